@@ -1,0 +1,201 @@
+// Items at run time: set-up and placement on a cell, re-anchoring, the pick-up pass under the
+// hero's box C with its take rules, and taking an item (pop-up, sound, command list).
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/flow_seam.h"
+#include "fixture/fixture.h"
+#include "play_kit.h"
+
+namespace {
+
+class Items : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    cStage stage = fixture::Stage(20, 15);
+    stage.m_nScrollExtraX = (20 + 20) * 32 - 640;
+    stage.m_nScrollExtraY = (15 + 20) * 32 - 640;
+    stage.m_nItemW = 28;
+    stage.m_nItemH = 20;
+    world_ = std::make_unique<playkit::PlayWorld>(stage);
+    hero_ = &world_->PlaceHero(fixture::Hero(), 5, 5);
+    s_taken.clear();
+    s_result = 0;
+    s_popups = 0;
+    g_lpfnRunCommandList = [](cPlayer&, const cSafeVector<cFlowCmd>& cmds) {
+      s_taken.push_back(static_cast<int>(cmds.size()));
+      return s_result;
+    };
+    g_lpfnShowItemPopup = [](cPlayer&, int, int, int) { ++s_popups; };
+  }
+  // An item whose command list has n commands (to tell the items apart), on a cell.
+  cItem& Put(int cellX, int rule, int commands, int graphic = 4) {
+    cItemData d = fixture::Item(graphic);
+    d.m_byTakeRule = static_cast<uint8_t>(rule);
+    d.m_wSound = 2;
+    d.m_vCmd.resize(static_cast<size_t>(commands));
+    return world_->PlaceItem(d, cellX, 5);
+  }
+  int Pass() { return world_->scene.PickUpItems(*hero_); }
+  std::vector<int> Keys() { return world_->KeysOf(hero_->m_nId); }
+
+  static std::vector<int> s_taken;
+  static int s_result;
+  static int s_popups;
+  std::unique_ptr<playkit::PlayWorld> world_;
+  cPlayer* hero_ = nullptr;
+};
+
+std::vector<int> Items::s_taken;
+int Items::s_result = 0;
+int Items::s_popups = 0;
+
+TEST_F(Items, SetUpAndPlacementOnACell) {
+  cItemData d = fixture::Item(4);
+  cItem one;
+  one.SetData(7, d, 0);
+  EXPECT_EQ(one.m_nId, 7);
+  EXPECT_EQ(one.m_nGraphicX, 16 - 14);
+  EXPECT_EQ(one.m_nGraphicY, 16 - 10);
+  EXPECT_EQ(one.m_bFree, 1);
+  EXPECT_EQ(one.m_nDir, 0);
+  EXPECT_EQ(one.m_bActive, 0);
+  one.SetTilePos(3, 4);
+  EXPECT_EQ(one.m_dX, 13 * 32 + 2 + 0.5);
+  EXPECT_EQ(one.m_dY, 14 * 32 + 6);
+  // Zoom 2: x back by half the width, y up by the height and the offset at zoom 1.
+  d.m_byZoom = 2;
+  cItem two;
+  two.SetData(8, d, 0);
+  EXPECT_EQ(two.m_nWidth, 56);
+  two.SetTilePos(3, 4);
+  EXPECT_EQ(two.m_dX, 13 * 32 + 2 + 0.5 - 14);
+  EXPECT_EQ(two.m_dY, 14 * 32 + 6 - (20 + 6));
+  // A carried item is active at once and never zoomed.
+  cItem carried;
+  carried.SetData(9, d, 1);
+  EXPECT_EQ(carried.m_bActive, 1);
+  EXPECT_EQ(carried.m_nWidth, 28);
+}
+
+TEST_F(Items, TakenOnceThenRemoved) {
+  playkit::WindowRequestRecorder sounds;
+  Put(5, 0, 1);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(Keys(), std::vector<int>{8});
+  EXPECT_EQ(s_taken, std::vector<int>{1});
+  EXPECT_EQ(s_popups, 1);
+  EXPECT_EQ(sounds.Sounds(), std::vector<int>{2 + 16});
+  EXPECT_EQ(g_lItem.Count(), 0u);
+  EXPECT_EQ(g_lItem.Stored(), 0u);
+}
+
+TEST_F(Items, ARepeatableItemIsTakenOncePerTouch) {
+  cItem& item = Put(5, 1, 2);
+  for (int i = 0; i < 3; ++i) Pass();
+  EXPECT_EQ(Keys(), (std::vector<int>{8, 8, 8}));
+  EXPECT_EQ(s_taken, std::vector<int>{2});
+  // Box C leaves the item once: the next touch takes it again.
+  item.m_dX += 200;
+  item.UpdateFarX();
+  Pass();
+  EXPECT_TRUE(hero_->HasNoItemContact(item.m_nId));
+  item.m_dX -= 200;
+  item.UpdateFarX();
+  Pass();
+  EXPECT_EQ(s_taken, (std::vector<int>{2, 2}));
+  EXPECT_EQ(g_lItem.Count(), 1u);
+}
+
+TEST_F(Items, ItemsThatAreNotPickedUp) {
+  struct Case {
+    const char* what;
+    void (*edit)(cItem&);
+  };
+  for (Case c : {Case{"never taken", [](cItem& i) { i.m_Data.m_byTakeRule = 2; }},
+                 Case{"carried", [](cItem& i) { i.m_bCarried = 1; }},
+                 Case{"hidden", [](cItem& i) { i.m_bHidden = 1; }},
+                 Case{"inactive", [](cItem& i) { i.m_bActive = 0; }}}) {
+    SCOPED_TRACE(c.what);
+    world_->events.clear();
+    cItem& item = Put(5, 1, 1);
+    c.edit(item);
+    Pass();
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_TRUE(s_taken.empty());
+    cObjectList<cItem>::Remove(item);
+    g_lItem.Sweep();
+  }
+}
+
+TEST_F(Items, GraphicZeroFiresTheEventButIsNotTakenAndATransparentItemIs) {
+  playkit::WindowRequestRecorder sounds;
+  Put(5, 1, 1, 0);
+  Pass();
+  EXPECT_EQ(Keys(), std::vector<int>{8});
+  EXPECT_TRUE(s_taken.empty());
+  EXPECT_TRUE(sounds.Sounds().empty());
+  EXPECT_EQ(s_popups, 0);
+  cItem& t = Put(5, 0, 3);
+  t.m_Data.m_bTransparent = 1;
+  Pass();
+  EXPECT_EQ(s_taken, std::vector<int>{3});
+}
+
+TEST_F(Items, BoxCTouchesAtItsEdgesInclusive) {
+  cItem& item = Put(9, 1, 1);
+  const cBox& c = hero_->m_BoxC;
+  struct Case {
+    double left;
+    bool taken;
+  };
+  for (Case k : {Case{c.dRight, true}, Case{c.dRight + 1, false}}) {
+    SCOPED_TRACE(k.left);
+    s_taken.clear();
+    hero_->m_lItemContact.clear();
+    item.m_dX = k.left;
+    item.m_dY = c.dTop;
+    item.UpdateFarX();
+    item.UpdateFarY();
+    Pass();
+    EXPECT_EQ(s_taken.size(), k.taken ? 1u : 0u);
+  }
+  // The bottom edge of box C against the top of the item.
+  s_taken.clear();
+  hero_->m_lItemContact.clear();
+  item.m_dX = c.dLeft;
+  item.m_dY = c.dBottom;
+  item.UpdateFarX();
+  item.UpdateFarY();
+  Pass();
+  EXPECT_EQ(s_taken.size(), 1u);
+}
+
+TEST_F(Items, AResultEndsThePassAtOnce) {
+  Put(5, 0, 1);
+  Put(5, 0, 2);
+  s_result = 1;
+  EXPECT_EQ(Pass(), 1);
+  EXPECT_EQ(s_taken, std::vector<int>{1});
+  EXPECT_EQ(g_lItem.Count(), 1u);
+  s_result = 2;
+  EXPECT_EQ(Pass(), 2);
+}
+
+TEST_F(Items, ADyingCharacterHandsItsDropItemOverBeforeAnyAppearancePass) {
+  cItemData d = fixture::Item(6);
+  d.m_vCmd.resize(4);
+  cItem drop;
+  drop.SetData(0, d, 1);
+  cStageChara& c = world_->PlaceChara(fixture::Chara(2), 8, 5, &drop);
+  g_lpfnTakeItem = [](cItem& item) { return TakeItem(&item, g_vPlayer[0]); };
+  EXPECT_EQ(c.Die(), 0);
+  EXPECT_EQ(s_taken, std::vector<int>{4});
+  // Without a drop item nothing is given.
+  cStageChara& e = world_->PlaceChara(fixture::Chara(2), 8, 5);
+  e.Die();
+  EXPECT_EQ(s_taken.size(), 1u);
+}
+
+}  // namespace
