@@ -10,6 +10,8 @@
 #include "app/scene.h"
 #include "app/screen_surface.h"
 #include "draw/surface.h"
+#include "engine/message_window.h"
+#include "engine/picture.h"
 #include "engine/stage_images.h"
 #include "platform/ddraw.h"
 
@@ -22,6 +24,11 @@ class SurfaceRestoreTest : public DrawTest {
     for (DDSURFACEDATA& sd : g_vScreenSurface) DDReleaseSurface(&sd);
     g_vStageBmpSurface.clear();
     g_vScreenSurface.clear();
+    DDReleaseSurfaceList(g_lPictureSurface);
+    g_lPictureSurface.clear();
+    DDReleaseSurfaceList(Off_Msg);
+    Off_Msg.clear();
+    Off_MsgEntry.clear();
     DrawTest::TearDown();
   }
 };
@@ -48,6 +55,30 @@ TEST_F(SurfaceRestoreTest, LostSurfacesComeBackOrStopTheLoop) {
   EXPECT_EQ(SurfacePixel(s, 1, 1), 0x07E0u);
   EXPECT_EQ(drawn.lpDDObj->lpSurface->IsLost(), DD_OK);
   EXPECT_EQ(drawn.bLost, 1) << "a drawn surface is left to its owner to draw again";
+
+  // The picture's file is gone: the pass fails and the frame loop ends.
+  ASSERT_EQ(std::remove(sheet.c_str()), 0);
+  lpDD->LoseSurfacesForTest();
+  EXPECT_EQ(g_SceneManager.CheckSurfaceLost(), 0);
+}
+
+TEST_F(SurfaceRestoreTest, PictureAndMessageSurfacesComeBackToo) {
+  const std::string sheet = SheetBmp();
+  InitOrFail(0, 16, 0);
+  g_lPictureSurface.resize(1);
+  DDSURFACEDATA& picture = g_lPictureSurface.front();
+  ASSERT_EQ(DDCreateSurfaceFromFile(&picture, sheet.c_str(), 1, 16, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_TRUE(DDPushSurface(Off_Msg, Off_MsgEntry, 8, 4, 1, 0, 0, 0));
+  DDSURFACEDATA& message = Off_Msg.front();
+  IDirectDrawSurface7* s = picture.lpDDObj->lpSurface;
+
+  lpDD->LoseSurfacesForTest();
+  EXPECT_EQ(g_SceneManager.CheckSurfaceLost(), 1);
+  EXPECT_EQ(s->IsLost(), DD_OK);
+  EXPECT_EQ(SurfacePixel(s, 1, 0), 0xF800u) << "the picture loaded again";
+  EXPECT_EQ(SurfacePixel(s, 1, 1), 0x07E0u);
+  EXPECT_EQ(message.lpDDObj->lpSurface->IsLost(), DD_OK);
+  EXPECT_EQ(message.bLost, 1) << "the window renders its text again";
 
   // The picture's file is gone: the pass fails and the frame loop ends.
   ASSERT_EQ(std::remove(sheet.c_str()), 0);
