@@ -19,3 +19,27 @@ int LoadStretchedMs(int ms);
 // A program built with ThreadSanitizer (the test programs are built as the program is) runs
 // several times slower, most of all in its threads' ends: it gets three times that.
 int CloseLimitMs();
+
+// How long a test awaits a program's end after a close request: far beyond any orderly end, so
+// that a close that never ends is told apart from a slow one.
+int ExitWaitMs();
+
+// Times a close from the request to the end, and holds it to its figure, two seconds
+// (CloseLimitMs), where the machine lets a figure be measured: while it has a processor for each
+// process that wants one, at the request and at the end. On an oversubscribed machine a
+// process's turns come far later than the load's factor says (the window tests beside a busy
+// loop on every processor: closes of 20 to 35 s at a load of 20 on 8 processors, where a close
+// beside the busy loops alone takes 0.3 s, and the program's few processor milliseconds spread
+// over them); there the end is only awaited, and the figure printed.
+class CloseClock {
+ public:
+  CloseClock();
+  long long ElapsedMs() const;
+  // Whether the close kept to the limit or could not be measured; what it took is printed,
+  // named by `what`, when it could not.
+  bool WithinLimit(const char* what) const;
+
+ private:
+  long long start_;
+  bool busyAtStart_;
+};
