@@ -191,7 +191,7 @@ TEST(PlayHeadlessProject, EffectsNamedWithEveryUserDefinedCodeLoadBesideNamesOfO
   WriteFileBytes(root + "/" + Utf8(u8"🎮 notes.txt"), "x");
   WriteFileBytes(root + "/data/stg4/" + Utf8(u8"é.txt"), "x");
   const HeadlessRun run = RunHeadless("--project " + root + " --frames 30 --record 'x.rpl4_790' 'data\\stg4\\s.stg4'",
-                                      LoadStretchedMs(60000));
+                                      LoadStretchedMs(30000));
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(LastLine(run.out).rfind("digest ", 0), 0u) << run.out;
   EXPECT_FALSE(ReadFileBytes(root + "/x.rpl4_790").empty());
