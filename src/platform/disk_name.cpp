@@ -122,14 +122,16 @@ std::string Utf8NameToSjis(std::string_view disk) {
     size_t n;
     DecodeUtf8(disk, i, &c, &n);
     i += n;
-    if (IsEscapedCharacter(c)) {
+    if (c == '\\') {
       AppendEscape(out, c);
     } else if (c < 0x80) {
       out.push_back(static_cast<char>(c));
     } else if (IsPrivateUserChar(c)) {
       AppendCode(out, UserCodeAt(c - kPrivateFirst));
+    } else if (const unsigned code = UnicodeToCp932(c)) {
+      AppendCode(out, code);
     } else {
-      AppendCode(out, UnicodeToCp932(c));
+      AppendEscape(out, c);
     }
   }
   return out;
