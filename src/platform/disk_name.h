@@ -9,20 +9,20 @@
 //   - any other character that code page 932 has a code for takes that code (of the codes that
 //     share a character, the one Windows writes);
 //   - every other character (é, emoji, Chinese outside JIS, U+E758 and up) and the backslash
-//     (which the system takes for a separator) is written as an escape.
+//     (which the system takes for a separator) are written as escapes.
 // A name that is not valid UTF-8 is read as Shift-JIS, as an archive made on Windows unpacks it:
 //   - a character of code page 932 (one byte, or a lead and trail byte pair, the user-defined
 //     area included) keeps its bytes;
 //   - the backslash as a character of its own, and a byte b that starts no character (0x80, 0xA0,
 //     0xFD-0xFF, a lead byte alone or before a byte that cannot follow it) are escapes; b is the
 //     unit 0xDC00 + b, a lone surrogate, which no character can be.
-// An escape is made only of bytes that start no character of code page 932 and are no lead
-// bytes, so that no code of the system (lead and trail byte tests, separators, extensions) sees a
-// separator or a two-byte character inside it:
+// An escape starts with a byte that begins no character of code page 932 and is followed by
+// digit bytes, none of them a lead byte, so that no code of the system (lead and trail byte
+// tests, separators, extensions) sees a separator or a two-byte character inside it:
 //   - a unit below 0x40000: 0xFF and three digit bytes;
 //   - a unit from 0x40000 to 0x10FFFF: 0xFE and four digit bytes;
-// a digit byte is 0xA0 + six bits of the unit, the highest first (0xA0-0xDF: single-byte, never a
-// lead byte). Only the canonical escape of a unit that is escaped is one: the shortest form, of a
+// a digit byte is 0xA0 + six bits of the unit, the highest first (0xA0-0xDF: a byte of no
+// character or a half-width katakana, single-byte either way). Only the canonical escape of a unit that is escaped is one: the shortest form, of a
 // character that code page 932 has no code for, of the backslash, or of a byte 0x40-0xFF (the bytes
 // a two-byte character can hold). A 0xFE or 0xFF not followed by one is a byte of its own.
 //
