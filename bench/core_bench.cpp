@@ -1,15 +1,25 @@
-// Reading and writing record files: the base every data file of a game rests on. And a request
-// of the game thread to the window thread (a sound, for each hit of a frame), served by the
-// window thread's loop of the program (a turn of its messages, then a millisecond's sleep).
+// Reading and writing record files: the base every data file of a game rests on. A request of
+// the game thread to the window thread (a sound, for each hit of a frame), served by the window
+// thread's loop of the program (a turn of its messages, then a millisecond's sleep). And a folder
+// of thousands of names of any characters, listed as the program sees it and searched without
+// regard to case, beside the bare reading of the folder that both need.
 #include <benchmark/benchmark.h>
+
+#include <dirent.h>
+#include <stdlib.h>
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "core/save_record.h"
+#include "platform/disk_name.h"
+#include "platform/file.h"
 #include "platform/message.h"
+#include "platform/sjis.h"
 #include "platform/time.h"
 
 namespace {
@@ -89,5 +99,68 @@ void BM_RequestToIdleWindowThread(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestToIdleWindowThread)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-}  // namespace
+// A folder of n files: UTF-8 names of characters with and without codes of code page 932, and
+// raw Shift-JIS names; removed at the end. With TW_BENCH_SMOKE (CTest's run of every benchmark)
+// it holds a tenth as many.
+class NameFolder {
+ public:
+  explicit NameFolder(int n) {
+    if (std::getenv("TW_BENCH_SMOKE")) n = n / 10 + 1;
+    char templ[] = "/tmp/tw_names_XXXXXX";
+    path_ = mkdtemp(templ) ? templ : "";
+    for (int i = 0; i < n; ++i) {
+      std::string name = "stage ";
+      AppendUtf8(name, (i % 3 == 0 ? 0x20000 : i % 3 == 1 ? 0x4E00 : 0xE9) + static_cast<char32_t>(i));
+      if (i % 7 == 0) name = "\x83\x58" + std::to_string(i) + "\x95\x5C";  // raw Shift-JIS
+      if (FILE* fp = std::fopen((path_ + "/" + name + ".stg4_000").c_str(), "wb")) std::fclose(fp);
+    }
+    count_ = n;
+  }
+  ~NameFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  int count() const { return count_; }
 
+ private:
+  std::string path_;
+  int count_ = 0;
+};
+
+// Only reading the folder's entries: what listing and searching cannot do without.
+void BM_ReadFolder(benchmark::State& state) {
+  NameFolder folder(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    size_t bytes = 0;
+    DIR* d = opendir(folder.path().c_str());
+    while (dirent* e = readdir(d)) bytes += std::char_traits<char>::length(e->d_name);
+    closedir(d);
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * folder.count());
+}
+BENCHMARK(BM_ReadFolder)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// The folder's names as the program sees them, each the name that opens its own file.
+void BM_ListFolderNames(benchmark::State& state) {
+  NameFolder folder(static_cast<int>(state.range(0)));
+  const std::string sjis = DiskPathToSjis(folder.path());
+  for (auto _ : state) benchmark::DoNotOptimize(ListFolder(sjis.c_str()));
+  state.SetItemsProcessed(state.iterations() * folder.count());
+}
+BENCHMARK(BM_ListFolderNames)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A stored name found only without regard to case ("STAGE Ë" for the file "stage ë"): the
+// folder is read and compared once.
+void BM_ResolveWithoutRegardToCase(benchmark::State& state) {
+  NameFolder folder(static_cast<int>(state.range(0)));
+  std::string last;
+  AppendUtf8(last, 0xCB);
+  const std::string stored = DiskPathToSjis(folder.path()) + "\\STAGE " + DiskNameToSjis(last) + ".STG4_000";
+  for (auto _ : state) benchmark::DoNotOptimize(ResolvePath(stored));
+  state.SetItemsProcessed(state.iterations() * folder.count());
+}
+BENCHMARK(BM_ResolveWithoutRegardToCase)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,94 +1,43 @@
 #include "platform/disk_name.h"
 
-#include <array>
-#include <mutex>
-#include <unordered_map>
-
 #include "platform/sjis.h"
 
 namespace {
 
-// A unit of a name: a character (its code point), or a byte that starts no character, held as
-// 0xDC00 + the byte (a surrogate, which no character of a name can be).
-constexpr char32_t kByteUnit = 0xDC00;
-bool IsByteUnit(char32_t u) { return u >= kByteUnit + 0x80 && u <= kByteUnit + 0xFF; }
+constexpr char32_t kByteUnit = 0xDC00;      // a byte b that is no character is the unit 0xDC00 + b
 constexpr char32_t kPrivateFirst = 0xE000;  // the character of the first user-defined code
+constexpr char32_t kLongEscape = 0x40000;   // the first unit written with four digits
 
-// Codes kept for the bytes 0x80-0xFF, which a character's UTF-8 falls back on.
-constexpr unsigned kCodesForBytes = 128;
+constexpr unsigned char kShortMark = 0xFF;  // three digits follow
+constexpr unsigned char kLongMark = 0xFE;   // four digits follow
+constexpr unsigned char kDigitFirst = 0xA0;
 
-// The user-defined codes of the names met so far: one table for the process.
-class NameCodes {
- public:
-  // The code of the unit; 0 when none is left for a character.
-  unsigned CodeOf(char32_t u) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (auto it = codes_.find(u); it != codes_.end()) return UserCodeAt(it->second);
-    if (!IsByteUnit(u) && characters_ >= kUserCodeCount - kCodesForBytes) return 0;
-    unsigned n = Preferred(u);
-    while (units_[n]) n = (n + 1) % kUserCodeCount;
-    units_[n] = u;
-    codes_.emplace(u, static_cast<uint16_t>(n));
-    if (!IsByteUnit(u)) ++characters_;
-    return UserCodeAt(n);
-  }
+bool IsPrivateUserChar(char32_t c) { return c >= kPrivateFirst && c < kPrivateFirst + kUserCodeCount; }
 
-  // The unit of a user-defined code. A code no name has taken stands for its own private-use
-  // character from now on (a stored name of the original, which wrote it so).
-  char32_t UnitOf(unsigned code) {
-    const unsigned n = UserCodeIndex(code);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!units_[n]) {
-      units_[n] = kPrivateFirst + n;
-      codes_.emplace(kPrivateFirst + n, static_cast<uint16_t>(n));
-      ++characters_;
-    }
-    return units_[n];
-  }
+// Whether a character is written as an escape in a name: the backslash, and every character
+// that has no code of code page 932 (the private-use characters of the user-defined area have
+// theirs).
+bool IsEscapedCharacter(char32_t c) {
+  if (c == '\\') return true;
+  if (c < 0x80 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  return !IsPrivateUserChar(c) && UnicodeToCp932(c) == 0;
+}
 
-  // The unit, or 0 while no name has taken the code.
-  char32_t Peek(unsigned code) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return units_[UserCodeIndex(code)];
-  }
+// Whether a unit has an escape: an escaped character, or a byte a two-byte character can hold.
+bool IsEscapedUnit(char32_t u) {
+  if (IsByteUnit(u)) return u >= kByteUnit + 0x40;
+  return IsEscapedCharacter(u);
+}
 
- private:
-  // A private-use character asks for its own code; any other unit for the one its number
-  // hashes to.
-  static unsigned Preferred(char32_t u) {
-    if (u >= kPrivateFirst && u < kPrivateFirst + kUserCodeCount) return u - kPrivateFirst;
-    uint32_t h = static_cast<uint32_t>(u) * 2654435761u;
-    h ^= h >> 16;
-    return h % kUserCodeCount;
-  }
-
-  std::mutex mutex_;
-  std::array<char32_t, kUserCodeCount> units_{};
-  std::unordered_map<char32_t, uint16_t> codes_;
-  unsigned characters_ = 0;
-};
-
-NameCodes& Codes() {
-  // Never destroyed: names are still converted by exit handlers.
-  static NameCodes* const codes = new NameCodes;
-  return *codes;
+void AppendEscape(std::string& out, char32_t u) {
+  const int digits = u < kLongEscape ? 3 : 4;
+  out.push_back(static_cast<char>(digits == 3 ? kShortMark : kLongMark));
+  for (int k = digits - 1; k >= 0; --k) out.push_back(static_cast<char>(kDigitFirst + ((u >> (6 * k)) & 0x3F)));
 }
 
 void AppendCode(std::string& out, unsigned code) {
   if (code > 0xFF) out.push_back(static_cast<char>(code >> 8));
   out.push_back(static_cast<char>(code & 0xFF));
-}
-
-// Appends the unit's user-defined code; a character that gets none goes in as the codes of its
-// UTF-8 bytes.
-void AppendUnitCode(std::string& out, char32_t u) {
-  if (const unsigned code = Codes().CodeOf(u)) {
-    AppendCode(out, code);
-    return;
-  }
-  std::string bytes;
-  AppendUtf8(bytes, u);
-  for (unsigned char b : bytes) AppendCode(out, Codes().CodeOf(kByteUnit + b));
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -104,15 +53,16 @@ bool IsValidUtf8(std::string_view s) {
 // What a piece of a Shift-JIS name is.
 enum class Piece {
   kAscii,      // one byte below 0x80
+  kEscape,     // an escape: a character or a byte unit
   kCharacter,  // a character of code page 932 (one byte or a pair), outside the user-defined area
-  kUserCode,   // a pair of the user-defined area
-  kStrayByte,  // a byte that starts no character
+  kUserCode,   // a pair of the user-defined area: its private-use character
+  kStrayByte,  // a byte that starts no character: its byte unit
 };
 
-// Calls f(piece, unit, bytes) for each piece of the name, in order. A user-defined code no name
-// has taken is given its own private-use character when `take` is set, else 0.
+// Calls f(piece, unit, bytes) for each piece of the name, in order. With escapes off the name is
+// read as Shift-JIS alone (a name of the disk).
 template <class F>
-void ForEachPiece(std::string_view sjis, bool take, F f) {
+void ForEachPiece(std::string_view sjis, bool escapes, F f) {
   for (size_t i = 0; i < sjis.size();) {
     const unsigned char b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {
@@ -120,10 +70,18 @@ void ForEachPiece(std::string_view sjis, bool take, F f) {
       ++i;
       continue;
     }
+    char32_t unit;
+    if (escapes) {
+      if (const size_t n = NameEscapeAt(sjis, i, &unit)) {
+        f(Piece::kEscape, unit, sjis.substr(i, n));
+        i += n;
+        continue;
+      }
+    }
     if (IsSjisLeadByte(b) && i + 1 < sjis.size() && IsSjisTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
       const unsigned code = b << 8 | static_cast<unsigned char>(sjis[i + 1]);
       if (IsUserCode(code)) {
-        f(Piece::kUserCode, take ? Codes().UnitOf(code) : Codes().Peek(code), sjis.substr(i, 2));
+        f(Piece::kUserCode, kPrivateFirst + UserCodeIndex(code), sjis.substr(i, 2));
         i += 2;
         continue;
       }
@@ -142,26 +100,67 @@ void ForEachPiece(std::string_view sjis, bool take, F f) {
   }
 }
 
-// A unit as it goes to the disk: a byte as itself, a character in UTF-8; in the raw Shift-JIS
-// form a private-use character as its user-defined code.
-void AppendUnitToDisk(std::string& out, char32_t u, bool raw) {
-  if (IsByteUnit(u)) {
-    out.push_back(static_cast<char>(u - kByteUnit));
-  } else if (raw && u >= kPrivateFirst && u < kPrivateFirst + kUserCodeCount) {
-    AppendCode(out, UserCodeAt(u - kPrivateFirst));
-  } else {
-    AppendUtf8(out, u);
+// A name of the disk that is not valid UTF-8, read as Shift-JIS.
+std::string RawNameToSjis(std::string_view disk) {
+  std::string out;
+  out.reserve(disk.size() + 8);
+  ForEachPiece(disk, false, [&](Piece piece, char32_t u, std::string_view bytes) {
+    if (piece == Piece::kStrayByte || u == '\\') {
+      AppendEscape(out, u);
+    } else {
+      out.append(bytes);
+    }
+  });
+  return out;
+}
+
+std::string Utf8NameToSjis(std::string_view disk) {
+  std::string out;
+  out.reserve(disk.size() + 8);
+  for (size_t i = 0; i < disk.size();) {
+    char32_t c;
+    size_t n;
+    DecodeUtf8(disk, i, &c, &n);
+    i += n;
+    if (c == '\\') {
+      AppendEscape(out, c);
+    } else if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (IsPrivateUserChar(c)) {
+      AppendCode(out, UserCodeAt(c - kPrivateFirst));
+    } else if (const unsigned code = UnicodeToCp932(c)) {
+      AppendCode(out, code);
+    } else {
+      AppendEscape(out, c);
+    }
   }
+  return out;
 }
 
 std::string ToDisk(std::string_view sjis, bool raw) {
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
   ForEachPiece(sjis, true, [&](Piece piece, char32_t u, std::string_view bytes) {
-    if (piece == Piece::kAscii || piece == Piece::kStrayByte || (raw && piece == Piece::kCharacter)) {
-      out.append(bytes);
-    } else {
-      AppendUnitToDisk(out, u, raw);
+    switch (piece) {
+      case Piece::kAscii:
+      case Piece::kStrayByte:
+        out.append(bytes);
+        break;
+      case Piece::kEscape:
+        if (IsByteUnit(u)) {
+          out.push_back(static_cast<char>(u - kByteUnit));
+        } else {
+          AppendUtf8(out, u);  // the backslash is a byte of ASCII in both forms
+        }
+        break;
+      case Piece::kCharacter:
+      case Piece::kUserCode:
+        if (raw) {
+          out.append(bytes);
+        } else {
+          AppendUtf8(out, u);
+        }
+        break;
     }
   });
   return out;
@@ -184,7 +183,16 @@ std::string EachName(std::string_view path, IsSeparator isSeparator, F f) {
 char32_t Fold(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  // Latin Extended-A: capital and small letters in pairs (the dotted and dotless i, and kra and
+  // the n with an apostrophe, which have none, stay).
+  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c | 1;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c + 1 : c;
+  if (c == 0x178) return 0xFF;
   if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
   if (c >= 0x410 && c <= 0x42F) return c + 0x20;
   if (c >= 0x400 && c <= 0x40F) return c + 0x50;
   if (c >= 0xFF21 && c <= 0xFF3A) return c + 0x20;
@@ -193,35 +201,37 @@ char32_t Fold(char32_t c) {
 
 }  // namespace
 
-std::string DiskNameToSjis(std::string_view disk) {
-  std::string out;
-  out.reserve(disk.size());
-  if (IsValidUtf8(disk)) {
-    for (size_t i = 0; i < disk.size();) {
-      char32_t c;
-      size_t n;
-      DecodeUtf8(disk, i, &c, &n);
-      i += n;
-      const unsigned code = c == '\\' ? 0 : UnicodeToCp932(c);
-      if (c != '\\' && c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else if (code && !IsUserCode(code)) {
-        AppendCode(out, code);
-      } else {
-        AppendUnitCode(out, c);
-      }
-    }
-    return out;
+size_t NameEscapeAt(std::string_view s, size_t i, char32_t* unit) {
+  if (i >= s.size()) return 0;
+  const unsigned char mark = static_cast<unsigned char>(s[i]);
+  const size_t digits = mark == kShortMark ? 3 : mark == kLongMark ? 4 : 0;
+  if (!digits || s.size() - i - 1 < digits) return 0;
+  char32_t u = 0;
+  for (size_t k = 1; k <= digits; ++k) {
+    const unsigned char d = static_cast<unsigned char>(s[i + k]);
+    if (d < kDigitFirst || d > kDigitFirst + 0x3F) return 0;
+    u = u << 6 | (d - kDigitFirst);
   }
-  // Raw Shift-JIS: what is a character of code page 932 keeps its bytes.
+  // Only the shortest form of a unit that is escaped.
+  if ((digits == 3) != (u < kLongEscape) || !IsEscapedUnit(u)) return 0;
+  *unit = u;
+  return digits + 1;
+}
+
+std::string DiskNameToSjis(std::string_view disk) {
+  return IsValidUtf8(disk) ? Utf8NameToSjis(disk) : RawNameToSjis(disk);
+}
+
+std::string DiskNameToSjisBytes(std::string_view disk) {
+  std::string out;
+  out.reserve(disk.size() * 4);
   ForEachPiece(disk, false, [&](Piece piece, char32_t u, std::string_view bytes) {
-    if (piece == Piece::kUserCode) {
-      AppendUnitCode(out, kPrivateFirst + UserCodeIndex(static_cast<unsigned char>(bytes[0]) << 8 |
-                                                        static_cast<unsigned char>(bytes[1])));
-    } else if (piece == Piece::kStrayByte || u == '\\') {
-      AppendUnitCode(out, u);
-    } else {
+    if (piece == Piece::kAscii && u != '\\') {
       out.append(bytes);
+    } else if (piece == Piece::kAscii) {
+      AppendEscape(out, u);
+    } else {
+      for (unsigned char b : bytes) AppendEscape(out, kByteUnit + b);
     }
   });
   return out;
@@ -232,7 +242,19 @@ std::string DiskPathToSjis(std::string_view disk) {
 }
 
 std::string ArgumentPathToSjis(std::string_view arg) {
-  return EachName(arg, [](char c) { return c == '/' || c == '\\'; }, DiskNameToSjis);
+  if (IsValidUtf8(arg)) return EachName(arg, [](char c) { return c == '/' || c == '\\'; }, Utf8NameToSjis);
+  // Shift-JIS: a name ends at a separator that is a character of its own.
+  std::string out;
+  size_t start = 0;
+  ForEachPiece(arg, false, [&](Piece piece, char32_t u, std::string_view bytes) {
+    if (piece != Piece::kAscii || (u != '/' && u != '\\')) return;
+    const size_t at = static_cast<size_t>(bytes.data() - arg.data());
+    out += RawNameToSjis(arg.substr(start, at - start));
+    out.push_back(static_cast<char>(u));
+    start = at + 1;
+  });
+  out += RawNameToSjis(arg.substr(start));
+  return out;
 }
 
 std::string DiskNameToUtf8(std::string_view disk) { return SjisToUtf8(DiskPathToSjis(disk)); }
@@ -241,23 +263,9 @@ std::string SjisNameToDisk(std::string_view sjis) { return ToDisk(sjis, false); 
 
 std::string SjisNameToRawDisk(std::string_view sjis) { return ToDisk(sjis, true); }
 
-bool HasUnmetUserCode(std::string_view sjis) {
-  bool unmet = false;
-  ForEachPiece(sjis, false, [&](Piece piece, char32_t u, std::string_view) {
-    if (piece == Piece::kUserCode && u == 0) unmet = true;
-  });
-  return unmet;
-}
-
 std::u32string FoldedName(std::string_view sjis) {
   std::u32string out;
   out.reserve(sjis.size());
   ForEachPiece(sjis, true, [&](Piece, char32_t u, std::string_view) { out.push_back(Fold(u)); });
   return out;
-}
-
-char32_t UserCodeShown(unsigned code) {
-  const char32_t u = Codes().Peek(code);
-  if (!u) return kPrivateFirst + UserCodeIndex(code);
-  return IsByteUnit(u) ? U'\uFFFD' : u;
 }

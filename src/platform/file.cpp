@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -61,39 +62,33 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-// The entry of folder dir that is the system's name `name` without regard to case, compared as
-// the system sees the entries; the smallest such entry when there are several, so the choice
-// does not depend on the folder's order. Reading the folder also gives its names their codes.
-bool FindNoCase(const std::string& dir, std::string_view name, std::string* found) {
+// The names of a folder's entries ("." and ".." left out); false when it cannot be read.
+bool ReadFolder(const std::string& dir, std::vector<std::string>* entries) {
   DIR* d = opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return false;
-  std::vector<std::string> entries;
   while (dirent* e = readdir(d)) {
     std::string_view n(e->d_name);
-    if (n != "." && n != "..") entries.emplace_back(n);
+    if (n != "." && n != "..") entries->emplace_back(n);
   }
   closedir(d);
-  std::vector<std::u32string> folded;
-  folded.reserve(entries.size());
-  for (const std::string& n : entries) folded.push_back(FoldedName(DiskNameToSjis(n)));
-  // The wanted name's codes are read once the folder's names have taken theirs.
+  return true;
+}
+
+// The entry of folder dir that is the system's name `name` without regard to case, compared as
+// the system sees the entries; the smallest such entry when there are several, so the choice
+// does not depend on the folder's order. The folder is read once.
+bool FindNoCase(const std::string& dir, std::string_view name, std::string* found) {
+  std::vector<std::string> entries;
+  if (!ReadFolder(dir, &entries)) return false;
   const std::u32string want = FoldedName(name);
   bool any = false;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (folded[i] == want && (!any || entries[i] < *found)) {
-      *found = entries[i];
+  for (const std::string& entry : entries) {
+    if ((!any || entry < *found) && FoldedName(DiskNameToSjis(entry)) == want) {
+      *found = entry;
       any = true;
     }
   }
   return any;
-}
-
-// Reads the folder so that its names take their user-defined codes.
-void MeetFolderNames(const std::string& dir) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
-  while (dirent* e = readdir(d)) DiskNameToSjis(e->d_name);
-  closedir(d);
 }
 
 // Folds "." and ".." out of a list of components.
@@ -150,7 +145,6 @@ std::string ResolvePath(std::string_view sjisPath) {
       cur = JoinPath(cur, c);
       continue;
     }
-    if (!missing && HasUnmetUserCode(c)) MeetFolderNames(cur);
     const std::string name = SjisNameToDisk(c);
     if (!missing) {
       // The name as this system writes it, then as an archive made on Windows unpacks it, then
@@ -276,18 +270,31 @@ BOOL PathRelativePathToA(char* pszPath, const char* pszFrom, DWORD dwAttrFrom, c
   return TRUE;
 }
 
-std::vector<std::string> ListFolder(const char* sjisFolder) {
-  std::vector<std::string> names;
-  std::string dir = ResolvePath(sjisFolder ? sjisFolder : "");
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return names;
-  while (dirent* e = readdir(d)) {
-    std::string_view n(e->d_name);
-    if (n == "." || n == "..") continue;
-    names.push_back(DiskNameToSjis(n));
+std::string EntryNameToSjis(const std::string& diskFolder, std::string_view diskName) {
+  const std::string sjis = DiskNameToSjis(diskName);
+  const std::string reached = SjisNameToDisk(sjis);
+  if (reached == diskName || !Exists(JoinPath(diskFolder, reached))) return sjis;
+  return DiskNameToSjisBytes(diskName);
+}
+
+std::vector<std::string> EntryNamesToSjis(const std::vector<std::string>& diskNames) {
+  std::vector<std::string> sorted = diskNames;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<std::string> out;
+  out.reserve(diskNames.size());
+  for (const std::string& name : diskNames) {
+    std::string sjis = DiskNameToSjis(name);
+    const std::string reached = SjisNameToDisk(sjis);
+    if (reached != name && std::binary_search(sorted.begin(), sorted.end(), reached)) sjis = DiskNameToSjisBytes(name);
+    out.push_back(std::move(sjis));
   }
-  closedir(d);
-  return names;
+  return out;
+}
+
+std::vector<std::string> ListFolder(const char* sjisFolder) {
+  std::vector<std::string> entries;
+  if (!ReadFolder(ResolvePath(sjisFolder ? sjisFolder : ""), &entries)) return entries;
+  return EntryNamesToSjis(entries);
 }
 
 bool SameFileName(std::string_view a, std::string_view b) {

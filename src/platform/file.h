@@ -53,8 +53,18 @@ BOOL CreateDirectoryA(const char* lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAt
 // share no root. pszPath must hold MAX_PATH bytes.
 BOOL PathRelativePathToA(char* pszPath, const char* pszFrom, DWORD dwAttrFrom, const char* pszTo, DWORD dwAttrTo);
 
-// The names in a folder as the system sees them (DiskNameToSjis), for callers that would
-// otherwise probe many names one by one. Empty when the folder does not exist.
+// The Shift-JIS name under which ResolvePath reaches the entry `diskName` of the folder
+// `diskFolder` (a path on the disk): DiskNameToSjis, unless that name reaches another entry (a
+// raw Shift-JIS name whose UTF-8 twin is there, which the name reaches first); then the name of
+// its bytes (DiskNameToSjisBytes), which reaches it alone.
+std::string EntryNameToSjis(const std::string& diskFolder, std::string_view diskName);
+
+// The same for every entry of one folder, from the list of their names alone.
+std::vector<std::string> EntryNamesToSjis(const std::vector<std::string>& diskNames);
+
+// The names in a folder as the system sees them (EntryNamesToSjis: each opens its own entry),
+// for callers that would otherwise probe many names one by one. Empty when the folder does not
+// exist.
 std::vector<std::string> ListFolder(const char* sjisFolder);
 
 // True when two Shift-JIS file names are the same name on a case-insensitive file system.

@@ -36,7 +36,7 @@ const DialogItemTemplate kItems[] = {
 
 struct Entry {
   std::string name;   // on the disk
-  std::string shown;  // as the system sees it (DiskNameToSjis)
+  std::string shown;  // as the system sees it: the name that opens this entry (EntryNamesToSjis)
   bool folder = false;
 };
 
@@ -108,16 +108,19 @@ void ReadFilter(Chooser& c) {
 }
 
 // The program's form of a path on the disk: Shift-JIS with backslashes, relative to the
-// working folder below it, else absolute with a leading backslash.
+// working folder below it, else absolute with a leading backslash. Each name is the one that
+// reaches its own entry of the folder above it.
 std::string ProgramPath(const fs::path& p) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   const fs::path rel = p.lexically_relative(cwd);
   std::string out;
   const bool below = !ec && !rel.empty() && *rel.begin() != ".." && rel != ".";
+  fs::path folder = below ? cwd : p.root_path();
   for (const fs::path& part : below ? rel : p.relative_path()) {
     if (!out.empty() || !below) out += '\\';
-    out += DiskNameToSjis(part.string());
+    out += EntryNameToSjis(folder.string(), part.string());
+    folder /= part;
   }
   return out;
 }
@@ -125,17 +128,25 @@ std::string ProgramPath(const fs::path& p) {
 void Fill(HWND hDlg) {
   Chooser& c = *g_chooser;
   c.entries.clear();
-  std::vector<Entry> folders, files;
+  std::vector<Entry> all, folders, files;
   std::error_code ec;
   for (fs::directory_iterator it(c.folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
     std::error_code typeError;
-    const bool folder = it->is_directory(typeError);
-    if (!folder && !std::any_of(c.patterns.begin(), c.patterns.end(), [&](const std::string& p) { return Matches(p, name); })) {
+    all.push_back(Entry{it->path().filename().string(), std::string(), it->is_directory(typeError)});
+  }
+  // Each entry under the name that opens it: of a raw Shift-JIS name and its UTF-8 twin, the
+  // twin takes the plain name and the raw one is shown by its bytes, not as a second copy.
+  std::vector<std::string> names;
+  names.reserve(all.size());
+  for (const Entry& e : all) names.push_back(e.name);
+  const std::vector<std::string> shown = EntryNamesToSjis(names);
+  for (size_t i = 0; i < all.size(); ++i) {
+    Entry& e = all[i];
+    if (!e.folder && !std::any_of(c.patterns.begin(), c.patterns.end(), [&](const std::string& p) { return Matches(p, e.name); })) {
       continue;
     }
-    Entry e{name, DiskNameToSjis(name), folder};
-    (folder ? folders : files).push_back(e);
+    e.shown = shown[i];
+    (e.folder ? folders : files).push_back(std::move(e));
   }
   auto byName = [](const Entry& a, const Entry& b) { return Lower(a.name) < Lower(b.name); };
   std::sort(folders.begin(), folders.end(), byName);
@@ -189,7 +200,7 @@ void Choose(HWND hDlg, const std::string& sjisName) {
   }
   path = fs::weakly_canonical(path, ec);
   const bool exists = fs::exists(path, ec);
-  const std::string shown = DiskNameToSjis(path.filename().string());
+  const std::string shown = EntryNameToSjis(path.parent_path().string(), path.filename().string());
   if (!c.save && !exists) {
     Message(hDlg, shown + "\nファイルが見つかりません。\nThe file was not found.");
     return;

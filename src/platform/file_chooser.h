@@ -5,8 +5,10 @@
 //
 // Keys: the arrows, Page Up/Down, Home and End move in the list, Enter opens the folder or
 // takes the file selected in the list (the name in the field when the list has not the
-// focus), Escape cancels; a click selects, a double click opens ("[..]" goes up a folder). A name on the disk that code page 932
-// cannot write is listed greyed and cannot be chosen: its Shift-JIS path could not open it again.
+// focus), Escape cancels; a click selects, a double click opens ("[..]" goes up a folder). Every
+// entry is listed under the Shift-JIS name that opens it (disk_name.h), whatever characters its
+// name holds; a raw Shift-JIS name whose UTF-8 twin is in the same folder is listed by its bytes
+// (each shown as U+FFFD), so that each row opens its own file.
 //
 // The chosen path is given in the program's form: Shift-JIS with backslashes, relative to the
 // working folder when the file lies below it, otherwise absolute with a leading backslash in

@@ -153,9 +153,13 @@ std::string SjisToUtf8(std::string_view sjis) {
     }
     char32_t c = 0;
     size_t n = 1;
-    if (IsSjisLeadByte(b) && i + 1 < sjis.size() && IsSjisTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
+    if (const size_t escape = NameEscapeAt(sjis, i, &c)) {
+      // A character of a name that code page 932 cannot write; a byte that is no character.
+      if (IsByteUnit(c)) c = 0;
+      n = escape;
+    } else if (IsSjisLeadByte(b) && i + 1 < sjis.size() && IsSjisTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
       const unsigned code = b << 8 | static_cast<unsigned char>(sjis[i + 1]);
-      c = IsUserCode(code) ? UserCodeShown(code) : Cp932ToUnicode(code);
+      c = Cp932ToUnicode(code);
       if (c) n = 2;
     } else {
       c = Cp932ToUnicode(b);

@@ -37,8 +37,9 @@ char32_t Cp932ToUnicode(unsigned code);
 // own: 0x5C is the backslash).
 unsigned UnicodeToCp932(char32_t c);
 
-// The system's text as UTF-8, always valid: a name's user-defined code shows the character it
-// stands for (disk_name.h), a byte that is no character shows as U+FFFD.
+// The system's text as UTF-8, always valid: a user-defined code shows as its private-use
+// character, an escape of a name (disk_name.h) as its character, a byte that is no character (and
+// the escape of one) as U+FFFD.
 std::string SjisToUtf8(std::string_view sjis);
 
 // Text typed or pasted (UTF-8) as the system's text: a character that code page 932 cannot hold

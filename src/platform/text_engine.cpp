@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <tuple>
 
 #include "platform/font_match.h"
@@ -21,10 +22,10 @@ namespace gfx {
 
 namespace {
 
-// A character to draw: 0 for the control codes, which draw nothing.
+// A character to draw: 0 for the control codes, which draw nothing. A user-defined code draws
+// its private-use character.
 uint32_t Drawn(unsigned code) {
   if (code < 0x20 || code == 0x7F) return 0;
-  if (IsUserCode(code)) return UserCodeShown(code);
   return Cp932ToUnicode(code);
 }
 
@@ -35,7 +36,15 @@ std::vector<SjisChar> DecodeSjisText(const char* text, int count) {
   if (!text || count <= 0) return out;
   const auto* p = reinterpret_cast<const unsigned char*>(text);
   out.reserve(static_cast<size_t>(count));
+  const std::string_view all(text, static_cast<size_t>(count));
   for (int i = 0; i < count;) {
+    // A name's escape draws the character it stands for; that of a byte, U+FFFD.
+    char32_t unit;
+    if (const size_t n = NameEscapeAt(all, static_cast<size_t>(i), &unit)) {
+      out.push_back({IsByteUnit(unit) ? 0xFFFDu : static_cast<uint32_t>(unit), static_cast<int>(n)});
+      i += static_cast<int>(n);
+      continue;
+    }
     if (IsSjisLeadByte(p[i])) {
       if (i + 1 >= count) break;  // a lead byte at the end is dropped
       if (IsSjisTrailByte(p[i + 1])) {

@@ -29,7 +29,8 @@ struct SjisChar {
 };
 // The characters of count bytes of Shift-JIS text: a lead byte with a trail byte is one
 // character; a lead byte at the end is dropped; bytes that code page 932 does not define and
-// control codes draw nothing.
+// control codes draw nothing. The escape of a file name's character (disk_name.h) is one
+// character, that character; the escape of a byte is U+FFFD.
 std::vector<SjisChar> DecodeSjisText(const char* text, int count);
 
 // A rendered glyph: coverage 0..255 per pixel, placed relative to the pen on the baseline.

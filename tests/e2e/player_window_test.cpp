@@ -589,9 +589,11 @@ TEST_F(PlayerWindow, SecondCopyRefusedEndsWithAFailureAndTheFirstGoesOn) {
 // ---- Dialogs and message boxes over the game ----
 
 // Where the text engine's own picture of a text (the dialogs' face and size: 9-point gothic,
-// black, without anti-aliasing) stands in the shot over the dialogs' face colour: every pixel of
-// the text's cell equal. The places where it is found.
-std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::string& sjis) {
+// black, without anti-aliasing) stands in the shot over the dialogs' face colour (or another
+// background: a list's is white): every pixel of the text's cell equal. The places where it is
+// found.
+std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::string& sjis,
+                                                uint32_t background = 0xF0F0F0u) {
   std::vector<std::pair<int, int>> found;
   std::shared_ptr<gfx::TextFace> face = gfx::TextFace::Open("ＭＳ Ｐゴシック", -12, 0, false);
   if (!face) return found;
@@ -606,7 +608,7 @@ std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::str
       bool same = true;
       for (int y = 0; y < h && same; ++y)
         for (int x = 0; x < w && same; ++x)
-          same = (shot.At(ox + x, oy + y) & 0xFFFFFF) == (ink[static_cast<size_t>(y) * w + x] ? 0x000000u : 0xF0F0F0u);
+          same = (shot.At(ox + x, oy + y) & 0xFFFFFF) == (ink[static_cast<size_t>(y) * w + x] ? 0x000000u : background);
       if (same) found.emplace_back(ox, oy);
     }
   return found;
@@ -851,4 +853,32 @@ TEST_F(SaveFailure, SigtermEndsTheProgramWhileTheBoxIsUp) {
   EXPECT_TRUE(close.WithinLimit("SIGTERM with the box up")) << close.ElapsedMs() << " ms";
   ExpectNoSanitizerReport();
 }
+// A raw Shift-JIS stage file and its UTF-8 twin ("表-1.stg4_000" both ways, as an archive made
+// on Windows unpacks beside a copy): the free-play dialog lists two rows, the UTF-8 one under its
+// name and the raw one by its bytes (each drawn as U+FFFD), not the same name twice; the raw row
+// plays the raw file (the UTF-8 one is broken: had it been opened, a box would have said so).
+TEST_F(PlayerWindow, TwinStageFilesAreTwoRowsAndTheRawRowPlaysItsOwnFile) {
+  fs::copy_file(project_ + "/data/stg4/c01-1.stg4_000", project_ + "/data/stg4/\x95\x5C-1.stg4_000");
+  WriteFileBytes(project_ + "/data/stg4/" + reinterpret_cast<const char*>(u8"表-1.stg4_000"), "x");
+  StartPlayer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitTitle(30000));
+  ASSERT_TRUE(CursorTo(kRowFreePlay));
+  Tap("z");
+  const unsigned long dialog = WaitDialog();
+  ASSERT_NE(dialog, 0u) << "no file dialog";
+  const Shot shot = CaptureOf(dialog);
+  constexpr uint32_t kListBackground = 0xFFFFFF;
+  EXPECT_EQ(FindDialogText(shot, "表-1.stg4_000", kListBackground).size(), 1u);
+  EXPECT_EQ(FindDialogText(shot, "\xFF\xAD\xD2\xB5\xFF\xAD\xD1\xBC-1.stg4_000", kListBackground).size(), 1u);
+  // [..], [old_ver], c01-1 .. c04-1, then the raw name (its first byte 0x95 sorts before the
+  // UTF-8 one's 0xE8).
+  ChooseInDialog(6);
+  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
+  display_.Focus(window_);
+  ASSERT_TRUE(WaitShot([](const Shot& s) { return HeroAtStart(s); }, 30000)) << "the raw stage is not drawn\n"
+                                                                             << player_->Output();
+  CloseAndExpectCleanExit();
+}
+
 }  // namespace

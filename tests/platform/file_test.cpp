@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/disk_name.h"
+#include "platform/sjis.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
@@ -241,6 +243,132 @@ TEST(ResolvePath, NamesListedFromTheDiskOpenTheirFiles) {
   EXPECT_EQ(contents, expected);
   // The stored name with the byte itself is the same file.
   EXPECT_EQ(ResolvePath("AB\x81.STG4_000"), "ab\x81.stg4_000");
+}
+
+}  // namespace
+
+namespace {
+
+// What the file a stored name opens holds; "" when it opens none.
+std::string ContentOpened(const std::string& sjis) {
+  FILE* fp = FileOpen(sjis.c_str(), "rb");
+  if (!fp) return "";
+  std::string bytes;
+  char buf[256];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) bytes.append(buf, n);
+  std::fclose(fp);
+  return bytes;
+}
+
+// A stored name with a user-defined code (an effect's "bmp\effect\<F0 40>.bmp") opens the file
+// under those two bytes, or under its private-use character U+E000 in UTF-8, whatever else the
+// folder holds: never a file of a character that code page 932 has no code for.
+TEST(ResolvePath, AStoredUserDefinedCodeOpensItsOwnFileWhateverTheFolderHolds) {
+  const std::vector<std::string> decoys = {U8(u8"📋.bmp"), U8(u8"Привет 🎮.bmp"), U8(u8"é.bmp"), U8(u8"É.BMP"),
+                                           U8(u8"\uE001.bmp"), "\xF0\x41.bmp", U8(u8"\U000F0000.bmp")};
+  struct Case {
+    const char* what;
+    bool raw;   // the raw Shift-JIS file is there ("raw")
+    bool utf8;  // the UTF-8 one is there ("utf8")
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"raw, among the decoys", true, false, "raw"},
+      {"UTF-8, among the decoys", false, true, "utf8"},
+      {"both: the UTF-8 form is tried first", true, true, "utf8"},
+      {"the decoys alone", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    dir.MakeDir("bmp/effect");
+    for (const std::string& d : decoys) WriteFileBytes(dir / ("bmp/effect/" + d), "decoy " + d);
+    if (c.raw) WriteFileBytes(dir / "bmp/effect/\xF0\x40.bmp", "raw");
+    if (c.utf8) WriteFileBytes(dir / U8(u8"bmp/effect/\uE000.bmp"), "utf8");
+    ScopedChdir cd(dir.path());
+    EXPECT_EQ(ContentOpened("bmp\\effect\\\xF0\x40.bmp"), c.opened);
+    EXPECT_EQ(ContentOpened("BMP\\Effect\\\xF0\x40.BMP"), c.opened) << "without regard to case";
+  }
+}
+
+// Characters without a code of code page 932 are compared without regard to case like others.
+TEST(ResolvePath, EscapedCharactersAreFoundWithoutRegardToCase) {
+  TempDir dir;
+  dir.MakeDir(U8(u8"ÉTÉ"));
+  WriteFileBytes(dir / U8(u8"ÉTÉ/CAFÉ 🎮.TXT"), "x");
+  ScopedChdir cd(dir.path());
+  // The stored name is the program's own spelling of "été\café 🎮.txt".
+  const std::string stored = DiskNameToSjis(U8(u8"été")) + "\\" + DiskNameToSjis(U8(u8"café 🎮.txt"));
+  EXPECT_EQ(ResolvePath(stored), U8(u8"ÉTÉ/CAFÉ 🎮.TXT"));
+  EXPECT_EQ(ContentOpened(stored), "x");
+  EXPECT_EQ(ResolvePath(DiskNameToSjis(U8(u8"ÉTÉ")) + "\\" + DiskNameToSjis(U8(u8"cafè 🎮.txt"))),
+            U8(u8"ÉTÉ/cafè 🎮.txt"))
+      << "è is another letter: not found, kept for creation";
+}
+
+// A folder of 5,000 names of characters without a code, with names that hold the lead bytes of
+// the user-defined area (raw), backslashes, and every byte 0x80-0xFF: every name it lists is
+// distinct, goes back to the disk as its own bytes and opens its own file.
+TEST(ResolvePath, EveryNameOfAFolderOfManyCharactersOpensItsOwnFile) {
+  TempDir dir;
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    std::string name;
+    AppendUtf8(name, 0x20000 + static_cast<char32_t>(i));  // CJK extension B: none has a code
+    names.push_back(name + ".txt");
+  }
+  for (const char* raw : {"u\xF0\x40.stg4_000", "\xF9\xFC\xF5\x80", "a\xF0\x40\\b.txt", "a\\b.stg4_000", "\\", "\\\\x"})
+    names.push_back(raw);
+  for (int b = 0x80; b <= 0xFF; ++b) names.push_back("s" + std::string(1, static_cast<char>(b)) + ".dat");
+  for (const std::string& n : names) WriteFileBytes(dir / n, n);
+  ScopedChdir cd(dir.path());
+  const std::vector<std::string> listed = ListFolder(".");
+  ASSERT_EQ(listed.size(), names.size());
+  std::vector<std::string> opened;
+  for (const std::string& sjis : listed) {
+    ASSERT_EQ(sjis.find('\\'), std::string::npos);
+    ASSERT_EQ(sjis.find('\0'), std::string::npos);
+    const std::string path = ResolvePath(sjis);
+    ASSERT_EQ(ContentOpened(sjis), path) << "the file of " << path;
+    opened.push_back(path);
+  }
+  std::sort(opened.begin(), opened.end());
+  std::vector<std::string> expected = names;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(opened, expected);
+}
+
+// A raw Shift-JIS name and its UTF-8 twin in one folder: each is listed once, under a name that
+// opens it: the plain name opens the UTF-8 one (the resolver tries it first), and the raw one is
+// named by its bytes.
+TEST(ResolvePath, TwinNamesAreListedOnceEachAndOpenTheirOwnFiles) {
+  TempDir dir;
+  const std::string tableBytes = "\xFF\xAD\xD2\xB5\xFF\xAD\xD1\xBC";  // the byte units of 0x95, 0x5C
+  struct File {
+    std::string disk;
+    std::string listed;
+  };
+  const File files[] = {
+      {"\x95\x5C.txt", tableBytes + ".txt"},
+      {U8(u8"表.txt"), "\x95\x5C.txt"},
+      {"\xF0\x40.txt", DiskNameToSjisBytes("\xF0\x40") + ".txt"},
+      {U8(u8"\uE000.txt"), "\xF0\x40.txt"},
+      {"\x83\x58.txt", "\x83\x58.txt"},  // raw "ス" without a twin keeps the plain name
+  };
+  for (const File& f : files) WriteFileBytes(dir / f.disk, f.disk);
+  ScopedChdir cd(dir.path());
+  std::vector<std::string> listed = ListFolder(".");
+  std::sort(listed.begin(), listed.end());
+  std::vector<std::string> expected;
+  for (const File& f : files) {
+    SCOPED_TRACE(f.disk);
+    expected.push_back(f.listed);
+    EXPECT_EQ(EntryNameToSjis(dir.path(), f.disk), f.listed);
+    EXPECT_EQ(ResolvePath(f.listed), f.disk);
+    EXPECT_EQ(ContentOpened(f.listed), f.disk);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

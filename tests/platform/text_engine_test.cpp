@@ -59,6 +59,11 @@ TEST(TextEngine, DecodesShiftJisCharacters) {
       {"a lead byte at the end is dropped", "A\x82", {0x41}, {1}},
       {"a lead byte before a byte that cannot trail", "\x82\x0A" "B", {0, 0, 0x42}, {1, 1, 1}},
       {"control codes and undefined bytes draw nothing", std::string("\x10\x80\xA0\xFD", 4), {0, 0, 0, 0}, {1, 1, 1, 1}},
+      {"a user-defined code draws its private-use character", "\xF0\x40\xF9\xFC", {0xE000, 0xE757}, {2, 2}},
+      {"a file name's escape draws its character (U+00E9)", "a\xFF\xA0\xA3\xC9" "b", {0x61, 0xE9, 0x62}, {1, 4, 1}},
+      {"a long escape (U+10FFFF)", "\xFE\xA4\xAF\xDF\xDF", {0x10FFFF}, {5}},
+      {"the escape of a byte draws U+FFFD", "\xFF\xAD\xD2\xA1", {0xFFFD}, {4}},
+      {"0xFF before too few digits draws nothing, the digits their katakana", "\xFF\xA1\xA2", {0, 0xFF61, 0xFF62}, {1, 1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +74,11 @@ TEST(TextEngine, DecodesShiftJisCharacters) {
       EXPECT_EQ(chars[i].bytes, c.bytes[i]) << i;
     }
   }
+  // An escape cut short by the count is bytes of its own.
+  const std::vector<gfx::SjisChar> cut = gfx::DecodeSjisText("\xFF\xA0\xA3\xC9", 3);
+  ASSERT_EQ(cut.size(), 3u);
+  EXPECT_EQ(cut[0].code, 0u);
+  EXPECT_EQ(cut[2].code, 0xFF63u);
 }
 
 TEST(TextEngine, FaceNamesMapOntoJapaneseFaces) {

@@ -3,10 +3,12 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <string>
 
-HeadlessRun RunHeadless(const std::string& args) {
+HeadlessRun RunHeadless(const std::string& args, int limitMs) {
   HeadlessRun r;
-  const std::string command = std::string(PLAY_HEADLESS) + " " + args + " 2>&1";
+  const std::string limit = limitMs > 0 ? "timeout -s KILL " + std::to_string((limitMs + 999) / 1000) + " " : "";
+  const std::string command = limit + PLAY_HEADLESS + " " + args + " 2>&1";
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
   char buf[4096];

@@ -8,4 +8,6 @@ struct HeadlessRun {
   std::string out;  // standard output and standard error together
 };
 
-HeadlessRun RunHeadless(const std::string& args);
+// With a limit (milliseconds, > 0) the tool is killed once it has run that long, and the run
+// fails: a test of a run that must end does not wait for one that never does.
+HeadlessRun RunHeadless(const std::string& args, int limitMs = 0);

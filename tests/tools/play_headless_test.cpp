@@ -3,15 +3,19 @@
 // its version number is the newest numbered file, as the player takes it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fixture/bmp8.h"
 #include "fixture/fixture.h"
 #include "headless_run.h"
+#include "platform/sjis.h"
 #include "sample_game.h"
 #include "support/bytes.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -155,6 +159,69 @@ TEST(PlayHeadlessProject, TheSampleGameInAFolderOfAnyNamePlaysAsInAPlainOne) {
       RunHeadless("--project '" + odd + "' --frames 400 --replay 'x.rpl4_790'");
   ASSERT_EQ(replayed.status, 0) << replayed.out;
   EXPECT_EQ(LastLine(replayed.out), LastLine(inPlain.out));
+}
+
+}  // namespace
+
+namespace {
+
+// A project whose effects are named with all 1,880 codes of the user-defined area, their pictures
+// on the disk in those raw bytes (as an archive made on Windows unpacks them), and whose folders
+// hold names with characters that code page 932 has no code for (read when the effects' folder
+// is looked through and when the replay's name is found in the project folder): it loads and
+// plays, and the replay is written under its own name.
+TEST(PlayHeadlessProject, EffectsNamedWithEveryUserDefinedCodeLoadBesideNamesOfOtherCharacters) {
+  TempDir dir;
+  const std::string root = dir / "game";
+  fixture::Project project(root);
+  std::filesystem::create_directories(root + "/bmp/effect");
+  fixture::Palette256 palette{};
+  const fixture::Image8 picture(8, 8, 1);
+  for (unsigned n = 0; n < kUserCodeCount; ++n) {
+    const unsigned code = UserCodeAt(n);
+    const std::string name = std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)} + ".bmp";
+    project.database.m_vEffect.push_back(fixture::Effect("e", "bmp\\effect\\" + name, {{0, 1}}));
+    ASSERT_TRUE(fixture::WriteBmp8(root + "/bmp/effect/" + name, picture, palette));
+  }
+  ASSERT_TRUE(project.WriteDatabase());
+  ASSERT_TRUE(project.WriteSystemData());
+  ASSERT_TRUE(project.WriteCommonPalette());
+  ASSERT_NO_FATAL_FAILURE(WriteStage(root, 13, 0));
+  WriteFileBytes(root + "/bmp/effect/" + Utf8(u8"📋.bmp"), "not a picture");
+  WriteFileBytes(root + "/" + Utf8(u8"🎮 notes.txt"), "x");
+  WriteFileBytes(root + "/data/stg4/" + Utf8(u8"é.txt"), "x");
+  const HeadlessRun run = RunHeadless("--project " + root + " --frames 30 --record 'x.rpl4_790' 'data\\stg4\\s.stg4'",
+                                      LoadStretchedMs(30000));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(LastLine(run.out).rfind("digest ", 0), 0u) << run.out;
+  EXPECT_FALSE(ReadFileBytes(root + "/x.rpl4_790").empty());
+}
+
+// A stage named on the command line in raw Shift-JIS whose name holds the byte 0x5C as the trail
+// byte of "表" or "ソ" plays as the stage itself, as its UTF-8 spelling does, whichever form the
+// file has on the disk.
+TEST(PlayHeadlessProject, AStageNamedInRawShiftJisWithATrailByteBackslashPlays) {
+  TempDir dir;
+  const std::string root = dir / "game";
+  ASSERT_NO_FATAL_FAILURE(WriteProjectData(root));
+  ASSERT_NO_FATAL_FAILURE(WriteStage(root, 5, 12));
+  const std::string stage = ReadFileBytes(root + "/data/stg4/s.stg4_012");
+  ASSERT_FALSE(stage.empty());
+  WriteFileBytes(root + "/data/stg4/" + Utf8(u8"表.stg4_000"), stage);  // in UTF-8
+  WriteFileBytes(root + "/data/stg4/\x83\x5C.stg4_001", stage);           // "ソ" in raw Shift-JIS
+  const auto run = [&](const std::string& file) { return RunHeadless("--project " + root + " --frames 30 '" + file + "'"); };
+  const HeadlessRun itself = run("data\\stg4\\s.stg4_012");
+  ASSERT_EQ(itself.status, 0) << itself.out;
+  const std::string args[] = {
+      "data\\stg4\\\x95\x5C.stg4_000", "data/stg4/\x95\x5C.stg4_000", Utf8(u8"data\\stg4\\表.stg4_000"),
+      "data\\stg4\\\x83\x5C.stg4_001", "data\\stg4\\\x83\x5C.stg4",     Utf8(u8"data\\stg4\\ソ.stg4_001"),
+  };
+  for (const std::string& arg : args) {
+    SCOPED_TRACE(arg);
+    const HeadlessRun r = run(arg);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(LastLine(r.out), LastLine(itself.out));
+  }
 }
 
 }  // namespace

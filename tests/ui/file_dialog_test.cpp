@@ -118,14 +118,11 @@ TEST_F(FileDialogTest, StageDialogListsStageAndReplayFilesAndReturnsTheProgramPa
   EXPECT_STREQ(path, "data\\stg4\\a.stg4_001");
   EXPECT_EQ(folder, "data\\stg4");
   // Folders first, then the files that match without regard to case. A name with a character
-  // that code page 932 has no code for ("\uD55C") is listed with a user-defined code that shows
-  // as that character.
+  // that code page 932 has no code for ("\uD55C") is listed with its escape, which shows as that
+  // character.
   ASSERT_EQ(rows.size(), 6u);
-  EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 5),
-            (std::vector<std::string>{"[..]", "[sub]", "a.stg4_001", "b.rpl4_790", "D.STG4_002"}));
-  ASSERT_EQ(rows[5].size(), 11u);
-  EXPECT_GE(static_cast<unsigned char>(rows[5][0]), 0xF0);
-  EXPECT_LE(static_cast<unsigned char>(rows[5][0]), 0xF9);
+  EXPECT_EQ(rows, (std::vector<std::string>{"[..]", "[sub]", "a.stg4_001", "b.rpl4_790", "D.STG4_002",
+                                            "\xFF\xAD\xB5\xBC.stg4_001"}));
   EXPECT_EQ(SjisToUtf8(rows[5]), "\xED\x95\x9C.stg4_001");
 }
 
@@ -177,6 +174,39 @@ TEST_F(FileDialogTest, FoldersOpenAndANameWithoutCodesIsChosenAndOpens) {
   ASSERT_NE(fp, nullptr);
   EXPECT_EQ(std::fgetc(fp), 'x');
   std::fclose(fp);
+}
+
+// A raw Shift-JIS file and its UTF-8 twin ("表.stg4_001" both ways, as an archive made on Windows
+// unpacks beside a copy): two rows, not two copies of one name; each row opens its own file.
+TEST_F(FileDialogTest, TwinNamesAreTwoRowsThatOpenEachItsOwnFile) {
+  std::ofstream(env_.dir() / "data/stg4/\x95\x5C.stg4_001") << "raw";
+  std::ofstream(env_.dir() / "data/stg4/\xE8\xA1\xA8.stg4_001") << "utf8";
+  // The raw name's bytes 0x95 and 0x5C, each the escape of its byte unit.
+  const std::string bytes = "\xFF\xAD\xD2\xB5\xFF\xAD\xD1\xBC.stg4_001";
+  struct Case {
+    int down;  // rows below "[..]": [sub], a, b, D, then the raw name, the UTF-8 one (in the order of the disk's bytes)
+    const char* opened;
+  };
+  for (const Case& c : {Case{5, "raw"}, Case{6, "utf8"}}) {
+    SCOPED_TRACE(c.opened);
+    std::vector<std::string> rows;
+    DialogDriver driver([&](DialogDriver& d, HWND dlg) {
+      rows = Rows(dlg);
+      for (int i = 0; i < c.down; ++i) d.Key(SDL_SCANCODE_DOWN);
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    char path[MAX_PATH];
+    ASSERT_EQ(SelectStageFile(nullptr, path, 0), 1);
+    EXPECT_EQ(rows, (std::vector<std::string>{"[..]", "[sub]", "a.stg4_001", "b.rpl4_790", "D.STG4_002", bytes,
+                                              "\x95\x5C.stg4_001", "\xFF\xAD\xB5\xBC.stg4_001"}));
+    // A person reads the raw one as bytes that are no characters, not as a second "表".
+    EXPECT_EQ(SjisToUtf8(rows[5]), "\xEF\xBF\xBD\xEF\xBF\xBD.stg4_001");
+    FILE* fp = FileOpen(path, "rb");
+    ASSERT_NE(fp, nullptr) << path;
+    char buf[8] = {};
+    EXPECT_EQ(std::string(buf, std::fread(buf, 1, sizeof buf, fp)), c.opened) << path;
+    std::fclose(fp);
+  }
 }
 
 TEST_F(FileDialogTest, CancelReturnsZeroAndThePaletteComesBack) {
