@@ -8,4 +8,6 @@ struct HeadlessRun {
   std::string out;  // standard output and standard error together
 };
 
-HeadlessRun RunHeadless(const std::string& args);
+// With timeoutMs, a run that has not ended after that many milliseconds (stretched by the
+// machine's load) is killed (status 137), so that a run that would wait for ever fails.
+HeadlessRun RunHeadless(const std::string& args, int timeoutMs = 0);
