@@ -1,15 +1,20 @@
 // Writes the seed inputs of the fuzz targets whose inputs are small enough to be made in code:
 // Standard MIDI Files, wave files and key configurations, each a well-formed example of what
-// the reader meets plus the damaged shapes worth starting from.
+// the reader meets plus the damaged shapes worth starting from, and stage files written by the
+// fixture builder at the speed levels above those offered (20..100 run that many sub-steps).
 //
-//   fuzz_make_seeds DIR           writes DIR/midi_file, DIR/wave_file, DIR/key_config
+//   fuzz_make_seeds DIR           writes DIR/midi_file, DIR/wave_file, DIR/key_config and the
+//                                 stage_speed_* files of DIR/stage
 //   fuzz_make_seeds --check DIR   fails when DIR's files differ from what would be written
+#include <stdlib.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fixture/fixture.h"
 #include "support/bytes.h"
 #include "support/riff.h"
 #include "ui/key_config.h"
@@ -106,6 +111,51 @@ void AddKeyConfig(std::vector<Seed>* seeds) {
   seeds->push_back({"key_config", "short_file", KeyInput({0x28}, 2, 100, keyboard, 50)});
 }
 
+std::string ReadAll(const std::filesystem::path& path);
+
+// A playable stage: a floor, the hero and a walking character carrying an item.
+cStage SpeedStage(int level) {
+  cStage s = fixture::Stage(20, 15);
+  fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
+  fixture::Place(s, fixture::Item(2), 8, 12);
+  fixture::Place(s, fixture::Hero(), 2, 13);
+  fixture::Place(s, fixture::Chara(3), 10, 13, 0);
+  s.m_nSpeedLevel = level;
+  return s;
+}
+
+// Stage files of the stage target (its first byte even: a stage file) at speed levels the editor
+// does not offer but the loader keeps: the highest it keeps, one between, and the highest again
+// with the other settings a fast stage is made with (every hit pass, no gravity, a slow frame
+// rate). Each is written by the fixture builder into a project of its own and read back.
+bool AddStages(std::vector<Seed>* seeds) {
+  char folder[] = "/tmp/fuzz_make_seeds_XXXXXX";
+  if (!mkdtemp(folder)) return false;
+  bool ok = true;
+  {
+    fixture::Project project(folder);
+    cStage fast = SpeedStage(100);
+    cStage between = SpeedStage(74);
+    cStage busy = SpeedStage(100);
+    busy.m_nHitChecks = 5;
+    busy.m_dGravity = 0;
+    busy.m_nFps = 30;
+    const struct {
+      const char* name;
+      cStage* stage;
+    } stages[] = {{"stage_speed_100", &fast}, {"stage_speed_74", &between}, {"stage_speed_100_busy", &busy}};
+    for (const auto& s : stages) {
+      ok = ok && project.WriteStage(*s.stage, s.name);
+      const std::string bytes = ReadAll(std::filesystem::path(folder) / "data" / "stg4" / (std::string(s.name) + ".stg4_000"));
+      ok = ok && !bytes.empty();
+      seeds->push_back({"stage", s.name, std::string(1, '\0') + bytes});
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  return ok;
+}
+
 std::string ReadAll(const std::filesystem::path& path) {
   std::string bytes;
   FILE* fp = std::fopen(path.c_str(), "rb");
@@ -130,6 +180,10 @@ int main(int argc, char** argv) {
   AddMidi(&seeds);
   AddWave(&seeds);
   AddKeyConfig(&seeds);
+  if (!AddStages(&seeds)) {
+    std::fprintf(stderr, "cannot write the stage seeds\n");
+    return 1;
+  }
   int failed = 0;
   for (const Seed& s : seeds) {
     const std::filesystem::path path = root / s.folder / s.name;

@@ -4,8 +4,10 @@
 // thread and the message pump around them do not depend on the file, and threads that end
 // after an input would show up as leaks of it); odd, they are the common palette file. After a
 // load every palette list holds at least two entries with the fixed entry 0, and a loaded stage
-// keeps the bounds that its normalisation promises (box sizes within ±2^20 dots, a gravity that
-// is a number among them) and saves and loads again.
+// keeps the bounds that its normalisation promises (a stored speed level of 1..100, box sizes
+// within ±2^20 dots, a gravity that is a number among them) and saves and loads again. Every
+// check is one the loader guarantees for every file it accepts: a stage the loader takes never
+// stops the target.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +39,7 @@ void CheckStage(const cStage& s) {
   CheckPalette(s.m_vItem);
   Check(s.m_nWidth >= 1 && s.m_nWidth <= MAX_STAGE_SIDE);
   Check(s.m_nHeight >= 1 && s.m_nHeight <= MAX_STAGE_SIDE);
-  Check(s.m_nSpeedLevel >= MIN_SPEED_LEVEL && s.m_nSpeedLevel <= MAX_SPEED_LEVEL);
+  Check(s.m_nSpeedLevel >= MIN_SPEED_LEVEL && s.m_nSpeedLevel <= MAX_STORED_SPEED_LEVEL);
   Check(s.m_nSubSteps >= 1 && s.m_nFps >= 1);
   Check(s.m_vRanking.size() >= 5);
   Check(s.m_nBgm >= 0 && s.m_nBgm < g_DefContext.DbListSize(DBLIST_BGM));

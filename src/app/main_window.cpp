@@ -188,15 +188,15 @@ void cMainWindow::OnNameRequest() {
 }
 
 void cMainWindow::OnOpenStageRequest() {
-  char path[MAX_PATH] = {};
+  std::string path;
   if (!SelectStageFile(m_hWnd, path, g_SystemIni.English)) {
     AnswerWindowRequest(0);
     return;
   }
   // A stage that does not load closes the program; the requester is told it did not load, so
   // that it does not go into play.
-  if (!StartGameFromFile(path, 0)) {
-    ReportFailure("the stage file %s cannot be loaded: %s", path, RecordFileProblem(path).c_str());
+  if (!StartGameFromFile(path.c_str(), 0)) {
+    ReportFailure("the stage file %s cannot be loaded: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
     PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
     AnswerWindowRequest(0);
     return;

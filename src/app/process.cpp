@@ -152,7 +152,8 @@ void EndAtOnceWhileRunning() {
   if (!s_bRunning.load()) return;
   static const char kLine[] = "Exit : the program was ended from outside its shutdown\n";
   if (s_szExitReport[0]) {
-    const int fd = open(s_szExitReport, O_WRONLY | O_APPEND);
+    // A FIFO put at its name is not waited on.
+    const int fd = open(s_szExitReport, O_WRONLY | O_APPEND | O_NONBLOCK);
     if (fd >= 0) {
       (void)!write(fd, kLine, sizeof kLine - 1);
       close(fd);
@@ -252,12 +253,12 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   // be made is a folder the game cannot write its files in either.
   if (!BeginReportLog(report)) {
     const int error = errno;
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    ErrorBoxF("ゲームのフォルダに書き込めません！\n%s\n\nThe game folder cannot be written.", folder);
+    std::string folder = ".";
+    MakeFullPathStr(folder);
+    ErrorBoxF("ゲームのフォルダに書き込めません！\n%s\n\nThe game folder cannot be written.", folder.c_str());
     char cwd[4096] = "";
     NoteProgramFailure("the game folder %s cannot be written: Report_Game.txt: %s",
-                       getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", std::strerror(error));
+                       getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", FileErrorText(error));
     return 1;
   }
   RememberReportLogForExit();

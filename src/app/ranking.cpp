@@ -160,12 +160,11 @@ int MakeDataFilePath(std::string& out, int nGameMode, const char* name, int nKey
   if (nGameMode < 0 || nGameMode > 2) return 0;
   std::string base = name ? name : "";
   if (nGameMode == 0) MakeStageFileName(base, nKey1, nKey2, nKey3);
-  // A name that no file name can hold has no ranking file.
+  // The stage's folders are dropped, however long; a name that no file name can hold has no
+  // ranking file.
+  StripDirectoryStr(base);
   if (base.size() >= MAX_PATH) return 0;
-  char stripped[MAX_PATH];
-  std::snprintf(stripped, sizeof stripped, "%s", base.c_str());
-  StripDirectory(stripped);
-  FormatString(out, "%s%s%s", kModeFolder[nGameMode], stripped, "rkg");
+  FormatString(out, "%s%s%s", kModeFolder[nGameMode], base.c_str(), "rkg");
   return 1;
 }
 

@@ -1,6 +1,6 @@
 #include "app/start_game.h"
 
-#include <cstring>
+#include <string>
 
 #include "core/path.h"
 #include "project/save_data.h"
@@ -10,16 +10,12 @@
 #include "project/system_data.h"
 
 int StartGameFromFile(const char* lpszPath, int bFindNewest) {
-  // The name must fit the 260-byte buffer with its terminating zero; a longer one is refused
-  // before anything is reset.
   if (!lpszPath) return 0;
-  const size_t length = std::strlen(lpszPath);
-  if (length >= MAX_PATH) return 0;
-  char buffer[MAX_PATH];
-  std::memcpy(buffer, lpszPath, length + 1);
+  // The name is held whole: the caller's text may change while the stage loads.
+  std::string path = lpszPath;
 
   g_SaveData.ResetGameData();
-  if (!LoadStageFile(buffer, bFindNewest, &g_StageInit)) return 0;
+  if (!LoadStageFile(path.c_str(), bFindNewest, &g_StageInit)) return 0;
 
   g_SaveData.m_nStageIndex = 1;
   g_SaveData.m_nStageNumber = 1;
@@ -29,7 +25,7 @@ int StartGameFromFile(const char* lpszPath, int bFindNewest) {
     g_SaveData.m_nStartLives = g_SystemData.m_vStartLives.CheckedAt(GAMEMODE_FREE);
     g_SaveData.m_nLives = g_SaveData.m_nStartLives - 1;
   }
-  MakeRelativePath(buffer);
-  g_SaveData.SetCurrentStage(buffer, 0, 0, 0);
+  MakeRelativePathStr(path);
+  g_SaveData.SetCurrentStage(path.c_str(), 0, 0, 0);
   return 1;
 }

@@ -4,6 +4,5 @@
 // the open-stage request and the free-play restart use it.
 #pragma once
 
-// 1 when the stage loaded; play starts only then. A name of 260 bytes or more is refused (0)
-// and changes nothing.
+// 1 when the stage loaded; play starts only then. The name is held whole, whatever its length.
 int StartGameFromFile(const char* lpszPath, int bFindNewest);

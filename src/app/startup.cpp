@@ -223,24 +223,19 @@ void BuildSeTables(int nSoundCount) {
   }
 }
 
-void TakeCommandLineStage(const char* lpCmdLine, char* lpszFreeStage) {
+void TakeCommandLineStage(const char* lpCmdLine, std::string& strFreeStage) {
   if (!lpCmdLine || !*lpCmdLine) return;
   std::string line(lpCmdLine);
   if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
-  if (line.size() >= MAX_PATH) {
-    ReportErrorLog("「%s」の読み込みに失敗しました！", line.c_str());
-    lpszFreeStage[0] = '\0';
-    return;
-  }
-  CopyName(lpszFreeStage, line);
+  strFreeStage = line;
 }
 
-int ResolveFreeStage(char* lpszStage) {
-  char newest[MAX_PATH];
-  if (FindLastNumberedFile(newest, lpszStage, "stg4")) std::memcpy(lpszStage, newest, MAX_PATH);
-  if (GetFileAttributesA(lpszStage) == INVALID_FILE_ATTRIBUTES) {
-    ReportErrorLog("「%s」の読み込みに失敗しました！", lpszStage);
-    lpszStage[0] = '\0';
+int ResolveFreeStage(std::string& strStage) {
+  std::string newest;
+  if (FindLastNumberedFileStr(newest, strStage.c_str(), "stg4")) strStage = newest;
+  if (GetFileAttributesA(strStage.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    ReportErrorLog("「%s」の読み込みに失敗しました！", strStage.c_str());
+    strStage.clear();
     return 0;
   }
   return 1;
@@ -387,11 +382,18 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     return FailedToRead("data\\CommonPalette.cplt4");
   }
   ErrorLog("4");
-  if (g_SystemIni.FreeStage[0] && ResolveFreeStage(g_SystemIni.FreeStage)) {
+  if (!g_SystemIni.FreeStage.empty() && ResolveFreeStage(g_SystemIni.FreeStage)) {
     g_bFreePlay = 1;
-    if (!StartGameFromFile(g_SystemIni.FreeStage, 1))
+    if (!StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1)) {
+      // A name that opens no file (a folder, FIFO or device under it) is told with its reason.
+      if (FILE* fp = FileOpen(g_SystemIni.FreeStage.c_str(), "rb")) {
+        std::fclose(fp);
+      } else {
+        return FailedToRead(g_SystemIni.FreeStage.c_str());
+      }
       return Failed("the stage cannot be played (damaged, made by a newer version, or without a hero): ",
-                    g_SystemIni.FreeStage);
+                    g_SystemIni.FreeStage.c_str());
+    }
     g_nGameMode = GAMEMODE_FREE;
     g_SceneManager.m_bRanking = 1;
     g_nPlayMode = PLAYMODE_FREE_STAGE;

@@ -6,6 +6,8 @@
 // play at once.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 
 // The display chosen: windowed (1) or full screen, and its depth (8, 16 or 32).
@@ -54,14 +56,13 @@ int DecideBltPresent(int bWindowed, int nVSync, int nMonitorHz, int nFrameRate);
 void BuildSeTables(int nSoundCount);
 
 // The stage named at start-up (FreeStage or the command line): the newest numbered version
-// when there is one. 1 when it exists (the name in lpszStage), 0 when it does not: the report
-// log says so and lpszStage is emptied.
-int ResolveFreeStage(char* lpszStage);
+// when there is one. 1 when it exists (the name in strStage), 0 when it does not: the report
+// log says so and strStage is emptied. Names are held whole, whatever their length.
+int ResolveFreeStage(std::string& strStage);
 
-// The command line's stage over FreeStage: one pair of surrounding quotes is dropped; a name of
-// MAX_PATH bytes or more cannot name a file and is refused with the not-found report (FreeStage
-// emptied). Nothing for an empty command line.
-void TakeCommandLineStage(const char* lpCmdLine, char* lpszFreeStage);
+// The command line's stage over FreeStage, whole: one pair of surrounding quotes is dropped.
+// Nothing for an empty command line.
+void TakeCommandLineStage(const char* lpCmdLine, std::string& strFreeStage);
 
 // The drawing device through lpfnInit (the back-end, vertical sync): when Direct3D cannot start,
 // the window is shown and DirectDraw starts with the same depth, vertical sync and window mode;

@@ -22,25 +22,25 @@ int32_t* NumberField(SYSTEMINI* lpIni, int index) {
   return fields[index];
 }
 
-void SetFreeStage(SYSTEMINI* lpIni, const std::string& text) {
-  const size_t n = text.size() < sizeof(lpIni->FreeStage) ? text.size() : sizeof(lpIni->FreeStage) - 1;
-  std::memcpy(lpIni->FreeStage, text.data(), n);
-  lpIni->FreeStage[n] = '\0';
+// Adds a character to a key or value; what does not fit the reader's buffer is dropped, and
+// the text marked as cut.
+void Append(std::string& s, int c, bool* cut) {
+  if (s.size() < SYSTEMINI_BUFFER - 1) {
+    s.push_back(static_cast<char>(c));
+  } else {
+    *cut = true;
+  }
 }
 
-// Adds a character to a key or value, dropping what does not fit the reader's buffer.
-void Append(std::string& s, int c) {
-  if (s.size() < SYSTEMINI_BUFFER - 1) s.push_back(static_cast<char>(c));
-}
-
-void ApplyEntry(SYSTEMINI* lpIni, const cSafeVector<IniKeyEntry>& keys, const std::string& key, std::string value) {
+void ApplyEntry(SYSTEMINI* lpIni, const cSafeVector<IniKeyEntry>& keys, const std::string& key, std::string value,
+                bool cut) {
   const int n = static_cast<int>(keys.size()) < SYSTEMINI_KEY_COUNT ? static_cast<int>(keys.size()) : SYSTEMINI_KEY_COUNT;
   for (int i = 0; i < n; ++i) {
     if (keys[static_cast<size_t>(i)].m_strKey != key) continue;
     if (i == SYSTEMINI_KEY_FREESTAGE) {
       // A carriage return of a Windows line end is not part of the file name.
       if (!value.empty() && value.back() == '\r') value.pop_back();
-      if (value.size() >= 2 && value.size() < sizeof(lpIni->FreeStage)) SetFreeStage(lpIni, value);
+      if (value.size() >= 2 && !cut) lpIni->FreeStage = value;
     } else {
       *NumberField(lpIni, i) = std::atoi(value.c_str());
     }
@@ -55,7 +55,7 @@ void SetSystemIniDefaults(SYSTEMINI* lpIni, const cSafeVector<IniKeyEntry>& keys
     *NumberField(lpIni, i) =
         static_cast<size_t>(i) < keys.size() ? keys[static_cast<size_t>(i)].m_nDefault : kBuiltInNumbers[i];
   }
-  SetFreeStage(lpIni, keys.size() > SYSTEMINI_KEY_FREESTAGE ? keys[SYSTEMINI_KEY_FREESTAGE].m_strDefault : std::string());
+  lpIni->FreeStage = keys.size() > SYSTEMINI_KEY_FREESTAGE ? keys[SYSTEMINI_KEY_FREESTAGE].m_strDefault : std::string();
   lpIni->English = 0;
 }
 
@@ -70,6 +70,7 @@ int ReadSystemIni(const char* lpszPath, SYSTEMINI* lpIni, const cSafeVector<IniK
   std::string value;
   for (int entry = 0; entry < SYSTEMINI_MAX_ENTRIES; ++entry) {
     key.clear();
+    bool keyCut = false;
     bool hasValue = false;
     for (;;) {
       const int c = std::fgetc(fp);
@@ -84,17 +85,18 @@ int ReadSystemIni(const char* lpszPath, SYSTEMINI* lpIni, const cSafeVector<IniK
         if (key == "Exit") return finish(1);
         break;
       }
-      Append(key, c);
+      Append(key, c, &keyCut);
     }
     if (!hasValue) continue;
     value.clear();
+    bool valueCut = false;
     for (;;) {
       const int c = std::fgetc(fp);
       if (c == EOF) return finish(0);
       if (c == '\0' || c == '\t' || c == '\n' || c == ' ' || c == '/') break;
-      Append(value, c);
+      Append(value, c, &valueCut);
     }
-    ApplyEntry(lpIni, keys, key, value);
+    ApplyEntry(lpIni, keys, key, value, valueCut);
   }
   return finish(1);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/safe_container.h"
 #include "platform/wintypes.h"
@@ -21,7 +22,7 @@ struct SYSTEMINI {
   int32_t DD_VideoStretch;  // stretching blits in video memory under DirectDraw
   int32_t ShowFps;          // 0 off, 2 with the first font, other values with the second in a box
   int32_t English;          // 1: English dialog titles and texts
-  char FreeStage[MAX_PATH]; // a stage file played at once after start-up
+  std::string FreeStage;    // a stage file played at once after start-up, held whole
 };
 
 // The key table's positions: 0..7 the numbers Direct3D..ShowFps, 8 FreeStage, 9 English.
@@ -44,6 +45,7 @@ void SetSystemIniDefaults(SYSTEMINI* lpIni, const cSafeVector<IniKeyEntry>& keys
 // Reads the file over the record: 1 when it was read to a proper end (a NUL byte, a line "Exit",
 // or the last entry), 0 when it cannot be opened or ends too early; values read before a failure
 // stay. Keys drop blanks, tabs and carriage returns and are compared exactly; a value ends at a
-// NUL, tab, line feed, blank or "/". FreeStage takes a value of 2 to 259 bytes, without a
-// carriage return at its end (a file with Windows line ends names its stage as well).
+// NUL, tab, line feed, blank or "/". FreeStage takes a value of 2 bytes or more that the
+// reader's buffer holds whole (one that was cut would name another file), without a carriage
+// return at its end (a file with Windows line ends names its stage as well).
 int ReadSystemIni(const char* lpszPath, SYSTEMINI* lpIni, const cSafeVector<IniKeyEntry>& keys);

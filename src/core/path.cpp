@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/text.h"
 #include "platform/file.h"
@@ -13,8 +14,8 @@ void CopyPath(char* dst, const char* src) { std::snprintf(dst, MAX_PATH, "%s", s
 
 // Position of the last folder-separating backslash, skipping one that is the trail byte of a
 // Shift-JIS pair; -1 when there is none.
-int LastSeparator(const char* path) {
-  for (int i = static_cast<int>(std::strlen(path)) - 1; i >= 0; --i) {
+long LastSeparator(const char* path) {
+  for (long i = static_cast<long>(std::strlen(path)) - 1; i >= 0; --i) {
     if (path[i] != '\\') continue;
     if (i > 0 && IsDbcsPair(path + i - 1)) continue;
     return i;
@@ -22,62 +23,94 @@ int LastSeparator(const char* path) {
   return -1;
 }
 
+// The working folder in the program's form, whatever its length.
+bool CurrentFolder(std::string& out) {
+  // The size asked first; the folder may change between the two calls, so ask until it fits.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD need = GetCurrentDirectoryA(0, nullptr);
+    if (need == 0) return false;
+    std::vector<char> buf(need);
+    const DWORD n = GetCurrentDirectoryA(need, buf.data());
+    if (n == 0) return false;
+    if (n < need) {
+      out.assign(buf.data(), n);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-int MakeRelativePath(char* path) {
-  if (PathIsRelativeA(path)) return 1;
-  char cur[MAX_PATH];
-  DWORD n = GetCurrentDirectoryA(MAX_PATH, cur);
-  if (n == 0 || n >= MAX_PATH) return 0;
-  char rel[MAX_PATH];
-  if (!PathRelativePathToA(rel, cur, FILE_ATTRIBUTE_DIRECTORY, path, 0)) return 0;
-  CopyPath(path, rel);
+int MakeRelativePathStr(std::string& path) {
+  if (PathIsRelativeA(path.c_str())) return 1;
+  std::string cur;
+  if (!CurrentFolder(cur)) return 0;
+  std::string rel;
+  if (!RelativePathTo(&rel, cur.c_str(), FILE_ATTRIBUTE_DIRECTORY, path.c_str(), 0)) return 0;
+  path = std::move(rel);
   return 1;
 }
 
-int MakeRelativePathStr(std::string& path) {
-  char buf[MAX_PATH];
-  CopyPath(buf, path.c_str());
-  int r = MakeRelativePath(buf);
-  path = buf;
-  return r;
+int MakeRelativePath(char* path) {
+  std::string s = path;
+  if (!MakeRelativePathStr(s) || s.size() >= static_cast<size_t>(MAX_PATH)) return 0;
+  CopyPath(path, s.c_str());
+  return 1;
+}
+
+int MakeFullPathStr(std::string& path) {
+  if (!PathIsRelativeA(path.c_str())) return 1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const DWORD need = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    if (need == 0) return 0;
+    std::vector<char> buf(need);
+    const DWORD n = GetFullPathNameA(path.c_str(), need, buf.data(), nullptr);
+    if (n == 0) return 0;
+    if (n < need) {
+      path.assign(buf.data(), n);
+      return 1;
+    }
+  }
+  return 0;
 }
 
 int MakeFullPath(char* path) {
-  if (!PathIsRelativeA(path)) return 1;
-  char cur[MAX_PATH];
-  DWORD n = GetCurrentDirectoryA(MAX_PATH, cur);
-  if (n == 0 || n >= MAX_PATH) return 0;
-  char full[MAX_PATH];
-  n = GetFullPathNameA(path, MAX_PATH, full, nullptr);
-  if (n == 0 || n >= MAX_PATH) return 0;
-  CopyPath(path, full);
+  std::string s = path;
+  if (!MakeFullPathStr(s) || s.size() >= static_cast<size_t>(MAX_PATH)) return 0;
+  CopyPath(path, s.c_str());
   return 1;
 }
 
 void StripDirectory(char* path) {
-  int i = LastSeparator(path);
+  const long i = LastSeparator(path);
   if (i < 0) return;
-  char rest[MAX_PATH];
-  CopyPath(rest, path + i + 1);
-  CopyPath(path, rest);
+  std::memmove(path, path + i + 1, std::strlen(path + i + 1) + 1);
+}
+
+void StripDirectoryStr(std::string& path) {
+  const long i = LastSeparator(path.c_str());
+  if (i >= 0) path.erase(0, static_cast<size_t>(i) + 1);
+}
+
+int ChangeExtensionStr(std::string& dst, const char* src, const char* ext) {
+  std::string name = src ? src : "";
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) {
+    dst = std::move(name);
+    return 0;
+  }
+  name.resize(ext ? dot + 1 : dot);
+  if (ext) name += ext;
+  dst = std::move(name);
+  return 1;
 }
 
 int ChangeExtension(char* dst, const char* src, const char* ext) {
-  char buf[MAX_PATH];
-  CopyPath(buf, src);
-  char* dot = std::strrchr(buf, '.');
-  if (!dot) {
-    CopyPath(dst, buf);
-    return 0;
-  }
-  if (ext) {
-    std::snprintf(dot + 1, MAX_PATH - (dot + 1 - buf), "%s", ext);
-  } else {
-    *dot = 0;
-  }
-  CopyPath(dst, buf);
-  return 1;
+  std::string out;
+  const int r = ChangeExtensionStr(out, src, ext);
+  CopyPath(dst, out.c_str());
+  return r;
 }
 
 int RemoveExtension(char* path) {
@@ -88,10 +121,9 @@ int RemoveExtension(char* path) {
 }
 
 int RemoveExtensionStr(std::string& path) {
-  char buf[MAX_PATH];
-  CopyPath(buf, path.c_str());
-  if (!RemoveExtension(buf)) return 0;
-  path = buf;
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos) return 0;
+  path.resize(dot);
   return 1;
 }
 
@@ -102,13 +134,21 @@ int GetExtension(char* dst, const char* path) {
   return 1;
 }
 
-int MakeNumberedName(char* dst, const char* src, int a, int b) {
+int MakeNumberedNameStr(std::string& dst, const char* src, int a, int b) {
   const char* dot = std::strrchr(src, '.');
   if (!dot) return 0;
-  char ext[32];
-  std::snprintf(ext, sizeof ext, "%s", dot + 1);
-  std::string name(src, dot - src);
-  std::snprintf(dst, MAX_PATH, "%s_%c%c.%s", name.c_str(), '0' + a, '0' + b, ext);
+  dst.assign(src, static_cast<size_t>(dot - src));
+  dst += '_';
+  dst += static_cast<char>('0' + a);
+  dst += static_cast<char>('0' + b);
+  dst += dot;
+  return 1;
+}
+
+int MakeNumberedName(char* dst, const char* src, int a, int b) {
+  std::string out;
+  if (!MakeNumberedNameStr(out, src, a, b)) return 0;
+  CopyPath(dst, out.c_str());
   return 1;
 }
 
@@ -127,14 +167,15 @@ bool EndsOnCharacter(const std::string& text, size_t n) {
 
 }  // namespace
 
-int FindLastNumberedFile(char* dst, const char* base, const char* ext) {
-  char name[MAX_PATH];
-  ChangeExtension(name, base, ext);
-  int sep = std::max(LastSeparator(name), -1);
+int FindLastNumberedFileStr(std::string& out, const char* base, const char* ext) {
+  std::string name;
+  ChangeExtensionStr(name, base, ext);
+  long sep = LastSeparator(name.c_str());
   // A "/" also separates folders for the file system.
-  if (const char* slash = std::strrchr(name, '/')) sep = std::max(sep, static_cast<int>(slash - name));
-  std::string folder = sep >= 0 ? std::string(name, sep + 1) : std::string(".");
-  std::string file = name + (sep + 1);
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) sep = std::max(sep, static_cast<long>(slash));
+  const std::string folder = sep >= 0 ? name.substr(0, static_cast<size_t>(sep) + 1) : std::string(".");
+  const std::string file = name.substr(static_cast<size_t>(sep + 1));
   int best = -1;
   // The folder's names as the program sees them: "_" and three digits after a name that is the
   // same as this one without regard to case (whose bytes may differ in number: a byte that is no
@@ -150,15 +191,14 @@ int FindLastNumberedFile(char* dst, const char* base, const char* ext) {
     if (n > best) best = n;
   }
   if (best < 0) return 0;
-  char out[MAX_PATH + 16];
-  std::snprintf(out, sizeof out, "%s_%d%d%d", name, best / 100, best / 10 % 10, best % 10);
-  CopyPath(dst, out);
+  out = name + "_" + static_cast<char>('0' + best / 100) + static_cast<char>('0' + best / 10 % 10) +
+        static_cast<char>('0' + best % 10);
   return 1;
 }
 
-int FindLastNumberedFileStr(std::string& out, const char* base, const char* ext) {
-  char buf[MAX_PATH];
-  if (!FindLastNumberedFile(buf, base, ext)) return 0;
-  out = buf;
+int FindLastNumberedFile(char* dst, const char* base, const char* ext) {
+  std::string out;
+  if (!FindLastNumberedFileStr(out, base, ext)) return 0;
+  CopyPath(dst, out.c_str());
   return 1;
 }

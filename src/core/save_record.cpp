@@ -23,6 +23,8 @@ namespace {
 
 // Texts up to this length are read without asking how many bytes the file has left.
 constexpr uint32_t kSmallRead = 4096;
+// Temporary names tried in a folder before a write gives up.
+constexpr int kMaxTempNames = 10000;
 
 // Files being written: the temporary file's stream and the name it takes on success.
 struct PendingWrite {
@@ -36,20 +38,46 @@ std::map<FILE*, PendingWrite> g_pendingWrites;
 // Bytes the files being written may still take; negative: no limit.
 std::atomic<long long> g_writeLimit{-1};
 
-// Creates the temporary file a record file is written to. A file or link left at that name
-// (by a crash, or put there by someone else) is removed first and the file is then created
-// anew, exclusively and without following a link: the bytes never go into a file this write
-// did not create.
-FILE* CreateTempFile(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) return nullptr;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  FILE* fp = fdopen(fd, "wb");
-  if (!fp) {
-    close(fd);
-    unlink(path.c_str());
+// The folder part of a path on disk, with its separator ("" for a name in the working folder).
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// True when something other than a regular file (a folder, FIFO, device or socket, or a link to
+// one) stands at the name: a record file is never written over it.
+bool TakenByNonFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Creates the temporary file a record file is written to, in the file's own folder so that the
+// rename that puts it in place stays within one file system: the first free name
+// ".record-N.tmp" (N = 0, 1, ...), short whatever the file's own name. Each is created
+// exclusively and without following a link, so the bytes never go into a file this write did
+// not create, whatever stands at a name already (a link, another writer's temporary, or one a
+// crash left, which stays as it is).
+FILE* CreateTempFile(const std::string& folder, std::string* path) {
+  for (int n = 0; n < kMaxTempNames; ++n) {
+    std::string name = folder + ".record-" + std::to_string(n) + ".tmp";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    FILE* fp = fdopen(fd, "wb");
+    if (!fp) {
+      const int error = errno;
+      close(fd);
+      unlink(name.c_str());
+      errno = error;
+      return nullptr;
+    }
+    *path = std::move(name);
+    return fp;
   }
-  return fp;
+  errno = EEXIST;
+  return nullptr;
 }
 
 // Re-registers a record for the program's version when it leaves scope, whatever path its
@@ -145,9 +173,7 @@ void SetRecordWriteLimitForTests(long long bytes) { g_writeLimit = bytes < 0 ? -
 // ---- Record files ----
 
 FILE* OpenRecordFileRead(const char* path) {
-  char name[MAX_PATH];
-  std::snprintf(name, sizeof name, "%s", path && *path ? path : "err");
-  FILE* fp = FileOpen(name, "rb");
+  FILE* fp = FileOpen(path && *path ? path : "err", "rb");
   if (!fp) return nullptr;
   int32_t version;
   if (std::fread(&version, 1, 4, fp) != 4) {
@@ -166,7 +192,7 @@ FILE* OpenRecordFileRead(const char* path) {
 
 std::string RecordFileProblem(const char* path) {
   FILE* fp = FileOpen(path && *path ? path : "err", "rb");
-  if (!fp) return std::strerror(errno);
+  if (!fp) return FileErrorText(errno);
   int32_t version = 0;
   const bool whole = std::fread(&version, 1, 4, fp) == 4;
   std::fclose(fp);
@@ -179,8 +205,11 @@ FILE* OpenRecordFileWrite(const char* path) {
   if (!path || !*path) return nullptr;
   PendingWrite pending;
   pending.final = ResolvePath(path);
-  pending.temp = pending.final + ".tmp";
-  FILE* fp = CreateTempFile(pending.temp);
+  if (TakenByNonFile(pending.final)) {
+    errno = FILE_ERROR_NOT_A_FILE;
+    return nullptr;
+  }
+  FILE* fp = CreateTempFile(FolderOf(pending.final), &pending.temp);
   if (!fp) return nullptr;
   {
     std::lock_guard<std::mutex> lock(g_writeMutex);
@@ -210,8 +239,17 @@ int CloseRecordFile(FILE* fp) {
   }
   bool ok = !pending.failed && std::fflush(fp) == 0 && !std::ferror(fp);
   ok = std::fclose(fp) == 0 && ok;
+  // A FIFO or device put at the name while the file was written stays as it is.
+  if (ok && TakenByNonFile(pending.final)) {
+    ok = false;
+    errno = FILE_ERROR_NOT_A_FILE;
+  }
   if (ok) ok = std::rename(pending.temp.c_str(), pending.final.c_str()) == 0;
-  if (!ok) std::remove(pending.temp.c_str());
+  if (!ok) {
+    const int error = errno;
+    std::remove(pending.temp.c_str());
+    errno = error;
+  }
   return ok ? 1 : 0;
 }
 

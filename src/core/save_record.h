@@ -111,19 +111,25 @@ class cSaveRecord {
   cSafeVector<cSaveStringField> m_vString;
 };
 
-// Record files. OpenRecordFileRead opens a file and reads its version into g_nFileVersion;
-// a file newer than the program (the version compared unsigned), or shorter than its four
-// version bytes, is refused (null). A null or empty path opens the file "err".
+// Record files. Paths are held whole, whatever their length.
+// OpenRecordFileRead opens a file and reads its version into g_nFileVersion; a file newer than
+// the program (the version compared unsigned), or shorter than its four version bytes, is
+// refused (null), and so is a name that is not a regular file (FileOpen). A null or empty path
+// opens the file "err".
 FILE* OpenRecordFileRead(const char* path);
 // Why a record file could not be read, in a few words for a person (English): the system's
-// reason it does not open ("No such file or directory"), "made by a newer version of the program",
-// or "damaged or cut short".
+// reason it does not open ("No such file or directory"), "not a file" (a folder, FIFO, device or
+// socket under its name), "made by a newer version of the program", or "damaged or cut short".
 std::string RecordFileProblem(const char* path);
-// Creates the file and writes g_nDataVersion. The bytes go to a temporary file beside it,
-// which CloseRecordFile puts in the file's place only when everything was written.
+// Creates the file and writes g_nDataVersion. The bytes go to a temporary file in the file's
+// folder, the first free name ".record-N.tmp" (N = 0, 1, ...) created exclusively, which
+// CloseRecordFile renames into the file's place only when everything was written: a file of
+// any name the disk allows is written whole, and a crash leaves at most a stray temporary,
+// never a lost file. A name taken by a folder, FIFO, device or socket is refused (null, errno
+// FILE_ERROR_NOT_A_FILE) and left as it is.
 FILE* OpenRecordFileWrite(const char* path);
 // Closes a non-null stream; 0 when a file being written could not be completed (the old
-// file is then left as it was).
+// file is then left as it was, and the temporary removed).
 int CloseRecordFile(FILE* fp);
 
 // Bounded reading, for the Load overrides of derived classes.

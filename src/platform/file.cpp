@@ -1,10 +1,12 @@
 #include "platform/file.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -175,13 +177,60 @@ FILE* FileOpen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   char m[8];
   size_t n = 0;
+  int access = -1;
+  bool plus = false, exclusive = false;
   for (const char* p = mode; *p && n + 1 < sizeof m; ++p) {
-    if (*p != 't') m[n++] = *p;
+    if (*p == 't') continue;
+    m[n++] = *p;
+    if (access < 0 && (*p == 'r' || *p == 'w' || *p == 'a')) access = *p;
+    if (*p == '+') plus = true;
+    if (*p == 'x') exclusive = true;
   }
   m[n] = 0;
+  if (access < 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
   std::string resolved = ResolvePath(path);
   if (resolved.empty()) return nullptr;
-  return std::fopen(resolved.c_str(), m);
+  // What the name holds is looked at first: a FIFO or a device is never opened.
+  struct stat st;
+  if (stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = FILE_ERROR_NOT_A_FILE;
+    return nullptr;
+  }
+  int flags = plus ? O_RDWR : access == 'r' ? O_RDONLY : O_WRONLY;
+  if (access != 'r') flags |= O_CREAT;
+  if (access == 'a') flags |= O_APPEND;
+  if (exclusive) flags |= O_EXCL;
+  // Should the name have changed since, the open still does not wait (a FIFO without its other
+  // end), and what it opened is looked at again before anything is read, written or cut.
+  const int fd = open(resolved.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = FILE_ERROR_NOT_A_FILE;
+    return nullptr;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status != -1) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  if (access == 'w' && ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  FILE* fp = fdopen(fd, m);
+  if (!fp) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return fp;
+}
+
+const char* FileErrorText(int error) {
+  return error == FILE_ERROR_NOT_A_FILE ? "not a file" : std::strerror(error);
 }
 
 DWORD GetFileAttributesA(const char* path) {
@@ -189,6 +238,7 @@ DWORD GetFileAttributesA(const char* path) {
   struct stat st;
   if (stat(ResolvePath(path).c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
   if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISREG(st.st_mode)) return FILE_ATTRIBUTE_DEVICE;
   return FILE_ATTRIBUTE_ARCHIVE;
 }
 
@@ -238,33 +288,41 @@ BOOL CreateDirectoryA(const char* lpPathName, LPSECURITY_ATTRIBUTES) {
   return mkdir(ResolvePath(lpPathName).c_str(), 0777) == 0 ? TRUE : FALSE;
 }
 
-BOOL PathRelativePathToA(char* pszPath, const char* pszFrom, DWORD dwAttrFrom, const char* pszTo, DWORD dwAttrTo) {
-  if (!pszPath || !pszFrom || !pszTo) return FALSE;
-  if (PathIsRelativeA(pszFrom) || PathIsRelativeA(pszTo)) return FALSE;
+BOOL RelativePathTo(std::string* out, const char* from, DWORD attrFrom, const char* to, DWORD) {
+  if (!out || !from || !to) return FALSE;
+  if (PathIsRelativeA(from) || PathIsRelativeA(to)) return FALSE;
   // Both must start at the same root: a separator, or the same drive letter.
   auto root = [](const char* p) -> std::string {
     if (IsSeparator(p[0])) return "\\";
     return std::string(1, static_cast<char>(p[0] | 0x20)) + ":";
   };
-  if (root(pszFrom) != root(pszTo)) return FALSE;
+  if (root(from) != root(to)) return FALSE;
   auto strip = [](const char* p) { return IsSeparator(p[0]) ? p : p + 2; };
   bool absolute;
-  std::vector<std::string> from = Normalize(SplitSjisPath(strip(pszFrom), &absolute));
-  std::vector<std::string> to = Normalize(SplitSjisPath(strip(pszTo), &absolute));
-  if (!(dwAttrFrom & FILE_ATTRIBUTE_DIRECTORY) && !from.empty()) from.pop_back();
+  std::vector<std::string> fromComps = Normalize(SplitSjisPath(strip(from), &absolute));
+  std::vector<std::string> toComps = Normalize(SplitSjisPath(strip(to), &absolute));
+  if (!(attrFrom & FILE_ATTRIBUTE_DIRECTORY) && !fromComps.empty()) fromComps.pop_back();
   size_t common = 0;
-  while (common < from.size() && common < to.size() &&
-         FoldedName(from[common]) == FoldedName(to[common])) {
+  while (common < fromComps.size() && common < toComps.size() &&
+         FoldedName(fromComps[common]) == FoldedName(toComps[common])) {
     ++common;
   }
-  std::string out;
-  size_t ups = from.size() - common;
+  std::string rel;
+  size_t ups = fromComps.size() - common;
   if (ups == 0) {
-    out = common == to.size() ? "." : ".\\";
+    rel = common == toComps.size() ? "." : ".\\";
   } else {
-    for (size_t i = 0; i < ups; ++i) out += i + 1 < ups || common < to.size() ? "..\\" : "..";
+    for (size_t i = 0; i < ups; ++i) rel += i + 1 < ups || common < toComps.size() ? "..\\" : "..";
   }
-  out += JoinSjis(to, common);
+  rel += JoinSjis(toComps, common);
+  *out = std::move(rel);
+  return TRUE;
+}
+
+BOOL PathRelativePathToA(char* pszPath, const char* pszFrom, DWORD dwAttrFrom, const char* pszTo, DWORD dwAttrTo) {
+  if (!pszPath) return FALSE;
+  std::string out;
+  if (!RelativePathTo(&out, pszFrom, dwAttrFrom, pszTo, dwAttrTo)) return FALSE;
   if (out.size() + 1 > static_cast<size_t>(MAX_PATH)) return FALSE;
   std::memcpy(pszPath, out.c_str(), out.size() + 1);
   return TRUE;

@@ -19,10 +19,21 @@
 std::string ResolvePath(std::string_view sjisPath);
 
 // Stands in for the C run-time fopen with an ANSI (Shift-JIS) file name. The text-mode
-// letter "t" is accepted and ignored: files are written with LF line ends.
+// letter "t" is accepted and ignored: files are written with LF line ends. Only a regular file
+// is opened (or created): a name taken by a folder, FIFO, device or socket is refused at once
+// with errno FILE_ERROR_NOT_A_FILE, without opening it, so that no read or write waits on a
+// FIFO's other end or runs on without end from a device.
 FILE* FileOpen(const char* path, const char* mode);
 
-// Stands in for GetFileAttributesA.
+// The errno of a name that is not a regular file (no system error has this number).
+constexpr int FILE_ERROR_NOT_A_FILE = 10000;
+// Why a file could not be opened, in a few words for a person: "not a file" for
+// FILE_ERROR_NOT_A_FILE, otherwise the system's text of the error.
+const char* FileErrorText(int error);
+
+// Stands in for GetFileAttributesA: a folder is FILE_ATTRIBUTE_DIRECTORY, a regular file
+// FILE_ATTRIBUTE_ARCHIVE, and anything else that exists under the name (a FIFO, a device, a
+// socket) FILE_ATTRIBUTE_DEVICE.
 DWORD GetFileAttributesA(const char* path);
 
 // Stands in for GetCurrentDirectoryA: the working folder as Shift-JIS with backslashes,
@@ -52,6 +63,8 @@ BOOL CreateDirectoryA(const char* lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAt
 // FILE_ATTRIBUTE_DIRECTORY, else its last component is dropped. Fails when the two paths
 // share no root. pszPath must hold MAX_PATH bytes.
 BOOL PathRelativePathToA(char* pszPath, const char* pszFrom, DWORD dwAttrFrom, const char* pszTo, DWORD dwAttrTo);
+// The same path from `from` to `to`, held whole whatever its length.
+BOOL RelativePathTo(std::string* out, const char* from, DWORD attrFrom, const char* to, DWORD attrTo);
 
 // The Shift-JIS name under which ResolvePath reaches the entry `diskName` of the folder
 // `diskFolder` (a path on the disk): DiskNameToSjis, unless that name reaches another entry (a

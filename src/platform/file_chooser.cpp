@@ -198,11 +198,19 @@ void Choose(HWND hDlg, const std::string& sjisName) {
     extension.insert(extension.begin(), '.');
     path += extension;
   }
+  // The name as chosen, before a link in it is followed.
+  const std::string chosen = DiskNameToSjis(path.filename().string());
   path = fs::weakly_canonical(path, ec);
-  const bool exists = fs::exists(path, ec);
+  const fs::file_status status = fs::status(path, ec);
+  const bool exists = fs::exists(status);
   const std::string shown = EntryNameToSjis(path.parent_path().string(), path.filename().string());
   if (!c.save && !exists) {
     Message(hDlg, shown + "\nファイルが見つかりません。\nThe file was not found.");
+    return;
+  }
+  // A FIFO, device or socket under the name can be neither read nor written as a file.
+  if (exists && !fs::is_regular_file(status)) {
+    Message(hDlg, chosen + "\nファイルではありません。\nThis is not a file.");
     return;
   }
   if (c.save && exists && (c.ofn->Flags & OFN_OVERWRITEPROMPT)) {
@@ -278,9 +286,11 @@ LRESULT ChooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetFocus() == list) {
           Activate(hDlg, static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0)));
         } else {
-          char name[MAX_PATH * 2];
-          GetDlgItemTextA(hDlg, FILE_DIALOG_NAME, name, sizeof name);
-          Choose(hDlg, name);
+          // The name typed, whole.
+          const LRESULT length = SendMessageA(GetDlgItem(hDlg, FILE_DIALOG_NAME), WM_GETTEXTLENGTH, 0, 0);
+          std::vector<char> name(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1);
+          GetDlgItemTextA(hDlg, FILE_DIALOG_NAME, name.data(), static_cast<int>(name.size()));
+          Choose(hDlg, name.data());
         }
       } else if (id == IDCANCEL && code == BN_CLICKED) {
         EndDialog(hDlg, 0);

@@ -226,28 +226,26 @@ int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out
   return 1;
 }
 
-void ProposeReplayFileName(char* buffer, const char* name, const cSaveData& progress) {
-  buffer[0] = 0;
-  if (!name || !*name) return;
-  char stage[MAX_PATH];
-  std::snprintf(stage, sizeof stage, "%s", name);
-  StripDirectory(stage);
+std::string ProposeReplayFileName(const char* name, const cSaveData& progress) {
+  if (!name || !*name) return std::string();
+  std::string stage = name;
+  StripDirectoryStr(stage);
   std::string base;
-  FormatString(base, "%s\\%s", g_lpszReplayFolder, stage);
+  FormatString(base, "%s\\%s", g_lpszReplayFolder, stage.c_str());
   MakeStageFileName(base, progress.m_bStageCond, progress.m_nCondVar, progress.m_nCondValue);
-  char file[MAX_PATH];
-  ChangeExtension(file, base.c_str(), ReplayExtension());
+  std::string file;
+  ChangeExtensionStr(file, base.c_str(), ReplayExtension());
   // The first free name; when every one is taken, the last tried.
-  char numbered[MAX_PATH] = {};
+  std::string numbered;
   bool found = false;
   for (int i = 0; i <= 8 && !found; ++i) {
     for (int j = 0; j <= 8 && !found; ++j) {
-      MakeNumberedName(numbered, file, i, j);
-      found = GetFileAttributesA(numbered) == INVALID_FILE_ATTRIBUTES;
+      MakeNumberedNameStr(numbered, file.c_str(), i, j);
+      found = GetFileAttributesA(numbered.c_str()) == INVALID_FILE_ATTRIBUTES;
     }
   }
-  StripDirectory(numbered);
-  std::snprintf(buffer, MAX_PATH, "%s", numbered);
+  StripDirectoryStr(numbered);
+  return numbered;
 }
 
 // ---- Requests ----

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/save_record.h"
 #include "ui/input.h"
@@ -86,7 +87,8 @@ int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out
 // The name proposed for saving a replay of the stage name (the progress's m_strStage): its file
 // part with the progress's condition suffix, "_ij" and the replay extension, the first i, j in
 // 0..8 whose file does not exist in "user_data\rpl4" (all exist: 88); without a name, empty.
-void ProposeReplayFileName(char* buffer, const char* name, const cSaveData& progress);
+// The name is held whole, whatever its length.
+std::string ProposeReplayFileName(const char* name, const cSaveData& progress);
 
 // The game thread's test of F1 (save the current attempt, g_Replay) and F2 (the previous one,
 // g_PrevReplay) in every play frame: nothing during replay playback or while plays are not

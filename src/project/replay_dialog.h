@@ -3,15 +3,17 @@
 // The main window procedure calls the two Answer functions for those messages.
 #pragma once
 
+#include <string>
+
 #include "platform/wintypes.h"
 
 // Proposes a free name for a replay of the stage name (the progress's current stage) and runs
-// the save dialog in "user_data\rpl4\" in dialog mode. 1 with the chosen path in buffer
-// (MAX_PATH bytes), 0 cancelled.
-int SelectReplaySaveFile(char* buffer, const char* name, int english);
+// the save dialog in "user_data\rpl4\" in dialog mode. 1 with the whole chosen path in path, 0
+// cancelled.
+int SelectReplaySaveFile(std::string& path, const char* name, int english);
 
-// The replay open dialog in "user_data\rpl4" in dialog mode; 1 with the path in buffer.
-int SelectReplayLoadFile(HWND hOwner, char* buffer, int english);
+// The replay open dialog in "user_data\rpl4" in dialog mode; 1 with the whole path in path.
+int SelectReplayLoadFile(HWND hOwner, std::string& path, int english);
 
 // WM_USER+4 (wParam 0 the current attempt, 1 the previous one): the save dialog, the replay
 // written; WM_CLOSE posted to the main window when it cannot be written. The result flag is 1

@@ -85,12 +85,12 @@ int OpenFileDialog(HWND hOwner, char* buffer, int size, const char* initialDir, 
   return 1;
 }
 
-int SaveFileDialog(HWND hOwner, char* buffer, const char* initialDir, const char* title, const char* filter,
-                   const char* defExt, int keep) {
-  if (!buffer) return 0;
+int SaveFileDialog(HWND hOwner, char* buffer, int size, const char* initialDir, const char* title,
+                   const char* filter, const char* defExt, int keep) {
+  if (!buffer || size <= 0) return 0;
   if (!keep) buffer[0] = 0;
-  buffer[MAX_PATH - 1] = 0;
-  OPENFILENAMEA ofn = Fill(hOwner, buffer, MAX_PATH, initialDir, title, filter, defExt, SAVE_FILE_FLAGS);
+  buffer[size - 1] = 0;
+  OPENFILENAMEA ofn = Fill(hOwner, buffer, size, initialDir, title, filter, defExt, SAVE_FILE_FLAGS);
   return Run(ofn, true) ? 1 : 0;
 }
 
@@ -102,13 +102,15 @@ void EndDialogMode() {
   if (g_lpfnDDSetDialogMode) g_lpfnDDSetDialogMode(0);
 }
 
-int SelectStageFile(HWND hOwner, char* buffer, int english) {
+int SelectStageFile(HWND hOwner, std::string& path, int english) {
   // The patterns name the stage files "name.stg4_NNN" and the replays "name.rpl4_NNN".
   const std::string filter = MakeFileFilter("StageFile ( *.stg4_*;*.rpl4_* )", "*.stg4_*;*.rpl4_*");
+  std::vector<char> buffer(FILE_DIALOG_PATH_BYTES);
   BeginDialogMode();
-  const int chosen = OpenFileDialog(hOwner, buffer, MAX_PATH, "data\\stg4\\",
+  const int chosen = OpenFileDialog(hOwner, buffer.data(), FILE_DIALOG_PATH_BYTES, "data\\stg4\\",
                                     english ? "Load stage file" : "ステージファイルの読み込み", filter.c_str(), nullptr,
                                     0, nullptr);
   EndDialogMode();
+  path = chosen ? buffer.data() : "";
   return chosen;
 }

@@ -9,6 +9,10 @@
 #include "platform/file_chooser.h"
 #include "platform/wintypes.h"
 
+// The size of the path buffers the dialogs are given: a path as long as the disk allows (4,096
+// bytes) in the program's Shift-JIS form, in which one byte on the disk may take up to five.
+constexpr int FILE_DIALOG_PATH_BYTES = 32768;
+
 // The structure size the system gives (without the Windows 2000 fields).
 constexpr DWORD OPENFILENAME_SIZE_VERSION_400 = 76;
 // Flags: open one file, open several, save.
@@ -42,16 +46,16 @@ extern void (*g_lpfnFileDialogPalette)(int restore);
 int OpenFileDialog(HWND hOwner, char* buffer, int size, const char* initialDir, const char* title,
                    const char* filter, const char* defExt, int multi, std::vector<std::string>* outPaths);
 
-// The save dialog with a buffer of MAX_PATH bytes; keep 0 empties it first, otherwise its text
-// is the proposed name. 1 with the path in the buffer, 0 cancelled.
-int SaveFileDialog(HWND hOwner, char* buffer, const char* initialDir, const char* title, const char* filter,
-                   const char* defExt, int keep);
+// The save dialog with a buffer of size bytes; keep 0 empties it first, otherwise its text is
+// the proposed name. 1 with the path in the buffer, 0 cancelled.
+int SaveFileDialog(HWND hOwner, char* buffer, int size, const char* initialDir, const char* title,
+                   const char* filter, const char* defExt, int keep);
 
 // The drawing layer in dialog mode around a dialog (nothing before the layer is set up).
 void BeginDialogMode();
 void EndDialogMode();
 
 // The stage-file dialog of the title menu's free play: "data\stg4\", stage and replay files
-// ("*.stg4_*;*.rpl4_*"), the title in English or Japanese, in dialog mode. 1 with the path in
-// buffer (MAX_PATH bytes), 0 cancelled.
-int SelectStageFile(HWND hOwner, char* buffer, int english);
+// ("*.stg4_*;*.rpl4_*"), the title in English or Japanese, in dialog mode. 1 with the whole path
+// in path, 0 cancelled (path empty).
+int SelectStageFile(HWND hOwner, std::string& path, int english);

@@ -322,6 +322,9 @@ TEST(RankingPath, FolderByModeAndTheStageNameWithoutItsFolder) {
   }
   std::string out;
   EXPECT_EQ(MakeDataFilePath(out, 1, std::string(300, 'a').c_str(), 0, 0, 0), 0) << "no file name holds it";
+  // Only the name counts: a stage in folders that pass the 260-byte buffers keeps its rankings.
+  EXPECT_EQ(MakeDataFilePath(out, 2, (std::string(300, 'f') + "\\free.").c_str(), 0, 0, 0), 1);
+  EXPECT_EQ(out, "user_data\\free\\free.rkg");
 }
 
 TEST(RankingNumbers, DigitsAndSignedText) {

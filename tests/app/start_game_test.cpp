@@ -1,7 +1,8 @@
 // A stage file started for play: the progress it leaves behind (stage and area 1, the lives of
-// free play or of the configured start value, the stage's name) and the names it refuses.
+// free play or of the configured start value, the stage's name, held whole).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/start_game.h"
@@ -85,17 +86,40 @@ TEST_F(StartGameTest, NewestVersionWhenAsked) {
   EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\free.stg4_010");
 }
 
-TEST_F(StartGameTest, RefusedNamesLeaveTheProgress) {
+TEST_F(StartGameTest, AMissingFileFailsAfterTheReset) {
   ScopedChdir chdir(env.dir() / "game");
-  g_SaveData.m_nTotalScore = 1234;
-  // 259 bytes fit the buffer (the file does not exist: the load fails after the reset).
-  const std::string fits(MAX_PATH - 1, 'a');
-  EXPECT_EQ(StartGameFromFile(fits.c_str(), 0), 0);
-  EXPECT_EQ(g_SaveData.m_nTotalScore, 0) << "the progress stays reset after a failed load";
-  g_SaveData.m_nTotalScore = 1234;
-  const std::string tooLong(MAX_PATH, 'a');
-  EXPECT_EQ(StartGameFromFile(tooLong.c_str(), 0), 0);
-  EXPECT_EQ(g_SaveData.m_nTotalScore, 1234) << "a name that cannot fit changes nothing";
+  for (size_t length : {MAX_PATH - 1, MAX_PATH}) {
+    g_SaveData.m_nTotalScore = 1234;
+    EXPECT_EQ(StartGameFromFile(std::string(length, 'a').c_str(), 0), 0) << length;
+    EXPECT_EQ(g_SaveData.m_nTotalScore, 0) << length << ": the progress stays reset after a failed load";
+  }
+}
+
+// A stage whose path passes the 260-byte buffers (a 255-byte name in a folder of the stage
+// folder), named relative to the project folder and in full: it is played, and the progress
+// names it whole.
+TEST_F(StartGameTest, PathsLongerThanTheBuffersArePlayed) {
+  ScopedChdir chdir(env.dir() / "game");
+  const std::string folder = std::string(40, 'f');
+  const std::string stem = std::string(246, 's');
+  std::filesystem::create_directories("data/stg4/" + folder);
+  std::filesystem::copy_file("data/stg4/free.stg4_010", "data/stg4/" + folder + "/" + stem + ".stg4_010");
+  const std::string relative = "data\\stg4\\" + folder + "\\" + stem + ".stg4_010";
+  ASSERT_GT(relative.size(), 300u);
+  ASSERT_EQ(StartGameFromFile(relative.c_str(), 0), 1);
+  EXPECT_EQ(g_StageData.m_strPath, relative);
+  EXPECT_EQ(g_SaveData.m_strStage, "data\\stg4\\" + folder + "\\" + stem + ".");
+
+  g_SaveData.ResetGameData();
+  ASSERT_EQ(StartGameFromFile(("data\\stg4\\" + folder + "\\" + stem + ".stg4").c_str(), 1), 1);
+  EXPECT_EQ(g_StageData.m_strPath, relative) << "the newest numbered file";
+
+  g_SaveData.ResetGameData();
+  std::string full = std::filesystem::current_path().string() + "/data/stg4/" + folder + "/" + stem + ".stg4_010";
+  for (char& c : full)
+    if (c == '/') c = '\\';
+  ASSERT_EQ(StartGameFromFile(full.c_str(), 0), 1);
+  EXPECT_EQ(g_SaveData.m_strStage, ".\\data\\stg4\\" + folder + "\\" + stem + ".");
 }
 
 }  // namespace

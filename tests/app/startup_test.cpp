@@ -110,39 +110,46 @@ TEST(FreeStage, NewestNumberedVersionOrAReportLine) {
   ASSERT_TRUE(appfixture::WriteProject(env.dir() / "game", options));
   ScopedChdir chdir(env.dir() / "game");
   for (const char* named : {"data\\stg4\\free.stg4", "data\\stg4\\free.stg4_002"}) {
-    char stage[MAX_PATH];
-    std::snprintf(stage, sizeof(stage), "%s", named);
+    std::string stage = named;
     EXPECT_EQ(ResolveFreeStage(stage), 1) << named;
-    EXPECT_STREQ(stage, "data\\stg4\\free.stg4_010") << named;
+    EXPECT_EQ(stage, "data\\stg4\\free.stg4_010") << named;
   }
-  char missing[MAX_PATH] = "data\\stg4\\none.stg4";
+  std::string missing = "data\\stg4\\none.stg4";
   EXPECT_EQ(ResolveFreeStage(missing), 0);
-  EXPECT_STREQ(missing, "");
+  EXPECT_EQ(missing, "");
   EXPECT_NE(env.ReportText().find("data\\stg4\\none.stg4"), std::string::npos);
 
   // An unnumbered file is played as named.
   ASSERT_TRUE(appfixture::WriteText(env.dir() / "game/plain.stg4", "x"));
-  char plain[MAX_PATH] = "plain.stg4";
+  std::string plain = "plain.stg4";
   EXPECT_EQ(ResolveFreeStage(plain), 1);
-  EXPECT_STREQ(plain, "plain.stg4");
+  EXPECT_EQ(plain, "plain.stg4");
+
+  // A stage whose relative path passes the 260-byte buffers: a 255-byte name in a folder.
+  const std::string longName = std::string(246, 'n') + ".stg4_003";
+  ASSERT_EQ(longName.size(), 255u);
+  std::filesystem::create_directories(env.dir() / "game/data/stg4/deep");
+  ASSERT_TRUE(appfixture::WriteText(env.dir() / ("game/data/stg4/deep/" + longName), "x"));
+  std::string deep = "data\\stg4\\deep\\" + std::string(246, 'n') + ".stg4";
+  EXPECT_EQ(ResolveFreeStage(deep), 1);
+  EXPECT_EQ(deep, "data\\stg4\\deep\\" + longName);
 }
 
 TEST(FreeStage, CommandLineOverTheConfiguration) {
   CoreTestEnv env;
-  char stage[MAX_PATH] = "from.ini";
+  std::string stage = "from.ini";
   TakeCommandLineStage("", stage);
-  EXPECT_STREQ(stage, "from.ini") << "an empty command line keeps FreeStage";
+  EXPECT_EQ(stage, "from.ini") << "an empty command line keeps FreeStage";
   TakeCommandLineStage("\"my stages\\a b.stg4\"", stage);
-  EXPECT_STREQ(stage, "my stages\\a b.stg4") << "one pair of quotes is dropped";
+  EXPECT_EQ(stage, "my stages\\a b.stg4") << "one pair of quotes is dropped";
   TakeCommandLineStage("plain.stg4", stage);
-  EXPECT_STREQ(stage, "plain.stg4");
-  const std::string fits(MAX_PATH - 1, 'a');
-  TakeCommandLineStage(fits.c_str(), stage);
-  EXPECT_EQ(std::string(stage), fits);
-  const std::string tooLong(MAX_PATH, 'a');
-  TakeCommandLineStage(tooLong.c_str(), stage);
-  EXPECT_STREQ(stage, "") << "a name that cannot fit is refused";
-  EXPECT_NE(env.ReportText().find(tooLong), std::string::npos);
+  EXPECT_EQ(stage, "plain.stg4");
+  // Names pass the 260-byte buffers whole.
+  for (size_t length : {MAX_PATH - 1, MAX_PATH, 4096}) {
+    const std::string name(length, 'a');
+    TakeCommandLineStage(name.c_str(), stage);
+    EXPECT_EQ(stage, name) << length;
+  }
 }
 
 TEST(SoundEffectTables, SystemSoundsThenDatabaseSounds) {

@@ -44,7 +44,7 @@ TEST(SystemIni, DefaultsComeFromTheKeyTableButEnglishStartsOff) {
   EXPECT_EQ(ini.DD_VideoStretch, 0);
   EXPECT_EQ(ini.ShowFps, 1);
   EXPECT_EQ(ini.English, 0) << "the table's English default (1 here) is not used";
-  EXPECT_STREQ(ini.FreeStage, "data\\stg4\\x.stg4");
+  EXPECT_EQ(ini.FreeStage, "data\\stg4\\x.stg4");
 
   // A project that changed a default or a key name is followed.
   cSafeVector<IniKeyEntry> keys = KeyTable();
@@ -61,7 +61,7 @@ TEST(SystemIni, ShortKeyTableGivesBuiltInDefaults) {
   EXPECT_EQ(ini.VSync, 2);
   EXPECT_EQ(ini.DD_FontCache, 1);
   EXPECT_EQ(ini.ShowFps, 1);
-  EXPECT_STREQ(ini.FreeStage, "");
+  EXPECT_EQ(ini.FreeStage, "");
   SetSystemIniDefaults(&ini, cSafeVector<IniKeyEntry>());
   EXPECT_EQ(ini.Direct3D, 2);
 }
@@ -98,20 +98,27 @@ TEST(SystemIni, ReaderTable) {
       {"signed and trailing text", "VSync=-3x\nExit\n", 1, [](const SYSTEMINI& i) { EXPECT_EQ(i.VSync, -3); }},
       {"value cut by the end of the file fails", "Bpp=16", 0, [](const SYSTEMINI& i) { EXPECT_EQ(i.Bpp, 0); }},
       {"FreeStage with LF", "FreeStage=data\\stg4\\a.stg4\nExit\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_STREQ(i.FreeStage, "data\\stg4\\a.stg4"); }},
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, "data\\stg4\\a.stg4"); }},
       {"FreeStage with CR LF names the same file", "FreeStage=data\\stg4\\a.stg4\r\nExit\r\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_STREQ(i.FreeStage, "data\\stg4\\a.stg4"); }},
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, "data\\stg4\\a.stg4"); }},
       {"one-character FreeStage is ignored", "FreeStage=a\nExit\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_STREQ(i.FreeStage, "keep"); }},
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, "keep"); }},
       {"two-character FreeStage is taken", "FreeStage=ab\nExit\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_STREQ(i.FreeStage, "ab"); }},
-      {"FreeStage of 259 bytes is taken", "FreeStage=" + std::string(259, 'f') + "\nExit\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_EQ(std::string(i.FreeStage), std::string(259, 'f')); }},
-      {"FreeStage of 260 bytes is ignored", "FreeStage=" + std::string(260, 'f') + "\nExit\n", 1,
-       [](const SYSTEMINI& i) { EXPECT_STREQ(i.FreeStage, "keep"); }},
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, "ab"); }},
+      // A stage path is held whole: 260 bytes and more (a 255-byte name in "data\stg4\") up to
+      // what the reader's buffer holds whole; a value the buffer cut would name another file.
+      {"FreeStage of 260 bytes is taken", "FreeStage=" + std::string(260, 'f') + "\nExit\n", 1,
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, std::string(260, 'f')); }},
+      {"FreeStage that fills the buffer is taken", "FreeStage=" + std::string(SYSTEMINI_BUFFER - 1, 'f') + "\nExit\n", 1,
+       [](const SYSTEMINI& i) { EXPECT_EQ(i.FreeStage, std::string(SYSTEMINI_BUFFER - 1, 'f')); }},
+      {"FreeStage one byte longer than the buffer is ignored", "FreeStage=" + std::string(SYSTEMINI_BUFFER, 'f') + "\nBpp=8\nExit\n", 1,
+       [](const SYSTEMINI& i) {
+         EXPECT_EQ(i.FreeStage, "keep");
+         EXPECT_EQ(i.Bpp, 8);
+       }},
       {"a value longer than the buffer is cut, the file goes on", longValue, 1,
        [](const SYSTEMINI& i) {
-         EXPECT_STREQ(i.FreeStage, "keep");
+         EXPECT_EQ(i.FreeStage, "keep");
          EXPECT_EQ(i.Bpp, 16);
        }},
       {"a key longer than the buffer is cut, the file goes on", longKey, 1,
@@ -130,7 +137,7 @@ TEST(SystemIni, ReaderTable) {
     SYSTEMINI ini{};
     SetSystemIniDefaults(&ini, keys);
     ini.Bpp = 0;
-    std::snprintf(ini.FreeStage, sizeof(ini.FreeStage), "keep");
+    ini.FreeStage = "keep";
     EXPECT_EQ(ReadSystemIni(path.c_str(), &ini, keys), c.result);
     c.check(ini);
   }

@@ -3,9 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <boost/shared_ptr.hpp>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
+#include "platform/disk_name.h"
+#include "platform/file.h"
 #include "support/bytes.h"
+#include "support/non_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -409,6 +414,17 @@ TEST_F(RecordFileTest, CopyFromTakesRegisteredMembersOnlyAndClearZeroesThem) {
   EXPECT_EQ(a.GetFieldBytes(), 4 + 2 + 1 + 8 + 12 + 4);
 }
 
+// The names in a folder, sorted, without the logs of the test environment.
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name != "Report_Game.txt" && name != "EC_Game.txt") names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(RecordFileTest, AFailedWriteLeavesTheOldFile) {
   cPlain p;
   p.m_n = 1;
@@ -417,38 +433,138 @@ TEST_F(RecordFileTest, AFailedWriteLeavesTheOldFile) {
   // The file's place is taken by a folder: the new file cannot be put there.
   env.dir().MakeDir("dir.dat");
   EXPECT_EQ(p.SaveFile(Path("dir.dat").c_str()), 0);
-  EXPECT_EQ(ReadFileBytes(Path("dir.dat.tmp")), "");
   // A folder that does not exist.
   EXPECT_EQ(p.SaveFile(Path("none/x.dat").c_str()), 0);
+  // A write cut short.
+  SetRecordWriteLimitForTests(6);
+  p.m_n = 2;
+  EXPECT_EQ(p.SaveFile(Path("keep.dat").c_str()), 0);
+  SetRecordWriteLimitForTests(-1);
   EXPECT_EQ(ReadFileBytes(Path("keep.dat")), old);
+  // No temporary is left behind.
+  const std::vector<std::string> left = Listing(env.dir().path());
+  EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".tmp") != std::string::npos; }), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(Path("dir.dat")));
 }
 
-// Whatever stands at the temporary name (a link to another file, a link to nowhere, a file
-// left by a crash), the save goes into the record file itself and nothing else is written.
+// Whatever stands at the names a temporary is made under (a link to another file, a link to
+// nowhere, a file left by a crash), the save goes into the record file itself and nothing else
+// is written or removed.
 TEST_F(RecordFileTest, AStaleTemporaryNameIsNeverWrittenThrough) {
   namespace fs = std::filesystem;
   cPlain p;
   p.m_n = 3;
   const std::string bytes = ByteWriter().I32(790).I32(1).I32(3).I32(0).str();
   WriteFileBytes(Path("victim.dat"), "precious");
-  struct Case {
-    const char* what;
-    void (*make)(const std::string& temp, const std::string& dir);
-  } cases[] = {
-      {"link to a file", [](const std::string& temp, const std::string& dir) { fs::create_symlink(dir + "/victim.dat", temp); }},
-      {"link to nowhere", [](const std::string& temp, const std::string& dir) { fs::create_symlink(dir + "/made.dat", temp); }},
-      {"stale file", [](const std::string& temp, const std::string&) { WriteFileBytes(temp, "left over by a crash"); }},
-  };
-  for (const Case& c : cases) {
-    fs::remove(Path("save.dat"));
-    c.make(Path("save.dat.tmp"), env.dir().path());
-    EXPECT_EQ(p.SaveFile(Path("save.dat").c_str()), 1) << c.what;
-    EXPECT_EQ(Hex(ReadFileBytes(Path("save.dat"))), Hex(bytes)) << c.what;
-    EXPECT_FALSE(fs::is_symlink(Path("save.dat"))) << c.what;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("save.dat.tmp")))) << c.what;
-    EXPECT_EQ(ReadFileBytes(Path("victim.dat")), "precious") << c.what;
-    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("made.dat")))) << c.what;
+  fs::create_symlink(Path("victim.dat"), Path(".record-0.tmp"));
+  fs::create_symlink(Path("made.dat"), Path(".record-1.tmp"));
+  WriteFileBytes(Path(".record-2.tmp"), "left over by a crash");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(p.SaveFile(Path("save.dat").c_str()), 1) << round;
+    EXPECT_EQ(Hex(ReadFileBytes(Path("save.dat"))), Hex(bytes)) << round;
+    EXPECT_FALSE(fs::is_symlink(Path("save.dat")));
+    EXPECT_EQ(ReadFileBytes(Path("victim.dat")), "precious");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(Path("made.dat"))));
+    EXPECT_EQ(fs::read_symlink(Path(".record-0.tmp")), Path("victim.dat"));
+    EXPECT_EQ(fs::read_symlink(Path(".record-1.tmp")), Path("made.dat"));
+    EXPECT_EQ(ReadFileBytes(Path(".record-2.tmp")), "left over by a crash");
+    EXPECT_EQ(Listing(env.dir().path()),
+              (std::vector<std::string>{".record-0.tmp", ".record-1.tmp", ".record-2.tmp", "save.dat", "victim.dat"}));
   }
+}
+
+// A name taken by a FIFO, a device or a folder is neither read nor written: refused at once as
+// "not a file", left as it is, a FIFO never opened, no temporary left behind.
+TEST_F(RecordFileTest, NamesThatAreNotFilesAreRefusedAtOnceAndLeftAsTheyAre) {
+  namespace fs = std::filesystem;
+  for (NonFile kind : kNonFiles) {
+    SCOPED_TRACE(NonFileName(kind));
+    const std::string disk = Path("taken.dat");
+    fs::remove_all(disk);
+    ASSERT_TRUE(MakeNonFile(kind, disk));
+    OpenWatch watch(disk);
+    const std::string fifo = kind == NonFile::kFifo ? disk : std::string();
+    const std::string name = DiskPathToSjis(disk);
+    FILE* fp = nullptr;
+    std::string problem;
+    int loaded = -1, saved = -1;
+    ASSERT_TRUE(EndsWithin(1000, [&] {
+      fp = OpenRecordFileRead(name.c_str());
+      problem = RecordFileProblem(name.c_str());
+      cPlain p;
+      loaded = p.LoadFile(name.c_str());
+      p.m_n = 5;
+      saved = p.SaveFile(name.c_str());
+    }, fifo));
+    EXPECT_EQ(fp, nullptr);
+    if (fp) std::fclose(fp);
+    EXPECT_EQ(problem, "not a file");
+    EXPECT_EQ(loaded, 0);
+    EXPECT_EQ(saved, 0);
+    if (kind == NonFile::kFifo) {
+      ASSERT_TRUE(watch.Watching());
+      EXPECT_FALSE(watch.Opened());
+      EXPECT_TRUE(fs::is_fifo(disk));
+    } else if (kind == NonFile::kDevice) {
+      EXPECT_EQ(fs::read_symlink(disk), "/dev/zero");
+    } else {
+      EXPECT_TRUE(fs::is_directory(disk));
+    }
+    const std::vector<std::string> left = Listing(env.dir().path());
+    EXPECT_EQ(left, std::vector<std::string>{"taken.dat"});
+  }
+}
+
+// A file of any name the disk allows (up to 255 bytes) is written whole, its temporary name
+// short, and read back, also where the path from the working folder passes 260 bytes; a name of
+// 256 bytes cannot be made, and the write leaves nothing behind.
+TEST_F(RecordFileTest, NamesUpTo255BytesInPathsOver260BytesAreWrittenAndReadBack) {
+  namespace fs = std::filesystem;
+  const std::string folders = std::string(200, 'f') + "/" + std::string(60, 'g');
+  fs::create_directories(Path(folders.c_str()));
+  ScopedChdir cd(env.dir().path());
+  std::string emoji;  // four bytes each in UTF-8, outside code page 932
+  for (int i = 0; i < 63; ++i) emoji += "\xF0\x9F\x8E\xAE";
+  std::string kana;  // three bytes each in UTF-8
+  for (int i = 0; i < 85; ++i) kana += "\xE3\x81\x82";
+  const struct {
+    const char* what;
+    std::string disk;  // the name on the disk
+  } names[] = {
+      {"ASCII", std::string(251, 'n') + ".dat"},
+      {"kana", kana},
+      {"emoji", emoji + "abc"},
+      {"ASCII in the working folder", std::string(255, 'w')},
+  };
+  int value = 100;
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.what);
+    ASSERT_EQ(n.disk.size(), 255u);
+    const bool here = n.disk[0] == 'w';
+    const std::string diskPath = here ? n.disk : folders + "/" + n.disk;
+    const std::string name = DiskPathToSjis(diskPath);
+    if (!here) {
+      EXPECT_GT(name.size(), 260u);
+    }
+    cPlain p;
+    p.m_n = ++value;
+    ASSERT_EQ(p.SaveFile(name.c_str()), 1);
+    EXPECT_TRUE(fs::is_regular_file(diskPath));
+    cPlain q;
+    ASSERT_EQ(q.LoadFile(name.c_str()), 1);
+    EXPECT_EQ(q.m_n, value);
+    // Written again over itself.
+    p.m_n = ++value;
+    ASSERT_EQ(p.SaveFile(name.c_str()), 1);
+    ASSERT_EQ(q.LoadFile(name.c_str()), 1);
+    EXPECT_EQ(q.m_n, value);
+  }
+  EXPECT_EQ(Listing(folders), (std::vector<std::string>{names[0].disk, names[1].disk, names[2].disk}));
+  // One byte more is no name the disk holds.
+  cPlain p;
+  const std::string tooLong = DiskPathToSjis(folders + "/" + std::string(256, 'n'));
+  EXPECT_EQ(p.SaveFile(tooLong.c_str()), 0);
+  EXPECT_EQ(Listing(folders).size(), 3u);
 }
 
 }  // namespace

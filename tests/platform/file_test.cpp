@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/disk_name.h"
 #include "platform/sjis.h"
 #include "support/bytes.h"
+#include "support/non_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -70,6 +75,77 @@ TEST(FileAttributes, DirectoriesFilesAndMissing) {
   EXPECT_EQ(GetFileAttributesA("F"), FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_EQ(GetFileAttributesA("none"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetFileAttributesA(""), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileAttributes, WhatIsNotAFileExistsAsADevice) {
+  TempDir dir;
+  ScopedChdir cd(dir.path());
+  ASSERT_TRUE(MakeNonFile(NonFile::kFifo, "fifo"));
+  ASSERT_TRUE(MakeNonFile(NonFile::kDevice, "zero"));
+  EXPECT_EQ(GetFileAttributesA("FIFO"), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_EQ(GetFileAttributesA("zero"), FILE_ATTRIBUTE_DEVICE);
+  EXPECT_FALSE(PathIsDirectoryA("fifo"));
+}
+
+// A name taken by a FIFO, a device or a folder is refused at once in every mode, as "not a
+// file", and a FIFO is never opened (a reader would wait for its writer for ever, a writer for
+// its reader): the open runs on a thread of its own and must come back in time.
+TEST(FileOpen, WhatIsNotARegularFileIsRefusedAtOnceWithoutOpeningIt) {
+  TempDir dir;
+  ScopedChdir cd(dir.path());
+  for (NonFile kind : kNonFiles) {
+    for (const char* mode : {"rb", "rt+", "wb", "wt", "at", "a+b"}) {
+      SCOPED_TRACE(std::string(NonFileName(kind)) + " " + mode);
+      const std::string name = "taken";
+      std::filesystem::remove_all(name);
+      ASSERT_TRUE(MakeNonFile(kind, name));
+      OpenWatch watch(name);
+      FILE* fp = reinterpret_cast<FILE*>(1);
+      int error = 0;
+      ASSERT_TRUE(EndsWithin(1000, [&] {
+        fp = FileOpen("TAKEN", mode);
+        error = errno;
+      }, kind == NonFile::kFifo ? name : std::string()));
+      EXPECT_EQ(fp, nullptr);
+      if (fp) std::fclose(fp);
+      EXPECT_EQ(error, FILE_ERROR_NOT_A_FILE);
+      EXPECT_STREQ(FileErrorText(error), "not a file");
+      if (kind == NonFile::kFifo) {
+        ASSERT_TRUE(watch.Watching());
+        EXPECT_FALSE(watch.Opened());
+      }
+      // Nothing was made or changed under the name.
+      struct stat st;
+      ASSERT_EQ(lstat(name.c_str(), &st), 0);
+      EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+  }
+  EXPECT_STREQ(FileErrorText(ENOENT), std::strerror(ENOENT));
+}
+
+TEST(FileOpen, RegularFilesAreReadWrittenCutAndAppended) {
+  TempDir dir;
+  ScopedChdir cd(dir.path());
+  WriteFileBytes(dir / "target.txt", "old text");
+  std::filesystem::create_symlink("target.txt", dir / "link.txt");
+  // A link to a regular file is followed, as fopen follows it.
+  FILE* fp = FileOpen("LINK.TXT", "rb");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(std::fgetc(fp), 'o');
+  std::fclose(fp);
+  fp = FileOpen("target.txt", "wb");  // cut to nothing
+  ASSERT_NE(fp, nullptr);
+  std::fputs("new", fp);
+  std::fclose(fp);
+  EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new");
+  fp = FileOpen("target.txt", "ab");
+  ASSERT_NE(fp, nullptr);
+  std::fputs("+", fp);
+  std::fclose(fp);
+  EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new+");
+  fp = FileOpen("missing.txt", "rb");
+  EXPECT_EQ(fp, nullptr);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST(FileOpen, TextModeLetterIsIgnoredAndLinesEndWithLf) {

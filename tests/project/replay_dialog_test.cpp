@@ -86,9 +86,46 @@ TEST_F(ReplayDialogTest, TheNextFreeNumberIsProposed) {
     proposed = Field(dlg);
     d.Key(SDL_SCANCODE_ESCAPE);
   });
-  char path[MAX_PATH];
+  std::string path;
   EXPECT_EQ(SelectReplaySaveFile(path, g_SaveData.m_strStage.c_str(), 0), 0);
   EXPECT_EQ(proposed, "Stage1_01.rpl4_790");
+}
+
+// A stage of a long name: its replay's proposed name, 252 bytes, makes a path of 267 bytes in
+// "user_data\rpl4": it is proposed whole, written under it and read back from the open dialog.
+TEST_F(ReplayDialogTest, AProposedNameOfAPathOver260BytesIsWrittenAndReadBackWhole) {
+  const std::string stem = std::string(240, 's');
+  g_SaveData.SetCurrentStage(("data\\stg4\\" + stem + ".stg4_001").c_str(), 0, 0, 0);
+  g_Replay.m_nSeed = 5150;
+  std::string proposed;
+  {
+    DialogDriver driver([&](DialogDriver& d, HWND dlg) {
+      char buf[1024];
+      GetDlgItemTextA(dlg, FILE_DIALOG_NAME, buf, sizeof buf);
+      proposed = buf;
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    g_bRequestDone = 0;
+    AnswerReplaySaveRequest(0, 0);
+  }
+  EXPECT_EQ(proposed, stem + "_00.rpl4_790");
+  EXPECT_EQ(g_nRequestResult.load(), 1);
+  const std::string file = "user_data/rpl4/" + stem + "_00.rpl4_790";
+  EXPECT_FALSE(ReadFileBytes(file).empty());
+
+  g_Replay.m_nSeed = 0;
+  {
+    DialogDriver driver([](DialogDriver& d, HWND) {
+      d.Key(SDL_SCANCODE_DOWN);  // below "[..]"
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    g_bRequestDone = 0;
+    AnswerReplayLoadRequest(nullptr, 0);
+  }
+  EXPECT_EQ(g_nRequestResult.load(), 1);
+  EXPECT_EQ(g_Replay.m_nSeed, 5150);
+  EXPECT_EQ(g_StageData.m_strPath, "user_data\\rpl4\\" + stem + "_00.rpl4_790");
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
 }
 
 TEST_F(ReplayDialogTest, CancelledRequestsAnswerZero) {

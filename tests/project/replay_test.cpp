@@ -279,29 +279,28 @@ TEST_F(ReplayFileTest, OlderFilesWithoutProgressAndTheirVersion) {
 
 TEST_F(ReplayFileTest, TheProposedNameTakesTheFirstFreeNumber) {
   EXPECT_STREQ(ReplayExtension(), "rpl4_790");
-  char name[MAX_PATH];
   g_SaveData.m_strStage = "data\\stg4\\Stage.";
-  ProposeReplayFileName(name, g_SaveData.m_strStage.c_str(), g_SaveData);
-  EXPECT_STREQ(name, "Stage_00.rpl4_790");
+  std::string name = ProposeReplayFileName(g_SaveData.m_strStage.c_str(), g_SaveData);
+  EXPECT_EQ(name, "Stage_00.rpl4_790");
   for (const char* taken : {"00", "01"}) WriteFileBytes(std::string("user_data/rpl4/Stage_") + taken + ".rpl4_790", "");
-  ProposeReplayFileName(name, g_SaveData.m_strStage.c_str(), g_SaveData);
-  EXPECT_STREQ(name, "Stage_02.rpl4_790");
+  name = ProposeReplayFileName(g_SaveData.m_strStage.c_str(), g_SaveData);
+  EXPECT_EQ(name, "Stage_02.rpl4_790");
   for (int j = 2; j <= 8; ++j) WriteFileBytes("user_data/rpl4/Stage_0" + std::to_string(j) + ".rpl4_790", "");
-  ProposeReplayFileName(name, g_SaveData.m_strStage.c_str(), g_SaveData);
-  EXPECT_STREQ(name, "Stage_10.rpl4_790");
+  name = ProposeReplayFileName(g_SaveData.m_strStage.c_str(), g_SaveData);
+  EXPECT_EQ(name, "Stage_10.rpl4_790");
   for (int i = 1; i <= 8; ++i)
     for (int j = 0; j <= 8; ++j)
       WriteFileBytes("user_data/rpl4/Stage_" + std::to_string(i) + std::to_string(j) + ".rpl4_790", "");
-  ProposeReplayFileName(name, g_SaveData.m_strStage.c_str(), g_SaveData);
-  EXPECT_STREQ(name, "Stage_88.rpl4_790") << "every name taken: the last tried";
+  name = ProposeReplayFileName(g_SaveData.m_strStage.c_str(), g_SaveData);
+  EXPECT_EQ(name, "Stage_88.rpl4_790") << "every name taken: the last tried";
 
   g_SaveData.m_bStageCond = 1;
   g_SaveData.m_nCondVar = 7;
   g_SaveData.m_nCondValue = 2;
-  ProposeReplayFileName(name, g_SaveData.m_strStage.c_str(), g_SaveData);
-  EXPECT_STREQ(name, "Stage_c007_2_00.rpl4_790");
-  ProposeReplayFileName(name, "", g_SaveData);
-  EXPECT_STREQ(name, "");
+  name = ProposeReplayFileName(g_SaveData.m_strStage.c_str(), g_SaveData);
+  EXPECT_EQ(name, "Stage_c007_2_00.rpl4_790");
+  name = ProposeReplayFileName("", g_SaveData);
+  EXPECT_EQ(name, "");
 }
 
 // The main window of the request tests: it records the sounds and answers the replay requests

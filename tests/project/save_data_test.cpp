@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -296,7 +297,8 @@ TEST_F(SaveDataTest, ASaveThatFailsHalfWayLeavesThePreviousSlot) {
 
   EXPECT_EQ(Hex(ReadFileBytes(SlotFile(0))), Hex(before));
   EXPECT_FALSE(std::filesystem::exists(SlotFile(6)));
-  EXPECT_FALSE(std::filesystem::exists(SlotFile(0) + ".tmp"));
+  // Nothing but the slot is in its folder: no temporary is left.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("user_data/story"), std::filesystem::directory_iterator()), 1);
   EXPECT_EQ(std::memcmp(&g_vSaveSlotInfo[0].m_SaveTime, &listed.m_SaveTime, sizeof(SYSTEMTIME)), 0);
   EXPECT_EQ(g_vSaveSlotInfo[6].m_bUsed, 0);
   EXPECT_EQ(p.m_SaveTime.wYear, 1999) << "the progress keeps its own time";
@@ -310,12 +312,12 @@ TEST_F(SaveDataTest, ASaveThatFailsHalfWayLeavesThePreviousSlot) {
   EXPECT_EQ(g_SaveData.m_nTotalScore, 200);
 }
 
-// A link left at a slot's temporary name does not take the save somewhere else.
+// A link left at the name a slot's temporary takes first does not take the save somewhere else.
 TEST_F(SaveDataTest, ASaveThroughAStaleTemporaryLinkGoesIntoTheSlot) {
   cSaveData p = BusyProgress();
   p.m_nTotalScore = 300;
   WriteFileBytes("other.dat", "someone else's file");
-  std::filesystem::create_symlink(std::filesystem::absolute("other.dat"), SlotFile(0) + ".tmp");
+  std::filesystem::create_symlink(std::filesystem::absolute("other.dat"), "user_data/story/.record-0.tmp");
   ASSERT_EQ(p.SaveSlot(0), 1);
   EXPECT_EQ(ReadFileBytes("other.dat"), "someone else's file");
   EXPECT_FALSE(std::filesystem::is_symlink(SlotFile(0)));

@@ -5,10 +5,15 @@
 #include <cstdio>
 #include <string>
 
-HeadlessRun RunHeadless(const std::string& args, int limitMs) {
+#include "support/wait.h"
+
+HeadlessRun RunHeadless(const std::string& args, int timeoutMs) {
   HeadlessRun r;
-  const std::string limit = limitMs > 0 ? "timeout -s KILL " + std::to_string((limitMs + 999) / 1000) + " " : "";
-  const std::string command = limit + PLAY_HEADLESS + " " + args + " 2>&1";
+  std::string command = std::string(PLAY_HEADLESS) + " " + args + " 2>&1";
+  if (timeoutMs > 0) {
+    const int seconds = (LoadStretchedMs(timeoutMs) + 999) / 1000;
+    command = "timeout -s KILL " + std::to_string(seconds) + " " + command;
+  }
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
   char buf[4096];

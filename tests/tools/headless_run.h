@@ -8,6 +8,6 @@ struct HeadlessRun {
   std::string out;  // standard output and standard error together
 };
 
-// With a limit (milliseconds, > 0) the tool is killed once it has run that long, and the run
-// fails: a test of a run that must end does not wait for one that never does.
-HeadlessRun RunHeadless(const std::string& args, int limitMs = 0);
+// With timeoutMs, a run that has not ended after that many milliseconds (stretched by the
+// machine's load) is killed (status 137), so that a run that would wait for ever fails.
+HeadlessRun RunHeadless(const std::string& args, int timeoutMs = 0);

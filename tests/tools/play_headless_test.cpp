@@ -3,6 +3,8 @@
 // its version number is the newest numbered file, as the player takes it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -191,7 +193,7 @@ TEST(PlayHeadlessProject, EffectsNamedWithEveryUserDefinedCodeLoadBesideNamesOfO
   WriteFileBytes(root + "/" + Utf8(u8"🎮 notes.txt"), "x");
   WriteFileBytes(root + "/data/stg4/" + Utf8(u8"é.txt"), "x");
   const HeadlessRun run = RunHeadless("--project " + root + " --frames 30 --record 'x.rpl4_790' 'data\\stg4\\s.stg4'",
-                                      LoadStretchedMs(30000));
+                                      30000);
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_EQ(LastLine(run.out).rfind("digest ", 0), 0u) << run.out;
   EXPECT_FALSE(ReadFileBytes(root + "/x.rpl4_790").empty());
@@ -222,6 +224,85 @@ TEST(PlayHeadlessProject, AStageNamedInRawShiftJisWithATrailByteBackslashPlays) 
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(LastLine(r.out), LastLine(itself.out));
   }
+}
+
+// Stage, replay and record names taken by a FIFO or a link to a device: the tool ends at once,
+// naming the file and "not a file", and leaves the name as it is.
+TEST(PlayHeadlessProject, NamesTakenByAFifoOrDeviceAreRefusedAtOnce) {
+  for (const char* kind : {"fifo", "device"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    const std::string root = dir / "game";
+    ASSERT_NO_FATAL_FAILURE(WriteProjectData(root));
+    ASSERT_NO_FATAL_FAILURE(WriteStage(root, 13, 0));
+    std::filesystem::create_directories(root + "/user_data/rpl4");
+    for (const char* name : {"data/stg4/s.stg4_001", "user_data/rpl4/r.rpl4_790", "user_data/rpl4/w.rpl4_790"}) {
+      const std::string path = root + "/" + name;
+      if (std::string(kind) == "fifo") {
+        ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+      } else {
+        std::filesystem::create_symlink("/dev/zero", path);
+      }
+    }
+    const std::string project = "--project " + root + " --frames 2 ";
+    const HeadlessRun stage = RunHeadless(project + "'data\\stg4\\s.stg4'", 30000);
+    EXPECT_EQ(stage.status, 1);
+    EXPECT_NE(stage.out.find("play_headless: cannot load the stage data\\stg4\\s.stg4_001: not a file\n"),
+              std::string::npos)
+        << stage.out;
+    const HeadlessRun replay = RunHeadless(project + "--replay user_data/rpl4/r.rpl4_790", 30000);
+    EXPECT_EQ(replay.status, 1);
+    EXPECT_NE(replay.out.find("play_headless: cannot read the replay user_data/rpl4/r.rpl4_790: not a file\n"),
+              std::string::npos)
+        << replay.out;
+    const HeadlessRun record = RunHeadless(project + "--record user_data/rpl4/w.rpl4_790 'data\\stg4\\s.stg4_000'", 30000);
+    EXPECT_EQ(record.status, 1);
+    EXPECT_NE(record.out.find("play_headless: cannot write the replay user_data/rpl4/w.rpl4_790: not a file\n"),
+              std::string::npos)
+        << record.out;
+    for (const char* name : {"data/stg4/s.stg4_001", "user_data/rpl4/r.rpl4_790", "user_data/rpl4/w.rpl4_790"})
+      EXPECT_FALSE(std::filesystem::is_regular_file(root + "/" + name)) << name;
+  }
+}
+
+// Replays under names of 255 bytes on the disk (ASCII; kana, three bytes each in UTF-8;
+// characters outside code page 932, four bytes each) are recorded and played back, in
+// "user_data/rpl4" and in folders below it that make the path from the project folder pass 260
+// bytes: each plays back as the same recording under a short name does.
+TEST(PlayHeadlessReplays, NamesOf255BytesInPathsOver260BytesAreRecordedAndPlayedBack) {
+  TempDir dir;
+  const std::string root = dir / "game";
+  ASSERT_NO_FATAL_FAILURE(WriteProjectData(root));
+  ASSERT_NO_FATAL_FAILURE(WriteStage(root, 5, 0));
+  const std::string deep = "user_data/rpl4/" + std::string(150, 'd') + "/" + std::string(100, 'e');
+  std::filesystem::create_directories(root + "/" + deep);
+  std::string kana, emoji;
+  for (int i = 0; i < 82; ++i) kana += "\xE3\x81\x82";
+  for (int i = 0; i < 61; ++i) emoji += "\xF0\x9F\x8E\xAE";
+  const std::string names[] = {std::string(246, 'r') + ".rpl4_790", kana + ".rpl4_790", emoji + "zz.rpl4_790"};
+  const std::string project = "--project " + root + " --frames 40 ";
+  int seed = 1;
+  for (const std::string& folder : {std::string("user_data/rpl4"), deep}) {
+    for (const std::string& name : names) {
+      SCOPED_TRACE(folder.substr(0, 20) + " " + std::to_string(seed));
+      ASSERT_EQ(name.size(), 255u);
+      const std::string file = folder + "/" + name;
+      const HeadlessRun recorded =
+          RunHeadless(project + "--random-input " + std::to_string(++seed) + " --record '" + file + "' 'data\\stg4\\s.stg4_000'");
+      ASSERT_EQ(recorded.status, 0) << recorded.out;
+      const std::string bytes = ReadFileBytes(root + "/" + file);
+      ASSERT_FALSE(bytes.empty());
+      WriteFileBytes(root + "/short.rpl4_790", bytes);
+      const HeadlessRun played = RunHeadless(project + "--replay '" + file + "'");
+      ASSERT_EQ(played.status, 0) << played.out;
+      const HeadlessRun shortName = RunHeadless(project + "--replay short.rpl4_790");
+      ASSERT_EQ(shortName.status, 0) << shortName.out;
+      EXPECT_EQ(LastLine(played.out), LastLine(shortName.out));
+    }
+  }
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(root + "/" + deep)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 3u) << "no temporary is left";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,9 +116,9 @@ TEST_F(FileDialogTest, StageDialogListsStageAndReplayFilesAndReturnsTheProgramPa
     d.Key(SDL_SCANCODE_DOWN);
     d.Key(SDL_SCANCODE_RETURN);
   });
-  char path[MAX_PATH] = "stale";
+  std::string path = "stale";
   EXPECT_EQ(SelectStageFile(nullptr, path, 0), 1);
-  EXPECT_STREQ(path, "data\\stg4\\a.stg4_001");
+  EXPECT_EQ(path, "data\\stg4\\a.stg4_001");
   EXPECT_EQ(folder, "data\\stg4");
   // Folders first, then the files that match without regard to case. A name with a character
   // that code page 932 has no code for ("\uD55C") is listed with its escape, which shows as that
@@ -142,16 +145,16 @@ TEST_F(FileDialogTest, JapaneseNameChosenByDoubleClickComesBackInShiftJis) {
     e.button.y = r.top + 2 + 5 * 16 + 8;  // the sixth row
     SDL_PushEvent(&e);
   });
-  char path[MAX_PATH];
+  std::string path;
   EXPECT_EQ(SelectStageFile(nullptr, path, 0), 1);
   ASSERT_EQ(rows.size(), 7u);
   // "ソ" ends in the byte of a backslash: the path keeps it whole.
   EXPECT_EQ(rows[5], "ソース.stg4_001");
-  EXPECT_STREQ(path, "data\\stg4\\ソース.stg4_001");
+  EXPECT_EQ(path, "data\\stg4\\ソース.stg4_001");
 }
 
 TEST_F(FileDialogTest, FoldersOpenAndANameWithoutCodesIsChosenAndOpens) {
-  char path[MAX_PATH];
+  std::string path;
   {
     DialogDriver driver([&](DialogDriver& d, HWND) {
       d.Key(SDL_SCANCODE_DOWN);  // [sub]
@@ -160,7 +163,7 @@ TEST_F(FileDialogTest, FoldersOpenAndANameWithoutCodesIsChosenAndOpens) {
       d.Key(SDL_SCANCODE_RETURN);
     });
     EXPECT_EQ(SelectStageFile(nullptr, path, 1), 1);
-    EXPECT_STREQ(path, "data\\stg4\\sub\\z.stg4_001");
+    EXPECT_EQ(path, "data\\stg4\\sub\\z.stg4_001");
   }
   // The Korean name, last in the list: its path opens that file.
   DialogDriver driver([&](DialogDriver& d, HWND) {
@@ -168,9 +171,9 @@ TEST_F(FileDialogTest, FoldersOpenAndANameWithoutCodesIsChosenAndOpens) {
     d.Key(SDL_SCANCODE_RETURN);
   });
   EXPECT_EQ(SelectStageFile(nullptr, path, 1), 1);
-  EXPECT_EQ(std::string(path).rfind("data\\stg4\\", 0), 0u) << path;
+  EXPECT_EQ(path.rfind("data\\stg4\\", 0), 0u) << path;
   EXPECT_EQ(ResolvePath(path), "data/stg4/\xED\x95\x9C.stg4_001");
-  FILE* fp = FileOpen(path, "rb");
+  FILE* fp = FileOpen(path.c_str(), "rb");
   ASSERT_NE(fp, nullptr);
   EXPECT_EQ(std::fgetc(fp), 'x');
   std::fclose(fp);
@@ -214,9 +217,9 @@ TEST_F(FileDialogTest, CancelReturnsZeroAndThePaletteComesBack) {
   g_paletteCalls = &calls;
   g_lpfnFileDialogPalette = [](int restore) { g_paletteCalls->push_back(restore); };
   DialogDriver driver([](DialogDriver& d, HWND) { d.Key(SDL_SCANCODE_ESCAPE); });
-  char path[MAX_PATH] = "stale";
+  std::string path = "stale";
   EXPECT_EQ(SelectStageFile(nullptr, path, 0), 0);
-  EXPECT_EQ(path[0], 0);
+  EXPECT_EQ(path, "");
   EXPECT_EQ(calls, (std::vector<int>{0, 1}));
 }
 
@@ -232,9 +235,74 @@ TEST_F(FileDialogTest, OpenRefusesAMissingFile) {
     d.Key(SDL_SCANCODE_RETURN);
     d.Key(SDL_SCANCODE_ESCAPE);
   });
-  char path[MAX_PATH];
+  std::string path;
   EXPECT_EQ(SelectStageFile(nullptr, path, 0), 0);
   EXPECT_EQ(boxes, 1);
+}
+
+// A FIFO or a device under a name is neither opened nor written: the dialog says it is not a
+// file and stays open.
+TEST_F(FileDialogTest, ANameThatIsNotAFileIsRefusedWithItsReason) {
+  ASSERT_EQ(mkfifo((env_.dir() / "data/stg4/f.stg4_001").c_str(), 0666), 0);
+  std::filesystem::create_symlink("/dev/zero", env_.dir() / "data/stg4/z.stg4_001");
+  ASSERT_EQ(mkfifo((env_.dir() / "user_data/rpl4/p.rpl4_790").c_str(), 0666), 0);
+  std::vector<std::string> texts;
+  SetMessageBoxHook([&](const char* text, const char*, UINT) {
+    texts.push_back(text);
+    return IDYES;
+  });
+  {
+    DialogDriver driver([](DialogDriver& d, HWND) {
+      d.Key(SDL_SCANCODE_TAB);  // to the name field
+      d.Text("f.stg4_001");
+      d.Key(SDL_SCANCODE_RETURN);
+      d.Key(SDL_SCANCODE_ESCAPE);
+    });
+    std::string path;
+    EXPECT_EQ(SelectStageFile(nullptr, path, 0), 0);
+  }
+  {
+    DialogDriver driver([](DialogDriver& d, HWND) {
+      d.Key(SDL_SCANCODE_TAB);
+      d.Text("z.stg4_001");
+      d.Key(SDL_SCANCODE_RETURN);
+      d.Key(SDL_SCANCODE_ESCAPE);
+    });
+    std::string path;
+    EXPECT_EQ(SelectStageFile(nullptr, path, 0), 0);
+  }
+  {
+    DialogDriver driver([](DialogDriver& d, HWND) {
+      d.Text("p");
+      d.Key(SDL_SCANCODE_RETURN);
+      d.Key(SDL_SCANCODE_ESCAPE);
+    });
+    const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
+    char path[64] = "";
+    EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 0), 0);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"f.stg4_001\nファイルではありません。\nThis is not a file.",
+                                             "z.stg4_001\nファイルではありません。\nThis is not a file.",
+                                             "p.rpl4_790\nファイルではありません。\nThis is not a file."}));
+}
+
+// A file whose path passes the 260-byte buffers (a 255-byte name in a folder of the stage folder)
+// is chosen from the list and given back whole.
+TEST_F(FileDialogTest, APathOver260BytesIsGivenBackWhole) {
+  const std::string folder = std::string(100, 'd');
+  const std::string name = std::string(246, 'n') + ".stg4_001";
+  env_.dir().MakeDir("data/stg4/" + folder);
+  std::ofstream(env_.dir() / ("data/stg4/" + folder + "/" + name)) << "x";
+  DialogDriver driver([](DialogDriver& d, HWND) {
+    d.Key(SDL_SCANCODE_DOWN);  // the folder, before "[sub]"
+    d.Key(SDL_SCANCODE_RETURN);
+    d.Key(SDL_SCANCODE_DOWN);  // the file, below "[..]"
+    d.Key(SDL_SCANCODE_RETURN);
+  });
+  std::string path;
+  EXPECT_EQ(SelectStageFile(nullptr, path, 0), 1);
+  EXPECT_EQ(path, "data\\stg4\\" + folder + "\\" + name);
+  EXPECT_GT(path.size(), 360u);
 }
 
 TEST_F(FileDialogTest, SaveProposesAppendsTheExtensionAndAsksBeforeOverwriting) {
@@ -256,7 +324,7 @@ TEST_F(FileDialogTest, SaveProposesAppendsTheExtensionAndAsksBeforeOverwriting) 
   });
   const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
   char path[MAX_PATH] = "Stage_00.rpl4_790";
-  EXPECT_EQ(SaveFileDialog(nullptr, path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
+  EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
   EXPECT_EQ(proposed, "Stage_00.rpl4_790");
   EXPECT_STREQ(path, "user_data\\rpl4\\old.rpl4_790");
   ASSERT_EQ(asked.size(), 2u);
@@ -275,7 +343,7 @@ TEST_F(FileDialogTest, SaveOfANewBareNameAsksNothing) {
   });
   const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
   char path[MAX_PATH] = "whatever";
-  EXPECT_EQ(SaveFileDialog(nullptr, path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 0), 1);
+  EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 0), 1);
   EXPECT_STREQ(path, "user_data\\rpl4\\fresh.rpl4_790");
   EXPECT_EQ(boxes, 0);
 }

@@ -18,6 +18,7 @@
 // the game is over), a line "next stage: ..." tells what play goes on with, before the last line.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -285,6 +286,35 @@ bool LoadProject() {
   return false;
 }
 
+// Why a file the tool was given cannot be opened (": not a file", ": No such file or
+// directory"); empty when it opens.
+std::string OpenProblem(const std::string& path) {
+  if (FILE* fp = FileOpen(path.c_str(), "rb")) {
+    std::fclose(fp);
+    return std::string();
+  }
+  return std::string(": ") + FileErrorText(errno);
+}
+
+// The report log of a run: a temporary file, removed when the tool ends. The program's messages
+// reach standard error as boxes once the report log has taken them.
+std::string g_reportLog;
+
+void RemoveReportLog() {
+  if (!g_reportLog.empty()) std::remove(g_reportLog.c_str());
+}
+
+bool OpenReportLog() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/play_headless_report_XXXXXX";
+  const int fd = mkstemp(name.data());
+  if (fd < 0) return false;
+  close(fd);
+  g_reportLog = name;
+  std::atexit(&RemoveReportLog);
+  return SetReportLogPath(DiskPathToSjis(name).c_str()) != 0;
+}
+
 // The program's message boxes (the loaders' messages) are written to standard error, one line
 // each, and answered with their first button.
 int BoxToStandardError(const char* text, const char* caption, UINT type) {
@@ -310,9 +340,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "play_headless: cannot read the input file %s\n", o.inputFile.c_str());
     return 1;
   }
-  // The tool keeps no report log: its lines go nowhere, and the messages that the program shows
-  // once its report log has taken them reach standard error as boxes.
-  SetReportLogPath("/dev/null");
+  // The tool keeps no report log: its lines go to a temporary file removed at the end, and the
+  // messages that the program shows once its report log has taken them reach standard error as
+  // boxes.
+  if (!OpenReportLog()) {
+    std::fprintf(stderr, "play_headless: cannot make a temporary file for the report log\n");
+    return 1;
+  }
   SetMessageBoxHook(&BoxToStandardError);
   if (!o.project.empty() && chdir(o.project.c_str()) != 0) {
     std::fprintf(stderr, "play_headless: cannot enter %s\n", DiskNameToUtf8(o.project).c_str());
@@ -332,7 +366,8 @@ int main(int argc, char** argv) {
     g_nPlayMode = PLAYMODE_REPLAY;
     g_nGameMode = GAMEMODE_REPLAY;
     if (!LoadReplayForPlayback(o.replayFile.c_str())) {
-      std::fprintf(stderr, "play_headless: cannot read the replay %s\n", SjisToUtf8(o.replayFile).c_str());
+      std::fprintf(stderr, "play_headless: cannot read the replay %s: %s\n", SjisToUtf8(o.replayFile).c_str(),
+                   RecordFileProblem(o.replayFile.c_str()).c_str());
       return 1;
     }
   } else {
@@ -343,7 +378,11 @@ int main(int argc, char** argv) {
     // command line, stands for the newest numbered file of that stage.
     const int findNewest = GetFileAttributesA(o.stage.c_str()) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
     if (!LoadStageFile(o.stage.c_str(), findNewest, &g_StageInit)) {
-      std::fprintf(stderr, "play_headless: cannot load the stage %s\n", SjisToUtf8(o.stage).c_str());
+      // The file the load tried, with the reason when it does not open.
+      std::string tried = o.stage;
+      if (findNewest) FindLastNumberedFileStr(tried, o.stage.c_str(), "stg4");
+      std::fprintf(stderr, "play_headless: cannot load the stage %s%s\n", SjisToUtf8(tried).c_str(),
+                   OpenProblem(tried).c_str());
       return 1;
     }
     // The progress names the stage as a stage file played from the menu does: its series, the
@@ -393,7 +432,11 @@ int main(int argc, char** argv) {
       failed = true;
     }
     if (!o.recordFile.empty() && !SaveAttemptReplay(0, o.recordFile.c_str())) {
-      std::fprintf(stderr, "play_headless: cannot write the replay %s\n", SjisToUtf8(o.recordFile).c_str());
+      // A name taken by a folder, FIFO or device is left as it is.
+      const DWORD attributes = GetFileAttributesA(o.recordFile.c_str());
+      const bool notFile = attributes != INVALID_FILE_ATTRIBUTES && attributes != FILE_ATTRIBUTE_ARCHIVE;
+      std::fprintf(stderr, "play_headless: cannot write the replay %s%s\n", SjisToUtf8(o.recordFile).c_str(),
+                   notFile ? ": not a file" : "");
       failed = true;
     }
     // The play objects go before the scene they refer to.
