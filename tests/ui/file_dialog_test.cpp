@@ -198,13 +198,13 @@ TEST_F(FileDialogTest, TwinNamesAreTwoRowsThatOpenEachItsOwnFile) {
       for (int i = 0; i < c.down; ++i) d.Key(SDL_SCANCODE_DOWN);
       d.Key(SDL_SCANCODE_RETURN);
     });
-    char path[MAX_PATH];
+    std::string path;
     ASSERT_EQ(SelectStageFile(nullptr, path, 0), 1);
     EXPECT_EQ(rows, (std::vector<std::string>{"[..]", "[sub]", "a.stg4_001", "b.rpl4_790", "D.STG4_002", bytes,
                                               "\x95\x5C.stg4_001", "\xFF\xAD\xB5\xBC.stg4_001"}));
     // A person reads the raw one as bytes that are no characters, not as a second "表".
     EXPECT_EQ(SjisToUtf8(rows[5]), "\xEF\xBF\xBD\xEF\xBF\xBD.stg4_001");
-    FILE* fp = FileOpen(path, "rb");
+    FILE* fp = FileOpen(path.c_str(), "rb");
     ASSERT_NE(fp, nullptr) << path;
     char buf[8] = {};
     EXPECT_EQ(std::string(buf, std::fread(buf, 1, sizeof buf, fp)), c.opened) << path;
