@@ -8,10 +8,13 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/beep.h"
 #include "platform/dialog_state.h"
+#include "platform/disk_name.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -104,6 +107,8 @@ void EditReplaceSelection(Control* c, const std::string& text) {
   const int b = std::max(c->selStart, c->selEnd);
   c->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), text);
   c->selStart = c->selEnd = a + static_cast<int>(text.size());
+  // An edit the person makes ends the refusal the field showed.
+  c->refusing = false;
   EditChanged(c);
 }
 
@@ -111,6 +116,51 @@ void ClampSelection(Control* c) {
   const int n = static_cast<int>(c->text.size());
   c->selStart = CharStart(c->text, std::clamp(c->selStart, 0, n));
   c->selEnd = CharStart(c->text, std::clamp(c->selEnd, 0, n));
+}
+
+// The Shift-JIS an edit takes for typed or pasted UTF-8: each character by its code in code
+// page 932. A character without one names a file as it was typed in a file-name field, so there
+// it takes the code that the names on the disk give it (written back, it is that character
+// again); every other field holds text that is stored as Shift-JIS and refuses it, as it refuses
+// bytes that are no character. Typed text brings no control characters; a paste keeps them for
+// the edit's owner to judge (a line break in a one-line field). *refused counts what is left out.
+std::string TakeText(const Control& c, std::string_view utf8, bool pasted, int* refused) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    char32_t ch = 0;
+    size_t n = 1;
+    const bool valid = DecodeUtf8(utf8, i, &ch, &n);
+    const std::string_view one = utf8.substr(i, n);
+    i += n;
+    if (!valid) {
+      ++*refused;
+    } else if (ch < 0x20) {
+      if (pasted) out += static_cast<char>(ch);
+    } else if (const unsigned code = UnicodeToCp932(ch)) {
+      if (code > 0xFF) out += static_cast<char>(code >> 8);
+      out += static_cast<char>(code & 0xFF);
+    } else if (c.fileName) {
+      out += DiskNameToSjis(one);
+    } else {
+      ++*refused;
+    }
+  }
+  return out;
+}
+
+// What the person typed or pasted goes into the edit: the characters it takes replace the
+// selection; when it refused any, the field shows so for a moment, with the beep an edit gives
+// when it refuses a key.
+void EditInput(Control* c, std::string_view utf8, bool pasted) {
+  const HWND h = c->hwnd;
+  int refused = 0;
+  const std::string taken = TakeText(*c, utf8, pasted, &refused);
+  if (!taken.empty()) EditReplaceSelection(c, taken);
+  if (!refused || ControlOf(h) != c) return;
+  c->refusing = true;
+  c->refusedAt = SDL_GetTicks();
+  c->dialog->dirty = true;
+  MessageBeep(MB_OK);
 }
 
 // ---- Focus, groups and clicks ----
@@ -311,9 +361,9 @@ bool HandleEditKey(Control* c, int vk, bool shift, bool ctrl) {
     case 'V':
       if (ctrl && SDL_HasClipboardText()) {
         char* clip = SDL_GetClipboardText();
-        std::string sjis = Utf8ToSjis(clip ? clip : "");
+        const std::string text = clip ? clip : "";
         SDL_free(clip);
-        EditReplaceSelection(c, sjis);
+        EditInput(c, text, true);
         return true;
       }
       return false;
@@ -432,19 +482,17 @@ void HandleText(Dialog* d, const char* utf8) {
   d->dirty = true;
   Control* c = ControlOf(g_focus);
   if (!c || c->dialog != d || c->kind != Kind::kEdit) return;
-  // One character at a time: a character without a Shift-JIS form is refused, never stored.
-  std::string accepted;
-  const std::string s = utf8;
-  size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    n = std::min(n, s.size() - i);
-    std::string sjis;
-    if (Utf8CharToSjis(s.substr(i, n), &sjis)) accepted += sjis;
-    i += n;
+  EditInput(c, utf8, false);
+}
+
+// The refusals the dialog's edits show whose time is up: the fields are drawn again without them.
+void EndShownRefusals(Dialog* d) {
+  for (auto& c : d->controls) {
+    if (c->refusing && !ShowsRefusal(*c)) {
+      c->refusing = false;
+      d->dirty = true;
+    }
   }
-  if (!accepted.empty()) EditReplaceSelection(c, accepted);
 }
 
 Control* ControlAt(Dialog* d, int x, int y) {
@@ -841,6 +889,7 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
       }
     }
     if (d->ended) break;
+    EndShownRefusals(d.get());
     if (d->dirty) PaintDialog(*d);
     if (!any) SDL_WaitEventTimeout(nullptr, 5);
   }
@@ -1062,6 +1111,11 @@ bool DialogWindowPixelsForTest(HWND hDlg, int* width, int* height, std::vector<u
   return true;
 }
 
+bool DialogItemRefusedForTest(HWND hDlg, int nIDDlgItem) {
+  Control* c = FindItem(DialogOf(hDlg), nIDDlgItem);
+  return c && ShowsRefusal(*c);
+}
+
 bool DialogHasCaptionForTest(HWND hDlg) {
   Dialog* d = DialogOf(hDlg);
   return d && d->sdl && !(SDL_GetWindowFlags(d->sdl) & SDL_WINDOW_BORDERLESS);
@@ -1175,12 +1229,11 @@ bool SetLong(HWND hWnd, int index, LONG value, LONG* old) {
   return true;
 }
 
-bool Utf8CharToSjis(const std::string& utf8Char, std::string* sjis) {
-  *sjis = Utf8ToSjis(utf8Char);
-  if (*sjis == "?" && utf8Char != "?") return false;
-  // A control character is no text of a single-line field.
-  if (sjis->size() == 1 && static_cast<unsigned char>((*sjis)[0]) < 0x20) return false;
-  return !sjis->empty();
+void MarkFileNameField(HWND hEdit) {
+  Control* c = ControlOf(hEdit);
+  if (c && c->kind == Kind::kEdit) c->fileName = true;
 }
+
+bool ShowsRefusal(const Control& c) { return c.refusing && SDL_GetTicks() - c.refusedAt < kRefusalShowMs; }
 
 }  // namespace dialog_internal

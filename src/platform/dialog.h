@@ -16,9 +16,13 @@
 // focused push button or else the default one (BS_DEFPUSHBUTTON, else IDOK), Escape sends
 // IDCANCEL, Space presses the focused button or check box, the arrows move within a group of
 // radio buttons and within a list, and the focused edit or list takes the other keys. Typed
-// text (SDL text input, UTF-8) goes into the focused edit as Shift-JIS; a character that code
-// page 932 cannot hold is refused. The edit sends EN_UPDATE synchronously after every change,
-// also after WM_SETTEXT.
+// or pasted text (SDL text input and clipboard, UTF-8) goes into the focused edit as Shift-JIS.
+// A character that code page 932 cannot hold is kept by a file dialog's name field under the
+// name the disk gives it (the file is written as typed), and refused by every other edit, whose
+// text the program stores as Shift-JIS: the field then shows the refusal for a moment (a red
+// frame over a pale red face) and the edit beeps (MessageBeep); the characters that have codes
+// are taken all the same. The edit sends EN_UPDATE synchronously after every change, also after
+// WM_SETTEXT.
 //
 // Everything here runs on the thread that calls DialogBoxParamA (the window thread). While a
 // dialog runs, its owner is disabled (EnableWindow: a disabled window takes no input) and
@@ -217,6 +221,8 @@ BOOL GetDlgItemRectForTest(HWND hDlg, int nIDDlgItem, RECT* rect);
 bool DialogPixelsForTest(HWND hDlg, int* width, int* height, std::vector<uint32_t>* argb);
 // What the dialog's window shows now, as 0xFFRRGGBB pixels; false when it has no window picture.
 bool DialogWindowPixelsForTest(HWND hDlg, int* width, int* height, std::vector<uint32_t>* argb);
+// Whether the edit shows now that it refused a typed or pasted character.
+bool DialogItemRefusedForTest(HWND hDlg, int nIDDlgItem);
 // Whether a dialog's window has a border and caption of the window manager.
 bool DialogHasCaptionForTest(HWND hDlg);
 
@@ -232,6 +238,8 @@ BOOL GetClient(HWND hWnd, RECT* rect);
 // messages go to; setting it subclasses the dialog). False when the handle is no dialog.
 bool GetLong(HWND hWnd, int index, LONG* value);
 bool SetLong(HWND hWnd, int index, LONG value, LONG* old);
-// Strict UTF-8 to Shift-JIS of one typed text: false when a character has no Shift-JIS form.
-bool Utf8CharToSjis(const std::string& utf8Char, std::string* sjis);
+// Marks an edit as holding a file name (the file dialogs' name field): a typed or pasted
+// character that code page 932 has no code for is kept there, under the Shift-JIS name that a
+// name on the disk holding it has (disk_name.h), so that the file is written as typed.
+void MarkFileNameField(HWND hEdit);
 }  // namespace dialog_internal

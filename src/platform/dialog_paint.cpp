@@ -23,6 +23,9 @@ constexpr uint32_t kDark = 0xFF404040u;
 constexpr uint32_t kLight = 0xFFFFFFFFu;
 constexpr uint32_t kWindow = 0xFFFFFFFFu;
 constexpr uint32_t kHighlight = 0xFF0078D7u;
+// An edit that has just refused a character: a red frame over a pale red face.
+constexpr uint32_t kRefusedFace = 0xFFFFD7D7u;
+constexpr uint32_t kRefusedFrame = 0xFFE81123u;
 constexpr COLORREF kText = RGB(0, 0, 0);
 constexpr COLORREF kGrayText = RGB(0x6D, 0x6D, 0x6D);
 constexpr COLORREF kHighlightText = RGB(255, 255, 255);
@@ -112,8 +115,14 @@ void PaintGroup(Painter& p, const Control& c) {
 
 void PaintEdit(Painter& p, const Control& c, bool focused, const std::string& composition) {
   const RECT& r = c.rc;
-  p.Fill(r.left, r.top, r.right, r.bottom, kWindow);
-  p.Frame(r, kShadow, kLight);
+  if (ShowsRefusal(c)) {
+    p.Fill(r.left, r.top, r.right, r.bottom, kRefusedFace);
+    p.Frame(r, kRefusedFrame, kRefusedFrame);
+    p.Frame(RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, kRefusedFrame, kRefusedFrame);
+  } else {
+    p.Fill(r.left, r.top, r.right, r.bottom, kWindow);
+    p.Frame(r, kShadow, kLight);
+  }
   const int a = std::min(c.selStart, c.selEnd);
   const int b = std::max(c.selStart, c.selEnd);
   const int x0 = r.left + 3;

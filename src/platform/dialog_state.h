@@ -2,6 +2,7 @@
 // (dialog.cpp) and its drawing (dialog_paint.cpp).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ struct Control {
   // Edit: the selection as byte positions; selEnd is the caret.
   int selStart = 0;
   int selEnd = 0;
+  // Edit: it holds a file name (MarkFileNameField); and since when (SDL ticks) it shows that it
+  // refused a character, while refusing is set.
+  bool fileName = false;
+  bool refusing = false;
+  uint32_t refusedAt = 0;
   // List: the rows, their item data, the selected row and the first row shown.
   std::vector<std::string> items;
   std::vector<LPARAM> data;
@@ -61,6 +67,12 @@ struct Dialog {
   HWND pressed = nullptr;   // the control the left button went down on
   gfx::PixelBuffer pixels;
 };
+
+// How long an edit shows that it refused a typed or pasted character: long enough to be seen
+// after the key, short enough not to stand in the way of the next one.
+constexpr uint32_t kRefusalShowMs = 1500;
+// Whether the edit shows a refusal now.
+bool ShowsRefusal(const Control& c);
 
 // Height of a list row in pixels, and how many whole rows a list shows.
 constexpr int kListRowHeight = 16;

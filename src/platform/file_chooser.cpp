@@ -262,6 +262,8 @@ LRESULT ChooserProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
       Fill(hDlg);
       HWND list = GetDlgItem(hDlg, FILE_DIALOG_LIST);
       HWND name = GetDlgItem(hDlg, FILE_DIALOG_NAME);
+      // A name typed here may hold any character a name on the disk can.
+      dialog_internal::MarkFileNameField(name);
       if (c.save) {
         SetDlgItemTextA(hDlg, FILE_DIALOG_NAME, c.ofn->lpstrFile ? c.ofn->lpstrFile : "");
         SetFocus(name);

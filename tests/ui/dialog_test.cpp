@@ -4,12 +4,19 @@
 
 #include <SDL.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "support/dialog_driver.h"
+#include "platform/beep.h"
+#include "platform/disk_name.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "platform/msgbox.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "ui/control.h"
 #include "ui/dialog.h"
 #include "ui/edit_limits.h"
@@ -219,6 +226,13 @@ struct TestDialog : cDialog {
   std::vector<std::pair<UINT, WPARAM>> keys;
   std::vector<int> commands;
   int reentry = -1;
+  // The edit holds a file name (as the file dialogs' name field does).
+  bool fileField = false;
+  // The edit as OK found it: its text and whether it showed a refusal.
+  std::string textAtOk;
+  bool refusedAtOk = false;
+  // Called on the dialog's thread from the F5 key on, until it returns false.
+  std::function<bool()> poll;
   TestDialog() {
     RegisterDialogTemplate(kTestTemplate, &kTestDialog);
     Prepare(kTestTemplate, nullptr, 1, &g_DialogList);
@@ -231,15 +245,28 @@ struct TestDialog : cDialog {
   }
   LRESULT MsgProc(HWND h, UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_KEYDOWN) keys.emplace_back(m, w);
+    // F5 starts the polls.
+    if (m == WM_KEYDOWN && w == static_cast<WPARAM>(VK_F1 + 4) && poll) PostMessageA(h, WM_APP, 0, 0);
+    if (m == WM_APP && poll && poll()) {
+      SleepMs(5);
+      PostMessageA(h, WM_APP, 0, 0);
+    }
     return cDialog::MsgProc(h, m, w, l);
   }
   void OnCommand(WPARAM w, LPARAM l) override {
     cDialog::OnCommand(w, l);
     if (HIWORD(w) == BN_CLICKED) commands.push_back(LOWORD(w));
+    if (LOWORD(w) == 1000) {
+      char text[64];
+      GetDlgItemTextA(m_hWnd, 10, text, sizeof text);
+      textAtOk = text;
+      refusedAtOk = DialogItemRefusedForTest(m_hWnd, 10);
+    }
     if (LOWORD(w) == 1000 || LOWORD(w) == 1001) End(LOWORD(w));
   }
   void OnInitDialog(WPARAM w, LPARAM l) override {
     cDialog::OnInitDialog(w, l);
+    if (fileField) dialog_internal::MarkFileNameField(GetDlgItem(m_hWnd, 10));
     SetFocus(GetDlgItem(m_hWnd, 10));
   }
   static TestDialog* s_live;
@@ -296,6 +323,138 @@ TEST_F(DialogRun, UnknownTemplateFails) {
   EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(7999), nullptr,
                             [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; }, 0),
             -1);
+}
+
+// Text typed or pasted into an edit, by the kind of field. A file name takes every character a
+// name on the disk can hold: one without a code in code page 932 is kept under the Shift-JIS name
+// whose disk form is that character, while a typed backslash stays the separator. Any other edit
+// holds text the program stores as Shift-JIS: it refuses such a character and shows so, with a
+// beep, and still takes the characters that have codes.
+struct TypedCase {
+  const char* name;
+  bool fileField;
+  std::vector<std::string> typed;  // one text input each
+  std::string pasted;              // then Ctrl+V of this, when not empty
+  std::string want;                // Shift-JIS
+  bool refusedShown;
+  int beeps;
+};
+
+class TypedText : public DialogRun {
+ protected:
+  void TearDown() override {
+    SetMessageBeepHook(nullptr);
+    SDL_SetModState(KMOD_NONE);
+    DialogRun::TearDown();
+  }
+};
+
+TEST_F(TypedText, EachKindOfFieldTakesOrRefusesACharacterWithoutACode) {
+  const std::string e = "\xC3\xA9";    // é
+  const std::string yen = "\xC2\xA5";  // ¥: no code of its own (0x5C is the backslash)
+  const std::string a = "\xE3\x81\x82";  // あ, 0x82A0
+  const TypedCase cases[] = {
+      {"é after Z in a stored-text field", false, {"Z", e}, "", "Z", true, 1},
+      {"a taken character after the refusal ends it", false, {"Z", e, "a"}, "", "Za", false, 1},
+      {"a paste keeps the characters that have codes", false, {}, "L" + e + "a", "La", true, 1},
+      {"a character with a code is no refusal", false, {a}, "", "\x82\xa0", false, 0},
+      {"the yen sign alone", false, {yen}, "", "", true, 1},
+      {"é between letters in a file name", true, {"r", e, "p"}, "", DiskNameToSjis("r" + e + "p"), false, 0},
+      {"é pasted into a file name", true, {}, "r" + e + "p", DiskNameToSjis("r" + e + "p"), false, 0},
+      {"a typed backslash stays the separator", true, {"a", "\\", e}, "", "a\\" + DiskNameToSjis(e), false, 0},
+      {"the yen sign in a file name", true, {yen}, "", DiskNameToSjis(yen), false, 0},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    int beeps = 0;
+    SetMessageBeepHook([&](UINT) { ++beeps; });
+    TestDialog dialog;
+    dialog.fileField = c.fileField;
+    DialogDriver driver([&](DialogDriver& d, HWND) {
+      for (const std::string& t : c.typed) d.Text(t);
+      if (!c.pasted.empty()) {
+        SDL_SetClipboardText(c.pasted.c_str());
+        SDL_SetModState(KMOD_LCTRL);
+        d.Key(SDL_SCANCODE_V);
+      }
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    EXPECT_EQ(dialog.DoModal(0), 1000);
+    SDL_SetModState(KMOD_NONE);
+    EXPECT_EQ(dialog.textAtOk, c.want);
+    EXPECT_EQ(dialog.refusedAtOk, c.refusedShown);
+    EXPECT_EQ(beeps, c.beeps);
+  }
+  // The file names come back to the disk as typed.
+  EXPECT_EQ(SjisNameToDisk(DiskNameToSjis("r" + e + "p")), "r" + e + "p");
+  EXPECT_EQ(SjisNameToDisk(DiskNameToSjis(yen)), yen);
+}
+
+// The refusal shows in the field's picture (a red field in place of the white one) from the beep
+// on, for more than a second, and then goes: the field is drawn as before.
+TEST_F(TypedText, TheRefusalShowsInTheFieldForAMomentThenGoes) {
+  TestDialog dialog;
+  int w = 0, h = 0;
+  std::vector<uint32_t> plain, refused, after;
+  RECT rc{};
+  bool shownAtBeep = false;
+  long long beepAt = 0, goneAt = 0;
+  HWND dlg = nullptr;
+  DialogDriver driver([&](DialogDriver& d, HWND h2) {
+    dlg = h2;
+    GetDlgItemRectForTest(dlg, 10, &rc);
+    d.Text("Z");
+    d.Text("\xC3\xA9");
+    d.Key(SDL_SCANCODE_F5);
+  });
+  SetMessageBeepHook([&](UINT) {
+    // The beep comes once the field shows the refusal; the picture is taken then, and from F5 on
+    // the field is watched from the dialog's own loop until the refusal is gone.
+    beepAt = NowMs();
+    shownAtBeep = DialogItemRefusedForTest(dlg, 10);
+    DialogPixelsForTest(dlg, &w, &h, &refused);
+  });
+  const long long deadline = NowMs() + LoadStretchedMs(10000);
+  dialog.poll = [&] {
+    if (DialogItemRefusedForTest(dlg, 10) && NowMs() < deadline) return true;
+    goneAt = NowMs();
+    DialogPixelsForTest(dlg, &w, &h, &after);
+    // The same field without the refusal: Z, unselected, the caret after it.
+    SendMessageA(dlg, WM_COMMAND, MAKEWPARAM(1000, BN_CLICKED), 0);
+    return false;
+  };
+  EXPECT_EQ(dialog.DoModal(0), 1000);
+  ASSERT_TRUE(shownAtBeep);
+  EXPECT_EQ(dialog.textAtOk, "Z");
+  EXPECT_FALSE(dialog.refusedAtOk);
+  EXPECT_GE(goneAt - beepAt, 1000);
+  EXPECT_LT(goneAt, deadline) << "the refusal never went";
+  ASSERT_EQ(refused.size(), after.size());
+  ASSERT_EQ(refused.size(), static_cast<size_t>(w) * static_cast<size_t>(h));
+  // Every pixel of the field but the caret's line differs between the two pictures, and the
+  // refused one is red there.
+  int same = 0, red = 0, all = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) {
+      const uint32_t p = refused[static_cast<size_t>(y * w + x)];
+      const uint32_t q = after[static_cast<size_t>(y * w + x)];
+      if (((q >> 16) & 255) < 128 && ((q >> 8) & 255) < 128 && (q & 255) < 128) continue;  // the caret
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      same += p == q ? 1 : 0;
+      red += r > g + 32 && r > b + 32 ? 1 : 0;
+      ++all;
+    }
+  EXPECT_GT(all, (rc.right - rc.left) * (rc.bottom - rc.top) * 9 / 10);
+  EXPECT_EQ(same, 0);
+  EXPECT_EQ(red, all);
+  // Outside the field the two pictures are the same.
+  int outside = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool in = x >= rc.left && x < rc.right && y >= rc.top && y < rc.bottom;
+      outside += !in && refused[static_cast<size_t>(y * w + x)] != after[static_cast<size_t>(y * w + x)] ? 1 : 0;
+    }
+  EXPECT_EQ(outside, 0);
 }
 
 TEST(DialogUnits, NineHalfPointFontBaseUnits) {

@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "core/shell_link.h"
+#include "platform/beep.h"
+#include "platform/disk_name.h"
 #include "platform/file.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/sjis.h"
 #include "platform/window.h"
+#include "support/bytes.h"
 #include "support/dialog_driver.h"
 #include "support/temp_dir.h"
 #include "ui/file_dialog.h"
@@ -346,6 +349,36 @@ TEST_F(FileDialogTest, SaveOfANewBareNameAsksNothing) {
   EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 0), 1);
   EXPECT_STREQ(path, "user_data\\rpl4\\fresh.rpl4_790");
   EXPECT_EQ(boxes, 0);
+}
+
+// "rép" typed as the name of a replay: the é, which code page 932 has no code for, is kept (no
+// refusal, no beep), and the path names the file as typed: written through it, the file on the
+// disk is "rép.rpl4_790" in UTF-8.
+TEST_F(FileDialogTest, SaveKeepsATypedCharacterWithoutACodeAndTheFileHasTheNameAsTyped) {
+  int beeps = 0;
+  SetMessageBeepHook([&](UINT) { ++beeps; });
+  DialogDriver driver([](DialogDriver& d, HWND) {
+    d.Text("r");
+    d.Text("\xC3\xA9");
+    d.Text("p");
+    d.Key(SDL_SCANCODE_RETURN);
+  });
+  const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
+  char path[MAX_PATH] = "Stage_00.rpl4_790";
+  EXPECT_EQ(SaveFileDialog(nullptr, path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
+  SetMessageBeepHook(nullptr);
+  EXPECT_EQ(beeps, 0);
+  const std::string folder = "user_data\\rpl4\\";
+  const std::string chosen = path;
+  ASSERT_EQ(chosen.rfind(folder, 0), 0u) << chosen;
+  const std::string name = chosen.substr(folder.size());
+  EXPECT_EQ(SjisNameToDisk(name), "r\xC3\xA9p.rpl4_790");
+  EXPECT_EQ(name, DiskNameToSjis("r\xC3\xA9p.rpl4_790"));
+  FILE* fp = FileOpen(path, "wb");
+  ASSERT_NE(fp, nullptr);
+  std::fputc('x', fp);
+  std::fclose(fp);
+  EXPECT_EQ(ReadFileBytes(env_.dir() / "user_data/rpl4/r\xC3\xA9p.rpl4_790"), "x");
 }
 
 TEST_F(FileDialogTest, PathOutsideTheWorkingFolderIsAbsolute) {

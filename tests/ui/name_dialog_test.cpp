@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/dialog_driver.h"
+#include "platform/beep.h"
 #include "platform/message.h"
 #include "platform/window.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,10 @@ const char* const kSjisAIU = "\x82\xa0\x82\xa2\x82\xa4";
 
 class NameDialogTest : public ::testing::Test {
  protected:
-  ~NameDialogTest() override { cHook::UnhookAll(); }
+  ~NameDialogTest() override {
+    cHook::UnhookAll();
+    SetMessageBeepHook(nullptr);
+  }
   CoreTestEnv env_;
 };
 
@@ -81,16 +85,38 @@ TEST_F(NameDialogTest, FourthLetterIsRefusedAndALongPasteKeepsThePreviousText) {
   EXPECT_EQ(name, "zz");
 }
 
-TEST_F(NameDialogTest, CharacterWithoutShiftJisFormIsNeverStored) {
-  std::string name = "";
-  DialogDriver driver([&](DialogDriver& d, HWND) {
-    d.Text("a");
-    d.Text("\xED\x95\x9C");  // a Hangul syllable
-    d.Text("b");
-    d.Key(SDL_SCANCODE_RETURN);
-  });
-  EXPECT_EQ(RunNameDialog(nullptr, 1, &name, 0), 1);
-  EXPECT_EQ(name, "ab");
+// The name is stored as Shift-JIS: a character that code page 932 has no code for is refused
+// where it is typed, and the field shows so, with a beep; the letters around it are taken.
+TEST_F(NameDialogTest, CharacterWithoutACodeIsRefusedVisiblyAndTheOthersTaken) {
+  struct Case {
+    std::vector<std::string> typed;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"Z", "\xC3\xA9"}, "Z"},                // Zé
+      {{"L", "\xC3\xA9", "a"}, "La"},          // Léa
+      {{"a", "\xED\x95\x9C", "b"}, "ab"},     // a Hangul syllable between letters
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    std::string name = "aaa";
+    HWND dlg = nullptr;
+    int beeps = 0;
+    bool shown = false;
+    SetMessageBeepHook([&](UINT) {
+      ++beeps;
+      shown = DialogItemRefusedForTest(dlg, 1003);
+    });
+    DialogDriver driver([&](DialogDriver& d, HWND h) {
+      dlg = h;
+      for (const std::string& t : c.typed) d.Text(t);
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    EXPECT_EQ(RunNameDialog(nullptr, 1, &name, 0), 1);
+    EXPECT_EQ(name, c.want);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(shown);
+  }
 }
 
 TEST_F(NameDialogTest, BackspaceAndEditingKeys) {
