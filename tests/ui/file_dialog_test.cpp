@@ -365,7 +365,7 @@ TEST_F(FileDialogTest, SaveKeepsATypedCharacterWithoutACodeAndTheFileHasTheNameA
   });
   const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
   char path[MAX_PATH] = "Stage_00.rpl4_790";
-  EXPECT_EQ(SaveFileDialog(nullptr, path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
+  EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
   SetMessageBeepHook(nullptr);
   EXPECT_EQ(beeps, 0);
   const std::string folder = "user_data\\rpl4\\";
