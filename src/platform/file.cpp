@@ -115,11 +115,22 @@ DWORD CopyOut(const std::string& text, DWORD size, char* buf) {
 }
 
 // The working folder as components of a Shift-JIS path.
+// Each folder of the way takes the name that reaches it, so that a raw Shift-JIS folder beside
+// its UTF-8 twin is named by its bytes and a path made from it leads back to it.
 bool CurrentComponents(std::vector<std::string>* comps) {
   char buf[4096];
   if (!getcwd(buf, sizeof buf)) return false;
-  bool absolute;
-  *comps = SplitSjisPath(DiskPathToSjis(buf), &absolute);
+  comps->clear();
+  std::string folder = "/";
+  std::string_view rest(buf);
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    const std::string_view name = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (name.empty()) continue;
+    comps->push_back(EntryNameToSjis(folder, name));
+    folder = JoinPath(folder, std::string(name));
+  }
   return true;
 }
 

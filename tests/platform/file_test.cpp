@@ -447,4 +447,29 @@ TEST(ResolvePath, TwinNamesAreListedOnceEachAndOpenTheirOwnFiles) {
   EXPECT_EQ(listed, expected);
 }
 
+// The working folder is a raw Shift-JIS folder beside its UTF-8 twin: the current and full paths
+// name it by its bytes, so that they lead back to it and not to the twin.
+TEST(Paths, TheWorkingFolderOfARawTwinIsNamedSoThatItsPathsLeadBackToIt) {
+  TempDir dir;
+  dir.MakeDir("\x95\x5C");
+  dir.MakeDir(U8(u8"表"));
+  WriteFileBytes(dir / "\x95\x5C/which.txt", "raw");
+  WriteFileBytes(dir / U8(u8"表/which.txt"), "utf8");
+  for (const char* folder : {"\x95\x5C", reinterpret_cast<const char*>(u8"表")}) {
+    SCOPED_TRACE(folder);
+    std::string cur, full;
+    {
+      ScopedChdir cd(dir / folder);
+      char buf[4096];
+      ASSERT_GT(GetCurrentDirectoryA(sizeof buf, buf), 0u);
+      cur = buf;
+      ASSERT_GT(GetFullPathNameA("which.txt", sizeof buf, buf, nullptr), 0u);
+      full = buf;
+    }
+    EXPECT_EQ(ResolvePath(cur), dir / folder);
+    EXPECT_EQ(ResolvePath(full), dir / folder + "/which.txt");
+    EXPECT_EQ(ContentOpened(full), ReadFileBytes(dir / folder + "/which.txt"));
+  }
+}
+
 }  // namespace
