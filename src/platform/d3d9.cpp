@@ -577,13 +577,20 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, I
   const uint64_t available =
       stream_->data.size() > streamOffset_ ? (stream_->data.size() - streamOffset_) / kVertexStride : 0;
   strip_.resize(count);
+  const uint8_t* const index = indices_->data.data() + startIndex * indexSize;
+  const uint8_t* const vertices = stream_->data.data() + streamOffset_;
   for (uint64_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    std::memcpy(&index, indices_->data.data() + (startIndex + i) * indexSize, indexSize);
-    const int64_t vertex = int64_t{BaseVertexIndex} + index;
+    uint32_t at = 0;
+    if (indexSize == 2) {
+      uint16_t v;
+      std::memcpy(&v, index + 2 * i, 2);
+      at = v;
+    } else {
+      std::memcpy(&at, index + 4 * i, 4);
+    }
+    const int64_t vertex = int64_t{BaseVertexIndex} + at;
     if (vertex < 0 || static_cast<uint64_t>(vertex) >= available) return D3DERR_INVALIDCALL;
-    std::memcpy(&strip_[i], stream_->data.data() + streamOffset_ + static_cast<uint64_t>(vertex) * kVertexStride,
-                kVertexStride);
+    std::memcpy(&strip_[i], vertices + static_cast<uint64_t>(vertex) * kVertexStride, kVertexStride);
   }
   return Draw(strip_, static_cast<int>(primCount));
 }
