@@ -361,21 +361,22 @@ class AxisTable {
 
   // Whether the texel indices of the pixels [lo, hi) step by one texel each from *first, inside
   // the texture: the indices Texel and TexelIndex give, found from the two ends alone. The
-  // coordinate under the centres is an affine function of the pixel computed with a rounding
-  // error below 2^-29 texel at the magnitudes allowed here (under 2^20 texels). When it lies a
-  // quarter texel or more inside texel c at the first pixel and inside texel c + n − 1 at the
-  // last, the affine function keeps that distance from the texel edges at every pixel between,
-  // so each pixel's coordinate, rounded to 1/256 texel, falls in its own texel: c, c + 1, ...
+  // coordinate under the centres is an affine function of the pixel, computed with a rounding
+  // error below 2^-29 texel at the magnitudes allowed here (under 2^20 texels). When it lies in
+  // the first 255/256 of texel c at the first pixel and of texel c + n − 1 at the last, the
+  // affine function keeps each pixel between in the first 255/256 of its own texel c + i, and
+  // the coordinate rounded to 1/256 texel stays in that texel: the last 1/256 would round up
+  // into the next one.
   static bool StepsByOne(float e0, float e1, float t0, float t1, int size, int lo, int hi, int* first) {
-    constexpr double kLimit = 0x1p20;
+    constexpr double kLimit = 0x1p20, kInside = 255.0 / 256.0;
     const double a = e0, d = static_cast<double>(e1) - a;
     const double s0 = Texel(a, d, t0, t1, size, lo), s1 = Texel(a, d, t0, t1, size, hi - 1);
     const double start = t0 * static_cast<double>(size);
     if (!(std::fabs(s0) < kLimit) || !(std::fabs(s1) < kLimit) || !(std::fabs(start) < kLimit)) return false;
-    int64_t c = static_cast<int64_t>(s0);  // toward zero, then down
+    int64_t c = static_cast<int64_t>(s0);  // toward zero, then down: the texel of s0
     if (static_cast<double>(c) > s0) --c;
     const double in0 = s0 - static_cast<double>(c), in1 = s1 - static_cast<double>(c + (hi - 1 - lo));
-    if (!(in0 >= 0.25 && in0 <= 0.75 && in1 >= 0.25 && in1 <= 0.75)) return false;
+    if (!(in0 <= kInside && in1 >= 0.0 && in1 <= kInside)) return false;
     if (c < 0 || c + (hi - lo) > size) return false;  // the run would wrap
     *first = static_cast<int>(c);
     return true;
