@@ -548,7 +548,7 @@ HRESULT IDirect3DDevice9::DrawWithStates(const gfx::PixelBuffer* texture, const 
                                          const gfx::Vertex* v, int primCount) {
   if (!inScene_ || !renderTarget_) return D3DERR_INVALIDCALL;
   if (lost_) return D3D_OK;
-  gfx::DrawTriangleStrip(renderTarget_->pixels, texture, st, v, primCount);
+  gfx::DrawTriangleStrip(renderTarget_->pixels, texture, st, v, primCount, shadePath_);
   return D3D_OK;
 }
 

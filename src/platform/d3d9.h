@@ -343,6 +343,9 @@ class IDirect3DDevice9 : public IUnknown {
   // resettable until SetResettableForTest(true).
   void LoseForTest();
   void SetResettableForTest(bool resettable);
+  // Tests: how draws shade their pixels from now on (the span routines by default; the
+  // pixel-by-pixel reference gives the same bits).
+  void SetShadePathForTest(gfx::ShadePath path) { shadePath_ = path; }
 
  protected:
   ~IDirect3DDevice9() override;
@@ -368,6 +371,7 @@ class IDirect3DDevice9 : public IUnknown {
   bool inScene_ = false;
   bool lost_ = false;
   bool resettable_ = false;
+  gfx::ShadePath shadePath_ = gfx::ShadePath::kSimd;
 
   friend class IDirect3D9;
 };
