@@ -221,14 +221,9 @@ constexpr int kAllOpaque = 0xFF00;
   Store(p, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, Load(p))));
 }
 
-// Four source pixels s over the target at p. Pixels of alpha 0 or 255 only (the keyed texels of
-// sprites) need no arithmetic.
-[[gnu::always_inline]] inline void BlendBlock(uint8_t* p, __m128i s, __m128i o) {
-  const __m128i opaque = OpaqueMask(s);
-  if (_mm_movemask_epi8(Keyed(s, opaque)) != 0xFFFF) {
-    BlendMixed(p, Split(s), o);
-    return;
-  }
+// Four pixels each opaque or transparent over the target at p: stored without reading the target
+// when all are opaque, left out when all are transparent, selected otherwise.
+[[gnu::always_inline]] inline void OpaqueOrClearBlock(uint8_t* p, __m128i s, __m128i opaque) {
   const int set = _mm_movemask_epi8(opaque);
   if (set == 0xFFFF) {
     Store(p, s);
@@ -237,10 +232,21 @@ constexpr int kAllOpaque = 0xFF00;
   }
 }
 
+// Four source pixels s over the target at p. Pixels of alpha 0 or 255 only (the keyed texels of
+// sprites) need no arithmetic.
+[[gnu::always_inline]] inline void BlendBlock(uint8_t* p, __m128i s, __m128i o) {
+  const __m128i opaque = OpaqueMask(s);
+  if (_mm_movemask_epi8(Keyed(s, opaque)) != 0xFFFF) {
+    BlendMixed(p, Split(s), o);
+    return;
+  }
+  OpaqueOrClearBlock(p, s, opaque);
+}
+
 // A row of source pixels over the target. Sixteen pixels at a time while they are all opaque
 // or all transparent, as the inside and the outside of sprites and image layers are: one test
-// for four blocks; sixteen pixels each opaque or transparent (a sprite's edge) are selected
-// without a branch.
+// for four blocks; sixteen pixels each opaque or transparent (a sprite's edge) with one test
+// for their kind, then block by block.
 [[gnu::always_inline]] inline void BlendRowSimd(uint8_t* dst, const uint8_t* src, int n, __m128i o, uint32_t orMask) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
@@ -262,10 +268,10 @@ constexpr int kAllOpaque = 0xFF00;
     const __m128i keyed =
         _mm_and_si128(_mm_and_si128(Keyed(s0, m0), Keyed(s1, m1)), _mm_and_si128(Keyed(s2, m2), Keyed(s3, m3)));
     if (_mm_movemask_epi8(keyed) == 0xFFFF) {
-      SelectKeyed(d, s0, m0);
-      SelectKeyed(d + 16, s1, m1);
-      SelectKeyed(d + 32, s2, m2);
-      SelectKeyed(d + 48, s3, m3);
+      OpaqueOrClearBlock(d, s0, m0);
+      OpaqueOrClearBlock(d + 16, s1, m1);
+      OpaqueOrClearBlock(d + 32, s2, m2);
+      OpaqueOrClearBlock(d + 48, s3, m3);
       continue;
     }
     BlendBlock(d, s0, o);
