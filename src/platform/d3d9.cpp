@@ -225,7 +225,7 @@ bool IDirect3DDevice9::CreateBackBuffer() {
 
 void IDirect3DDevice9::ResetStates() {
   raster_ = gfx::RasterState{};
-  cullMode_ = D3DCULL_CCW;
+  raster_.cullMode = D3DCULL_CCW;
   for (IDirect3DTexture9*& t : textures_) Hold(t, static_cast<IDirect3DTexture9*>(nullptr));
   Hold(stream_, static_cast<IDirect3DVertexBuffer9*>(nullptr));
   Hold(indices_, static_cast<IDirect3DIndexBuffer9*>(nullptr));
@@ -457,7 +457,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   switch (State) {
     case D3DRS_CULLMODE:
-      cullMode_ = static_cast<int>(Value);
+      raster_.cullMode = static_cast<int>(Value);
       break;
     case D3DRS_ALPHABLENDENABLE:
       raster_.blend = Value != 0;
@@ -538,10 +538,8 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD FVF) {
 }
 
 HRESULT IDirect3DDevice9::Draw(const std::vector<gfx::Vertex>& strip, int primCount) {
-  gfx::RasterState st = raster_;
-  st.cullMode = cullMode_;
   const gfx::PixelBuffer* tex = textures_[0] ? &textures_[0]->level->pixels : nullptr;
-  return DrawWithStates(tex, st, strip.data(), primCount);
+  return DrawWithStates(tex, raster_, strip.data(), primCount);
 }
 
 HRESULT IDirect3DDevice9::DrawWithStates(const gfx::PixelBuffer* texture, const gfx::RasterState& st,

@@ -365,8 +365,7 @@ class IDirect3DDevice9 : public IUnknown {
   UINT streamStride_ = 0;
   IDirect3DIndexBuffer9* indices_ = nullptr;
   DWORD fvf_ = 0;
-  gfx::RasterState raster_;
-  int cullMode_ = D3DCULL_CCW;
+  gfx::RasterState raster_;  // the render, stage and culling states that draws use
   std::vector<gfx::Vertex> strip_;  // the vertices of the draw call, kept so that draws allocate nothing
   bool inScene_ = false;
   bool lost_ = false;

@@ -361,16 +361,16 @@ class AxisTable {
 
   // Whether the texel indices of the pixels [lo, hi) step by one texel each from *first, inside
   // the texture: the indices Texel and TexelIndex give, found from the two ends alone. The
-  // coordinate under the centres is an affine function of the pixel, computed with a rounding
-  // error below 2^-29 texel at the magnitudes allowed here (under 2^20 texels). When it lies in
-  // the first 255/256 of texel c at the first pixel and of texel c + n − 1 at the last, the
-  // affine function keeps each pixel between in the first 255/256 of its own texel c + i, and
-  // the coordinate rounded to 1/256 texel stays in that texel: the last 1/256 would round up
-  // into the next one.
+  // coordinate under the centres is an affine function of the pixel; Texel, and the form with
+  // one quotient used here for the ends, compute it with a rounding error below 2^-29 texel at
+  // the magnitudes allowed here (under 2^20 texels). When it lies in the first 255/256 of texel c
+  // at the first pixel and of texel c + n − 1 at the last, the affine function keeps each pixel
+  // between in the first 255/256 of its own texel c + i, and the coordinate rounded to 1/256
+  // texel stays in that texel: the last 1/256 would round up into the next one.
   static bool StepsByOne(float e0, float e1, float t0, float t1, int size, int lo, int hi, int* first) {
     constexpr double kLimit = 0x1p20, kInside = 255.0 / 256.0;
-    const double a = e0, d = static_cast<double>(e1) - a;
-    const double s0 = Texel(a, d, t0, t1, size, lo), s1 = Texel(a, d, t0, t1, size, hi - 1);
+    const double a = e0, d = static_cast<double>(e1) - a, step = (static_cast<double>(t1) - t0) / d;
+    const double s0 = (t0 + (lo - a) * step) * size, s1 = (t0 + (hi - 1 - a) * step) * size;
     const double start = t0 * static_cast<double>(size);
     if (!(std::fabs(s0) < kLimit) || !(std::fabs(s1) < kLimit) || !(std::fabs(start) < kLimit)) return false;
     int64_t c = static_cast<int64_t>(s0);  // toward zero, then down: the texel of s0
@@ -486,6 +486,12 @@ const int* Ramp(int end) {
     for (int k = from; k < end; ++k) t[static_cast<size_t>(k)] = k;
   }
   return t.data();
+}
+
+// The copy of a target that is also the texture of its draw, kept per thread.
+PixelBuffer& Snapshot() {
+  thread_local PixelBuffer t;
+  return t;
 }
 
 // A row of stage outputs, kept per thread (it only grows).
@@ -1061,8 +1067,8 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
   if (primCount <= 0 || !DrawableTarget(target) || !SampleableTexture(texture)) return;
   // A texture that is also the target is sampled as it was before the draw: from a copy, taken
   // only when the stage reads the texture.
-  thread_local PixelBuffer snapshot;
   if (texture == &target && StageReadsTexture(state)) {
+    PixelBuffer& snapshot = Snapshot();
     snapshot.format = target.format;
     snapshot.width = target.width;
     snapshot.height = target.height;
@@ -1070,17 +1076,18 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
     snapshot.bits.assign(target.bits.begin(), target.bits.end());
     texture = &snapshot;
   }
+  const bool culling = state.cullMode == kCullClockwise || state.cullMode == kCullCounterClockwise;
   for (int i = 0; i < primCount;) {
     QuadRect q;
     if (i + 1 < primCount && AsRect(v[i], v[i + 1], v[i + 2], v[i + 3], &q)) {
-      const bool c0 = Culled(state, v, i), c1 = Culled(state, v, i + 1);
+      const bool c0 = culling && Culled(state, v, i), c1 = culling && Culled(state, v, i + 1);
       if (c0 == c1) {
         if (!c0) DrawRect(target, texture, state, q, path);
         i += 2;
         continue;
       }
     }
-    if (!Culled(state, v, i)) DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path);
+    if (!culling || !Culled(state, v, i)) DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path);
     ++i;
   }
 }
