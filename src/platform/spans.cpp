@@ -207,46 +207,28 @@ constexpr int kAllOpaque = 0xFF00;
       _mm_packs_epi32(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), _mm_cmpeq_epi32(alpha, alphaBits)));
 }
 
-// Each pixel of a block spread to a whole word from its top bit (all ones where it is 128 or
-// more) and whether that equals the alpha spread from its top byte: true exactly for the pixels
-// of alpha 0 or 255, where the first is the mask of the opaque pixels.
-[[gnu::always_inline]] inline __m128i OpaqueMask(__m128i s) { return _mm_srai_epi32(s, 31); }
-[[gnu::always_inline]] inline __m128i Keyed(__m128i s, __m128i opaque) {
-  return _mm_cmpeq_epi32(_mm_srai_epi32(s, 24), opaque);
-}
-
-// Pixels each opaque or transparent over the target at p: the opaque ones replace it (their
-// fourth byte is 0xFF already: they need no orMask), the transparent ones keep it.
-[[gnu::always_inline]] inline void SelectKeyed(uint8_t* p, __m128i s, __m128i opaque) {
-  Store(p, _mm_or_si128(_mm_and_si128(opaque, s), _mm_andnot_si128(opaque, Load(p))));
-}
-
-// Four pixels each opaque or transparent over the target at p: stored without reading the target
-// when all are opaque, left out when all are transparent, selected otherwise.
-[[gnu::always_inline]] inline void OpaqueOrClearBlock(uint8_t* p, __m128i s, __m128i opaque) {
-  const int set = _mm_movemask_epi8(opaque);
-  if (set == 0xFFFF) {
-    Store(p, s);
-  } else if (set != 0) {
-    SelectKeyed(p, s, opaque);
-  }
-}
-
-// Four source pixels s over the target at p. Pixels of alpha 0 or 255 only (the keyed texels of
-// sprites) need no arithmetic.
+// Four source pixels s over the target at p: all transparent, left out; all opaque, stored
+// without reading the target (their fourth byte is 0xFF already: they need no orMask); each
+// opaque or transparent (a keyed sprite's edge), selected without arithmetic; blended otherwise.
 [[gnu::always_inline]] inline void BlendBlock(uint8_t* p, __m128i s, __m128i o) {
-  const __m128i opaque = OpaqueMask(s);
-  if (_mm_movemask_epi8(Keyed(s, opaque)) != 0xFFFF) {
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i alpha = _mm_and_si128(s, alphaBits);
+  const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+  // Two bits a pixel: its clear flags in bits 0..7, its opaque ones in bits 8..15.
+  const int c = _mm_movemask_epi8(_mm_packs_epi32(clear, _mm_cmpeq_epi32(alpha, alphaBits)));
+  if (c == kAllClear) return;
+  if (c == kAllOpaque) {
+    Store(p, s);
+  } else if (((c | c >> 8) & 0xFF) == 0xFF) {
+    Store(p, Select(clear, Load(p), s));
+  } else {
     BlendMixed(p, Split(s), o);
-    return;
   }
-  OpaqueOrClearBlock(p, s, opaque);
 }
 
 // A row of source pixels over the target. Sixteen pixels at a time while they are all opaque
 // or all transparent, as the inside and the outside of sprites and image layers are: one test
-// for four blocks; sixteen pixels each opaque or transparent (a sprite's edge) with one test
-// for their kind, then block by block.
+// for four blocks; block by block otherwise.
 [[gnu::always_inline]] inline void BlendRowSimd(uint8_t* dst, const uint8_t* src, int n, __m128i o, uint32_t orMask) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
@@ -264,16 +246,6 @@ constexpr int kAllOpaque = 0xFF00;
     }
     const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBits), _mm_setzero_si128())) == 0xFFFF) continue;
-    const __m128i m0 = OpaqueMask(s0), m1 = OpaqueMask(s1), m2 = OpaqueMask(s2), m3 = OpaqueMask(s3);
-    const __m128i keyed =
-        _mm_and_si128(_mm_and_si128(Keyed(s0, m0), Keyed(s1, m1)), _mm_and_si128(Keyed(s2, m2), Keyed(s3, m3)));
-    if (_mm_movemask_epi8(keyed) == 0xFFFF) {
-      OpaqueOrClearBlock(d, s0, m0);
-      OpaqueOrClearBlock(d + 16, s1, m1);
-      OpaqueOrClearBlock(d + 32, s2, m2);
-      OpaqueOrClearBlock(d + 48, s3, m3);
-      continue;
-    }
     BlendBlock(d, s0, o);
     BlendBlock(d + 16, s1, o);
     BlendBlock(d + 32, s2, o);
