@@ -596,7 +596,7 @@ void DDFlushSpriteBatch() {
       std::stable_sort(sb.vSprites.begin(), sb.vSprites.end(),
                        [](const DDSPRITEREC& a, const DDSPRITEREC& b) { return a.nKey < b.nKey; });
     }
-    const std::vector<DDSPRITEREC> queue = std::move(sb.vSprites);
+    std::vector<DDSPRITEREC> queue = std::move(sb.vSprites);
     sb.vSprites.clear();
     size_t i = 0;
     while (i < queue.size()) {
@@ -605,6 +605,10 @@ void DDFlushSpriteBatch() {
       const bool drawn = DrawRun(&queue[i], static_cast<int>(j - i));
       i = drawn ? j : i + 1;
     }
+    // The queue's storage serves the next batch, so that queueing allocates nothing once a
+    // batch as long has been drawn.
+    queue.clear();
+    sb.vSprites.swap(queue);
   }
   sb.ReleaseBuffers();
   sb.vSprites.clear();
