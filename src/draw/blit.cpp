@@ -278,11 +278,14 @@ void PrepareRun(const void* ctx) {
 // Draws n queued blits from one vertex buffer; false when the run could not be drawn.
 bool DrawRun(const DDSPRITEREC* recs, int n) {
   DDSPRITEBATCH& sb = g_SpriteBatch;
-  sb.lpVertices.assign(static_cast<size_t>(4 * n), DDVERTEX{});
+  // Every vertex is written once: the array is not cleared first.
+  sb.lpVertices.clear();
+  sb.lpVertices.reserve(static_cast<size_t>(4 * n));
   for (int k = 0; k < n; ++k) {
     const DDSPRITEREC& r = recs[k];
-    BuildQuad(&sb.lpVertices[static_cast<size_t>(4 * k)], r.x, r.y, r.nWidth, r.nHeight, r.lpSrcSD, r.nSrcX, r.nSrcY,
-              r.nSrcWidth, r.nSrcHeight, r.dwDiffuse);
+    DDVERTEX quad[4];
+    BuildQuad(quad, r.x, r.y, r.nWidth, r.nHeight, r.lpSrcSD, r.nSrcX, r.nSrcY, r.nSrcWidth, r.nSrcHeight, r.dwDiffuse);
+    sb.lpVertices.insert(sb.lpVertices.end(), quad, quad + 4);
   }
   const RunView run{recs, n};
   const bool drawn = DDDrawQuadRun(recs[0].lpDstSD, sb.lpVertices.data(), n, &PrepareRun, &run);
@@ -593,7 +596,7 @@ void DDFlushSpriteBatch() {
       std::stable_sort(sb.vSprites.begin(), sb.vSprites.end(),
                        [](const DDSPRITEREC& a, const DDSPRITEREC& b) { return a.nKey < b.nKey; });
     }
-    const std::vector<DDSPRITEREC> queue = std::move(sb.vSprites);
+    std::vector<DDSPRITEREC> queue = std::move(sb.vSprites);
     sb.vSprites.clear();
     size_t i = 0;
     while (i < queue.size()) {
@@ -602,6 +605,10 @@ void DDFlushSpriteBatch() {
       const bool drawn = DrawRun(&queue[i], static_cast<int>(j - i));
       i = drawn ? j : i + 1;
     }
+    // The queue's storage serves the next batch, so that queueing allocates nothing once a
+    // batch as long has been drawn.
+    queue.clear();
+    sb.vSprites.swap(queue);
   }
   sb.ReleaseBuffers();
   sb.vSprites.clear();

@@ -72,7 +72,7 @@ bool DDQueueRect(DDSURFACEDATA* lpSD, int x, int y, int nWidth, int nHeight, D3D
 void DDFlushRectBatch() {
   DDRECTBATCH& rb = g_RectBatch;
   if (lpDTCon && lpDevice && !rb.vRects.empty()) {
-    const std::vector<DDRECTREC> queue = std::move(rb.vRects);
+    std::vector<DDRECTREC> queue = std::move(rb.vRects);
     rb.vRects.clear();
     size_t i = 0;
     while (i < queue.size()) {
@@ -80,6 +80,9 @@ void DDFlushRectBatch() {
       while (j < queue.size() && j - i < kMaxRunRects && queue[j].lpSD == queue[i].lpSD) ++j;
       i = DrawRectRun(&queue[i], static_cast<int>(j - i)) ? j : i + 1;
     }
+    // The queue's storage serves the next batch.
+    queue.clear();
+    rb.vRects.swap(queue);
   }
   rb.lpVertices.clear();
   rb.vRects.clear();

@@ -225,7 +225,7 @@ bool IDirect3DDevice9::CreateBackBuffer() {
 
 void IDirect3DDevice9::ResetStates() {
   raster_ = gfx::RasterState{};
-  cullMode_ = D3DCULL_CCW;
+  raster_.cullMode = D3DCULL_CCW;
   for (IDirect3DTexture9*& t : textures_) Hold(t, static_cast<IDirect3DTexture9*>(nullptr));
   Hold(stream_, static_cast<IDirect3DVertexBuffer9*>(nullptr));
   Hold(indices_, static_cast<IDirect3DIndexBuffer9*>(nullptr));
@@ -457,7 +457,7 @@ HRESULT IDirect3DDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
 HRESULT IDirect3DDevice9::SetRenderState(D3DRENDERSTATETYPE State, DWORD Value) {
   switch (State) {
     case D3DRS_CULLMODE:
-      cullMode_ = static_cast<int>(Value);
+      raster_.cullMode = static_cast<int>(Value);
       break;
     case D3DRS_ALPHABLENDENABLE:
       raster_.blend = Value != 0;
@@ -538,17 +538,15 @@ HRESULT IDirect3DDevice9::SetFVF(DWORD FVF) {
 }
 
 HRESULT IDirect3DDevice9::Draw(const std::vector<gfx::Vertex>& strip, int primCount) {
-  gfx::RasterState st = raster_;
-  st.cullMode = cullMode_;
   const gfx::PixelBuffer* tex = textures_[0] ? &textures_[0]->level->pixels : nullptr;
-  return DrawWithStates(tex, st, strip.data(), primCount);
+  return DrawWithStates(tex, raster_, strip.data(), primCount);
 }
 
 HRESULT IDirect3DDevice9::DrawWithStates(const gfx::PixelBuffer* texture, const gfx::RasterState& st,
                                          const gfx::Vertex* v, int primCount) {
   if (!inScene_ || !renderTarget_) return D3DERR_INVALIDCALL;
   if (lost_) return D3D_OK;
-  gfx::DrawTriangleStrip(renderTarget_->pixels, texture, st, v, primCount);
+  gfx::DrawTriangleStrip(renderTarget_->pixels, texture, st, v, primCount, shadePath_);
   return D3D_OK;
 }
 
@@ -577,13 +575,20 @@ HRESULT IDirect3DDevice9::DrawIndexedPrimitive(D3DPRIMITIVETYPE PrimitiveType, I
   const uint64_t available =
       stream_->data.size() > streamOffset_ ? (stream_->data.size() - streamOffset_) / kVertexStride : 0;
   strip_.resize(count);
+  const uint8_t* const index = indices_->data.data() + startIndex * indexSize;
+  const uint8_t* const vertices = stream_->data.data() + streamOffset_;
   for (uint64_t i = 0; i < count; ++i) {
-    uint32_t index = 0;
-    std::memcpy(&index, indices_->data.data() + (startIndex + i) * indexSize, indexSize);
-    const int64_t vertex = int64_t{BaseVertexIndex} + index;
+    uint32_t at = 0;
+    if (indexSize == 2) {
+      uint16_t v;
+      std::memcpy(&v, index + 2 * i, 2);
+      at = v;
+    } else {
+      std::memcpy(&at, index + 4 * i, 4);
+    }
+    const int64_t vertex = int64_t{BaseVertexIndex} + at;
     if (vertex < 0 || static_cast<uint64_t>(vertex) >= available) return D3DERR_INVALIDCALL;
-    std::memcpy(&strip_[i], stream_->data.data() + streamOffset_ + static_cast<uint64_t>(vertex) * kVertexStride,
-                kVertexStride);
+    std::memcpy(&strip_[i], vertices + static_cast<uint64_t>(vertex) * kVertexStride, kVertexStride);
   }
   return Draw(strip_, static_cast<int>(primCount));
 }

@@ -343,6 +343,9 @@ class IDirect3DDevice9 : public IUnknown {
   // resettable until SetResettableForTest(true).
   void LoseForTest();
   void SetResettableForTest(bool resettable);
+  // Tests: how draws shade their pixels from now on (the span routines by default; the
+  // pixel-by-pixel reference gives the same bits).
+  void SetShadePathForTest(gfx::ShadePath path) { shadePath_ = path; }
 
  protected:
   ~IDirect3DDevice9() override;
@@ -362,12 +365,12 @@ class IDirect3DDevice9 : public IUnknown {
   UINT streamStride_ = 0;
   IDirect3DIndexBuffer9* indices_ = nullptr;
   DWORD fvf_ = 0;
-  gfx::RasterState raster_;
-  int cullMode_ = D3DCULL_CCW;
+  gfx::RasterState raster_;  // the render, stage and culling states that draws use
   std::vector<gfx::Vertex> strip_;  // the vertices of the draw call, kept so that draws allocate nothing
   bool inScene_ = false;
   bool lost_ = false;
   bool resettable_ = false;
+  gfx::ShadePath shadePath_ = gfx::ShadePath::kSimd;
 
   friend class IDirect3D9;
 };

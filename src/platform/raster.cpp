@@ -359,20 +359,59 @@ class AxisTable {
     }
   }
 
+  // Whether the texel indices of the pixels [lo, hi) step by one texel each from *first, inside
+  // the texture: the indices Texel and TexelIndex give, found from the two ends alone. The
+  // coordinate under the centres is an affine function of the pixel; Texel, and the form with
+  // one quotient used here for the ends, compute it with a rounding error below 2^-29 texel at
+  // the magnitudes allowed here (under 2^20 texels). When it lies in the first 255/256 of texel c
+  // at the first pixel and of texel c + n − 1 at the last, the affine function keeps each pixel
+  // between in the first 255/256 of its own texel c + i, and the coordinate rounded to 1/256
+  // texel stays in that texel: the last 1/256 would round up into the next one.
+  static bool StepsByOne(float e0, float e1, float t0, float t1, int size, int lo, int hi, int* first) {
+    constexpr double kLimit = 0x1p20, kInside = 255.0 / 256.0;
+    const double a = e0, d = static_cast<double>(e1) - a, step = (static_cast<double>(t1) - t0) / d;
+    const double s0 = (t0 + (lo - a) * step) * size, s1 = (t0 + (hi - 1 - a) * step) * size;
+    const double start = t0 * static_cast<double>(size);
+    if (!(std::fabs(s0) < kLimit) || !(std::fabs(s1) < kLimit) || !(std::fabs(start) < kLimit)) return false;
+    int64_t c = static_cast<int64_t>(s0);  // toward zero, then down: the texel of s0
+    if (static_cast<double>(c) > s0) --c;
+    const double in0 = s0 - static_cast<double>(c), in1 = s1 - static_cast<double>(c + (hi - 1 - lo));
+    if (!(in0 <= kInside && in1 >= 0.0 && in1 <= kInside)) return false;
+    if (c < 0 || c + (hi - lo) > size) return false;  // the run would wrap
+    *first = static_cast<int>(c);
+    return true;
+  }
+
+  // Whether v, of magnitude below 2^32, is a whole number.
+  static bool Whole(double v) { return static_cast<double>(static_cast<int64_t>(v)) == v; }
+
+  // Whether the n indices at p step by one texel each (the run lies side by side in the texture).
+  static bool Steps(const int* p, int n) {
+    for (int i = 1; i < n; ++i) {
+      if (p[i] != p[0] + i) return false;
+    }
+    return true;
+  }
+
   // Indices for the pixels [lo, hi) of the axis from edge e0 to e1 (texture coordinates t0 to
-  // t1 on size texels); reuse: whether kept indices may serve.
-  const int* Indices(float e0, float e1, float t0, float t1, int size, int lo, int hi, bool reuse) {
+  // t1 on size texels); reuse: whether kept indices may serve. *contiguous tells whether they
+  // step by one texel each.
+  const int* Indices(float e0, float e1, float t0, float t1, int size, int lo, int hi, bool reuse, bool* contiguous) {
     const double a = e0, d = static_cast<double>(e1) - a;
     // Edges on 1/256 pixel below 2^24 make every offset p − e0 exact, so a whole-pixel shift
-    // keeps them.
-    const bool exact = std::fabs(a) < 0x1p24 && a * 256.0 == std::floor(a * 256.0);
+    // keeps them. (Below 2^24 a value is whole when it survives the conversion to an integer.)
+    const bool exact = std::fabs(a) < 0x1p24 && Whole(a * 256.0);
     for (Slot& k : slots_) {
       if (!reuse || !exact || !k.valid || t0 != k.t0 || t1 != k.t1 || size != k.size || d != k.span) continue;
       const double moved = a - k.e0;
-      if (moved != std::floor(moved) || std::fabs(moved) >= 0x1p24) continue;
+      if (!(std::fabs(moved) < 0x1p24) || !Whole(moved)) continue;
       const int shift = static_cast<int>(moved);  // pixel p now is pixel p − shift then
       const int from = lo - shift, to = hi - shift;
-      if (from >= k.lo && to <= k.hi) return k.index.data() + (from - k.lo);
+      if (from >= k.lo && to <= k.hi) {
+        const int* const p = k.index.data() + (from - k.lo);
+        *contiguous = k.contiguous || Steps(p, hi - lo);
+        return p;
+      }
       // A quad moved partly beyond the kept pixels (a strip of a wave, a sprite at the edge):
       // the kept indices grow to cover it, when the two are near.
       const int first = std::min(from, k.lo), last = std::max(to, k.hi);
@@ -385,7 +424,10 @@ class AxisTable {
       k.index.swap(grown);
       k.lo = first;
       k.hi = last;
-      return k.index.data() + (from - k.lo);
+      k.contiguous = Steps(k.index.data(), last - first);
+      const int* const p = k.index.data() + (from - k.lo);
+      *contiguous = k.contiguous || Steps(p, hi - lo);
+      return p;
     }
     Slot& k = slots_[next_];
     next_ = (next_ + 1) % kSlots;
@@ -397,6 +439,8 @@ class AxisTable {
         k.index[static_cast<size_t>(p - lo)] = TexelIndex(Texel(a, d, t0, t1, size, p), size);
       }
     }
+    k.contiguous = Steps(k.index.data(), hi - lo);
+    *contiguous = k.contiguous;
     k.valid = exact;
     k.e0 = a;
     k.span = d;
@@ -413,6 +457,7 @@ class AxisTable {
   struct Slot {
     std::vector<int> index;
     bool valid = false;
+    bool contiguous = false;  // the indices of [lo, hi) step by one texel each
     double e0 = 0, span = 0;
     float t0 = 0, t1 = 0;
     int size = 0, lo = 0, hi = 0;
@@ -428,6 +473,24 @@ AxisTable& ColumnTable() {
 }
 AxisTable& RowTable() {
   thread_local AxisTable t;
+  return t;
+}
+
+// The indices 0, 1, 2, ... up to at least end, kept per thread (they only grow): a run of texel
+// indices that step by one from f is the table from f on.
+const int* Ramp(int end) {
+  thread_local std::vector<int> t;
+  if (t.size() < static_cast<size_t>(end)) {
+    const int from = static_cast<int>(t.size());
+    t.resize(static_cast<size_t>(end));
+    for (int k = from; k < end; ++k) t[static_cast<size_t>(k)] = k;
+  }
+  return t.data();
+}
+
+// The copy of a target that is also the texture of its draw, kept per thread.
+PixelBuffer& Snapshot() {
+  thread_local PixelBuffer t;
   return t;
 }
 
@@ -480,7 +543,8 @@ void CoveredSpan(float e0, float e1, int limit, int* first, int* last) {
 
 // The pixels of a rectangle to shade: [x0, x1) × [y0, y1), the texel column and row under each
 // (null for a solid colour), the stage as a table (or its solid colour or factor) and the
-// blend. contiguous: the columns are cols[0], cols[0] + 1, ... (an unscaled, unmirrored run).
+// blend. contiguous: the columns are cols[0], cols[0] + 1, ... (an unscaled, unmirrored run);
+// rowsContiguous: the rows are so.
 struct Span {
   int x0, y0, x1, y1;
   const int* cols;
@@ -490,6 +554,7 @@ struct Span {
   StageKind kind;
   BlendKind blend;
   bool contiguous;
+  bool rowsContiguous;
 };
 
 // The shading loop with the target and texture formats known at compile time, so that the
@@ -597,23 +662,49 @@ void ShadeRows32(PixelBuffer& target, const PixelBuffer* tex, const Span& s, Spa
   const bool opaque =
       s.kind == StageKind::kTexelOpaque || (s.kind == StageKind::kTexel && sf == PixelFormat::kX8R8G8B8);
   const bool direct = s.contiguous && wide && (s.kind == StageKind::kTexel || opaque);
-  std::vector<uint8_t>& buffer = OutputRow();
-  if (!direct && buffer.size() < static_cast<size_t>(n) * 4) buffer.resize(static_cast<size_t>(n) * 4);
-  uint8_t* const scratch = buffer.data();
+  const bool modulatedBlend = s.contiguous && sf == PixelFormat::kA8R8G8B8 && s.kind == StageKind::kModulate &&
+                              s.blend == BlendKind::kAlpha;
   // Rows are reached by their pitches: the targets and textures here have 4-byte pixels but the
   // 16-bit textures, whose rows Gather reads by the column table.
   const size_t pitch = static_cast<size_t>(target.pitch), texPitch = static_cast<size_t>(tex->pitch);
+  if (direct || modulatedBlend) {
+    // The texels are read in place, a stretch of rows at a time: rows that lie one after another
+    // in the texture (downwards, or upwards for a quad mirrored top to bottom) go to the span
+    // routines in one call.
+    const int count = s.y1 - s.y0;
+    const uint32_t copyMask = orMask | (opaque ? 0xFF000000u : 0u);
+    const bool copy = opaque || s.blend == BlendKind::kReplace;
+    for (int k = 0; k < count;) {
+      const int first = s.rows[k];
+      int step = 1, m = count - k;
+      if (!s.rowsContiguous) {
+        step = m > 1 && s.rows[k + 1] == first - 1 ? -1 : 1;
+        m = 1;
+        while (k + m < count && s.rows[k + m] == first + m * step) ++m;
+      }
+      uint8_t* const dst = target.Row(s.y0 + k) + static_cast<size_t>(s.x0) * 4;
+      const uint8_t* const src =
+          tex->bits.data() + static_cast<size_t>(first) * texPitch + static_cast<size_t>(s.cols[0]) * 4;
+      const ptrdiff_t srcPitch = step * static_cast<ptrdiff_t>(texPitch);
+      if (modulatedBlend) {
+        BlendModulatedRows(dst, target.pitch, src, srcPitch, n, m, s.solid, orMask, path);
+      } else if (copy) {
+        CopyRows(dst, target.pitch, src, srcPitch, n, m, copyMask, path);
+      } else {
+        BlendRows(dst, target.pitch, src, srcPitch, n, m, orMask, path);
+      }
+      k += m;
+    }
+    return;
+  }
+  std::vector<uint8_t>& buffer = OutputRow();
+  if (buffer.size() < static_cast<size_t>(n) * 4) buffer.resize(static_cast<size_t>(n) * 4);
+  uint8_t* const scratch = buffer.data();
   uint8_t* dst = target.Row(s.y0) + static_cast<size_t>(s.x0) * 4;
   for (int y = s.y0; y < s.y1; ++y, dst += pitch) {
     const uint8_t* const srow = tex->bits.data() + static_cast<size_t>(s.rows[y - s.y0]) * texPitch;
     const uint8_t* run = scratch;
-    if (direct) {
-      run = srow + static_cast<size_t>(s.cols[0]) * 4;
-    } else if (s.contiguous && sf == PixelFormat::kA8R8G8B8 && s.kind == StageKind::kModulate &&
-               s.blend == BlendKind::kAlpha) {
-      BlendModulatedRun(dst, srow + static_cast<size_t>(s.cols[0]) * 4, n, s.solid, orMask, path);
-      continue;
-    } else if (s.contiguous && wide && s.kind == StageKind::kModulate) {
+    if (s.contiguous && wide && s.kind == StageKind::kModulate) {
       ModulateRun(scratch, srow + static_cast<size_t>(s.cols[0]) * 4, n, s.solid, path);
       if (sf == PixelFormat::kX8R8G8B8) {
         // The texture's fourth byte is not alpha: the texel's alpha is 255, so the output's is
@@ -664,7 +755,7 @@ void DrawRect(PixelBuffer& target, const PixelBuffer* tex, const RasterState& st
       return;
     }
     if (bk == BlendKind::kAlpha && (out >> 24) == 0) return;
-    Span span{x0, y0, x1, y1, nullptr, nullptr, nullptr, out, StageKind::kSolid, bk, false};
+    Span span{x0, y0, x1, y1, nullptr, nullptr, nullptr, out, StageKind::kSolid, bk, false, false};
     SpanPath sp;
     if (UseSpans(path, tf, bk, &sp)) {
       ShadeRows32(target, nullptr, span, sp);
@@ -676,12 +767,23 @@ void DrawRect(PixelBuffer& target, const PixelBuffer* tex, const RasterState& st
 
   // Texel rows and columns under the pixel centres.
   // (The pixel-by-pixel reference computes them afresh.)
+  // An axis drawn one texel a pixel (a sprite's, unscaled) needs no table: its indices are a
+  // stretch of the ramp.
   const bool reuse = path != ShadePath::kPerPixel;
-  const int* const cols = ColumnTable().Indices(q.xa, q.xb, q.ua, q.ub, tex->width, x0, x1, reuse);
-  const int* const rows = RowTable().Indices(q.ya, q.yb, q.va, q.vb, tex->height, y0, y1, reuse);
-  bool contiguous = true;
-  for (int i = 1; i < x1 - x0; ++i) contiguous &= cols[i] == cols[0] + i;
-  Span span{x0, y0, x1, y1, cols, rows, sc.lut, sc.solid, sc.kind, bk, contiguous};
+  int colFirst = 0, rowFirst = 0;
+  const bool colSteps = reuse && AxisTable::StepsByOne(q.xa, q.xb, q.ua, q.ub, tex->width, x0, x1, &colFirst);
+  const bool rowSteps = reuse && AxisTable::StepsByOne(q.ya, q.yb, q.va, q.vb, tex->height, y0, y1, &rowFirst);
+  const int* const ramp =
+      colSteps || rowSteps ? Ramp(std::max(colSteps ? colFirst + x1 - x0 : 0, rowSteps ? rowFirst + y1 - y0 : 0))
+                           : nullptr;
+  bool contiguous = colSteps, rowsContiguous = rowSteps;
+  const int* const cols =
+      colSteps ? ramp + colFirst
+               : ColumnTable().Indices(q.xa, q.xb, q.ua, q.ub, tex->width, x0, x1, reuse, &contiguous);
+  const int* const rows =
+      rowSteps ? ramp + rowFirst
+               : RowTable().Indices(q.ya, q.yb, q.va, q.vb, tex->height, y0, y1, reuse, &rowsContiguous);
+  Span span{x0, y0, x1, y1, cols, rows, sc.lut, sc.solid, sc.kind, bk, contiguous, rowsContiguous};
   SpanPath sp;
   if (UseSpans(path, tf, bk, &sp)) {
     ShadeRows32(target, tex, span, sp);
@@ -965,8 +1067,8 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
   if (primCount <= 0 || !DrawableTarget(target) || !SampleableTexture(texture)) return;
   // A texture that is also the target is sampled as it was before the draw: from a copy, taken
   // only when the stage reads the texture.
-  thread_local PixelBuffer snapshot;
   if (texture == &target && StageReadsTexture(state)) {
+    PixelBuffer& snapshot = Snapshot();
     snapshot.format = target.format;
     snapshot.width = target.width;
     snapshot.height = target.height;
@@ -974,17 +1076,18 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
     snapshot.bits.assign(target.bits.begin(), target.bits.end());
     texture = &snapshot;
   }
+  const bool culling = state.cullMode == kCullClockwise || state.cullMode == kCullCounterClockwise;
   for (int i = 0; i < primCount;) {
     QuadRect q;
     if (i + 1 < primCount && AsRect(v[i], v[i + 1], v[i + 2], v[i + 3], &q)) {
-      const bool c0 = Culled(state, v, i), c1 = Culled(state, v, i + 1);
+      const bool c0 = culling && Culled(state, v, i), c1 = culling && Culled(state, v, i + 1);
       if (c0 == c1) {
         if (!c0) DrawRect(target, texture, state, q, path);
         i += 2;
         continue;
       }
     }
-    if (!Culled(state, v, i)) DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path);
+    if (!culling || !Culled(state, v, i)) DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path);
     ++i;
   }
 }

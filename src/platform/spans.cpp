@@ -1,5 +1,6 @@
 #include "platform/spans.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/pixels.h"
@@ -73,6 +74,21 @@ void BlendModulatedScalar(uint8_t* dst, const uint8_t* src, int n, uint32_t m, u
   }
 }
 
+void CopyRowsScalar(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                    uint32_t orMask) {
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) CopyScalar(dst, src, n, orMask);
+}
+
+void BlendRowsScalar(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                     uint32_t orMask) {
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) BlendScalar(dst, src, n, orMask);
+}
+
+void BlendModulatedRowsScalar(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n,
+                              int rows, uint32_t m, uint32_t orMask) {
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) BlendModulatedScalar(dst, src, n, m, orMask);
+}
+
 void FillScalar(uint8_t* dst, uint32_t color, int n, uint32_t orMask) {
   for (int i = 0; i < n; ++i) Store32(dst + 4 * i, BlendWord(color, Load32(dst + 4 * i)) | orMask);
 }
@@ -125,16 +141,21 @@ __m128i Select(__m128i keep, __m128i d, __m128i s) {
   return _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, s));
 }
 
-void CopySimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) {
+void CopyRowsSimd(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                  uint32_t orMask) {
   if (orMask == 0) {
-    std::memmove(dst, src, static_cast<size_t>(n) * 4);
+    for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) std::memmove(dst, src, static_cast<size_t>(n) * 4);
     return;
   }
   const __m128i o = _mm_set1_epi32(static_cast<int>(orMask));
-  int i = 0;
-  for (; i + 4 <= n; i += 4) Store(dst + 4 * i, _mm_or_si128(Load(src + 4 * i), o));
-  CopyScalar(dst + 4 * i, src + 4 * i, n - i, orMask);
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) Store(dst + 4 * i, _mm_or_si128(Load(src + 4 * i), o));
+    if (i < n) CopyScalar(dst + 4 * i, src + 4 * i, n - i, orMask);
+  }
 }
+
+void CopySimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) { CopyRowsSimd(dst, 0, src, 0, n, 1, orMask); }
 
 // Four pixels split into 16-bit lanes: the even bytes (blue, red) and the odd ones (green,
 // alpha). Blending the halves apart needs no unpacking and no packing.
@@ -186,36 +207,44 @@ constexpr int kAllOpaque = 0xFF00;
       _mm_packs_epi32(_mm_cmpeq_epi32(alpha, _mm_setzero_si128()), _mm_cmpeq_epi32(alpha, alphaBits)));
 }
 
-// Four source pixels s over the target at p.
+// Four source pixels s over the target at p: all transparent, left out; all opaque, stored
+// without reading the target (their fourth byte is 0xFF already: they need no orMask); each
+// opaque or transparent (a keyed sprite's edge), selected without arithmetic; blended otherwise.
 [[gnu::always_inline]] inline void BlendBlock(uint8_t* p, __m128i s, __m128i o) {
-  const int c = AlphaClass(s);
+  const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m128i alpha = _mm_and_si128(s, alphaBits);
+  const __m128i clear = _mm_cmpeq_epi32(alpha, _mm_setzero_si128());
+  // Two bits a pixel: its clear flags in bits 0..7, its opaque ones in bits 8..15.
+  const int c = _mm_movemask_epi8(_mm_packs_epi32(clear, _mm_cmpeq_epi32(alpha, alphaBits)));
   if (c == kAllClear) return;
   if (c == kAllOpaque) {
-    Store(p, _mm_or_si128(s, o));
+    Store(p, s);
+  } else if (((c | c >> 8) & 0xFF) == 0xFF) {
+    Store(p, Select(clear, Load(p), s));
   } else {
     BlendMixed(p, Split(s), o);
   }
 }
 
-void BlendSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) {
-  const __m128i o = _mm_set1_epi32(static_cast<int>(orMask));
+// A row of source pixels over the target. Sixteen pixels at a time while they are all opaque
+// or all transparent, as the inside and the outside of sprites and image layers are: one test
+// for four blocks; block by block otherwise.
+[[gnu::always_inline]] inline void BlendRowSimd(uint8_t* dst, const uint8_t* src, int n, __m128i o, uint32_t orMask) {
   const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xFF000000u));
   int i = 0;
-  // Sixteen pixels at a time while they are all opaque or all transparent, as the inside and the
-  // outside of sprites and image layers are: one test for four blocks.
   for (; i + 16 <= n; i += 16) {
     const uint8_t* s = src + 4 * i;
     const __m128i s0 = Load(s), s1 = Load(s + 16), s2 = Load(s + 32), s3 = Load(s + 48);
-    const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
-    const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
     uint8_t* d = dst + 4 * i;
+    const __m128i all = _mm_and_si128(_mm_and_si128(s0, s1), _mm_and_si128(s2, s3));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, alphaBits), alphaBits)) == 0xFFFF) {
-      Store(d, _mm_or_si128(s0, o));
-      Store(d + 16, _mm_or_si128(s1, o));
-      Store(d + 32, _mm_or_si128(s2, o));
-      Store(d + 48, _mm_or_si128(s3, o));
+      Store(d, s0);
+      Store(d + 16, s1);
+      Store(d + 32, s2);
+      Store(d + 48, s3);
       continue;
     }
+    const __m128i any = _mm_or_si128(_mm_or_si128(s0, s1), _mm_or_si128(s2, s3));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, alphaBits), _mm_setzero_si128())) == 0xFFFF) continue;
     BlendBlock(d, s0, o);
     BlendBlock(d + 16, s1, o);
@@ -223,7 +252,17 @@ void BlendSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) {
     BlendBlock(d + 48, s3, o);
   }
   for (; i + 4 <= n; i += 4) BlendBlock(dst + 4 * i, Load(src + 4 * i), o);
-  BlendScalar(dst + 4 * i, src + 4 * i, n - i, orMask);
+  if (i < n) BlendScalar(dst + 4 * i, src + 4 * i, n - i, orMask);
+}
+
+void BlendSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) {
+  BlendRowSimd(dst, src, n, _mm_set1_epi32(static_cast<int>(orMask)), orMask);
+}
+
+void BlendRowsSimd(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                   uint32_t orMask) {
+  const __m128i o = _mm_set1_epi32(static_cast<int>(orMask));
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) BlendRowSimd(dst, src, n, o, orMask);
 }
 
 // The modulated blend with the product's multipliers m (m.even: blue, red; m.odd: green,
@@ -258,22 +297,29 @@ void BlendSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask) {
   }
 }
 
-void BlendModulatedSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t m, uint32_t orMask) {
+void BlendModulatedRowsSimd(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n,
+                            int rows, uint32_t m, uint32_t orMask) {
   const uint32_t ma = m >> 24;
   const bool white = (m & 0x00FFFFFFu) == 0x00FFFFFFu;
   if (ma == 0) return;  // every product is transparent
   if (white && ma == 255) {
-    BlendSimd(dst, src, n, orMask);
+    BlendRowsSimd(dst, dstPitch, src, srcPitch, n, rows, orMask);
     return;
   }
   const Halves mm = Split(_mm_set1_epi32(static_cast<int>(m)));
-  if (white) {
-    BlendModulatedBlocks(dst, src, n, mm, true, ma, orMask);
-  } else {
-    BlendModulatedBlocks(dst, src, n, mm, false, ma, orMask);
-  }
   const int i = n & ~3;
-  BlendModulatedScalar(dst + 4 * i, src + 4 * i, n - i, m, orMask);
+  for (int r = 0; r < rows; ++r, dst += dstPitch, src += srcPitch) {
+    if (white) {
+      BlendModulatedBlocks(dst, src, n, mm, true, ma, orMask);
+    } else {
+      BlendModulatedBlocks(dst, src, n, mm, false, ma, orMask);
+    }
+    if (i < n) BlendModulatedScalar(dst + 4 * i, src + 4 * i, n - i, m, orMask);
+  }
+}
+
+void BlendModulatedSimd(uint8_t* dst, const uint8_t* src, int n, uint32_t m, uint32_t orMask) {
+  BlendModulatedRowsSimd(dst, 0, src, 0, n, 1, m, orMask);
 }
 
 void FillSimd(uint8_t* dst, uint32_t color, int n, uint32_t orMask) {
@@ -401,6 +447,9 @@ constexpr bool kHaveSimd = true;
 constexpr bool kHaveSimd = false;
 #define CopySimd CopyScalar
 #define BlendSimd BlendScalar
+#define CopyRowsSimd CopyRowsScalar
+#define BlendRowsSimd BlendRowsScalar
+#define BlendModulatedRowsSimd BlendModulatedRowsScalar
 #define FillSimd FillScalar
 #define BlendModulatedSimd BlendModulatedScalar
 #define ModulateSimd ModulateScalar
@@ -428,6 +477,27 @@ void BlendRun(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask, SpanPath
 void BlendModulatedRun(uint8_t* dst, const uint8_t* src, int n, uint32_t m, uint32_t orMask, SpanPath path) {
   if (n <= 0) return;
   Simd(path) ? BlendModulatedSimd(dst, src, n, m, orMask) : BlendModulatedScalar(dst, src, n, m, orMask);
+}
+
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+              uint32_t orMask, SpanPath path) {
+  if (n <= 0 || rows <= 0) return;
+  Simd(path) ? CopyRowsSimd(dst, dstPitch, src, srcPitch, n, rows, orMask)
+             : CopyRowsScalar(dst, dstPitch, src, srcPitch, n, rows, orMask);
+}
+
+void BlendRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+               uint32_t orMask, SpanPath path) {
+  if (n <= 0 || rows <= 0) return;
+  Simd(path) ? BlendRowsSimd(dst, dstPitch, src, srcPitch, n, rows, orMask)
+             : BlendRowsScalar(dst, dstPitch, src, srcPitch, n, rows, orMask);
+}
+
+void BlendModulatedRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                        uint32_t m, uint32_t orMask, SpanPath path) {
+  if (n <= 0 || rows <= 0) return;
+  Simd(path) ? BlendModulatedRowsSimd(dst, dstPitch, src, srcPitch, n, rows, m, orMask)
+             : BlendModulatedRowsScalar(dst, dstPitch, src, srcPitch, n, rows, m, orMask);
 }
 
 void FillRun(uint8_t* dst, uint32_t color, int n, uint32_t orMask, SpanPath path) {

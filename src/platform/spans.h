@@ -7,6 +7,7 @@
 // 127, divided exactly (Div255).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gfx {
@@ -31,6 +32,15 @@ void BlendRun(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask, SpanPath
 // BlendRun does: the two in one pass.
 void BlendModulatedRun(uint8_t* dst, const uint8_t* src, int n, uint32_t m, uint32_t orMask,
                        SpanPath path = SpanPath::kSimd);
+
+// The same three over rows lines of n words: line r of the source at src + r × srcPitch onto
+// line r of the target at dst + r × dstPitch (pitches in bytes), the per-line set-up done once.
+void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+              uint32_t orMask, SpanPath path = SpanPath::kSimd);
+void BlendRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+               uint32_t orMask, SpanPath path = SpanPath::kSimd);
+void BlendModulatedRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                        uint32_t m, uint32_t orMask, SpanPath path = SpanPath::kSimd);
 
 // Blends one colour over n target words as BlendRun does with that colour as every source.
 void FillRun(uint8_t* dst, uint32_t color, int n, uint32_t orMask, SpanPath path = SpanPath::kSimd);

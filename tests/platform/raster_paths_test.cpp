@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -245,6 +246,73 @@ TEST(RasterPathTest, MagnifiedQuadsAtAnyFractionMatchThePerPixelShading) {
     };
     SCOPED_TRACE(testing::Message() << "trial " << trial << " quad " << l << "," << t << " " << w << "x" << h
                                     << " u " << u0 << ".." << u1 << " v " << v0 << ".." << v1);
+    ExpectSamePixels(target, &tex, st, quad, 2);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Quads of about one texel a pixel, whose texel coordinates under the first and the last pixel
+// centre of each axis lie at chosen places in their texels: on a texel's edge, just inside it,
+// a quarter or a half in, just short of the next (where the rounding to 1/256 texel carries
+// them over), with the last pixel n − 1 texels on, one short or one more, starting anywhere
+// from before the texture to past it, on textures of any size, and some mirrored. The span
+// paths draw some of these from a run of consecutive indices, and must land on the reference's
+// texel at every pixel.
+TEST(RasterPathTest, QuadsOfAboutOneTexelAPixelMatchThePerPixelShadingAtEveryFraction) {
+  std::mt19937 rng(8080);
+  static constexpr double kPlaces[] = {0.0,         1.0 / 1024, 1.0 / 512, 0.25,     0.5,
+                                       0.75,        254.5 / 256, 255.0 / 256, 255.4 / 256, 255.5 / 256,
+                                       255.6 / 256, 1023.0 / 1024};
+  gfx::RasterState st;
+  st.colorOp = gfx::kTopSelectArg1;
+  st.alphaOp = gfx::kTopSelectArg1;
+  st.blend = true;
+  st.srcBlend = gfx::kBlendSrcAlpha;
+  st.destBlend = gfx::kBlendInvSrcAlpha;
+  // The edges and coordinates of one axis of n pixels from pixel lo: the coordinate in texels
+  // under the first centre at c + f0, under the last at c + n − 1 + extra + f1.
+  struct Axis {
+    float e0, e1, t0, t1;
+  };
+  const auto axis = [&](int lo, int n, int size) {
+    const double f0 = kPlaces[rng() % std::size(kPlaces)], f1 = kPlaces[rng() % std::size(kPlaces)];
+    const int extra = static_cast<int>(rng() % 3) - 1;
+    const int c = static_cast<int>(rng() % static_cast<uint32_t>(size + 2 * n + 2)) - n - 1;
+    // Centres at lo + 0.5 + i from the edge e0 = lo − 0.5 + shift; the coordinate runs D texels
+    // over the quad's n pixels.
+    const double shift = rng() % 3 == 0 ? 0.0 : static_cast<double>(kPlaces[rng() % std::size(kPlaces)]) - 0.5;
+    const double e0 = lo - 0.5 + shift, first = lo - e0, last = lo + n - 1 - e0;
+    const double s0 = c + f0, s1 = c + (n - 1) + extra + f1;
+    const double slope = n > 1 ? (s1 - s0) / (last - first) : 1.0;
+    const double at0 = s0 - first * slope;  // the coordinate at the edge e0
+    Axis r{static_cast<float>(e0), static_cast<float>(e0 + n), static_cast<float>(at0 / size),
+           static_cast<float>((at0 + n * slope) / size)};
+    if (rng() % 4 == 0) std::swap(r.t0, r.t1);  // mirrored: the same texels from the other end
+    return r;
+  };
+  for (int trial = 0; trial < 3000; ++trial) {
+    PixelBuffer target, tex;
+    ASSERT_TRUE(target.Allocate(PixelFormat::kX8R8G8B8, 48, 24));
+    FillRandom(target, rng);
+    const int texW = 1 + static_cast<int>(rng() % 70), texH = 1 + static_cast<int>(rng() % 40);
+    ASSERT_TRUE(tex.Allocate(rng() % 4 == 0 ? PixelFormat::kX8R8G8B8 : PixelFormat::kA8R8G8B8, texW, texH));
+    FillRandom(tex, rng);
+    // Texels side by side differ, so that one column or row off shows.
+    for (int y = 0; y < tex.height; ++y) {
+      for (int x = 0; x < tex.width; ++x) tex.At(x, y)[0] = static_cast<uint8_t>(x * 16 + y);
+    }
+    const int n = 1 + static_cast<int>(rng() % 40), m = 1 + static_cast<int>(rng() % 20);
+    const int lo = static_cast<int>(rng() % 20) - 10, top = static_cast<int>(rng() % 10) - 5;
+    const Axis ax = axis(lo, n, tex.width), ay = axis(top, m, tex.height);
+    const gfx::Vertex quad[4] = {
+        {ax.e0, ay.e0, 0, 1, 0xFFFFFFFFu, ax.t0, ay.t0},
+        {ax.e0, ay.e1, 0, 1, 0xFFFFFFFFu, ax.t0, ay.t1},
+        {ax.e1, ay.e0, 0, 1, 0xFFFFFFFFu, ax.t1, ay.t0},
+        {ax.e1, ay.e1, 0, 1, 0xFFFFFFFFu, ax.t1, ay.t1},
+    };
+    SCOPED_TRACE(testing::Message() << "trial " << trial << " texture " << texW << "x" << texH << " x " << ax.e0
+                                    << ".." << ax.e1 << " u " << ax.t0 << ".." << ax.t1 << " y " << ay.e0 << ".."
+                                    << ay.e1 << " v " << ay.t0 << ".." << ay.t1);
     ExpectSamePixels(target, &tex, st, quad, 2);
     if (HasFatalFailure()) return;
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -29,15 +31,23 @@ uint16_t Half(const std::vector<uint8_t>& b, int i) {
 }
 
 // Random words whose alphas are mostly 0 or 255, so that whole blocks are transparent or opaque
-// as well as mixed.
+// as well as mixed: runs of one kind, pixels of any kind, pixels each opaque or transparent (a
+// keyed sprite's edge), and those with a few alphas beside 0 and 255 or halfway among them.
 std::vector<uint8_t> RandomWords(std::mt19937& rng, int n, bool keyedAlpha) {
   std::vector<uint8_t> b(static_cast<size_t>(n) * 4 + 16);
   for (auto& x : b) x = static_cast<uint8_t>(rng());
   if (keyedAlpha) {
-    const int runKind = static_cast<int>(rng() % 4);
+    static constexpr uint8_t kNear[] = {1, 127, 128, 254};
+    const int runKind = static_cast<int>(rng() % 6);
     for (int i = 0; i < n + 4; ++i) {
-      const int kind = runKind == 3 ? static_cast<int>(rng() % 3) : runKind;
-      b[static_cast<size_t>(4 * i + 3)] = kind == 0 ? 0 : kind == 1 ? 255 : static_cast<uint8_t>(rng());
+      int kind = runKind;
+      if (runKind == 3) kind = static_cast<int>(rng() % 3);
+      if (runKind == 4) kind = static_cast<int>(rng() % 2);
+      if (runKind == 5) kind = rng() % 6 == 0 ? 3 : static_cast<int>(rng() % 2);
+      b[static_cast<size_t>(4 * i + 3)] = kind == 0   ? 0
+                                          : kind == 1 ? 255
+                                          : kind == 2 ? static_cast<uint8_t>(rng())
+                                                      : kNear[rng() % 4];
     }
   }
   return b;
@@ -127,6 +137,85 @@ TEST(SpanTest, BlendsFillsProductsAndCopiesFollowTheChannelRules) {
           for (int i = 0; i < n + offset + 4; ++i) {
             const bool inRun = i >= offset && i < offset + n;
             ASSERT_EQ(Word(dst, i), inRun ? Word(src, i) | orMask : Word(dst0, i)) << "copy at " << i;
+          }
+        }
+      }
+    }
+  }
+}
+
+// The routines over several rows: each row as the rules give it, whatever the pitches (a
+// negative source pitch reads the rows upwards), and nothing written beside the rows.
+TEST(SpanTest, RowRoutinesFollowTheChannelRulesOnEveryRow) {
+  std::mt19937 rng(29);
+  constexpr int kPad = 3;  // words left alone on either side of each row
+  for (SpanPath path : kPaths) {
+    for (int n : {0, 1, 3, 4, 7, 8, 15, 16, 17, 31, 32, 33, kMaxRun}) {
+      for (int rows : {0, 1, 2, 5}) {
+        for (int srcStep : {1, -1}) {
+          for (uint32_t orMask : {0u, 0xFF000000u}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " n " << n << " rows " << rows
+                                            << " source step " << srcStep << " or " << std::hex << orMask);
+            const int stride = n + 2 * kPad;  // words a row, in both buffers
+            std::vector<uint8_t> src, dst0;
+            for (int r = 0; r < std::max(rows, 1); ++r) {
+              const std::vector<uint8_t> s = RandomWords(rng, stride, true), d = RandomWords(rng, stride, false);
+              src.insert(src.end(), s.begin(), s.begin() + 4 * stride);
+              dst0.insert(dst0.end(), d.begin(), d.begin() + 4 * stride);
+            }
+            const uint32_t m = static_cast<uint32_t>(rng()) | (rng() % 2 ? 0x00FFFFFFu : 0u);
+            // Row r of the run reads source row r, or row rows − 1 − r going upwards.
+            const auto srcRow = [&](int r) { return srcStep > 0 ? r : rows - 1 - r; };
+            const uint8_t* const first = src.data() + 4 * (std::max(srcRow(0), 0) * stride + kPad);
+            const ptrdiff_t srcPitch = srcStep * 4 * stride, dstPitch = 4 * stride;
+            for (int op = 0; op < 3; ++op) {
+              std::vector<uint8_t> dst = dst0;
+              uint8_t* const out = dst.data() + 4 * kPad;
+              if (op == 0) gfx::CopyRows(out, dstPitch, first, srcPitch, n, rows, orMask, path);
+              if (op == 1) gfx::BlendRows(out, dstPitch, first, srcPitch, n, rows, orMask, path);
+              if (op == 2) gfx::BlendModulatedRows(out, dstPitch, first, srcPitch, n, rows, m, orMask, path);
+              for (int r = 0; r < std::max(rows, 1); ++r) {
+                for (int i = 0; i < stride; ++i) {
+                  const uint32_t d = Word(dst0, r * stride + i);
+                  uint32_t want = d;
+                  if (r < rows && i >= kPad && i < kPad + n) {
+                    const uint32_t s = Word(src, srcRow(r) * stride + i);
+                    if (op == 0) want = s | orMask;
+                    if (op == 1) want = (s >> 24) == 0 ? d : BlendRule(s, d) | orMask;
+                    if (op == 2) want = ModulatedBlendRule(s, m, d, orMask);
+                  }
+                  ASSERT_EQ(Word(dst, r * stride + i), want) << "operation " << op << " row " << r << " word " << i;
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Blocks whose pixels are each opaque or transparent are selected without arithmetic; one alpha
+// beside 0 or 255, or halfway, anywhere in a block or a run of sixteen, must still be blended.
+TEST(SpanTest, KeyedBlocksWithOneOtherAlphaAreBlended) {
+  std::mt19937 rng(31);
+  for (SpanPath path : kPaths) {
+    for (int n : {4, 8, 16, 32}) {
+      for (int at = 0; at < n; ++at) {
+        for (uint8_t other : {uint8_t{1}, uint8_t{127}, uint8_t{128}, uint8_t{254}}) {
+          for (uint32_t orMask : {0u, 0xFF000000u}) {
+            SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " n " << n << " at " << at
+                                            << " alpha " << int{other} << " or " << std::hex << orMask);
+            std::vector<uint8_t> src = RandomWords(rng, n, false), dst0 = RandomWords(rng, n, false);
+            for (int i = 0; i < n; ++i) src[static_cast<size_t>(4 * i + 3)] = rng() % 2 ? 255 : 0;
+            src[static_cast<size_t>(4 * at + 3)] = other;
+            std::vector<uint8_t> dst = dst0;
+            gfx::BlendRun(dst.data(), src.data(), n, orMask, path);
+            for (int i = 0; i < n + 4; ++i) {
+              const uint32_t s = Word(src, i), d = Word(dst0, i);
+              const uint32_t want = i >= n || (s >> 24) == 0 ? d : BlendRule(s, d) | orMask;
+              ASSERT_EQ(Word(dst, i), want) << i;
+            }
           }
         }
       }
