@@ -228,7 +228,7 @@ class cChara : public cObject {
   void StartPartnerPause(int partnerId);
   void AgePauses();
   bool IsPaused() const { return m_nPause > 0; }
-  bool IsPausedFor(int partnerId) const;
+  bool IsPausedFor(int partnerId) const { return IsPaused() || m_lPartnerPause.Has(partnerId); }
 
   int Die();
 
