@@ -8,7 +8,9 @@
 // benchmark, for timing play_headless at the most characters a stage holds: "walkers", 4,096
 // characters placed on floors, all in play; "summon255", "summon1" and "summonwalk", a character
 // whose every-frame summon names itself (255 or 1 a summon, flying, or 1 a summon walking) until
-// play's limit of 4,096 characters stops it.
+// play's limit of 4,096 characters stops it; "pile", 2,048 characters of one side and 2,048 of
+// the other on one spot, every pair meeting; "pileflows", 256 and 256 with flows for touches
+// and damage.
 #include <cstdio>
 #include <string>
 
@@ -96,6 +98,36 @@ cStage SelfSummonStage(int per, bool flying) {
   return s;
 }
 
+// n characters of layer 2 and n of layer 3 on one spot in the air, each with the power to hurt
+// the others: every pair of the two sides meets. With flows, each has a flow for touches
+// (taking the partner into target slot 2) and one for damage.
+cStage PileStage(int n, bool flows) {
+  cStage stage = fixture::Stage(20, 15);
+  fixture::Fill(stage, fixture::Block(1), 0, 14, 19, 14);
+  fixture::Place(stage, fixture::Hero(2), 1, 13);
+  cCharaData def = fixture::Chara(3);
+  def.m_byFlying = 1;
+  def.m_nPower = 1;
+  def.m_nMaxHp = 1000000;
+  if (flows) {
+    cFlowCmd wait = fixture::Command(CMD_WAIT);
+    wait.m_sTime = 3;
+    wait.m_bZeroTime = 0;
+    cFlow touched = fixture::Flow(TRIGGER_CHARA, {wait});
+    touched.m_bPartner = 1;
+    touched.m_byPartnerSlot = 2;
+    def.m_vFlow.push_back(touched);
+    def.m_vFlow.push_back(fixture::Flow(TRIGGER_DAMAGE, {wait}));
+  }
+  for (int i = 0; i < 2 * n; ++i) {
+    def.m_byLayer = static_cast<uint8_t>(2 + i % 2);
+    fixture::Place(stage, def, 12, 6);
+  }
+  stage.m_bHitOnScreenOnly = 0;
+  StartAtOnce(stage);
+  return stage;
+}
+
 int WriteCrowds(const std::string& root) {
   bool ok = appfixture::WriteProject(root);
   fixture::Project project(root);
@@ -103,8 +135,11 @@ int WriteCrowds(const std::string& root) {
   cStage summon255 = SelfSummonStage(255, true);
   cStage summon1 = SelfSummonStage(1, true);
   cStage summonWalk = SelfSummonStage(1, false);
+  cStage pile = PileStage(2048, false);
+  cStage pileFlows = PileStage(256, true);
   ok = ok && project.WriteStage(walkers, "walkers", 0) && project.WriteStage(summon255, "summon255", 0) &&
-       project.WriteStage(summon1, "summon1", 0) && project.WriteStage(summonWalk, "summonwalk", 0);
+       project.WriteStage(summon1, "summon1", 0) && project.WriteStage(summonWalk, "summonwalk", 0) &&
+       project.WriteStage(pile, "pile", 0) && project.WriteStage(pileFlows, "pileflows", 0);
   if (!ok) {
     std::fprintf(stderr, "write_soak_projects: cannot write %s\n", root.c_str());
     return 1;
