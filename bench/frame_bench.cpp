@@ -27,6 +27,7 @@
 #include "draw/draw.h"
 #include "engine/effect.h"
 #include "engine/object_limits.h"
+#include "engine/play_digest.h"
 #include "engine/scr_effect.h"
 #include "engine/shot.h"
 #include "engine/stage_draw.h"
@@ -335,12 +336,13 @@ void BM_StageStart(benchmark::State& state) {
 }
 BENCHMARK(BM_StageStart)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
-// BM_MeetingPile/n: n characters of layer 2 and n of layer 3 on one spot in the air, each with
-// the power to hurt the others (and hit points to last): every pair of the two sides meets in
-// every sub-step, n × n pairs; after a hit two characters pause for each other a while (by
-// default 30 sub-steps: one frame in 30 is one of n × n hits).
+// BM_MeetingPile/n: n characters in all, n / 2 of layer 2 and n / 2 of layer 3, on one spot in
+// the air, each with the power to hurt the others (and hit points to last): every pair of the
+// two sides meets in every sub-step, n / 2 × n / 2 pairs; after a hit two characters pause for
+// each other a while (by default 30 sub-steps: one frame in 30 is one of the hits). At 4,096 the
+// pile is the most characters a stage holds.
 void BM_MeetingPile(benchmark::State& state) {
-  const int n = Scaled(state.range(0));
+  const int n = Scaled(state.range(0) / 2);
   cStage stage = fixture::Stage(20, 15);
   fixture::Fill(stage, fixture::Block(1), 0, 14, 19, 14);
   fixture::Place(stage, fixture::Hero(2), 1, 13);
@@ -359,7 +361,39 @@ void BM_MeetingPile(benchmark::State& state) {
   TimeFrames(state, stage, nullptr, [&played] { return played++ == 1; }, 2);
   state.counters["pairs"] = static_cast<double>(n) * n;
 }
-BENCHMARK(BM_MeetingPile)->Arg(256)->Arg(512)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeetingPile)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+// BM_StateDigest/n/text: the state digest that play_headless prints after every frame
+// (PlayStateDigest), or with text 1 the state's text that it is the hash of (DescribePlayState,
+// which --describe prints), on the stage of BM_PlacedCharas/n after its first frame.
+void BM_StateDigest(benchmark::State& state) {
+  FrameScene drawing;
+  if (drawing.Error()) {
+    state.SkipWithError(drawing.Error());
+    return;
+  }
+  playkit::PlayWorld world(PlacedStage(Scaled(state.range(0)), 0));
+  g_lpfnFireEventEx = nullptr;
+  g_StageInit = g_StageData;
+  if (world.scene.SetStage(0, 1) != 1) {
+    state.SkipWithError("the stage could not be set up");
+    return;
+  }
+  world.scene.m_nState = 2;
+  world.scene.Update();
+  DDSetVirtualBackBuffer(0);
+  const bool text = state.range(1) != 0;
+  const size_t bytes = DescribePlayState().size();
+  for (auto _ : state) {
+    if (text)
+      benchmark::DoNotOptimize(DescribePlayState());
+    else
+      benchmark::DoNotOptimize(PlayStateDigest());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
+  state.counters["charas"] = static_cast<double>(g_lChara.Count());
+}
+BENCHMARK(BM_StateDigest)->ArgNames({"charas", "text"})->Args({4096, 0})->Args({4096, 1})->Unit(benchmark::kMillisecond);
 
 // BM_Riders/n/b: n walking characters riding b block characters that stand side by side on the
 // floor of a stage b cells wide (n / b on each), the hero on the left.

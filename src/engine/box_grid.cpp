@@ -1,6 +1,7 @@
 #include "engine/box_grid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -42,8 +43,7 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
   m_vEverywhere.clear();
   m_vEntry.clear();
   m_vStart.clear();
-  m_vSeen.assign(m_nCount, 0);
-  m_nQuery = 0;
+  m_vBits.assign((m_nCount + 63) / 64, 0);
   m_nCols = m_nRows = 0;
   if (m_nCount == 0) return;
 
@@ -132,22 +132,69 @@ void cBoxGrid::Query(const Box& q, uint32_t from, std::vector<uint32_t>& out) {
     all();
     return;
   }
-  if (++m_nQuery == 0) {
-    std::fill(m_vSeen.begin(), m_vSeen.end(), 0);
-    m_nQuery = 1;
-  }
+  // Each list's part from `from` on.
+  m_vRuns.clear();
+  auto add = [&](const uint32_t* first, const uint32_t* last) {
+    if (first != last && *first < from) first = std::lower_bound(first, last, from);
+    if (first != last) m_vRuns.push_back({first, last});
+  };
+  const uint32_t* entries = m_vEntry.data();
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       const size_t c = static_cast<size_t>(y) * m_nCols + x;
-      for (uint32_t e = m_vStart[c]; e < m_vStart[c + 1]; ++e) {
-        const uint32_t i = m_vEntry[e];
-        if (i < from || m_vSeen[i] == m_nQuery) continue;
-        m_vSeen[i] = m_nQuery;
-        out.push_back(i);
-      }
+      add(entries + m_vStart[c], entries + m_vStart[c + 1]);
     }
   }
-  for (uint32_t i : m_vEverywhere)
-    if (i >= from) out.push_back(i);
-  std::sort(out.begin(), out.end());
+  add(m_vEverywhere.data(), m_vEverywhere.data() + m_vEverywhere.size());
+  Join(out);
+}
+
+void cBoxGrid::Join(std::vector<uint32_t>& out) {
+  if (m_vRuns.empty()) return;
+  if (m_vRuns.size() == 1) {
+    out.assign(m_vRuns[0].begin, m_vRuns[0].end);
+    return;
+  }
+  // A merge costs about (entries × runs) steps; the bitmap two steps an entry and one a word of
+  // the span of positions between the smallest and the largest.
+  size_t entries = 0;
+  uint32_t lo = UINT32_MAX, hi = 0;
+  for (const Run& r : m_vRuns) {
+    entries += static_cast<size_t>(r.end - r.begin);
+    lo = std::min(lo, *r.begin);
+    hi = std::max(hi, r.end[-1]);
+  }
+  const size_t words = hi / 64 - lo / 64 + 1;
+  if (entries * m_vRuns.size() <= 2 * entries + words)
+    Merge(out);
+  else
+    MarkAndRead(out, lo, hi);
+}
+
+void cBoxGrid::Merge(std::vector<uint32_t>& out) {
+  for (;;) {
+    // The smallest head; every run that starts with it moves past it.
+    uint32_t least = UINT32_MAX;
+    for (const Run& r : m_vRuns)
+      if (r.begin != r.end && *r.begin < least) least = *r.begin;
+    if (least == UINT32_MAX) return;
+    out.push_back(least);
+    for (Run& r : m_vRuns)
+      if (r.begin != r.end && *r.begin == least) ++r.begin;
+  }
+}
+
+void cBoxGrid::MarkAndRead(std::vector<uint32_t>& out, uint32_t lo, uint32_t hi) {
+  uint64_t* bits = m_vBits.data();
+  for (const Run& r : m_vRuns)
+    for (const uint32_t* p = r.begin; p != r.end; ++p) bits[*p / 64] |= uint64_t{1} << (*p % 64);
+  // Read in order, leaving the words at 0 for the next query.
+  for (uint32_t w = lo / 64; w <= hi / 64; ++w) {
+    uint64_t word = bits[w];
+    bits[w] = 0;
+    while (word != 0) {
+      out.push_back(w * 64 + static_cast<uint32_t>(std::countr_zero(word)));
+      word &= word - 1;
+    }
+  }
 }

@@ -44,9 +44,18 @@ class cBoxGrid {
   std::vector<uint32_t> m_vEntry;
   // The objects given to every query, ascending.
   std::vector<uint32_t> m_vEverywhere;
-  // The query that last saw each object, so that an object in several cells is given once.
-  std::vector<uint32_t> m_vSeen;
-  uint32_t m_nQuery = 0;
+  // A query joins ascending runs of positions (the cells' entries, the objects given to every
+  // query) into one ascending list without repeats: by merging them when they are few or short,
+  // else by marking the positions in a bitmap (all 0 between queries) and reading it in order.
+  struct Run {
+    const uint32_t* begin;
+    const uint32_t* end;
+  };
+  void Join(std::vector<uint32_t>& out);
+  void Merge(std::vector<uint32_t>& out);
+  void MarkAndRead(std::vector<uint32_t>& out, uint32_t lo, uint32_t hi);
+  std::vector<Run> m_vRuns;
+  std::vector<uint64_t> m_vBits;
   // The building's own arrays, kept for the next build: each object's cells (x0 < 0: given to
   // every query) and each cell's next free entry.
   struct Spans {

@@ -417,10 +417,6 @@ void cChara::AgePauses() {
   m_lPartnerPause.Age();
 }
 
-bool cChara::IsPausedFor(int partnerId) const {
-  if (IsPaused()) return true;
-  return m_lPartnerPause.Has(partnerId);
-}
 
 // Death.
 

@@ -228,7 +228,7 @@ class cChara : public cObject {
   void StartPartnerPause(int partnerId);
   void AgePauses();
   bool IsPaused() const { return m_nPause > 0; }
-  bool IsPausedFor(int partnerId) const;
+  bool IsPausedFor(int partnerId) const { return IsPaused() || m_lPartnerPause.Has(partnerId); }
 
   int Die();
 
@@ -292,6 +292,12 @@ class cChara : public cObject {
  public:
   // Flow runs: one run per flow of m_Data.m_vFlow, in the same order.
   cSafeVector<cFlowRun> m_vFlowRun;
+  // The triggers of the runs' flows, a bit each (TriggerBit): an event whose trigger no run has
+  // is passed by at once, which a character fired on thousands of times a frame (a pile of
+  // characters touching each other) would otherwise walk its runs for every time. Every edit of
+  // the run list ends in RelinkFlowRuns or BuildFlows, which note the triggers again.
+  uint64_t m_nRunTriggers = 0;
+  void NoteRunTriggers();
   int32_t m_nNextRunId = 0;
   // The clone value: per-clone figures of the commands are multiplied by it.
   int16_t m_sClone = 0;

@@ -1,6 +1,8 @@
 #include "engine/play_digest.h"
 
-#include <cstdio>
+#include <bit>
+#include <cstring>
+#include <utility>
 
 #include "engine/play_scene.h"
 #include "engine/player.h"
@@ -10,105 +12,297 @@
 
 namespace {
 
+// Where the writer's bytes go: into a text, or straight into the FNV-1a hash, byte by byte
+// as they are made (the hash's steps then overlap with the making of the next bytes).
+class cTextSink {
+ public:
+  explicit cTextSink(std::string& text) : m_Text(text) {}
+  void Byte(char c) { m_Text.push_back(c); }
+  void Bytes(const char* s, size_t n) { m_Text.append(s, n); }
+
+ private:
+  std::string& m_Text;
+};
+
+class cHashSink {
+ public:
+  void Byte(char c) { m_nHash = (m_nHash ^ static_cast<unsigned char>(c)) * kPrime; }
+  void Bytes(const char* s, size_t n) { m_nHash = DigestBytes(m_nHash, s, n); }
+  uint64_t Hash() const { return m_nHash; }
+
+ private:
+  static constexpr uint64_t kPrime = 1099511628211ULL;
+  uint64_t m_nHash = kDigestBasis;
+};
+
+// The one writer of the state, over either sink: the digest is the hash of the text by
+// construction, and a frame's digest builds no text. Numbers are written as printf writes them
+// ("%d", "%zu", "%08x", and "%a" as the C library of the platform writes it), so the text reads
+// as before and the digests of recorded runs hold.
+template <class Sink>
+class cStateWriter {
+ public:
+  explicit cStateWriter(Sink& sink) : m_Sink(sink) {}
+  cStateWriter(const cStateWriter&) = delete;
+  cStateWriter& operator=(const cStateWriter&) = delete;
+
+  // A literal goes in byte by byte, each byte a constant of the code.
+  template <size_t N>
+  cStateWriter& operator<<(const char (&literal)[N]) {
+    [&]<size_t... I>(std::index_sequence<I...>) { (m_Sink.Byte(literal[I]), ...); }(std::make_index_sequence<N - 1>{});
+    return *this;
+  }
+  cStateWriter& Text(const char* s) {
+    m_Sink.Bytes(s, std::strlen(s));
+    return *this;
+  }
+  cStateWriter& Int(int64_t v) {
+    uint64_t u = static_cast<uint64_t>(v);
+    if (v < 0) {
+      m_Sink.Byte('-');
+      u = 0 - u;
+    }
+    Decimal(u);
+    return *this;
+  }
+  cStateWriter& Size(size_t v) {
+    Decimal(v);
+    return *this;
+  }
+  // Eight hexadecimal digits, lower case, with leading zeros.
+  cStateWriter& Hex8(uint32_t v) {
+    for (int shift = 28; shift >= 0; shift -= 4) m_Sink.Byte(kDigits[(v >> shift) & 15]);
+    return *this;
+  }
+  // Exactly, in hexadecimal floating point: "[-]0x1.<fraction>p<exponent>" for a normal number
+  // (the fraction without trailing zeros, and without the point when it is 0),
+  // "[-]0x0.<fraction>p-1022" below the normal range, "[-]0x0p+0", "[-]inf" and "[-]nan".
+  cStateWriter& Double(double d) {
+    uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    if (bits == 0) return *this << "0x0p+0";
+    if (bits >> 63) m_Sink.Byte('-');
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0x7FF) return fraction ? *this << "nan" : *this << "inf";
+    if (biased == 0)
+      *this << "0x0";
+    else
+      *this << "0x1";
+    if (fraction) {
+      m_Sink.Byte('.');
+      // The digits down to the last one that is not 0.
+      const int last = std::countr_zero(fraction) / 4 * 4;
+      for (int shift = 48; shift >= last; shift -= 4) m_Sink.Byte(kDigits[(fraction >> shift) & 15]);
+    }
+    const int exponent = biased == 0 ? (fraction ? -1022 : 0) : biased - 1023;
+    if (exponent < 0) {
+      *this << "p-";
+      Decimal(static_cast<uint64_t>(-exponent));
+    } else {
+      *this << "p+";
+      Decimal(static_cast<uint64_t>(exponent));
+    }
+    return *this;
+  }
+
+ private:
+  static constexpr char kDigits[] = "0123456789abcdef";
+
+  void Decimal(uint64_t u) {
+    if (u < 10) {
+      m_Sink.Byte(static_cast<char>('0' + u));
+      return;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    while (n > 0) m_Sink.Byte(digits[--n]);
+  }
+
+  Sink& m_Sink;
+};
+
 int IdOf(const cChara* c) { return c ? c->m_nId : -1; }
 
 // The flow runs of a character: one line per run, with the remaining ticks of each command.
-void DescribeFlowRuns(std::string& out, const cChara& c) {
-  char line[256];
+template <class W>
+void WriteFlowRuns(W& w, const cChara& c) {
   for (const cFlowRun& r : c.m_vFlowRun) {
-    std::snprintf(line, sizeof line, "  run %d/%d running=%d paused=%d forever=%d delete=%d current=%d ticks=%d left=",
-                  r.m_nIndex, r.m_nRunId, r.m_bRunning, r.m_bPaused, r.m_bStopForever, r.m_bDelete, r.m_nCurrent,
-                  r.m_nTicks);
-    out += line;
-    for (const cCmdState& s : r.m_vCmdState) out += std::to_string(s.m_nRemaining) + (s.m_bDone ? "d " : " ");
-    out += "\n";
+    w << "  run ";
+    w.Int(r.m_nIndex) << "/";
+    w.Int(r.m_nRunId) << " running=";
+    w.Int(r.m_bRunning) << " paused=";
+    w.Int(r.m_bPaused) << " forever=";
+    w.Int(r.m_bStopForever) << " delete=";
+    w.Int(r.m_bDelete) << " current=";
+    w.Int(r.m_nCurrent) << " ticks=";
+    w.Int(r.m_nTicks) << " left=";
+    for (const cCmdState& s : r.m_vCmdState) {
+      w.Int(s.m_nRemaining);
+      if (s.m_bDone)
+        w << "d ";
+      else
+        w << " ";
+    }
+    w << "\n";
   }
 }
 
-void Describe(std::string& out, const char* what, const cChara& c) {
-  char line[1024];
-  std::snprintf(line, sizeof line,
-                "%s id=%d removed=%d dead=%d active=%d x=%a y=%a fx=%a fy=%a vx=%a vy=%a ax=%a ay=%a kx=%a ky=%a "
-                "hp=%d sp=%d dir=%d press=%d%d%d%d air=%d/%d jump=%d%d%d wall=%d pause=%d life=%d "
-                "targets=%d,%d,%d,%d summoner=%d backrefs=%zu shots=%zu effect=%d/%a\n",
-                what, c.m_nId, c.m_bRemoved, c.m_bDead, c.m_bActive, c.m_dX, c.m_dY, c.m_dFarX, c.m_dFarY, c.m_dVX,
-                c.m_dVY, c.m_dAX, c.m_dAY, c.m_dKnockX, c.m_dKnockY, c.m_nHp, c.m_nSp, c.m_nDir, c.m_bPressLeft,
-                c.m_bPressRight, c.m_bPressTop, c.m_bPressBottom, c.m_bAirborne, c.m_nAirCount, c.m_bJumpStartA,
-                c.m_bJumpStartB, c.m_bJumping, c.m_nWallSide, c.m_nPause, c.m_nLife, IdOf(c.m_vTarget[0]),
-                IdOf(c.m_vTarget[1]), IdOf(c.m_vTarget[2]), IdOf(c.m_vTarget[3]), IdOf(c.m_lpSummoner),
-                c.m_vBackRef.size(), c.m_vShotLink.size(), c.m_Effect.m_sEffect, c.m_Effect.m_dCurrent);
-  out += line;
-  DescribeFlowRuns(out, c);
+template <class W>
+void WriteChara(W& w, const char* what, const cChara& c) {
+  w.Text(what) << " id=";
+  w.Int(c.m_nId) << " removed=";
+  w.Int(c.m_bRemoved) << " dead=";
+  w.Int(c.m_bDead) << " active=";
+  w.Int(c.m_bActive) << " x=";
+  w.Double(c.m_dX) << " y=";
+  w.Double(c.m_dY) << " fx=";
+  w.Double(c.m_dFarX) << " fy=";
+  w.Double(c.m_dFarY) << " vx=";
+  w.Double(c.m_dVX) << " vy=";
+  w.Double(c.m_dVY) << " ax=";
+  w.Double(c.m_dAX) << " ay=";
+  w.Double(c.m_dAY) << " kx=";
+  w.Double(c.m_dKnockX) << " ky=";
+  w.Double(c.m_dKnockY) << " hp=";
+  w.Int(c.m_nHp) << " sp=";
+  w.Int(c.m_nSp) << " dir=";
+  w.Int(c.m_nDir) << " press=";
+  w.Int(c.m_bPressLeft).Int(c.m_bPressRight).Int(c.m_bPressTop).Int(c.m_bPressBottom) << " air=";
+  w.Int(c.m_bAirborne) << "/";
+  w.Int(c.m_nAirCount) << " jump=";
+  w.Int(c.m_bJumpStartA).Int(c.m_bJumpStartB).Int(c.m_bJumping) << " wall=";
+  w.Int(c.m_nWallSide) << " pause=";
+  w.Int(c.m_nPause) << " life=";
+  w.Int(c.m_nLife) << " targets=";
+  w.Int(IdOf(c.m_vTarget[0])) << ",";
+  w.Int(IdOf(c.m_vTarget[1])) << ",";
+  w.Int(IdOf(c.m_vTarget[2])) << ",";
+  w.Int(IdOf(c.m_vTarget[3])) << " summoner=";
+  w.Int(IdOf(c.m_lpSummoner)) << " backrefs=";
+  w.Size(c.m_vBackRef.size()) << " shots=";
+  w.Size(c.m_vShotLink.size()) << " effect=";
+  w.Int(c.m_Effect.m_sEffect) << "/";
+  w.Double(c.m_Effect.m_dCurrent) << "\n";
+  WriteFlowRuns(w, c);
 }
 
-void DescribeAxis(std::string& out, const char* what, const cScroll& s) {
-  char line[256];
-  std::snprintf(line, sizeof line, "%s pos=%a pinned=%d auto=%d speed=%a\n", what, s.m_dPos, s.m_bPinned, s.m_bAuto,
-                s.m_dAutoSpeed);
-  out += line;
+template <class W>
+void WriteAxis(W& w, const char* what, const cScroll& s) {
+  w.Text(what) << " pos=";
+  w.Double(s.m_dPos) << " pinned=";
+  w.Int(s.m_bPinned) << " auto=";
+  w.Int(s.m_bAuto) << " speed=";
+  w.Double(s.m_dAutoSpeed) << "\n";
 }
 
-void DescribeShot(std::string& out, const cShot& s) {
-  char line[512];
-  std::snprintf(line, sizeof line, "shot id=%d owner=%d removed=%d active=%d x=%a y=%a vx=%a vy=%a ax=%a ay=%a life=%d\n",
-                s.m_nId, s.m_nOwnerId, s.m_bRemoved, s.m_bActive, s.m_dX, s.m_dY, s.m_dVX, s.m_dVY, s.m_dAX, s.m_dAY,
-                s.m_nLife);
-  out += line;
+template <class W>
+void WriteShot(W& w, const cShot& s) {
+  w << "shot id=";
+  w.Int(s.m_nId) << " owner=";
+  w.Int(s.m_nOwnerId) << " removed=";
+  w.Int(s.m_bRemoved) << " active=";
+  w.Int(s.m_bActive) << " x=";
+  w.Double(s.m_dX) << " y=";
+  w.Double(s.m_dY) << " vx=";
+  w.Double(s.m_dVX) << " vy=";
+  w.Double(s.m_dVY) << " ax=";
+  w.Double(s.m_dAX) << " ay=";
+  w.Double(s.m_dAY) << " life=";
+  w.Int(s.m_nLife) << "\n";
+}
+
+template <class W>
+void WriteItem(W& w, const cItem& item) {
+  w << "item id=";
+  w.Int(item.m_nId) << " active=";
+  w.Int(item.m_bActive) << " x=";
+  w.Double(item.m_dX) << " y=";
+  w.Double(item.m_dY) << " vx=";
+  w.Double(item.m_dVX) << " vy=";
+  w.Double(item.m_dVY) << " life=";
+  w.Int(item.m_nLife) << "\n";
+}
+
+template <class W>
+void WritePlayState(W& w) {
+  for (const cPlayer& p : g_vPlayer) WriteChara(w, "hero", p);
+  // A walk of the list, so that removed characters (not yet swept) are counted too.
+  const size_t stored = g_lChara.Stored();
+  size_t seen = 0;
+  g_lChara.ForEach([&](cStageChara& c) {
+    WriteChara(w, "chara", c);
+    ++seen;
+  });
+  w << "removed awaiting sweep=";
+  w.Size(stored - seen) << "\n";
+  g_lItem.ForEach([&](cItem& item) { WriteItem(w, item); });
+  if (cPlayScene* scene = g_lpPlayScene) {
+    scene->m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
+    for (size_t layer = 0; layer < scene->m_vDrawList.size(); ++layer) {
+      w << "layer ";
+      w.Size(layer) << ":";
+      for (const cChara* c : scene->m_vDrawList[layer]) {
+        if (c->m_bRemoved) continue;
+        w << " ";
+        w.Int(c->m_nId);
+      }
+      w << "\n";
+    }
+    WriteAxis(w, "scroll x", scene->m_ScrollX);
+    WriteAxis(w, "scroll y", scene->m_ScrollY);
+    w << "time=";
+    w.Int(scene->m_nTime) << " stop=";
+    w.Int(scene->m_bTimeStop) << " frames=";
+    w.Int(scene->m_nPlayFrames) << " play=";
+    w.Int(scene->m_nPlayTime) << " result=";
+    w.Int(scene->m_nStageResult) << " effects=";
+    w.Size(scene->m_lEffect.size()) << " state=";
+    w.Int(scene->m_nState) << " frame=";
+    w.Int(scene->m_nFrame) << " substeps=";
+    w.Int(scene->m_nSubStepCount) << " nextid=";
+    w.Int(scene->m_nNextId) << "\n";
+  }
+  w << "random=";
+  w.Hex8(CrtRandState()) << "\n";
 }
 
 }  // namespace
 
 std::string DescribePlayState() {
   std::string out;
-  for (const cPlayer& p : g_vPlayer) Describe(out, "hero", p);
-  // A walk of the list, so that removed characters (not yet swept) are counted too.
-  size_t stored = g_lChara.Stored();
-  size_t seen = 0;
-  g_lChara.ForEach([&](cStageChara& c) {
-    Describe(out, "chara", c);
-    ++seen;
-  });
-  char line[512];
-  std::snprintf(line, sizeof line, "removed awaiting sweep=%zu\n", stored - seen);
-  out += line;
-  g_lItem.ForEach([&](cItem& item) {
-    std::snprintf(line, sizeof line, "item id=%d active=%d x=%a y=%a vx=%a vy=%a life=%d\n", item.m_nId,
-                  item.m_bActive, item.m_dX, item.m_dY, item.m_dVX, item.m_dVY, item.m_nLife);
-    out += line;
-  });
-  if (cPlayScene* scene = g_lpPlayScene) {
-    scene->m_lShot.ForEach([&](cShot& s) { DescribeShot(out, s); });
-    for (size_t layer = 0; layer < scene->m_vDrawList.size(); ++layer) {
-      out += "layer " + std::to_string(layer) + ":";
-      for (const cChara* c : scene->m_vDrawList[layer])
-        if (!c->m_bRemoved) out += " " + std::to_string(c->m_nId);
-      out += "\n";
-    }
-    DescribeAxis(out, "scroll x", scene->m_ScrollX);
-    DescribeAxis(out, "scroll y", scene->m_ScrollY);
-    std::snprintf(line, sizeof line,
-                  "time=%d stop=%d frames=%d play=%d result=%d effects=%zu state=%d frame=%d substeps=%d "
-                  "nextid=%d\n",
-                  scene->m_nTime, scene->m_bTimeStop, scene->m_nPlayFrames, scene->m_nPlayTime,
-                  scene->m_nStageResult, scene->m_lEffect.size(), scene->m_nState, scene->m_nFrame,
-                  scene->m_nSubStepCount, scene->m_nNextId);
-    out += line;
-  }
-  std::snprintf(line, sizeof line, "random=%08x\n", CrtRandState());
-  out += line;
+  cTextSink sink(out);
+  cStateWriter<cTextSink> w(sink);
+  WritePlayState(w);
   return out;
 }
 
 uint64_t DigestBytes(uint64_t hash, const void* data, size_t size) {
   const unsigned char* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    hash ^= p[i];
-    hash *= 1099511628211ULL;
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  size_t i = 0;
+  // Eight bytes a turn: the same steps, without the loop's own work between them.
+  for (; i + 8 <= size; i += 8) {
+    hash = (hash ^ p[i]) * kPrime;
+    hash = (hash ^ p[i + 1]) * kPrime;
+    hash = (hash ^ p[i + 2]) * kPrime;
+    hash = (hash ^ p[i + 3]) * kPrime;
+    hash = (hash ^ p[i + 4]) * kPrime;
+    hash = (hash ^ p[i + 5]) * kPrime;
+    hash = (hash ^ p[i + 6]) * kPrime;
+    hash = (hash ^ p[i + 7]) * kPrime;
   }
+  for (; i < size; ++i) hash = (hash ^ p[i]) * kPrime;
   return hash;
 }
 
 uint64_t PlayStateDigest() {
-  const std::string text = DescribePlayState();
-  return DigestBytes(kDigestBasis, text.data(), text.size());
+  cHashSink sink;
+  cStateWriter<cHashSink> w(sink);
+  WritePlayState(w);
+  return sink.Hash();
 }

@@ -11,7 +11,7 @@
 // written exactly (hexadecimal floating point), then the drawing lists by id, the scrolls, the
 // scene's counters and the random generator's state.
 std::string DescribePlayState();
-// A 64-bit FNV-1a hash of DescribePlayState.
+// A 64-bit FNV-1a hash of DescribePlayState, made by the same writer without making the text.
 uint64_t PlayStateDigest();
 // FNV-1a over bytes, continuing from a hash (start with kDigestBasis).
 constexpr uint64_t kDigestBasis = 1469598103934665603ULL;

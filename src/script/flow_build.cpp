@@ -290,5 +290,6 @@ int cChara::BuildFlows(cSafeVector<cFlow>& src, int bAdd, int pos) {
     FillRun(*this, run, flow, first + j, bAdd);
     BuildSchedule(run);
   }
+  NoteRunTriggers();
   return count;
 }

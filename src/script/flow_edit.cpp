@@ -20,6 +20,7 @@ void cChara::RelinkFlowRuns() {
     for (size_t j = 0; j < run.m_vCmdState.size(); ++j)
       run.m_vCmdState[j].m_pCmd = &flow.m_vCmd.CheckedAt(static_cast<int>(j));
   }
+  NoteRunTriggers();
 }
 
 void cChara::RemoveFlowAnims(int runId) {
@@ -42,6 +43,7 @@ int cChara::RemoveFlowsById(int id) {
     m_vFlowRun.clear();
     m_Data.m_vFlow.clear();
     m_lAnime.clear();
+    NoteRunTriggers();
     return 0;
   }
   int first = -1;

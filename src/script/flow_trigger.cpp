@@ -14,16 +14,25 @@ void ClearFlowFrameFlags(cChara& chara) {
   chara.m_vGroupStarted.assign(FLOW_GROUPS, 0);
 }
 
+void cChara::NoteRunTriggers() {
+  uint64_t triggers = 0;
+  for (const cFlowRun& run : m_vFlowRun)
+    if (run.m_pFlow) triggers |= TriggerBit(run.m_pFlow->m_byTrigger);
+  m_nRunTriggers = triggers;
+}
+
 namespace {
 
 // The start conditions and the key conditions; the partner, when the flow takes one, stands in
 // its target slot during the test and stays there only when both hold.
-bool PassesStartTests(cChara& chara, cFlowRun& run, cChara* lpPartner) {
+bool PassesStartTests(cChara& chara, cFlowRun& run, cObject* lpPartner) {
   const cFlow& flow = *run.m_pFlow;
-  if (flow.m_bPartner && lpPartner) {
+  // Only characters fill target slots; any other partner counts as none.
+  cChara* partner = flow.m_bPartner && lpPartner ? dynamic_cast<cChara*>(lpPartner) : nullptr;
+  if (partner) {
     const int slot = flow.m_byPartnerSlot;
     cChara* saved = chara.Target(slot);
-    chara.SetTarget(slot, lpPartner);
+    chara.SetTarget(slot, partner);
     if (g_lpPlayScene->CheckFlowConds(run, chara) && CheckKeyConds(chara, run)) return true;
     chara.SetTarget(slot, saved);
     return false;
@@ -31,16 +40,11 @@ bool PassesStartTests(cChara& chara, cFlowRun& run, cChara* lpPartner) {
   return g_lpPlayScene->CheckFlowConds(run, chara) && CheckKeyConds(chara, run);
 }
 
-}  // namespace
-
-void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
-  if (!g_lpPlayScene) return;
-  cPlayScene& scene = *g_lpPlayScene;
-  // Only characters fill target slots; any other partner counts as none.
-  cChara* partner = dynamic_cast<cChara*>(lpPartner);
+// Tests and starts the runs of the trigger in list order; the scene's current character is the
+// character meanwhile. Out of line, so that a firing that passes by costs a few instructions.
+[[gnu::noinline]] void StartRunsOf(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
   const int noLimit = g_SystemData.m_bLegacy525;
   const int earlyTest = g_SystemData.m_bLegacy744;
-  scene.m_pCurChara = &chara;
   // Indexes, not iterators: a flow started here may add or remove runs of the character.
   for (size_t i = 0; i < chara.m_vFlowRun.size(); ++i) {
     cFlowRun& run = chara.m_vFlowRun[i];
@@ -62,10 +66,23 @@ void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter)
       if (run.m_bTestedThisFrame) continue;
       run.m_bTestedThisFrame = 1;
     }
-    if (!PassesStartTests(chara, run, partner)) continue;
+    if (!PassesStartTests(chara, run, lpPartner)) continue;
     // Player 1's record is the only one; a hero's own player is player 1 as well.
     run.m_nStartDir = GetHeldDirection(g_vInput.CheckedAt(0));
     run.Start(chara);
+  }
+}
+
+}  // namespace
+
+void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
+  if (!g_lpPlayScene) return;
+  cPlayScene& scene = *g_lpPlayScene;
+  // A character none of whose runs has the trigger has nothing to test or mark: in a pile of
+  // characters that touch each other thousands of times a frame, most events end here.
+  if (chara.m_nRunTriggers & TriggerBit(trigger)) {
+    scene.m_pCurChara = &chara;
+    StartRunsOf(chara, trigger, lpPartner, idFilter);
   }
   scene.m_pCurChara = nullptr;
   scene.m_pCurRun = nullptr;

@@ -4,6 +4,8 @@
 // per frame; the per-frame flags are cleared before the frame's sub-steps.
 #pragma once
 
+#include <cstdint>
+
 class cChara;
 class cObject;
 
@@ -13,3 +15,9 @@ void ClearFlowFrameFlags(cChara& chara);
 // event and goes into the target slot of flows that take it; idFilter 0 admits every flow, else
 // only the flows of that ID.
 void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter);
+
+// The bit of a trigger in a character's set of run triggers: bit t for trigger t, bit 63 for
+// every trigger from 63 on; none for a negative trigger, which no flow has.
+constexpr uint64_t TriggerBit(int trigger) {
+  return trigger < 0 ? 0 : uint64_t{1} << (trigger < 63 ? trigger : 63);
+}

@@ -21,8 +21,9 @@ bool Overlaps(const Box& a, const Box& b) {
   return a.dLeft <= b.dRight && a.dRight >= b.dLeft && a.dTop <= b.dBottom && a.dBottom >= b.dTop;
 }
 
-// Checks one query against the definition: ascending, each once, from `from` on, and holding
-// every box that overlaps q (in either order of the two).
+// Checks one query against the definition: ascending, each once, from `from` on, and, of what
+// it gives, the boxes that overlap q (in either order of the two) are exactly those a filter of
+// every box from `from` on finds, in the same order.
 void ExpectQuery(cBoxGrid& grid, const std::vector<Box>& boxes, const Box& q, uint32_t from) {
   std::vector<uint32_t> got;
   grid.Query(q, from, got);
@@ -31,16 +32,14 @@ void ExpectQuery(cBoxGrid& grid, const std::vector<Box>& boxes, const Box& q, ui
     ASSERT_GE(i, from);
     ASSERT_LT(i, boxes.size());
   }
-  size_t k = 0;
-  for (uint32_t i = from; i < boxes.size(); ++i) {
-    while (k < got.size() && got[k] < i) ++k;
-    const bool given = k < got.size() && got[k] == i;
-    if (Overlaps(boxes[i], q) || Overlaps(q, boxes[i])) {
-      ASSERT_TRUE(given) << "box " << i << " (" << boxes[i].dLeft << ", " << boxes[i].dTop << ", " << boxes[i].dRight
-                         << ", " << boxes[i].dBottom << ") overlaps the query (" << q.dLeft << ", " << q.dTop << ", "
-                         << q.dRight << ", " << q.dBottom << ") from " << from;
-    }
-  }
+  auto meets = [&](uint32_t i) { return Overlaps(boxes[i], q) || Overlaps(q, boxes[i]); };
+  std::vector<uint32_t> brute, given;
+  for (uint32_t i = from; i < boxes.size(); ++i)
+    if (meets(i)) brute.push_back(i);
+  for (uint32_t i : got)
+    if (meets(i)) given.push_back(i);
+  ASSERT_EQ(given, brute) << "query (" << q.dLeft << ", " << q.dTop << ", " << q.dRight << ", " << q.dBottom
+                          << ") from " << from;
 }
 
 TEST(BoxGrid, EdgesThatTouchMeetAndEdgesOneApartDoNot) {
@@ -126,6 +125,83 @@ TEST(BoxGrid, QueriesHoldEveryOverlapForCrowdsSpreadsAndOddBoxes) {
       ExpectQuery(grid, boxes, boxes[i], 0);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Sets made to stress the joining of the cells' lists: boxes kept aside for every query (huge,
+// not finite), the same box many times over, piles where every cell holds most boxes, sparse
+// spreads where a query meets a few boxes far apart in the list, and queries over many cells.
+TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> unit(0, 1);
+  struct Case {
+    const char* name;
+    std::vector<Box> boxes;
+  };
+  std::vector<Case> cases;
+  {
+    // Half the boxes everywhere (over much of the stage, infinite or not numbers), half small.
+    Case c{"half of them everywhere", {}};
+    for (int i = 0; i < 500; ++i) {
+      const double x = unit(rng) * 3000, y = unit(rng) * 3000;
+      switch (i % 6) {
+        case 0: c.boxes.push_back({-1e9, -1e9, 1e9, 1e9}); break;
+        case 1: c.boxes.push_back({x, y, inf, y + 10}); break;
+        case 2: c.boxes.push_back({nan, y, x, y + 10}); break;
+        default: c.boxes.push_back({x, y, x + 20, y + 20}); break;
+      }
+    }
+    cases.push_back(c);
+  }
+  {
+    // One box repeated, and a few others among the copies.
+    Case c{"duplicates", {}};
+    for (int i = 0; i < 700; ++i)
+      c.boxes.push_back(i % 50 == 0 ? Box{i * 3.0, 5, i * 3.0 + 8, 13} : Box{100, 100, 131, 131});
+    cases.push_back(c);
+  }
+  {
+    // Two layers of a pile, as two sides meeting on one spot, each box a little apart.
+    Case c{"a pile of 2,048", {}};
+    for (int i = 0; i < 2048; ++i) {
+      const double dx = i % 7, dy = i % 5;
+      c.boxes.push_back({400 + dx, 300 + dy, 431 + dx, 331 + dy});
+    }
+    cases.push_back(c);
+  }
+  {
+    // Thousands spread thin, with huge values among them.
+    Case c{"sparse, with huge values", {}};
+    for (int i = 0; i < 3000; ++i) {
+      const double x = (unit(rng) - 0.5) * 1e6, y = (unit(rng) - 0.5) * 1e6;
+      c.boxes.push_back(i % 97 == 0 ? Box{x, y, x + 1e300, y + 1} : Box{x, y, x + 40, y + 40});
+    }
+    cases.push_back(c);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cBoxGrid grid;
+    grid.Build(c.boxes);
+    const uint32_t n = static_cast<uint32_t>(c.boxes.size());
+    for (uint32_t i = 0; i < n; i += 7) {
+      for (const uint32_t from : {0u, i / 2, i, i + 1, n - 1}) {
+        ExpectQuery(grid, c.boxes, c.boxes[i], from);
+        if (HasFatalFailure()) return;
+      }
+    }
+    // Queries from a point to most of the stage, and ones that are not finite.
+    for (const double side : {0.0, 1.0, 33.0, 500.0, 5000.0, 1e7}) {
+      for (int k = 0; k < 20; ++k) {
+        const Box& at = c.boxes[rng() % n];
+        const double x = std::isfinite(at.dLeft) ? at.dLeft : 0, y = std::isfinite(at.dTop) ? at.dTop : 0;
+        ExpectQuery(grid, c.boxes, {x - side / 2, y - side / 2, x + side / 2, y + side / 2}, static_cast<uint32_t>(rng() % n));
+        if (HasFatalFailure()) return;
+      }
+    }
+    ExpectQuery(grid, c.boxes, {nan, 0, 10, 10}, 0);
+    ExpectQuery(grid, c.boxes, {-inf, -inf, inf, inf}, 3);
   }
 }
 
