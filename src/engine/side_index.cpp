@@ -61,8 +61,16 @@ cChara* cSideIndex::FindNearest(size_t side, const cSideList& list, int x, int y
   Side& s = m_side[side];
   Sync(s, list);
   Best best;
-  Search(s, s.grid[0], x, y, filter, best);
-  if (mode == TARGET_ANYWHERE || (mode == TARGET_ON_SCREEN_FIRST && !best.chara)) Search(s, s.grid[1], x, y, filter, best);
+  if (mode == TARGET_ANYWHERE) {
+    // Both groups as one: the grid nearer to the point first, so that the other is often passed
+    // by whole.
+    const bool offFirst = Reach(s.grid[1], x, y) < Reach(s.grid[0], x, y);
+    Search(s, s.grid[offFirst ? 1 : 0], x, y, filter, best);
+    Search(s, s.grid[offFirst ? 0 : 1], x, y, filter, best);
+  } else {
+    Search(s, s.grid[0], x, y, filter, best);
+    if (mode == TARGET_ON_SCREEN_FIRST && !best.chara) Search(s, s.grid[1], x, y, filter, best);
+  }
   if (m_bVerifying) {
     if (FindTargetChara(x, y, list, mode, filter) != best.chara) ++m_nMismatches;
     if (CountStale(s)) ++m_nStale;
@@ -175,6 +183,15 @@ void cSideIndex::File(Side& s, int32_t e) {
     const int64_t r = dy < 0 ? 0 : std::min<int64_t>(dy / g.size, g.rows - 1);
     en.cell = static_cast<int32_t>(r * g.cols + c);
     head = &g.head[static_cast<size_t>(en.cell)];
+    if (g.bx0 > g.bx1) {
+      g.bx0 = g.bx1 = en.x;
+      g.by0 = g.by1 = en.y;
+    } else {
+      g.bx0 = std::min<int64_t>(g.bx0, en.x);
+      g.bx1 = std::max<int64_t>(g.bx1, en.x);
+      g.by0 = std::min<int64_t>(g.by0, en.y);
+      g.by1 = std::max<int64_t>(g.by1, en.y);
+    }
   }
   en.prev = -1;
   en.next = *head;
@@ -238,6 +255,8 @@ void cSideIndex::BuildGrid(Side& s, int group) {
     }
   }
   g.head.assign(static_cast<size_t>(g.cols) * static_cast<size_t>(g.rows), -1);
+  g.bx0 = g.by0 = 0;
+  g.bx1 = g.by1 = -1;
   g.aside = -1;
   g.count = 0;
   g.outside = 0;
@@ -246,6 +265,16 @@ void cSideIndex::BuildGrid(Side& s, int group) {
   for (auto e = static_cast<int32_t>(s.entries.size()); e-- > 0;)
     if (s.entries[static_cast<size_t>(e)].group == group) File(s, e);
   g.built = g.count;
+}
+
+long long cSideIndex::Reach(const Grid& g, int x, int y) {
+  if (g.bx0 > g.bx1) return -1;
+  long long d = 0;
+  if (x < g.bx0) d += g.bx0 - x;
+  if (x > g.bx1) d += x - g.bx1;
+  if (y < g.by0) d += g.by0 - y;
+  if (y > g.by1) d += y - g.by1;
+  return d;
 }
 
 void cSideIndex::Offer(const Side& s, int32_t e, int x, int y, const cCharaFilter& filter, Best& best) const {
@@ -258,20 +287,28 @@ void cSideIndex::Offer(const Side& s, int32_t e, int x, int y, const cCharaFilte
   best.pos = e;
 }
 
-// The entries of a grid nearest to (x, y), offered to best: the aside ones, then the cells ring
-// by ring (the cells at Chebyshev distance R from the point's cell) while a cell of the ring can
-// hold an entry at a distance not above the best. An entry in ring R ≥ 1 lies at least
-// (R − 1)·size + 1 from the point along one axis.
+// The entries of a grid nearest to (x, y), offered to best: the aside ones, then, unless every
+// key in the cells lies farther than the best, the cells ring by ring while a cell of the ring
+// can hold an entry at a distance not above the best. The rings are the cells at Chebyshev
+// distance R from the cell of p, the place in the box of the keys nearest to the point (the
+// point itself when inside; a place beyond the grid's cells is in the nearest border cell). Every
+// key lies `reach` (the point's distance to the box) farther from the point than from p, and a
+// key in ring R ≥ 1 lies at least (R − 1)·size + 1 from p along one axis.
 void cSideIndex::Search(const Side& s, const Grid& g, int x, int y, const cCharaFilter& filter, Best& best) const {
   for (int32_t e = g.aside; e >= 0; e = s.entries[static_cast<size_t>(e)].next) Offer(s, e, x, y, filter, best);
-  if (g.cols == 0 || g.count == 0) return;
-  const int64_t dx = x - g.ox;
-  const int64_t dy = y - g.oy;
+  const long long reach = Reach(g, x, y);
+  if (g.cols == 0 || reach < 0 || (best.chara && reach > best.dist)) return;
+  // From a point outside the box of the keys, every key lies `reach` farther than from the
+  // point's nearest place in the box: the rings start there.
+  const int64_t px = std::clamp<int64_t>(x, g.bx0, g.bx1);
+  const int64_t py = std::clamp<int64_t>(y, g.by0, g.by1);
+  const int64_t dx = px - g.ox;
+  const int64_t dy = py - g.oy;
   const int64_t qc = dx < 0 ? 0 : std::min<int64_t>(dx / g.size, g.cols - 1);
   const int64_t qr = dy < 0 ? 0 : std::min<int64_t>(dy / g.size, g.rows - 1);
   const int64_t most = std::max({qc, g.cols - 1 - qc, qr, g.rows - 1 - qr});
   // The least distance from the point to any key filed in cell (c, r).
-  auto reach = [&](int64_t c, int64_t r) {
+  auto cellReach = [&](int64_t c, int64_t r) {
     long long d = 0;
     const int64_t left = g.ox + c * g.size;
     const int64_t right = left + g.size - 1;
@@ -284,14 +321,13 @@ void cSideIndex::Search(const Side& s, const Grid& g, int x, int y, const cChara
     return d;
   };
   auto visit = [&](int64_t c, int64_t r) {
-    if (best.chara && reach(c, r) > best.dist) return;
-    for (int32_t e = g.head[static_cast<size_t>(r * g.cols + c)]; e >= 0; e = s.entries[static_cast<size_t>(e)].next) {
-      ThreadCheckPoint();
+    if (best.chara && cellReach(c, r) > best.dist) return;
+    for (int32_t e = g.head[static_cast<size_t>(r * g.cols + c)]; e >= 0; e = s.entries[static_cast<size_t>(e)].next)
       Offer(s, e, x, y, filter, best);
-    }
   };
   for (int64_t ring = 0; ring <= most; ++ring) {
-    if (best.chara && ring >= 1 && best.dist <= (ring - 1) * g.size) break;
+    if (best.chara && ring >= 1 && best.dist <= reach + (ring - 1) * g.size) break;
+    ThreadCheckPoint();
     const int64_t c0 = std::max<int64_t>(0, qc - ring);
     const int64_t c1 = std::min<int64_t>(g.cols - 1, qc + ring);
     const int64_t r0 = std::max<int64_t>(0, qr - ring);

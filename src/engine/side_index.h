@@ -96,6 +96,11 @@ class cSideIndex {
     int64_t xmax = -1;
     int64_t ymin = 0;
     int64_t ymax = -1;
+    // The box of the keys filed in its cells since it was built (it only grows).
+    int64_t bx0 = 0;
+    int64_t bx1 = -1;
+    int64_t by0 = 0;
+    int64_t by1 = -1;
     std::vector<int32_t> head;
     int32_t aside = -1;
     size_t count = 0;
@@ -130,6 +135,8 @@ class cSideIndex {
   void Unfile(Side& s, int32_t e);
   void BuildGrid(Side& s, int group);
   void Search(const Side& s, const Grid& g, int x, int y, const cCharaFilter& filter, Best& best) const;
+  // The least distance from (x, y) to a key filed in a cell of the grid (none: -1).
+  static long long Reach(const Grid& g, int x, int y);
   void Offer(const Side& s, int32_t e, int x, int y, const cCharaFilter& filter, Best& best) const;
   size_t CountStale(const Side& s) const;
 
