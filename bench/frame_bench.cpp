@@ -426,7 +426,8 @@ BENCHMARK(BM_AllKinds)->Unit(benchmark::kMillisecond);
 // play (act range 3), the hero on a floor below them. With search 1 every character also sets its
 // target 1 to the nearest character of the other layer in every frame: layer 2 over the whole
 // stage, layer 3 the characters on the screen first. Search 0 is the same crowd without the
-// search. Timed after one second of play.
+// search; search 2 searches by walking the whole other side (the reference the index agrees
+// with). Timed after one second of play.
 cStage SearchingCrowdStage(int charas, bool search) {
   constexpr int perRow = 128;
   const int rows = (charas + perRow - 1) / perRow;
@@ -464,17 +465,15 @@ cStage SearchingCrowdStage(int charas, bool search) {
 
 void BM_SearchingCrowd(benchmark::State& state) {
   const cStage stage = SearchingCrowdStage(Scaled(state.range(0)), state.range(1) != 0);
+  const bool walk = state.range(1) == 2;
   int played = 0;
-  TimeFrames(state, stage, nullptr, [&played] { return played++ == 60; }, 61);
+  TimeFrames(
+      state, stage, [walk](cPlayScene& scene, playkit::PlayWorld&) { scene.m_SideIndex.SetWalk(walk); },
+      [&played] { return played++ == 60; }, 61);
 }
 BENCHMARK(BM_SearchingCrowd)
     ->ArgNames({"n", "search"})
-    ->Args({1024, 0})
-    ->Args({1024, 1})
-    ->Args({2048, 0})
-    ->Args({2048, 1})
-    ->Args({4096, 0})
-    ->Args({4096, 1})
+    ->ArgsProduct({{1024, 2048, 4096}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
