@@ -3,9 +3,10 @@
 //   - cases worked out by hand, through the index of a list long enough to have one: ties to
 //     list order wherever the cells lie, one dot nearer winning over list order, the groups of
 //     the three modes, the filters, a centre beyond the grids' reach, a character that moves;
+//   - more moves between two searches than the index's log of moves keeps;
 //   - random crowds on a lattice (equal distances everywhere) that move, change groups, grow,
-//     lose characters and carry far-off centres between searches, every search compared with
-//     the walk;
+//     lose characters and carry far-off centres between searches, and a dense crowd asked at
+//     every point around it, every search compared with the walk;
 //   - a crowd played through the real frame in which every character searches (every filter and
 //     range, every side at once, shots that aim at the nearest) while characters move, warp,
 //     change zoom and invincibility, die, are summoned, removed and scrolled on and off the
