@@ -12,6 +12,7 @@
 //   have nothing to walk).
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "defs/cmd_kind.h"
+#include "defs/ed_move.h"
 #include "defs/ed_shot.h"
 #include "draw/draw.h"
 #include "engine/effect.h"
@@ -123,11 +125,18 @@ class FrameScene {
   const char* error_ = nullptr;
 };
 
+// The processor time of the calling thread, in milliseconds.
+double ThreadMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 // A stage in play for timing: set up by the scene's own start (which places what the stage
 // record places), started by `prepare` (objects made directly), brought to its steady state by
 // frames played untimed until `ready` holds (at most `most` frames), then timed frame by frame.
 // The flows of the characters run for real. Counters: the objects held at the end, and the
-// processor time per object of every kind.
+// processor time per object of every kind, and the longest frame's processor time.
 void TimeFrames(benchmark::State& state, const cStage& stage, const std::function<void(cPlayScene&, playkit::PlayWorld&)>& prepare,
                 const std::function<bool()>& ready, int most) {
   FrameScene drawing;
@@ -160,10 +169,15 @@ void TimeFrames(benchmark::State& state, const cStage& stage, const std::functio
   if (prepare) prepare(scene, *world);
   if (Smoke()) most = std::min(most, 2);
   for (int frame = 0; frame < most && ready && !ready(); ++frame) scene.Update();
+  // The longest frame, in processor time of this thread.
+  double longest = 0;
   for (auto _ : state) {
+    const double start = ThreadMs();
     scene.Update();
     DDSetVirtualBackBuffer(0);
+    longest = std::max(longest, ThreadMs() - start);
   }
+  state.counters["longest_ms"] = longest;
   const double charas = static_cast<double>(g_lChara.Count());
   const double objects = charas + static_cast<double>(g_lItem.Count() + scene.m_lShot.Count() + scene.m_lEffect.size());
   state.counters["charas"] = charas;
@@ -440,6 +454,61 @@ void BM_AllKinds(benchmark::State& state) {
   TimeFrames(state, PlacedStage(n, n), prepare, nullptr, 0);
 }
 BENCHMARK(BM_AllKinds)->Unit(benchmark::kMillisecond);
+
+// BM_SearchingCrowd/n/search: n flying characters, 128 to a row two cells apart, in collision
+// layers 2 and 3 by turns, each circling (32 dots about its place, a turn in 6 tenths), all in
+// play (act range 3), the hero on a floor below them. With search 1 every character also sets its
+// target 1 to the nearest character of the other layer in every frame: layer 2 over the whole
+// stage, layer 3 the characters on the screen first. Search 0 is the same crowd without the
+// search; search 2 searches by walking the whole other side (the reference the index agrees
+// with). Timed after one second of play.
+cStage SearchingCrowdStage(int charas, bool search) {
+  constexpr int perRow = 128;
+  const int rows = (charas + perRow - 1) / perRow;
+  cStage stage = fixture::Stage(2 * perRow + 4, 2 * rows + 6);
+  fixture::Fill(stage, fixture::Block(1), 0, 2 * rows + 5, 2 * perRow + 3, 2 * rows + 5);
+  cCharaData hero = fixture::Hero(2);
+  hero.m_byInvincible = 2;
+  fixture::Place(stage, hero, 1, 2 * rows + 4);
+  cFlowCmd circle = fixture::Command(CMD_MOVE_CIRCLE);
+  circle.m_bZeroTime = 0;
+  circle.m_sTime = 6;
+  CreateEdMove(circle.m_pMove);
+  circle.m_pMove->m_sRadius = 2;
+  circle.m_pMove->m_sDistance = 360;
+  for (int layer = 2; layer <= 3; ++layer) {
+    cCharaData def = fixture::Chara(3);
+    def.m_byFlying = 1;
+    def.m_byActRange = 3;
+    def.m_byLayer = static_cast<uint8_t>(layer);
+    def.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {circle}));
+    if (search) {
+      // Target 1 = the nearest alive character of the other layer (range 1 everywhere, range 0
+      // the screen first).
+      cFlowCmd nearest = fixture::Command(CMD_SET_TARGET);
+      nearest.m_vParam[1] = 2;
+      nearest.m_vParam[2] = 5 - layer;
+      nearest.m_vParam[4] = layer == 2 ? 1 : 0;
+      def.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {nearest}));
+    }
+    for (int i = layer - 2; i < charas; i += 2) fixture::Place(stage, def, 2 + 2 * (i % perRow), 1 + 2 * (i / perRow));
+  }
+  StartAtOnce(stage);
+  return stage;
+}
+
+void BM_SearchingCrowd(benchmark::State& state) {
+  const cStage stage = SearchingCrowdStage(Scaled(state.range(0)), state.range(1) != 0);
+  const bool walk = state.range(1) == 2;
+  int played = 0;
+  TimeFrames(
+      state, stage, [walk](cPlayScene& scene, playkit::PlayWorld&) { scene.m_SideIndex.SetWalk(walk); },
+      [&played] { return played++ == 60; }, 61);
+}
+BENCHMARK(BM_SearchingCrowd)
+    ->ArgNames({"n", "search"})
+    ->ArgsProduct({{1024, 2048, 4096}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

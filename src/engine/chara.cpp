@@ -12,6 +12,7 @@
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
+#include "engine/side_index.h"
 #include "engine/stage_chara.h"
 #include "project/save_data.h"
 #include "project/stage.h"
@@ -434,6 +435,13 @@ int cChara::Die() {
   m_bDead = 1;
   m_Effect.Start(m_Data.m_wDeathEffect, m_Data.m_byDeathEffectMode, 0);
   return 0;
+}
+
+void cChara::NoteSearchKey() {
+  const cSearchKey key = SearchKey();
+  if (key == m_SearchKey) return;
+  m_SearchKey = key;
+  NoteSearchKeyMoved(*this);
 }
 
 // Frame bookkeeping.

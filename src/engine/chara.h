@@ -272,6 +272,22 @@ class cChara : public cObject {
   int CenterX() const { return m_rcScreen.left + (m_nGraphicW >> 1); }
   int CenterY() const { return m_rcScreen.top + (m_nGraphicH >> 1); }
 
+  // What the searches for the nearest character read of it: its centre on screen and its group
+  // (0 active on the screen, 1 active off it, 2 not active).
+  struct cSearchKey {
+    int32_t nX = 0;
+    int32_t nY = 0;
+    int32_t nGroup = -1;
+    bool operator==(const cSearchKey&) const = default;
+  };
+  cSearchKey SearchKey() const {
+    return {CenterX(), CenterY(), !m_bActive ? 2 : m_bOnScreen ? 0 : 1};
+  }
+  // Tells the indexes of the sides when the key changed since the last call.
+  void NoteSearchKey() override;
+  // The key as NoteSearchKey last saw it (a copy starts without one).
+  cSearchKey m_SearchKey;
+
  private:
   void DecayKnock(double& v) const;
 

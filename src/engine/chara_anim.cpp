@@ -300,7 +300,7 @@ void DrawCondRanges(cChara& chara, const cSafeVector<cCond>& conds, DDSURFACEDAT
 template <class F>
 void ForEachShownChara(F f) {
   if (!g_lpPlayScene) return;
-  for (std::list<cChara*>& list : g_lpPlayScene->m_vDrawList)
+  for (const std::list<cChara*>& list : g_lpPlayScene->m_vDrawList)
     for (cChara* c : list)
       if (c && !c->m_bRemoved && !c->m_bDead && c->IsOnScreen()) f(*c);
 }

@@ -156,6 +156,7 @@ void cChara::Draw(DDSURFACEDATA* surface, int hold) {
     m_rcScreen.top = m_nPinTop;
     m_rcScreen.bottom = m_nPinTop + m_nGraphicH - 1;
   }
+  NoteSearchKey();
   cGraphicRef ref;
   SetGraphicRef(ref, pattern);
   if (RunCharaEffect(*this, surface, &ref, hold, 1)) m_Effect.m_sEffect = 0;

@@ -119,6 +119,7 @@ void cObject::Init(int id, int kind, int playerNo, int layer, int graphic, const
   m_bOnScreen = 0;
   m_byAppearLatch = 0;
   SetMoveMode(moveMode);
+  NoteSearchKey();
 }
 
 void cObject::SetMoveMode(int mode) {
@@ -137,6 +138,7 @@ void cObject::SetZoom(int nNew, int nOld) {
   m_nGraphicY = nNew * m_nBaseGraphicY;
   m_nGraphicW = nNew * m_nBaseGraphicW;
   m_nGraphicH = nNew * m_nBaseGraphicH;
+  NoteSearchKey();
   ReanchorX(nNew, nOld);
   OnZoom(nNew);
 }
@@ -229,6 +231,7 @@ void cObject::CalcScreenRect() {
   m_rcScreen.right = left + m_nGraphicW - 1;
   m_rcScreen.top = top;
   m_rcScreen.bottom = top + m_nGraphicH - 1;
+  NoteSearchKey();
 }
 
 bool cObject::IsOnScreenAxes(int skipX, int skipY) const {

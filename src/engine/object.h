@@ -121,6 +121,10 @@ class cObject {
   // Called once when the object is taken out of play (marked removed): the object drops every
   // reference to it that others hold and every reference it holds.
   virtual void OnRemoved() {}
+  // Called after every change of the screen rectangle, the drawn size or the active and
+  // on-screen flags: a character tells the searches for the nearest character (their index
+  // files it under its centre on the screen).
+  virtual void NoteSearchKey() {}
 
   // Stores the values (scaled and unscaled alike), lifetime unlimited; with animation lists
   // builds the sequencer and selects the first animation; zero velocities, accelerations,

@@ -191,6 +191,7 @@ void cPlayScene::UpdateAppearance() {
     cPlayer& hero = g_vPlayer[0];
     hero.m_bActive = 1;
     hero.m_bOnScreen = 1;
+    hero.NoteSearchKey();
   }
   m_vRangeFlag.assign(60, 0);
   g_lChara.ForEach([&](cStageChara& c) {
@@ -202,6 +203,7 @@ void cPlayScene::UpdateAppearance() {
       c.m_bActive = 0;
       c.m_bOnScreen = 0;
     }
+    c.NoteSearchKey();
   });
   g_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; });
   g_lItem.ForEach([&](cItem& item) {
@@ -230,7 +232,7 @@ void cPlayScene::SweepPlayLists() {
   // free (a crowded stage runs this after every sub-step).
   const SweepStamp now = Stamp();
   if (now == m_PlaySwept) return;
-  for (std::list<cChara*>& l : m_vDrawList) l.remove_if([](const cChara* c) { return c->m_bRemoved != 0; });
+  for (cSideList& l : m_vDrawList) l.remove_if([](const cChara* c) { return c->m_bRemoved != 0; });
   for (std::list<cShot*>& l : m_vShotDrawList) l.remove_if([](const cShot* s) { return s->m_bRemoved != 0; });
   m_lShot.Sweep();
   g_lChara.Sweep();

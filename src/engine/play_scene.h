@@ -21,6 +21,8 @@
 #include "engine/scr_effect.h"
 #include "engine/screen_color.h"
 #include "engine/scroll.h"
+#include "engine/side_index.h"
+#include "engine/side_list.h"
 
 class cObject;
 class cPlayer;
@@ -61,7 +63,7 @@ class cPlayScene {
   // drawing layer. A character or shot taken out of play stays in its drawing list until the
   // lists are swept at the safe points, like the object lists; walks pass removed ones by.
   cObjectList<cShot> m_lShot;
-  cSafeVector<std::list<cChara*>> m_vDrawList = cSafeVector<std::list<cChara*>>(8, std::list<cChara*>());
+  cSafeVector<cSideList> m_vDrawList = cSafeVector<cSideList>(8, cSideList());
   cSafeVector<std::list<cShot*>> m_vShotDrawList = cSafeVector<std::list<cShot*>>(8, std::list<cShot*>());
   // Per sub-step of a frame: 1 where the damage pass runs. Sub-steps run since the stage start.
   cSafeVector<int32_t> m_vHitSchedule;
@@ -73,6 +75,8 @@ class cPlayScene {
   int32_t m_bHitPass = 0;
   // The damage pass's broad phase over the layer lists.
   cHitIndex m_HitIndex;
+  // The searches for the nearest character of a side, over the layer lists.
+  cSideIndex m_SideIndex;
   // Shots and swords: the id of the next shot or sword.
   int32_t m_nNextShotId = 0;
 

@@ -77,6 +77,7 @@ void cPlayer::CalcScreenRect() {
   m_rcScreen.right = left + m_nGraphicW - 1;
   m_rcScreen.top = top;
   m_rcScreen.bottom = top + m_nGraphicH - 1;
+  NoteSearchKey();
 }
 
 int cPlayer::StepX() {
@@ -281,6 +282,7 @@ void cPlayer::ApplyPlacement(int mode, int bZoom) {
     m_nGraphicH = z * m_nBaseGraphicH;
     OnZoom(z);
   }
+  NoteSearchKey();
   BuildBoxDisplay();
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/log.h"
 #include "engine/aimed_move.h"
+#include "engine/chara_search.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/database.h"
@@ -28,22 +29,16 @@ double OwnSpeed(const cScroll* s) { return s && s->MovesByItself() ? s->m_dAutoS
 bool Alive(const cChara* c) { return c && !c->m_bRemoved && !c->m_bDead; }
 
 // The nearest character of a side to a screen point, by the sum of the axis distances; the
-// characters on screen first (only they when the stage hits on screen only).
+// characters on screen first (only they when the stage hits on screen only), none invincible of
+// kind 2. Through the scene's index of the sides.
 cChara* NearestOfSide(int side, int x, int y) {
   if (!g_lpPlayScene || side < 0 || static_cast<size_t>(side) >= g_lpPlayScene->m_vDrawList.size()) return nullptr;
-  cChara* best[2] = {nullptr, nullptr};
-  long long bestDist[2] = {0, 0};
-  for (cChara* c : g_lpPlayScene->m_vDrawList[static_cast<size_t>(side)]) {
-    if (!c || c->m_bRemoved || !c->m_bActive || c->m_Data.m_byInvincible == 2) continue;
-    int group = c->m_bOnScreen ? 0 : 1;
-    if (g_StageData.m_bHitOnScreenOnly && group == 1) continue;
-    long long d = std::llabs(static_cast<long long>(c->CenterX()) - x) + std::llabs(static_cast<long long>(c->CenterY()) - y);
-    if (!best[group] || d < bestDist[group]) {
-      best[group] = c;
-      bestDist[group] = d;
-    }
-  }
-  return best[0] ? best[0] : best[1];
+  cCharaFilter filter;
+  filter.bNotInvincible2 = 1;
+  return g_lpPlayScene->m_SideIndex.FindNearest(static_cast<size_t>(side),
+                                                g_lpPlayScene->m_vDrawList[static_cast<size_t>(side)], x, y,
+                                                g_StageData.m_bHitOnScreenOnly ? TARGET_ON_SCREEN_ONLY : TARGET_ON_SCREEN_FIRST,
+                                                filter);
 }
 
 cChara* Hero() { return g_vPlayer.empty() || g_vPlayer[0].m_bRemoved ? nullptr : &g_vPlayer[0]; }

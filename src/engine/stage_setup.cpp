@@ -180,7 +180,7 @@ int cPlayScene::SetStage(int bLoadStage, int bFirst) {
     g_lItem.Clear();
     m_nPlacedCharas = m_nPlacedItems = 0;
     g_vPlayer.clear();
-    m_vDrawList.assign(8, std::list<cChara*>());
+    m_vDrawList.assign(8, cSideList());
     m_vShotDrawList.assign(8, std::list<cShot*>());
     ResetObjectLimitReports();
 

@@ -45,36 +45,39 @@ cCharaFilter FilterOf(const cChara& chara, const cFlowCmd& cmd) {
 }
 
 // The scene's list of a side; null for a side outside 0..7.
-const std::list<cChara*>* Side(int layer) {
+const cSideList* Side(int layer) {
   if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
   return &g_lpPlayScene->m_vDrawList[static_cast<size_t>(layer)];
+}
+
+// The nearest of a side, through the scene's index of the sides.
+cChara* NearestOfSide(int layer, int x, int y, int range, const cCharaFilter& filter) {
+  const cSideList* side = Side(layer);
+  return side ? g_lpPlayScene->m_SideIndex.FindNearest(static_cast<size_t>(layer), *side, x, y, range, filter) : nullptr;
 }
 
 cChara* Nearest(const cChara& chara, const cFlowCmd& cmd, const cCharaFilter& filter) {
   const int x = chara.CenterX();
   const int y = chara.CenterY();
   const int range = cmd.Param(4);
-  if (!cmd.Param(3)) {
-    const std::list<cChara*>* side = Side(cmd.Param(2));
-    return side ? FindTargetChara(x, y, *side, range, filter) : nullptr;
-  }
+  if (!cmd.Param(3)) return NearestOfSide(cmd.Param(2), x, y, range, filter);
   // Every side: the nearest of each, then the nearest of those.
   std::list<cChara*> found;
   for (int layer = 0; layer < LAYERS; ++layer) {
-    const std::list<cChara*>* side = Side(layer);
+    const cSideList* side = Side(layer);
     if (!side || side->empty()) continue;
-    if (cChara* c = FindTargetChara(x, y, *side, range, filter)) found.push_back(c);
+    if (cChara* c = NearestOfSide(layer, x, y, range, filter)) found.push_back(c);
   }
   return FindTargetChara(x, y, found, range, filter);
 }
 
 cChara* FirstById(const cFlowCmd& cmd, const cCharaFilter& filter) {
   if (!cmd.Param(3)) {
-    const std::list<cChara*>* side = Side(cmd.Param(2));
+    const cSideList* side = Side(cmd.Param(2));
     return side ? FindCharaInList(*side, filter) : nullptr;
   }
   for (int layer = 0; layer < LAYERS; ++layer) {
-    const std::list<cChara*>* side = Side(layer);
+    const cSideList* side = Side(layer);
     if (!side) continue;
     if (cChara* c = FindCharaInList(*side, filter)) return c;
   }

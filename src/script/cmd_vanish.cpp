@@ -32,7 +32,7 @@ bool InPlay(const cObject& o) { return o.m_bActive && !o.m_bRemoved; }
 
 // The characters of a side: the scene's list of that collision layer (null for a side outside
 // 0..7, which no valid command names).
-std::list<cChara*>* CharaLayer(int layer) {
+const std::list<cChara*>* CharaLayer(int layer) {
   if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
   return &g_lpPlayScene->m_vDrawList[static_cast<size_t>(layer)];
 }
@@ -164,7 +164,7 @@ int CmdVanish(cChara& chara, cFlowCmd& cmd) {
   const bool onScreenOnly = cmd.Param(2) == 0;
   switch (what) {
     case 0:
-      if (std::list<cChara*>* list = CharaLayer(layer)) {
+      if (const std::list<cChara*>* list = CharaLayer(layer)) {
         for (cChara* c : *list) {
           if (c && InPlay(*c) && (!onScreenOnly || c->m_bOnScreen)) KillByCommand(*c, chara);
         }
