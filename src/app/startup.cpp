@@ -229,6 +229,8 @@ void TakeCommandLineStage(const char* lpCmdLine, char* lpszFreeStage) {
   if (line.size() >= 2 && line.front() == '"' && line.back() == '"') line = line.substr(1, line.size() - 2);
   if (line.size() >= MAX_PATH) {
     ReportErrorLog("「%s」の読み込みに失敗しました！", line.c_str());
+    ReportFailure("the stage file %s named at start cannot be played: its name is longer than %d bytes", line.c_str(),
+                  MAX_PATH - 1);
     lpszFreeStage[0] = '\0';
     return;
   }
@@ -240,6 +242,9 @@ int ResolveFreeStage(char* lpszStage) {
   if (FindLastNumberedFile(newest, lpszStage, "stg4")) std::memcpy(lpszStage, newest, MAX_PATH);
   if (GetFileAttributesA(lpszStage) == INVALID_FILE_ATTRIBUTES) {
     ReportErrorLog("「%s」の読み込みに失敗しました！", lpszStage);
+    // The title menu opens as if no stage had been named; the person who named one hears why.
+    ReportFailure("the stage file %s named at start cannot be played: %s", lpszStage,
+                  RecordFileProblem(lpszStage).c_str());
     lpszStage[0] = '\0';
     return 0;
   }

@@ -55,12 +55,12 @@ void BuildSeTables(int nSoundCount);
 
 // The stage named at start-up (FreeStage or the command line): the newest numbered version
 // when there is one. 1 when it exists (the name in lpszStage), 0 when it does not: the report
-// log says so and lpszStage is emptied.
+// log and the failure teller (standard error) say so, and lpszStage is emptied.
 int ResolveFreeStage(char* lpszStage);
 
 // The command line's stage over FreeStage: one pair of surrounding quotes is dropped; a name of
-// MAX_PATH bytes or more cannot name a file and is refused with the not-found report (FreeStage
-// emptied). Nothing for an empty command line.
+// MAX_PATH bytes or more cannot name a file and is refused with the not-found report and a line
+// to the failure teller (FreeStage emptied). Nothing for an empty command line.
 void TakeCommandLineStage(const char* lpCmdLine, char* lpszFreeStage);
 
 // The drawing device through lpfnInit (the back-end, vertical sync): when Direct3D cannot start,
