@@ -5,7 +5,7 @@
 // cannot be written and a second copy refused, a stage named at start that does not exist, and
 // the world map after a play of a stage entered at once. Each test starts its own Xvfb; without
 // Xvfb or xdotool the tests are skipped. Every wait for the screen's answer to a key stretches
-// with the load, and a key is pressed again only after the screen has answered.
+// with the load, and a key is never pressed again for an answer that comes late.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -157,10 +157,16 @@ class PlayerWindow : public testing::Test {
 
   // How long a screen is given to answer a key, before the load stretches it. A frame takes the
   // press and shows its answer within a few frames on a machine with a processor to spare; on a
-  // loaded one frames come later, and a screen that starts music waits for the window thread.
-  // The wait is long, so that an answer that comes late is still awaited: a key is pressed
-  // again only once the screen has answered the last press.
-  static constexpr int kAnswerMs = 30000;
+  // loaded one frames come later, a screen that starts music waits for the window thread, and
+  // the whole program can stand still for seconds (9 s seen beside a busy loop on every
+  // processor). The wait is long, so that an answer that comes late is still awaited.
+  static constexpr int kAnswerMs = 15000;
+  // How often a key is pressed for one answer. A key is pressed again only when the screen has
+  // not answered for all of kAnswerMs, stretched: then no frame took the press, and none will (a
+  // window thread held up takes a short press and its release together, or passes a button's
+  // release to the screens together with the next button, which the screens then take for one
+  // held since the last). A press is never repeated for an answer that comes late.
+  static constexpr int kPresses = 3;
 
   // Waits until the condition holds and the screen stands still (`same` finds no change between
   // the captures of a span that grows with the load): a fade has ended, and a screen that draws
@@ -211,14 +217,20 @@ class PlayerWindow : public testing::Test {
   }
 
   // A button of the game's screens, held down until the screen answers (`answered`, within
-  // kAnswerMs stretched by the load), then let go; whether it answered. The screens take a
+  // kAnswerMs stretched by the load), then let go, and a pause that grows with the load, so that
+  // a frame sees it let go before the next; whether it answered (kPresses). The screens take a
   // button once per press however long it is held, and a press held until its answer cannot
   // fall between two frames of a loaded machine. (Not for the directions: held, they repeat.)
   bool Press(const char* key, const std::function<bool()>& answered) {
-    display_.Xdotool({"keydown", key});
-    const bool done = WaitFor(answered, LoadStretchedMs(kAnswerMs), 20);
-    display_.Xdotool({"keyup", key});
-    return done;
+    for (int i = 0; i < kPresses; ++i) {
+      display_.Xdotool({"keydown", key});
+      const bool done = WaitFor(answered, LoadStretchedMs(kAnswerMs), 20);
+      display_.Xdotool({"keyup", key});
+      SleepMs(LoadStretchedMs(150));
+      if (done) return true;
+      std::printf("%s was not answered in %d ms: the press was lost\n", key, LoadStretchedMs(kAnswerMs));
+    }
+    return false;
   }
   bool PressUntilShown(const char* key, const std::function<bool(const Shot&)>& cond) {
     return Press(key, [&] { return cond(Capture()); });
@@ -314,16 +326,20 @@ class PlayerWindow : public testing::Test {
     return changed ? now : -1;
   }
 
-  // The same for a direction: tapped (Tap), and its answer awaited as long (kAnswerMs, stretched);
-  // it is never pressed again for an answer that comes late.
+  // The same for a direction: tapped (Tap), and its answer awaited as long (kAnswerMs, stretched;
+  // kPresses).
   int StepAndRead(const char* direction, const std::function<int(const Shot&)>& read, int before) {
-    Tap(direction);
     int now = before;
-    const bool changed = WaitShot([&](const Shot& shot) {
-      now = read(shot);
-      return now != -1 && now != before;
-    }, kAnswerMs);
-    return changed ? now : -1;
+    for (int i = 0; i < kPresses; ++i) {
+      Tap(direction);
+      if (WaitShot([&](const Shot& shot) {
+            now = read(shot);
+            return now != -1 && now != before;
+          }, kAnswerMs))
+        return now;
+      std::printf("%s was not answered in %d ms: the press was lost\n", direction, LoadStretchedMs(kAnswerMs));
+    }
+    return -1;
   }
 
   // A window of the player's other than its main window, opened by the key of the game's screen
