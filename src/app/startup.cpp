@@ -235,6 +235,9 @@ int ResolveFreeStage(std::string& strStage) {
   if (FindLastNumberedFileStr(newest, strStage.c_str(), "stg4")) strStage = newest;
   if (GetFileAttributesA(strStage.c_str()) == INVALID_FILE_ATTRIBUTES) {
     ReportErrorLog("「%s」の読み込みに失敗しました！", strStage.c_str());
+    // The title menu opens as if no stage had been named; the person who named one hears why.
+    ReportFailure("the stage file %s named at start cannot be played: %s", strStage.c_str(),
+                  RecordFileProblem(strStage.c_str()).c_str());
     strStage.clear();
     return 0;
   }

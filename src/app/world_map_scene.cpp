@@ -45,7 +45,7 @@ constexpr int TEXT_SCORE = 2;
 constexpr int TEXT_CONFIRM = 10;
 const char kLoadError[] = "ステージファイル %s が読み込めません！";
 
-// The view origin of the last map layer drawn, kept across visits; the walker's animation.
+// The view origin the map layer was last drawn for, kept across visits; the walker's animation.
 int g_nLastOriginX = -1;
 int g_nLastOriginY = -1;
 int g_nWalkerAnim = 0;
@@ -136,6 +136,7 @@ void cWorldMapScene::SetUp() {
   m_nFacing = g_SaveData.m_nMapState;
   LookUp();
   m_PrevPos = c;
+  m_bWalked = false;
   DDReleaseSurfaceArray(g_vScreenSurface);
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
@@ -178,6 +179,7 @@ void cWorldMapScene::StepWalker(int nBits) {
     g_SaveData.m_nPrevMapX = c.nCol;
     g_SaveData.m_nPrevMapY = c.nRow;
     m_PrevPos = c;
+    m_bWalked = true;
   }
   if (nBits & 1) {
     m_nFacing = MAPFACE_LEFT;
@@ -202,15 +204,20 @@ void cWorldMapScene::StepWalker(int nBits) {
     c = m_PrevPos;
     LookUp();
   } else {
-    m_nOriginX = c.nCol - kViewCellX;
-    m_nOriginY = c.nRow - kViewCellY;
     g_SaveData.m_nMapState = m_nFacing;
-    if (m_nOriginX != g_nLastOriginX || m_nOriginY != g_nLastOriginY) DrawMapLayer();
-    g_nLastOriginX = m_nOriginX;
-    g_nLastOriginY = m_nOriginY;
   }
+  // A blocked step puts the walker back where it stood before: the view goes there too, which
+  // matters when it was placed on a cell it cannot stand on (a step-back to a cell of the sea).
+  FollowWalker();
   c.x = kWalkerX;
   c.y = kWalkerY;
+}
+
+void cWorldMapScene::FollowWalker() {
+  const CursorPos& c = g_Cursor.Current();
+  m_nOriginX = c.nCol - kViewCellX;
+  m_nOriginY = c.nRow - kViewCellY;
+  if (m_nOriginX != g_nLastOriginX || m_nOriginY != g_nLastOriginY) DrawMapLayer();
 }
 
 void cWorldMapScene::RankingButtons(int nButtons) {
@@ -304,6 +311,16 @@ bool cWorldMapScene::StepStageMenu() {
     PlaySysSe(1);
     if (g_Cursor.Current().nRow == 0 && m_bLoaded) {
       g_SaveData.m_nMapState = m_nFacing;
+      // A walker that has stood on the stage since the screen began (a new or continued game,
+      // the way back from the save screen) has no step to go back on: the cell before the stage
+      // becomes its own, so that a stage left unfinished puts walker and view back here (after
+      // a new game the progress holds the cell (0, 0), out in the sea). A walker that stepped
+      // onto the stage keeps the cell it came from. The cursor entry is the menu's now; the
+      // progress holds the walker's cell.
+      if (!m_bWalked) {
+        g_SaveData.m_nPrevMapX = g_SaveData.m_nMapX;
+        g_SaveData.m_nPrevMapY = g_SaveData.m_nMapY;
+      }
       PrepareStagePlay();
       m_nStep = 0;
       m_nPhase = PHASE_FADE_OUT;
@@ -386,7 +403,15 @@ void cWorldMapScene::DrawRankingSurface() {
   DrawRankingOf(g_RankingTable, surface, 0, 0, g_SaveData.m_nRankingKind, -1);
 }
 
+void MapLayerOrigin(int* lpnX, int* lpnY) {
+  *lpnX = g_nLastOriginX;
+  *lpnY = g_nLastOriginY;
+}
+
 void cWorldMapScene::DrawMapLayer() {
+  // The layer shows this view from now on; a step redraws it only for another one.
+  g_nLastOriginX = m_nOriginX;
+  g_nLastOriginY = m_nOriginY;
   DDSURFACEDATA* layer = &g_SystemImage[IMAGE_MAP_LAYER];
   if (!layer->lpDT && !layer->lpDDObj) return;
   const cWorldMap& map = g_WorldMap;

@@ -57,6 +57,8 @@ class cWorldMapScene : public cScene {
   void SelectStage();
   // The progress for the play of the current stage.
   void PrepareStagePlay();
+  // The map around the view origin into the map layer.
+  void DrawMapLayer();
 
   int32_t m_nOriginX = 0;
   int32_t m_nOriginY = 0;
@@ -68,19 +70,25 @@ class cWorldMapScene : public cScene {
   int32_t m_nBest = 0;
   // The confirmation menu's stage file was loaded.
   int32_t m_bLoaded = 0;
+  // The walker was moved by a direction since the screen set it on its cell.
+  bool m_bWalked = false;
 
  private:
   void LookUp();
   // The walker onto a cell: the view follows and the map layer is drawn again.
   void PlaceWalker(int nCol, int nRow);
+  // The view onto the walker's cell, the map layer drawn again when it showed another view.
+  void FollowWalker();
   bool IsCleared() const;
   bool StartsByItself() const;
   bool HasStage() const;
   // Buttons 3 and 4: the ranking view and the ranking kind shown.
   void RankingButtons(int nButtons);
   void DrawRankingSurface();
-  void DrawMapLayer();
   void DrawScreen(bool bStageInfo);
 };
 
 cScene* CreateWorldMapScene();
+
+// The view origin the map layer was last drawn for (-1, -1 before the first).
+void MapLayerOrigin(int* lpnX, int* lpnY);

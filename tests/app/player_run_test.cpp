@@ -60,7 +60,8 @@ std::string ReportOf(const std::string& project) { return ReadFileBytes(project 
 // start-up, and long enough for the fonts, the sound and the world map after it (the program
 // writes nothing when they are done): a span that grows with the load.
 bool WaitStarted(const std::string& project) {
-  const bool made = WaitFor([&] { return ReportOf(project).find("\nBpp : ") != std::string::npos; }, 20000);
+  const bool made =
+      WaitFor([&] { return ReportOf(project).find("\nBpp : ") != std::string::npos; }, LoadStretchedMs(20000));
   SleepMs(LoadStretchedMs(2500));
   return made;
 }
@@ -125,7 +126,7 @@ TEST(PlayerRun, SecondStartEndsTheFirst) {
   ASSERT_GT(second, 0);
   EXPECT_EQ(WaitExit(first, ExitWaitMs()), 0) << "the first program closed in order";
   ASSERT_TRUE(WaitFor([&] { return ReadFileBytes(project + "/" + g_lpszInstanceLockFile) == std::to_string(second) + "\n"; },
-                      10000));
+                      LoadStretchedMs(10000)));
   SleepMs(LoadStretchedMs(1000));
   ASSERT_EQ(kill(second, SIGTERM), 0);
   EXPECT_EQ(WaitExit(second, ExitWaitMs()), 0);

@@ -13,6 +13,7 @@
 #include "app/system_ini.h"
 #include "app_fixture.h"
 #include "audio/sound_effect.h"
+#include "core/log.h"
 #include "core/save_record.h"
 #include "defs/def_context.h"
 #include "draw/context.h"
@@ -104,8 +105,25 @@ TEST(ScreenMode, PresentByCopyAndDesktopDepth) {
   EXPECT_EQ(DesktopDepth(8), 8);
 }
 
-TEST(FreeStage, NewestNumberedVersionOrAReportLine) {
+// What the failure teller was told (the player writes it to standard error).
+std::vector<std::string> g_told;
+void Tell(const char* text) { g_told.push_back(text); }
+
+// Tells the failure teller's lines to g_told while it lives.
+struct ToldLines {
+  ToldLines() {
+    g_told.clear();
+    SetFailureTeller(&Tell);
+  }
+  ~ToldLines() {
+    SetFailureTeller(nullptr);
+    g_told.clear();
+  }
+};
+
+TEST(FreeStage, NewestNumberedVersionOrAReportLineAndAToldOne) {
   CoreTestEnv env;
+  ToldLines told;
   appfixture::Options options;
   ASSERT_TRUE(appfixture::WriteProject(env.dir() / "game", options));
   ScopedChdir chdir(env.dir() / "game");
@@ -114,10 +132,16 @@ TEST(FreeStage, NewestNumberedVersionOrAReportLine) {
     EXPECT_EQ(ResolveFreeStage(stage), 1) << named;
     EXPECT_EQ(stage, "data\\stg4\\free.stg4_010") << named;
   }
+  EXPECT_TRUE(g_told.empty());
+  // A missing stage: the report log's line, and one line told, naming the file and why.
   std::string missing = "data\\stg4\\none.stg4";
   EXPECT_EQ(ResolveFreeStage(missing), 0);
   EXPECT_EQ(missing, "");
-  EXPECT_NE(env.ReportText().find("data\\stg4\\none.stg4"), std::string::npos);
+  EXPECT_NE(env.ReportText().find("「data\\stg4\\none.stg4」"), std::string::npos) << env.ReportText();
+  ASSERT_EQ(g_told, std::vector<std::string>{
+                        "the stage file data\\stg4\\none.stg4 named at start cannot be played: No such file or directory"});
+  EXPECT_NE(("\n" + env.ReportText()).find("\n" + g_told[0] + "\n"), std::string::npos);
+  g_told.clear();
 
   // An unnumbered file is played as named.
   ASSERT_TRUE(appfixture::WriteText(env.dir() / "game/plain.stg4", "x"));

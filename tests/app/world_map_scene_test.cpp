@@ -62,13 +62,47 @@ class WorldMapTest : public ScreenTest {
     return s;
   }
 
-  // The screen set up with the walker at (x, y), in the walk phase.
+  // The screen set up with the walker at (x, y), its map layer drawn as Init draws it, in the
+  // walk phase.
   void Start(int x, int y) {
     g_SaveData.m_nMapX = x;
     g_SaveData.m_nMapY = y;
     scene.SetUp();
+    scene.DrawMapLayer();
     TakeCloses();
     scene.m_nPhase = cWorldMapScene::PHASE_WALK;
+  }
+
+  // Back on the map from a play of the stage under the walker at (x, y): set up as Init does,
+  // then the arrival at the end of the fade-in. `left`: the stage was left unfinished.
+  void ComeBack(int x, int y, bool left) {
+    g_SaveData.m_bLeftStage = left ? 1 : 0;
+    g_SceneManager.m_nPrevScene = SCENE_PLAY;
+    Start(x, y);
+    scene.m_nPhase = cWorldMapScene::PHASE_FADE_IN;
+    ASSERT_TRUE(scene.Arrive());
+  }
+
+  // The first entry of the open confirmation menu: the play of the stage.
+  void PlayFromTheMenu() {
+    Input(0, 0);
+    scene.StepStageMenu();
+    Input(INPUT_UP, 1);
+    EXPECT_FALSE(scene.StepStageMenu());
+    EXPECT_EQ(g_SceneManager.m_nNextScene, SCENE_PLAY);
+  }
+
+  // The walker stands on (x, y), the view shows it in screen cell (9, 7), and the map layer
+  // was drawn for that view.
+  void ExpectWalkerAndView(int x, int y) {
+    EXPECT_EQ(Walker().nCol, x);
+    EXPECT_EQ(Walker().nRow, y);
+    EXPECT_EQ(scene.m_nOriginX, x - 9);
+    EXPECT_EQ(scene.m_nOriginY, y - 7);
+    int lx = 0, ly = 0;
+    MapLayerOrigin(&lx, &ly);
+    EXPECT_EQ(lx, x - 9);
+    EXPECT_EQ(ly, y - 7);
   }
 
   bool Walk(int dir, int buttons = 0) {
@@ -78,6 +112,8 @@ class WorldMapTest : public ScreenTest {
 
   int Col() const { return g_Cursor.Current().nCol; }
   int Row() const { return g_Cursor.Current().nRow; }
+  // The walker's entry, under the confirmation menu's while it is open.
+  static const CursorPos& Walker() { return g_Cursor.Depth() > 1 ? *g_Cursor.Previous() : g_Cursor.Current(); }
 
   void WriteStage() {
     appfixture::Options options;
@@ -287,6 +323,89 @@ TEST_F(WorldMapTest, AStageLeftUnfinishedStepsTheWalkerBack) {
   Start(3, 2);
   scene.Arrive();
   EXPECT_EQ(Row(), 2);
+}
+
+// A new game keeps (0, 0) as the cell before the stage. Entered through the confirmation menu
+// without a step, the stage keeps the walker's own cell for the way back, and an unfinished
+// play puts walker and view back on the stage's cell; entered after a step, it keeps the cell
+// the walker came from.
+TEST_F(WorldMapTest, AStageEnteredThroughTheMenuKeepsTheCellForTheWayBack) {
+  WriteStage();
+  g_WorldMap.m_vNode[2].m_vStage[0].m_bReplay = 1;
+  ASSERT_EQ(g_SaveData.m_nPrevMapX, 0);
+  ASSERT_EQ(g_SaveData.m_nPrevMapY, 0);
+  // Without a step, on the stage at (3, 0) that waits for button 1.
+  Start(3, 0);
+  EXPECT_FALSE(Walk(0, 1));
+  ASSERT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_STAGE_MENU);
+  PlayFromTheMenu();
+  EXPECT_EQ(g_SaveData.m_nPrevMapX, 3);
+  EXPECT_EQ(g_SaveData.m_nPrevMapY, 0);
+  ComeBack(3, 0, true);
+  EXPECT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_WALK);
+  ExpectWalkerAndView(3, 0);
+  // The next frame without a key leaves both there.
+  EXPECT_TRUE(Walk(0));
+  ExpectWalkerAndView(3, 0);
+
+  // The same after a retry (the play ended as unfinished again) and after a clear.
+  ComeBack(3, 0, true);
+  ExpectWalkerAndView(3, 0);
+  g_SaveData.m_vStageFlags[12] = 1;
+  ComeBack(3, 0, false);
+  EXPECT_TRUE(Walk(0));
+  ExpectWalkerAndView(3, 0);
+
+  // Entered again after a step onto it from (2, 0): the way back leads there.
+  g_SaveData.m_vStageFlags[12] = 0;
+  Start(2, 0);
+  Walk(INPUT_RIGHT);
+  EXPECT_FALSE(Walk(0, 1));
+  PlayFromTheMenu();
+  EXPECT_EQ(g_SaveData.m_nPrevMapX, 2);
+  EXPECT_EQ(g_SaveData.m_nPrevMapY, 0);
+  ComeBack(3, 0, true);
+  ExpectWalkerAndView(2, 0);
+}
+
+// A progress written before the walker's first step may hold a cell before the stage that the
+// walker cannot stand on: stepped back onto it, the walker is returned to its stage by the next
+// frame's blocked step, and the view goes with it.
+TEST_F(WorldMapTest, AWalkerReturnedFromABlockedCellTakesTheViewAlong) {
+  g_SaveData.m_nPrevMapX = 1;  // (1, 0): blocked terrain
+  g_SaveData.m_nPrevMapY = 0;
+  ComeBack(3, 0, true);
+  ExpectWalkerAndView(1, 0);
+  EXPECT_TRUE(Walk(0));
+  ExpectWalkerAndView(3, 0);
+  // A step into the blocked cell from beside it keeps walker and view where they were.
+  Start(0, 0);
+  Walk(INPUT_RIGHT);
+  ExpectWalkerAndView(0, 0);
+  EXPECT_EQ(scene.m_nFacing, MAPFACE_RIGHT);
+}
+
+// After the step-back the layer shows the cell stepped back to; the step onto the stage again
+// draws the stage's view, though the layer showed that view before the play.
+TEST_F(WorldMapTest, TheStepBackAndTheStepAfterItRedrawTheMapLayer) {
+  WriteStage();
+  Start(3, 4);
+  Walk(INPUT_UP);
+  EXPECT_FALSE(Walk(INPUT_UP));  // onto (3, 2), which opens its menu by itself
+  ExpectWalkerAndView(3, 2);
+  PlayFromTheMenu();
+  EXPECT_EQ(g_SaveData.m_nPrevMapY, 3);
+  ComeBack(3, 2, true);
+  ExpectWalkerAndView(3, 3);
+  EXPECT_FALSE(Walk(INPUT_UP));
+  ExpectWalkerAndView(3, 2);
+  // "Not now" on the menu that opened by itself: the walker and the view back on (3, 3).
+  Input(0, 0);
+  scene.StepStageMenu();
+  Input(0, 2);
+  EXPECT_FALSE(scene.StepStageMenu());
+  EXPECT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_WALK);
+  ExpectWalkerAndView(3, 3);
 }
 
 TEST_F(WorldMapTest, AutosaveAfterAPlayOnly) {

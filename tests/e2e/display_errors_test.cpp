@@ -34,7 +34,7 @@ class DisplayErrors : public testing::Test {
   void SetUp() override {
     if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     std::string error;
-    ASSERT_TRUE(display_.Start(&error)) << error;
+    ASSERT_TRUE(display_.Start(&error, LoadStretchedMs(10000))) << error;
     const char* driver = getenv("SDL_VIDEODRIVER");
     const std::string driverBefore = driver ? driver : "";
     setenv("DISPLAY", display_.Name().c_str(), 1);

@@ -2,8 +2,10 @@
 // the title screen, free play of a stage chosen in the file dialog, the hero walking, a replay
 // saved with F1 and played back from the title, music switched off and on in the options, the
 // close request of the window and the window destroyed by another program, a game folder that
-// cannot be written and a second copy refused. Each test starts its own Xvfb; without Xvfb or
-// xdotool the tests are skipped.
+// cannot be written and a second copy refused, a stage named at start that does not exist, and
+// the world map after a play of a stage entered at once. Each test starts its own Xvfb; without
+// Xvfb or xdotool the tests are skipped. Every wait for the screen's answer to a key stretches
+// with the load, and a key is never pressed again for an answer that comes late.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,7 +21,11 @@
 #include <string>
 #include <vector>
 
+#include "fixture/fixture.h"
 #include "platform/text_engine.h"
+#include "project/shell_state.h"
+#include "project/stage.h"
+#include "sample_game.h"
 #include "support/bytes.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
@@ -107,9 +113,10 @@ class PlayerWindow : public testing::Test {
     ASSERT_EQ(title_.h, 480);
   }
 
-  // Starts the player and waits for its window, focused.
-  void StartPlayer(const std::vector<std::string>& env = {}) {
-    player_.reset(new Player(display_.Name(), project_, dir_ / "player.log", "", env));
+  // Starts the player (on a stage named on its command line, when given) and waits for its
+  // window, focused.
+  void StartPlayer(const std::vector<std::string>& env = {}, const std::string& stage = "") {
+    player_.reset(new Player(display_.Name(), project_, dir_ / "player.log", stage, env));
     ASSERT_GT(player_->Pid(), 0);
     window_ = display_.WaitWindow(player_->Pid(), {}, LoadStretchedMs(30000));
     ASSERT_NE(window_, 0u) << "no window; the program wrote:\n" << player_->Output();
@@ -135,12 +142,53 @@ class PlayerWindow : public testing::Test {
     return bad;
   }
 
+  // The title has taken its key: it fades out, or another screen shows.
+  std::function<bool(const Shot&)> LeavingTheTitle = [this](const Shot& shot) { return TitleMismatches(shot) > 100; };
+  // The options screen has taken its key to leave: its entries' cursor is gone.
+  static bool LeavingTheOptions(const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == -1; }
+
   // Captures the window until the condition holds of a shot, up to ms.
   // The limits of the waits below are those of a machine with a processor to spare, stretched
   // by the load; they are generous, since the sanitizer builds (ThreadSanitizer above all) run
   // the program several times slower. A wait that succeeds ends at once.
   bool WaitShot(const std::function<bool(const Shot&)>& cond, int ms) const {
     return WaitFor([&] { return cond(Capture()); }, LoadStretchedMs(ms), 20);
+  }
+
+  // How long a screen is given to answer a key, before the load stretches it. A frame takes the
+  // press and shows its answer within a few frames on a machine with a processor to spare; on a
+  // loaded one frames come later, a screen that starts music waits for the window thread, and
+  // the whole program can stand still for seconds (9 s seen beside a busy loop on every
+  // processor). The wait is long, so that an answer that comes late is still awaited.
+  static constexpr int kAnswerMs = 15000;
+  // How often a key is pressed for one answer. A key is pressed again only when the screen has
+  // not answered for all of kAnswerMs, stretched: then no frame took the press, and none will (a
+  // window thread held up takes a short press and its release together, or passes a button's
+  // release to the screens together with the next button, which the screens then take for one
+  // held since the last). A press is never repeated for an answer that comes late.
+  static constexpr int kPresses = 3;
+
+  // Waits until the condition holds and the screen stands still (`same` finds no change between
+  // the captures of a span that grows with the load): a fade has ended, and a screen that draws
+  // its cursor or its walker only once it takes keys shows it. The last shot in *out.
+  bool WaitSteady(const std::function<bool(const Shot&)>& cond,
+                  const std::function<bool(const Shot&, const Shot&)>& same, int ms, Shot* out = nullptr) const {
+    const int span = LoadStretchedMs(400);
+    Shot last;
+    long long since = 0;
+    return WaitFor(
+        [&] {
+          Shot shot = Capture();
+          if (!cond(shot) || last.px.empty() || !same(shot, last)) {
+            last = std::move(shot);
+            since = NowMs();
+            return false;
+          }
+          if (NowMs() - since < span) return false;
+          if (out) *out = std::move(shot);
+          return true;
+        },
+        LoadStretchedMs(ms), 20);
   }
 
   bool WaitTitle(int ms) {
@@ -158,16 +206,77 @@ class PlayerWindow : public testing::Test {
     return -1;
   }
 
-  // A key pressed and let go, held long enough for a frame to see it: on a loaded machine frames
-  // come slower, and the hold and the pause after it grow with the load. The hold stays under
-  // 200 ms: frames come at most 60 a second and a direction held 18 frames repeats, which would
-  // turn a two-valued switch twice and show no change at all. A press no frame saw is pressed
-  // again by the callers that watch the screen.
+  // A key pressed and let go, held 150 ms by xdotool itself (the time a spawn takes on a loaded
+  // machine falls before the press, not inside it), then a pause that grows with the load. The
+  // dialogs and message boxes take keys as events, in order, however late they read them. The
+  // game's screens read the keys' state once a frame, at most 60 a second, and a direction held
+  // 18 frames (300 ms) repeats: the hold is seen by a frame and too short to repeat.
   void Tap(const char* key) {
-    display_.Xdotool({"keydown", key});
-    SleepMs(std::min(LoadStretchedMs(100), 200));
-    display_.Xdotool({"keyup", key});
+    display_.Xdotool({"keydown", key, "sleep", "0.15", "keyup", key});
     SleepMs(LoadStretchedMs(150));
+  }
+
+  // A button of the game's screens, held down until the screen answers (`answered`, within
+  // kAnswerMs stretched by the load), then let go, and a pause that grows with the load, so that
+  // a frame sees it let go before the next; whether it answered (kPresses). The screens take a
+  // button once per press however long it is held, and a press held until its answer cannot
+  // fall between two frames of a loaded machine. (Not for the directions: held, they repeat.)
+  bool Press(const char* key, const std::function<bool()>& answered) {
+    for (int i = 0; i < kPresses; ++i) {
+      display_.Xdotool({"keydown", key});
+      const bool done = WaitFor(answered, LoadStretchedMs(kAnswerMs), 20);
+      display_.Xdotool({"keyup", key});
+      SleepMs(LoadStretchedMs(150));
+      if (done) return true;
+      std::printf("%s was not answered in %d ms: the press was lost\n", key, LoadStretchedMs(kAnswerMs));
+    }
+    return false;
+  }
+  bool PressUntilShown(const char* key, const std::function<bool(const Shot&)>& cond) {
+    return Press(key, [&] { return cond(Capture()); });
+  }
+
+  // The small cursor of the menus (the cursor sheet's yellow triangle, 8 × 12 dots) inside the
+  // rectangle x0..x1 × y0..y1 (ends excluded): the top-left corner of its dots as
+  // CursorAt(x, y); -1 when it is not there.
+  static constexpr int CursorAt(int x, int y) { return y * 640 + x; }
+  static int SmallCursorIn(const Shot& shot, int x0, int y0, int x1, int y1) {
+    if (shot.w != 640 || shot.h != 480) return -1;
+    int n = 0, left = x1, top = y1;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = shot.At(x, y);
+        if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 160 && (c & 255) < 120) {
+          ++n;
+          left = std::min(left, x);
+          top = std::min(top, y);
+        }
+      }
+    return n >= 40 ? CursorAt(left, top) : -1;
+  }
+
+  // The map around the walker (the view: its cell at (288, 224)), outside what the screen draws
+  // over the map: the walker, the stage's name and best score above it, the confirmation menu
+  // below it, the lives at the top right and the ranking window on the right. The points where
+  // two shots differ there: the left 200 dots of the screen, and the rows from the walker's down
+  // to x 360 but for the walker's cell.
+  static int MapDifferences(const Shot& a, const Shot& b) {
+    if (a.w != 640 || a.h != 480 || b.w != 640 || b.h != 480) return -1;
+    int n = 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 360; ++x) {
+        if (x >= 200 && y < 224) continue;
+        if (x >= 288 && x < 320 && y >= 224 && y < 256) continue;
+        n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+      }
+    return n;
+  }
+
+  // The world map has faded in after the title and stands still (the walker takes keys): the
+  // shot in *map.
+  bool WaitMapSteady(Shot* map = nullptr) {
+    return WaitSteady(LeavingTheTitle,
+                      [](const Shot& a, const Shot& b) { return MapDifferences(a, b) == 0; }, kAnswerMs, map);
   }
 
   // The row of the options screen that a cursor starting at column x is on (the entries' cursor
@@ -196,31 +305,54 @@ class PlayerWindow : public testing::Test {
     return 1;
   }
 
-  // Moves the title menu's cursor to the row, watching where it is.
+  // Moves the title menu's cursor to the row, watching where it is: each press moves it one row
+  // and is answered before the next.
   bool CursorTo(int row) {
-    int now = CursorRow(Capture());
-    for (int i = 0; i < 16 && now != row; ++i)
-      now = TapAndRead(now >= 0 && now > row ? "Up" : "Down", CursorRow, now);
+    int now = -1;
+    if (!WaitShot([&](const Shot& shot) { return (now = CursorRow(shot)) >= 0; }, kAnswerMs)) return false;
+    for (int i = 0; i < 16 && now >= 0 && now != row; ++i) now = StepAndRead(now > row ? "Up" : "Down", CursorRow, now);
     return now == row;
   }
 
-  // Presses the key and waits until what `read` finds on the screen is shown and differs from
+  // Presses the button (Press) until what `read` finds on the screen is shown and differs from
   // `before`, the value last seen: a screen read before the frame that takes the press would have
-  // the loops around press once too often. The new value; `before` when the screen did not
-  // answer.
-  int TapAndRead(const char* key, const std::function<int(const Shot&)>& read, int before) {
-    Tap(key);
+  // the loops around press once too often. The new value; -1 when the screen did not answer.
+  int PressAndRead(const char* key, const std::function<int(const Shot&)>& read, int before) {
     int now = before;
-    const bool changed = WaitShot([&](const Shot& shot) {
+    const bool changed = PressUntilShown(key, [&](const Shot& shot) {
       now = read(shot);
       return now != -1 && now != before;
-    }, 2500);
-    return changed ? now : before;
+    });
+    return changed ? now : -1;
   }
 
-  // The dialog window the player opens next; it is focused.
-  unsigned long WaitDialog() {
-    const unsigned long dialog = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
+  // The same for a direction: tapped (Tap), and its answer awaited as long (kAnswerMs, stretched;
+  // kPresses).
+  int StepAndRead(const char* direction, const std::function<int(const Shot&)>& read, int before) {
+    int now = before;
+    for (int i = 0; i < kPresses; ++i) {
+      Tap(direction);
+      if (WaitShot([&](const Shot& shot) {
+            now = read(shot);
+            return now != -1 && now != before;
+          }, kAnswerMs))
+        return now;
+      std::printf("%s was not answered in %d ms: the press was lost\n", direction, LoadStretchedMs(kAnswerMs));
+    }
+    return -1;
+  }
+
+  // A window of the player's other than its main window, opened by the key of the game's screen
+  // (held until it shows); 0 when none came.
+  unsigned long PressForWindow(const char* key) {
+    unsigned long window = 0;
+    Press(key, [&] { return (window = display_.WaitWindow(player_->Pid(), {window_}, 0)) != 0; });
+    return window;
+  }
+
+  // The dialog window the key opens; it is focused.
+  unsigned long OpenDialog(const char* key = "z") {
+    const unsigned long dialog = PressForWindow(key);
     if (dialog) {
       display_.Focus(dialog);
       // SDL gives a window the keyboard a moment after the focus comes (200 ms), counted from
@@ -261,12 +393,11 @@ class PlayerWindow : public testing::Test {
   // start.
   void OpenFreePlayStage(int down = 2) {
     ASSERT_TRUE(CursorTo(kRowFreePlay));
-    Tap("z");
-    const unsigned long dialog = WaitDialog();
+    const unsigned long dialog = OpenDialog();
     ASSERT_NE(dialog, 0u) << "no file dialog";
     CaptureOf(dialog);  // for the screenshots
     ChooseInDialog(down);
-    ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
+    ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(kAnswerMs)));
     display_.Focus(window_);
     ASSERT_TRUE(WaitShot([](const Shot& shot) { return HeroAtStart(shot); }, 30000)) << "the stage is not drawn";
   }
@@ -282,7 +413,7 @@ class PlayerWindow : public testing::Test {
     display_.Focus(save);
     SleepMs(LoadStretchedMs(300));
     Tap("Return");
-    ASSERT_TRUE(display_.WaitWindowGone(save, LoadStretchedMs(5000)));
+    ASSERT_TRUE(display_.WaitWindowGone(save, LoadStretchedMs(kAnswerMs)));
     display_.Focus(window_);
     // The proposal: the stage as the progress keeps it (the series number and the extension
     // dropped: "c01."), the replay extension, "_00" before it. The file is written under a
@@ -296,11 +427,10 @@ class PlayerWindow : public testing::Test {
   // its start.
   void OpenReplay() {
     ASSERT_TRUE(CursorTo(kRowReplay));
-    Tap("z");
-    const unsigned long load = WaitDialog();
+    const unsigned long load = OpenDialog();
     ASSERT_NE(load, 0u) << "no file dialog";
     ChooseInDialog(1);  // [..], the replay
-    ASSERT_TRUE(display_.WaitWindowGone(load, LoadStretchedMs(5000)));
+    ASSERT_TRUE(display_.WaitWindowGone(load, LoadStretchedMs(kAnswerMs)));
     display_.Focus(window_);
     ASSERT_TRUE(WaitShot([](const Shot& shot) { return HeroAtStart(shot); }, 30000)) << "the replay did not start";
   }
@@ -363,10 +493,10 @@ TEST_F(PlayerWindow, OptionsScreenLeftWritesTheUserOptions) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   ASSERT_TRUE(CursorTo(kRowOptions));
-  Tap("z");
+  ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
   // The entries' cursor shows once the screen has faded in and takes keys; x leaves it.
   ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, 30000));
-  Tap("x");
+  ASSERT_TRUE(PressUntilShown("x", LeavingTheOptions));
   ASSERT_TRUE(WaitTitle(30000)) << "the options screen did not return to the title";
   // The defaults: version, field count 4, four fields, string count 1, "aaa" with its length.
   const std::string options = ReadFileBytes(project_ + "/user_data/Option.dat");
@@ -432,24 +562,20 @@ TEST_F(PlayerWindow, MusicSwitchedOffAndOnInTheOptionsGoesOnPlaying) {
   for (const int on : {0, 1}) {
     SCOPED_TRACE(on ? "music on" : "music off");
     ASSERT_TRUE(CursorTo(kRowOptions));
-    Tap("z");
+    ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
     // The entries' cursor on the first row, then on the music entry.
-    ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, 10000));
+    ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, kAnswerMs));
     const auto entryRow = [](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX); };
-    int row = 0;
-    for (int i = 0; i < 6 && row != 1; ++i) row = TapAndRead("Down", entryRow, row);
-    ASSERT_EQ(row, 1);
-    Tap("z");
-    ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kValueCursorX) == 1; }, 5000))
+    ASSERT_EQ(StepAndRead("Down", entryRow, 0), 1);
+    ASSERT_TRUE(PressUntilShown("z", [](const Shot& shot) { return OptionsCursorRow(shot, kValueCursorX) == 1; }))
         << "the music switch is not being edited";
     // Up turns the switch, watching the value shown ("OFF" reaches past x 240, "ON" does not).
     int shown = MusicShownOn(Capture());
-    for (int i = 0; i < 4 && shown != on; ++i) shown = TapAndRead("Up", MusicShownOn, shown);
+    if (shown != on) shown = StepAndRead("Up", MusicShownOn, shown);
     ASSERT_EQ(shown, on);
-    Tap("z");
-    ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kValueCursorX) == -1; }, 5000));
-    Tap("x");
-    ASSERT_TRUE(WaitTitle(10000)) << "the options screen did not return to the title\n" << player_->Output();
+    ASSERT_TRUE(PressUntilShown("z", [](const Shot& shot) { return OptionsCursorRow(shot, kValueCursorX) == -1; }));
+    ASSERT_TRUE(PressUntilShown("x", LeavingTheOptions));
+    ASSERT_TRUE(WaitTitle(kAnswerMs)) << "the options screen did not return to the title\n" << player_->Output();
     // The music switch of Option.dat (offset 12).
     const std::string options = ReadFileBytes(project_ + "/user_data/Option.dat");
     ASSERT_EQ(options.size(), 36u);
@@ -468,11 +594,11 @@ TEST_F(PlayerWindow, UnwritableGameFolderShowsABoxThenEndsWithAFailure) {
   if (!unwritable.Made()) GTEST_SKIP() << unwritable.Reason();
   player_.reset(new Player(display_.Name(), project_, dir_ / "player.log"));
   ASSERT_GT(player_->Pid(), 0);
-  const unsigned long box = display_.WaitWindowNamed(reinterpret_cast<const char*>(u8"エラー"), 30000);
+  const unsigned long box = display_.WaitWindowNamed(reinterpret_cast<const char*>(u8"エラー"), LoadStretchedMs(30000));
   ASSERT_NE(box, 0u) << "no box; the program wrote:\n" << player_->Output();
   window_ = box;
   display_.Focus(box);
-  SleepMs(500);
+  SleepMs(LoadStretchedMs(500));
   Capture();
   Tap("Return");
   EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 1) << player_->Output();
@@ -489,11 +615,10 @@ TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAn
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   ASSERT_TRUE(CursorTo(kRowFreePlay));
-  Tap("z");
-  const unsigned long dialog = WaitDialog();
+  const unsigned long dialog = OpenDialog();
   ASSERT_NE(dialog, 0u) << "no file dialog";
   ChooseInDialog(2);  // [..], [old_ver], broken.stg4_000
-  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
+  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(kAnswerMs)));
   const unsigned long box = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
   ASSERT_NE(box, 0u) << "no box; the program wrote:\n" << player_->Output();
   display_.Focus(box);
@@ -555,9 +680,9 @@ TEST_F(OddFolderWindow, TheSampleGamePlaysThereAndWritesItsFilesThere) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   ASSERT_TRUE(CursorTo(kRowOptions));
-  Tap("z");
+  ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
   ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, 30000));
-  Tap("x");
+  ASSERT_TRUE(PressUntilShown("x", LeavingTheOptions));
   ASSERT_TRUE(WaitTitle(30000)) << "the options screen did not return to the title";
   EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Option.dat").size(), 36u);
   ASSERT_NO_FATAL_FAILURE(OpenReplay());
@@ -572,17 +697,18 @@ TEST_F(PlayerWindow, SecondCopyRefusedEndsWithAFailureAndTheFirstGoesOn) {
   ASSERT_TRUE(WaitTitle(20000));
   Player second(display_.Name(), project_, dir_ / "second.log");
   ASSERT_GT(second.Pid(), 0);
-  const unsigned long question = display_.WaitWindowNamed(reinterpret_cast<const char*>(u8"二重起動"), 30000);
+  const unsigned long question =
+      display_.WaitWindowNamed(reinterpret_cast<const char*>(u8"二重起動"), LoadStretchedMs(30000));
   ASSERT_NE(question, 0u) << "no question; the second program wrote:\n" << second.Output();
   display_.Focus(question);
-  SleepMs(500);
+  SleepMs(LoadStretchedMs(500));
   display_.Xdotool({"key", "Right"});
   display_.Xdotool({"key", "Return"});
   EXPECT_EQ(second.WaitExit(ExitWaitMs()), 1) << second.Output();
   EXPECT_NE(second.Output().find("tessellwhirl: the program is already running in this folder"), std::string::npos)
       << second.Output();
   display_.Focus(window_);
-  ASSERT_TRUE(WaitTitle(5000)) << "the first program goes on";
+  ASSERT_TRUE(WaitTitle(kAnswerMs)) << "the first program goes on";
   CloseAndExpectCleanExit();
 }
 
@@ -653,7 +779,7 @@ TEST_F(StartupBox, EscapeTheCloseRequestAndSigtermEndTheProgramWhileTheBoxIsUp) 
   for (const std::string how : {"Escape", "close", "SIGTERM"}) {
     ASSERT_NO_FATAL_FAILURE(StartOnFolderWithoutSystemDat());
     // The box is still up after a second: nothing ends it but the person or the signal.
-    SleepMs(1000);
+    SleepMs(LoadStretchedMs(1000));
     ASSERT_FALSE(display_.WaitWindowGone(box_, 0)) << how;
     const CloseClock close;
     if (how == "Escape") {
@@ -691,7 +817,7 @@ TEST_F(PlayerWindow, TheSecondCopysQuestionIsAnsweredByItsKeysAndEndsBySigterm) 
   EXPECT_EQ(FindDialogText(question, "はい").size(), 1u);
   EXPECT_EQ(FindDialogText(question, "いいえ").size(), 1u);
   Tap("Escape");
-  SleepMs(700);
+  SleepMs(LoadStretchedMs(700));
   EXPECT_FALSE(display_.WaitWindowGone(box, 0)) << "Escape answered a Yes/No question";
   Tap("Right");
   Tap("Return");
@@ -738,8 +864,7 @@ TEST_F(PlayerWindow, TheFileDialogTakesTheKeyboardAndGivesItBackToTheGame) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(20000));
   ASSERT_TRUE(CursorTo(kRowFreePlay));
-  Tap("z");
-  unsigned long dialog = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
+  unsigned long dialog = PressForWindow("z");
   ASSERT_NE(dialog, 0u) << "no file dialog";
   SleepMs(LoadStretchedMs(300));
   EXPECT_EQ(display_.FocusedWindow(), dialog);
@@ -747,13 +872,12 @@ TEST_F(PlayerWindow, TheFileDialogTakesTheKeyboardAndGivesItBackToTheGame) {
   ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(30000))) << "Escape did not reach the dialog";
   EXPECT_TRUE(WaitFor([&] { return display_.FocusedWindow() == window_; }, LoadStretchedMs(30000)));
 
-  Tap("z");
-  dialog = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
+  dialog = PressForWindow("z");
   ASSERT_NE(dialog, 0u) << "the game's window did not take z after the first dialog";
   SleepMs(LoadStretchedMs(300));
   display_.Focus(window_);
   Tap("Escape");
-  SleepMs(1000);
+  SleepMs(LoadStretchedMs(1000));
   ASSERT_FALSE(display_.WaitWindowGone(dialog, 0)) << "the game's Escape closed the dialog";
   ASSERT_TRUE(player_->Running()) << "the game's window took Escape while the dialog was up";
   display_.Focus(dialog);
@@ -763,7 +887,7 @@ TEST_F(PlayerWindow, TheFileDialogTakesTheKeyboardAndGivesItBackToTheGame) {
   EXPECT_TRUE(WaitFor([&] { return display_.FocusedWindow() == window_; }, LoadStretchedMs(30000)));
   ASSERT_TRUE(WaitShot([](const Shot& shot) { return HeroAtStart(shot); }, 20000)) << "the stage is not played";
   display_.Xdotool({"keydown", "Right"});
-  const bool walked = WaitShot([](const Shot& shot) { return HeroWalkedRight(shot); }, 10000);
+  const bool walked = WaitShot([](const Shot& shot) { return HeroWalkedRight(shot); }, kAnswerMs);
   display_.Xdotool({"keyup", "Right"});
   EXPECT_TRUE(walked) << "the game's window did not take the keys after the dialog";
   CloseAndExpectCleanExit();
@@ -778,39 +902,22 @@ class SaveFailure : public PlayerWindow {
     StartPlayer();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(WaitTitle(20000));
-    // The save screen's parts on its plain background: the menu, the slot list, the
-    // confirmation.
-    auto plain = [](const Shot& s) {
+    ASSERT_TRUE(CursorTo(0));  // new game
+    ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
+    ASSERT_TRUE(WaitMapSteady()) << "no world map";
+    // The save screen on its plain background draws its small cursor only while it takes keys:
+    // on the menu's first entry, then on the first slot, then on the question's second entry
+    // (No), which Up takes to Yes. Each press is answered before the next.
+    const auto plain = [](const Shot& s) {
       const uint32_t bg = s.At(5, 5);
       return s.w == 640 && s.At(630, 5) == bg && s.At(5, 470) == bg && s.At(630, 470) == bg && s.At(320, 100) == bg;
     };
-    auto menu = [&](const Shot& s) { return plain(s) && s.At(280, 200) != s.At(5, 5) && s.At(160, 170) == s.At(5, 5); };
-    auto slots = [&](const Shot& s) { return plain(s) && s.At(160, 170) != s.At(5, 5) && s.At(300, 408) == s.At(5, 5); };
-    auto confirm = [&](const Shot& s) { return plain(s) && s.At(160, 170) != s.At(5, 5) && s.At(300, 408) != s.At(5, 5); };
-    // Presses the key until the screen shows what it should (a frame may not take a press
-    // while it fades).
-    auto tapUntil = [&](const char* key, const std::function<bool(const Shot&)>& cond) {
-      for (int i = 0; i < 8; ++i) {
-        Tap(key);
-        if (WaitShot(cond, 2500)) return true;
-      }
-      return false;
-    };
-    ASSERT_TRUE(tapUntil("z", [&](const Shot& s) { return TitleMismatches(s) > 100; })) << "no world map";
-    ASSERT_TRUE(tapUntil("x", menu)) << "no save screen";
-    ASSERT_TRUE(tapUntil("z", slots)) << "no slot list";
-    // The question starts on No: Up takes it to Yes, z answers. A slow frame can miss a press:
-    // an answer No goes back to the slot list, a missed answer leaves the question up; either
-    // way the question is asked and answered again.
-    ASSERT_TRUE(tapUntil("z", confirm)) << "no confirmation";
-    for (int i = 0; i < 6 && !box_; ++i) {
-      if (i > 0 && !WaitShot(confirm, 2500)) {
-        ASSERT_TRUE(tapUntil("z", confirm)) << "no confirmation";
-      }
-      Tap("Up");
-      Tap("z");
-      box_ = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(5000));
-    }
+    const auto cursor = [&](const Shot& s) { return plain(s) ? SmallCursorIn(s, 0, 0, 640, 480) : -1; };
+    ASSERT_EQ(PressAndRead("x", cursor, -1), CursorAt(268, 196)) << "no save screen";
+    ASSERT_EQ(PressAndRead("z", cursor, CursorAt(268, 196)), CursorAt(156, 164)) << "no slot list";
+    ASSERT_EQ(PressAndRead("z", cursor, CursorAt(156, 164)), CursorAt(268, 420)) << "no confirmation";
+    ASSERT_EQ(StepAndRead("Up", cursor, CursorAt(268, 420)), CursorAt(268, 404)) << "the question is not on Yes";
+    box_ = PressForWindow("z");
     ASSERT_NE(box_, 0u) << "no box for the failed save";
     SleepMs(LoadStretchedMs(300));
   }
@@ -828,7 +935,7 @@ TEST_F(SaveFailure, TheBoxStandsOverTheGameAndGivesTheKeyboardBack) {
   CaptureOf(0);  // the box over the game, for the screenshots
   display_.Focus(window_);
   Tap("Escape");
-  SleepMs(1000);
+  SleepMs(LoadStretchedMs(1000));
   ASSERT_TRUE(player_->Running()) << "the game's window took Escape while the box was up";
   ASSERT_FALSE(display_.WaitWindowGone(box, 0));
   display_.Focus(box);
@@ -879,6 +986,164 @@ TEST_F(PlayerWindow, TwinStageFilesAreTwoRowsAndTheRawRowPlaysItsOwnFile) {
   ASSERT_TRUE(WaitShot([](const Shot& s) { return HeroAtStart(s); }, 30000)) << "the raw stage is not drawn\n"
                                                                              << player_->Output();
   CloseAndExpectCleanExit();
+}
+
+
+// ---- The world map after a play ----
+
+// The sample game with its first stage, the meadow, made a stage of two ways out: the hero
+// stands on the ground with the goal flag two cells to its left and a pit with spikes at its
+// bottom two cells to its right. Walking right is a miss, walking left a clear, and nothing
+// happens while no key is held. After the clear the play goes back to the map by itself. The
+// game starts with more lives than the sample's.
+constexpr int kTwoWayHeroCol = 4, kTwoWayGoalCol = 1, kTwoWayPitCol = 7;
+
+cStage TwoWayMeadow() {
+  cStage stage = sample::BuildStage(0);
+  stage.m_vPlacedBlock.clear();
+  stage.m_vPlacedChara.clear();
+  stage.m_vPlacedItem.clear();
+  const cBlockData grass = fixture::Block(sample::CHIP_GRASS), dirt = fixture::Block(sample::CHIP_DIRT),
+                   spikes = fixture::DeadlyBlock(sample::CHIP_SPIKES);
+  for (int x = 0; x < 30; ++x) {
+    const bool pit = x == kTwoWayPitCol || x == kTwoWayPitCol + 1;
+    if (!pit) fixture::Place(stage, grass, x, 13);
+    fixture::Place(stage, pit ? spikes : dirt, x, 14);
+  }
+  fixture::Place(stage, sample::GoalDef(), kTwoWayGoalCol, 12);
+  fixture::Place(stage, sample::HeroDef(), kTwoWayHeroCol, 12);
+  stage.m_bAutoContinue = 1;
+  return stage;
+}
+
+// The hero at its start on that stage (it does not scroll there), and the hero having walked
+// into the goal flag's cell (its shirt, in the middle of its 32 dots, left of the cell's end).
+bool HeroAtTheTwoWayStart(const Shot& shot) {
+  return ShirtPixels(shot, kTwoWayHeroCol * 32 - 16, 352, kTwoWayHeroCol * 32 + 48, 416) >= kShirtPixels;
+}
+bool HeroAtTheGoal(const Shot& shot) {
+  const int end = (kTwoWayGoalCol + 1) * 32 + 24;
+  return ShirtPixels(shot, 0, 352, end, 416) >= kShirtPixels && ShirtPixels(shot, end, 352, 640, 416) == 0;
+}
+
+class WorldMapWindow : public PlayerWindow {
+ protected:
+  void SetUp() override {
+    PlayerWindow::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    fixture::Project project(project_);
+    sample::BuildDatabase(project.database);
+    cStage stage = TwoWayMeadow();
+    ASSERT_TRUE(project.WriteStage(stage, sample::Stages()[0].file, 0));
+    // Lives enough for the three misses (the game carries its lives from stage to stage).
+    sample::BuildSystemData(project.systemData);
+    project.systemData.m_vStartLives[GAMEMODE_STORY] = 9;
+    ASSERT_TRUE(project.WriteSystemData());
+  }
+
+  // The rows of the world map's confirmation menu (16 dots high from y 260, the small cursor at
+  // x 180) and of the choice after a miss (from y 272, the cursor at x 196); -1 when none shows.
+  static int MapMenuRow(const Shot& shot) {
+    const int at = SmallCursorIn(shot, 170, 255, 200, 300);
+    return at < 0 ? -1 : (at / 640 - 260) / 16;
+  }
+  static int ChoiceRow(const Shot& shot) {
+    const int at = SmallCursorIn(shot, 186, 267, 216, 312);
+    return at < 0 ? -1 : (at / 640 - 272) / 16;
+  }
+
+  // On the map, the walker on the meadow's node: button 1 opens the confirmation menu on its
+  // second entry, Up takes it to the first, button 1 plays the stage.
+  void EnterTheStage() {
+    ASSERT_EQ(PressAndRead("z", MapMenuRow, -1), 1) << "no confirmation menu";
+    ASSERT_EQ(StepAndRead("Up", MapMenuRow, 1), 0);
+    ASSERT_TRUE(PressUntilShown("z", [](const Shot& shot) { return MapMenuRow(shot) == -1; }));
+    ASSERT_TRUE(WaitShot(HeroAtTheTwoWayStart, kAnswerMs)) << "the stage is not played";
+  }
+
+  // Right held from the start: the hero falls into the spikes, and after its death the choice
+  // opens on its first entry, "Retry". Row 1 takes "Back to the map".
+  void MissAndChoose(int row) {
+    display_.Xdotool({"keydown", "Right"});
+    const bool missed = WaitShot([](const Shot& shot) { return ChoiceRow(shot) == 0; }, kAnswerMs);
+    display_.Xdotool({"keyup", "Right"});
+    ASSERT_TRUE(missed) << "no choice after a miss";
+    if (row == 1) {
+      ASSERT_EQ(StepAndRead("Down", ChoiceRow, 0), 1);
+    }
+    ASSERT_TRUE(PressUntilShown("z", [](const Shot& shot) { return ChoiceRow(shot) == -1; }));
+  }
+
+  // Left held from the start: the hero takes the goal flag, and the stage is cleared. It is let
+  // go once the hero stands in the flag's cell, or once the play's screen fades (the flag taken
+  // a little sooner than that).
+  void Clear() {
+    Shot start;
+    ASSERT_TRUE(WaitShot([&](const Shot& shot) { return HeroAtTheTwoWayStart(start = shot); }, kAnswerMs));
+    const uint32_t bar = start.At(5, 5);
+    display_.Xdotool({"keydown", "Left"});
+    const bool reached = WaitShot([&](const Shot& shot) { return HeroAtTheGoal(shot) || shot.At(5, 5) != bar; }, kAnswerMs);
+    display_.Xdotool({"keyup", "Left"});
+    ASSERT_TRUE(reached) << "the hero did not reach the goal";
+  }
+
+  // Back on the map: from the first frame at full brightness on, the walker's surroundings are
+  // those of the map as first shown, and they stay so while no key is pressed.
+  void ExpectTheMapAroundTheWalker(const Shot& first, const char* after) {
+    ASSERT_TRUE(WaitShot([&](const Shot& shot) { return MapDifferences(shot, first) == 0; }, kAnswerMs))
+        << after << ": the map does not show the walker's surroundings";
+    const long long end = NowMs() + LoadStretchedMs(1500);
+    while (NowMs() < end) {
+      const int differ = MapDifferences(Capture(), first);
+      ASSERT_EQ(differ, 0) << after << ": the view left the walker";
+      SleepMs(20);
+    }
+  }
+};
+
+// NEW GAME, and at once, before the walker has moved, the meadow entered through its
+// confirmation menu; after a miss the choice goes back to the map. The map shows the walker's
+// surroundings as it did after NEW GAME, from the first frames back: so it does after a second
+// miss that followed a retry, and after a clear.
+TEST_F(WorldMapWindow, BackFromAStageEnteredAtOnceTheMapShowsTheWalkersSurroundings) {
+  StartPlayer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitTitle(30000));
+  ASSERT_TRUE(CursorTo(0));  // new game
+  ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
+  Shot first;
+  ASSERT_TRUE(WaitMapSteady(&first)) << "no world map";
+
+  ASSERT_NO_FATAL_FAILURE(EnterTheStage());
+  ASSERT_NO_FATAL_FAILURE(MissAndChoose(1));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMapAroundTheWalker(first, "after a miss"));
+
+  ASSERT_NO_FATAL_FAILURE(EnterTheStage());
+  ASSERT_NO_FATAL_FAILURE(MissAndChoose(0));
+  ASSERT_TRUE(WaitShot([](const Shot& shot) { return ChoiceRow(shot) == -1 && HeroAtTheTwoWayStart(shot); }, kAnswerMs))
+      << "the retry did not start the stage again";
+  ASSERT_NO_FATAL_FAILURE(MissAndChoose(1));
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMapAroundTheWalker(first, "after a retry"));
+
+  ASSERT_NO_FATAL_FAILURE(EnterTheStage());
+  ASSERT_NO_FATAL_FAILURE(Clear());
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMapAroundTheWalker(first, "after a clear"));
+  CloseAndExpectCleanExit();
+}
+
+// A stage named on the command line that does not exist, named with characters that code page
+// 932 has no code for: the title menu opens, and standard error holds one line that names the
+// file in its own characters and says why it was not played. The program closes in order.
+TEST_F(PlayerWindow, AMissingStageNamedAtStartOpensTheTitleAndIsToldOnce) {
+  const std::string stage = reinterpret_cast<const char*>(u8"data/stg4/nowhere é🎮.stg4");
+  StartPlayer({}, stage);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitTitle(30000)) << player_->Output();
+  const std::vector<std::string> told = {"tessellwhirl: the stage file " + stage +
+                                         " named at start cannot be played: No such file or directory"};
+  EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: "), told) << player_->Output();
+  CloseAndExpectCleanExit();
+  EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: "), told) << player_->Output();
 }
 
 }  // namespace

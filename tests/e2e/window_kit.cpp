@@ -65,7 +65,7 @@ void StartTestDisplay(XDisplay& display) {
   if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
   ASSERT_TRUE(ProgramInstalled("xdotool")) << "xdotool is not installed (tools/setup_debian.sh)";
   std::string error;
-  ASSERT_TRUE(display.Start(&error)) << error;
+  ASSERT_TRUE(display.Start(&error, LoadStretchedMs(10000))) << error;
 }
 
 Shot CaptureKept(const XDisplay& display, unsigned long window) {

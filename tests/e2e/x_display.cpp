@@ -5,12 +5,15 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+
+extern char** environ;
 
 namespace {
 
@@ -43,7 +46,7 @@ bool ProgramInstalled(const char* name) {
 
 XDisplay::~XDisplay() { Kill(); }
 
-bool XDisplay::Start(std::string* error) {
+bool XDisplay::Start(std::string* error, int ms) {
   int fds[2];
   if (pipe(fds) != 0) {
     *error = "pipe failed";
@@ -70,7 +73,7 @@ bool XDisplay::Start(std::string* error) {
   }
   // The server writes its display number and a line feed once it listens.
   std::string number;
-  const long long end = NowMs() + 10000;
+  const long long end = NowMs() + ms;
   while (NowMs() < end) {
     pollfd p{fds[0], POLLIN, 0};
     if (poll(&p, 1, 100) <= 0) continue;
@@ -287,17 +290,20 @@ void XDisplay::RequestClose(unsigned long window) const {
 }
 
 int XDisplay::Xdotool(const std::vector<std::string>& args) const {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("DISPLAY", name_.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("xdotool"));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execvp("xdotool", argv.data());
-    _exit(127);
-  }
-  if (pid < 0) return -1;
+  // Spawned without copying the test program (a fork of a large sanitizer build takes long on
+  // a loaded machine): what the keys' timing sees is xdotool's own.
+  const std::string display = "DISPLAY=" + name_;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "DISPLAY=", 8) != 0) envp.push_back(*e);
+  envp.push_back(const_cast<char*>(display.c_str()));
+  envp.push_back(nullptr);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>("xdotool"));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
   int status = 0;
   waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

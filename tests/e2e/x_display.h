@@ -30,8 +30,9 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   // Starts Xvfb with one 1024 × 768 screen of 24 bits on the first free display number and
-  // connects to it; held keys do not repeat. False, with the reason, when it does not come up.
-  bool Start(std::string* error);
+  // connects to it; held keys do not repeat. False, with the reason, when it does not report its
+  // display within ms (the caller stretches it with the load).
+  bool Start(std::string* error, int ms);
   // Connects to a display already running (name as in DISPLAY), without owning it.
   bool Attach(const std::string& name);
   // ":N", for DISPLAY.
