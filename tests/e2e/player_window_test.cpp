@@ -971,8 +971,7 @@ TEST_F(PlayerWindow, TwinStageFilesAreTwoRowsAndTheRawRowPlaysItsOwnFile) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   ASSERT_TRUE(CursorTo(kRowFreePlay));
-  Tap("z");
-  const unsigned long dialog = WaitDialog();
+  const unsigned long dialog = OpenDialog();
   ASSERT_NE(dialog, 0u) << "no file dialog";
   const Shot shot = CaptureOf(dialog);
   constexpr uint32_t kListBackground = 0xFFFFFF;
@@ -981,7 +980,7 @@ TEST_F(PlayerWindow, TwinStageFilesAreTwoRowsAndTheRawRowPlaysItsOwnFile) {
   // [..], [old_ver], c01-1 .. c04-1, then the raw name (its first byte 0x95 sorts before the
   // UTF-8 one's 0xE8).
   ChooseInDialog(6);
-  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
+  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(kAnswerMs)));
   display_.Focus(window_);
   ASSERT_TRUE(WaitShot([](const Shot& s) { return HeroAtStart(s); }, 30000)) << "the raw stage is not drawn\n"
                                                                              << player_->Output();
