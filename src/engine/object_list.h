@@ -52,6 +52,16 @@ class cObjectList {
       if (!(*it)->m_bRemoved) fn(**it);
     }
   }
+  // Calls fn on every object that is not removed among the stored elements first .. last - 1,
+  // in list order. For readers that change nothing, also on another thread while the list's
+  // own thread changes nothing either: no check point, no walk counted.
+  template <class F>
+  void ReadRange(size_t first, size_t last, F fn) const {
+    auto it = m_list.begin();
+    for (size_t i = 0; i < first && it != m_list.end(); ++i) ++it;
+    for (size_t i = first; i < last && it != m_list.end(); ++i, ++it)
+      if (!(*it)->m_bRemoved) fn(static_cast<const T&>(**it));
+  }
   // The first object that is not removed and passes pred; null when none.
   template <class P>
   T* Find(P pred) {

@@ -1,5 +1,6 @@
 #include "engine/play_digest.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -12,27 +13,79 @@
 
 namespace {
 
-// Where the writer's bytes go: into a text, or straight into the FNV-1a hash, byte by byte
-// as they are made (the hash's steps then overlap with the making of the next bytes).
-class cTextSink {
+// Where the writer's bytes go: into a text, or straight into the FNV-1a hash.
+
+// Into a text whose storage is kept from call to call (it grows only while the text is longer
+// than any before); numbers are written in place, into room the sink gives (Room), then kept
+// with their length (Take).
+class cBufferSink {
  public:
-  explicit cTextSink(std::string& text) : m_Text(text) {}
-  void Byte(char c) { m_Text.push_back(c); }
-  void Bytes(const char* s, size_t n) { m_Text.append(s, n); }
+  explicit cBufferSink(std::string& text) : m_Text(text) {
+    m_Text.resize(std::max<size_t>(m_Text.capacity(), 4096));
+    m_pAt = m_Text.data();
+    m_pEnd = m_pAt + m_Text.size();
+  }
+  ~cBufferSink() { m_Text.resize(static_cast<size_t>(m_pAt - m_Text.data())); }
+  cBufferSink(const cBufferSink&) = delete;
+  cBufferSink& operator=(const cBufferSink&) = delete;
+
+  [[gnu::always_inline]] void Byte(char c) {
+    *Room(1) = c;
+    Take(1);
+  }
+  template <size_t N>
+  [[gnu::always_inline]] void Literal(const char* s) {
+    std::memcpy(Room(N), s, N);
+    Take(N);
+  }
+  void Bytes(const char* s, size_t n) {
+    std::memcpy(Room(n), s, n);
+    Take(n);
+  }
+  // At least n bytes to write into; Take(k) keeps the first k of them.
+  [[gnu::always_inline]] char* Room(size_t n) {
+    if (static_cast<size_t>(m_pEnd - m_pAt) < n) [[unlikely]]
+      Grow(n);
+    return m_pAt;
+  }
+  [[gnu::always_inline]] void Take(size_t k) { m_pAt += k; }
 
  private:
+  [[gnu::noinline]] void Grow(size_t n) {
+    const size_t used = static_cast<size_t>(m_pAt - m_Text.data());
+    m_Text.resize(std::max(m_Text.size() * 2, used + n));
+    m_pAt = m_Text.data() + used;
+    m_pEnd = m_Text.data() + m_Text.size();
+  }
+
   std::string& m_Text;
+  char* m_pAt;
+  char* m_pEnd;
 };
 
+// Into the hash, byte by byte as they are made: the hash's steps each wait for the one before,
+// and the making of the next bytes overlaps with them.
 class cHashSink {
  public:
   void Byte(char c) { m_nHash = (m_nHash ^ static_cast<unsigned char>(c)) * kPrime; }
+  // A literal's bytes, each a constant of the code.
+  template <size_t N>
+  void Literal(const char* s) {
+    [&]<size_t... I>(std::index_sequence<I...>) { (Byte(s[I]), ...); }(std::make_index_sequence<N>{});
+  }
   void Bytes(const char* s, size_t n) { m_nHash = DigestBytes(m_nHash, s, n); }
   uint64_t Hash() const { return m_nHash; }
 
  private:
   static constexpr uint64_t kPrime = 1099511628211ULL;
   uint64_t m_nHash = kDigestBasis;
+};
+
+// Whether a sink takes numbers written in place.
+template <class Sink>
+concept InPlaceSink = requires(Sink& sink) {
+  sink.Room(size_t{1});
+  sink.Take(size_t{1});
 };
 
 // The one writer of the state, over either sink: the digest is the hash of the text by
@@ -46,10 +99,9 @@ class cStateWriter {
   cStateWriter(const cStateWriter&) = delete;
   cStateWriter& operator=(const cStateWriter&) = delete;
 
-  // A literal goes in byte by byte, each byte a constant of the code.
   template <size_t N>
   cStateWriter& operator<<(const char (&literal)[N]) {
-    [&]<size_t... I>(std::index_sequence<I...>) { (m_Sink.Byte(literal[I]), ...); }(std::make_index_sequence<N - 1>{});
+    m_Sink.template Literal<N - 1>(literal);
     return *this;
   }
   cStateWriter& Text(const char* s) {
@@ -90,10 +142,17 @@ class cStateWriter {
     else
       *this << "0x1";
     if (fraction) {
-      m_Sink.Byte('.');
-      // The digits down to the last one that is not 0.
-      const int last = std::countr_zero(fraction) / 4 * 4;
-      for (int shift = 48; shift >= last; shift -= 4) m_Sink.Byte(kDigits[(fraction >> shift) & 15]);
+      // The point and the digits down to the last one that is not 0.
+      if constexpr (InPlaceSink<Sink>) {
+        char* out = m_Sink.Room(17);
+        out[0] = '.';
+        HexDigits(fraction << 12, out + 1);
+        m_Sink.Take(static_cast<size_t>(1 + 13 - std::countr_zero(fraction) / 4));
+      } else {
+        m_Sink.Byte('.');
+        const int last = std::countr_zero(fraction) / 4 * 4;
+        for (int shift = 48; shift >= last; shift -= 4) m_Sink.Byte(kDigits[(fraction >> shift) & 15]);
+      }
     }
     const int exponent = biased == 0 ? (fraction ? -1022 : 0) : biased - 1023;
     if (exponent < 0) {
@@ -108,10 +167,50 @@ class cStateWriter {
 
  private:
   static constexpr char kDigits[] = "0123456789abcdef";
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+
+  // The 16 hexadecimal digits of v, highest first, lower case: each half's nibbles spread into
+  // the bytes of a word and made characters all at once.
+  static void HexDigits(uint64_t v, char* out) {
+    for (int half = 0; half < 2; ++half) {
+      uint64_t t = half == 0 ? v >> 32 : v & 0xFFFFFFFFu;
+      t = (t | t << 16) & 0x0000FFFF0000FFFFull;
+      t = (t | t << 8) & 0x00FF00FF00FF00FFull;
+      t = (t | t << 4) & 0x0F0F0F0F0F0F0F0Full;
+      // Byte k holds nibble k from the lowest; a nibble of 10 and above becomes a letter.
+      const uint64_t letters = ((t + 0x0606060606060606ull) >> 4) & 0x0101010101010101ull;
+      t += 0x3030303030303030ull + letters * ('a' - '0' - 10);
+      for (int k = 0; k < 8; ++k) out[half * 8 + k] = static_cast<char>(t >> (56 - 8 * k));
+    }
+  }
 
   void Decimal(uint64_t u) {
     if (u < 10) {
       m_Sink.Byte(static_cast<char>('0' + u));
+      return;
+    }
+    if constexpr (InPlaceSink<Sink>) {
+      // Written from its last digit back, two digits a division.
+      int n = 2;
+      for (uint64_t rest = u / 100; rest != 0; rest /= 10) ++n;
+      char* const out = m_Sink.Room(20);
+      char* first = out + n;
+      while (u >= 100) {
+        const unsigned pair = static_cast<unsigned>(u % 100);
+        u /= 100;
+        *--first = kPairs[2 * pair + 1];
+        *--first = kPairs[2 * pair];
+      }
+      if (u >= 10) {
+        *--first = kPairs[2 * u + 1];
+        *--first = kPairs[2 * u];
+      } else {
+        *--first = static_cast<char>('0' + u);
+      }
+      m_Sink.Take(static_cast<size_t>(n));
       return;
     }
     char digits[20];
@@ -228,18 +327,25 @@ void WriteItem(W& w, const cItem& item) {
   w.Int(item.m_nLife) << "\n";
 }
 
+// The state in three parts: the heroes and the characters stored before position `split` of the
+// character list; the characters from there on; the rest. Only the last reads this thread's own
+// state (the random generator), and none changes anything.
 template <class W>
-void WritePlayState(W& w) {
+void WriteHead(W& w, size_t split) {
   for (const cPlayer& p : g_vPlayer) WriteChara(w, "hero", p);
-  // A walk of the list, so that removed characters (not yet swept) are counted too.
-  const size_t stored = g_lChara.Stored();
-  size_t seen = 0;
-  g_lChara.ForEach([&](cStageChara& c) {
-    WriteChara(w, "chara", c);
-    ++seen;
-  });
+  g_lChara.ReadRange(0, split, [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+}
+
+template <class W>
+void WriteMiddle(W& w, size_t split) {
+  g_lChara.ReadRange(split, g_lChara.Stored(), [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+}
+
+template <class W>
+void WriteTail(W& w) {
+  // The removed characters not yet swept.
   w << "removed awaiting sweep=";
-  w.Size(stored - seen) << "\n";
+  w.Size(g_lChara.Stored() - g_lChara.Count()) << "\n";
   g_lItem.ForEach([&](cItem& item) { WriteItem(w, item); });
   if (cPlayScene* scene = g_lpPlayScene) {
     scene->m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
@@ -271,14 +377,42 @@ void WritePlayState(W& w) {
   w.Hex8(CrtRandState()) << "\n";
 }
 
+template <class W>
+void WritePlayState(W& w) {
+  const size_t all = g_lChara.Stored();
+  WriteHead(w, all);
+  WriteTail(w);
+}
+
+template <void (*Write)(cStateWriter<cBufferSink>&, size_t)>
+void WritePart(std::string& text, size_t split) {
+  cBufferSink sink(text);
+  cStateWriter<cBufferSink> w(sink);
+  Write(w, split);
+}
+
 }  // namespace
 
 std::string DescribePlayState() {
   std::string out;
-  cTextSink sink(out);
-  cStateWriter<cTextSink> w(sink);
+  cBufferSink sink(out);
+  cStateWriter<cBufferSink> w(sink);
   WritePlayState(w);
   return out;
+}
+
+size_t StoredCharaCount() { return g_lChara.Stored(); }
+
+void WritePlayStateHead(std::string& text, size_t split) { WritePart<WriteHead<cStateWriter<cBufferSink>>>(text, split); }
+
+void WritePlayStateMiddle(std::string& text, size_t split) {
+  WritePart<WriteMiddle<cStateWriter<cBufferSink>>>(text, split);
+}
+
+void WritePlayStateTail(std::string& text) {
+  cBufferSink sink(text);
+  cStateWriter<cBufferSink> w(sink);
+  WriteTail(w);
 }
 
 uint64_t DigestBytes(uint64_t hash, const void* data, size_t size) {

@@ -11,6 +11,16 @@
 // written exactly (hexadecimal floating point), then the drawing lists by id, the scrolls, the
 // scene's counters and the random generator's state.
 std::string DescribePlayState();
+// The same text in three parts, each into a text that keeps its storage for the next call: the
+// heroes and the characters stored before position `split` of the character list (removed ones
+// count as stored); the characters from there on; the rest. Their concatenation is
+// DescribePlayState. The parts change nothing, and the middle one reads only the characters (no
+// state of the thread that writes it), so it may be written on another thread while this one
+// writes the others and nothing changes the play objects.
+size_t StoredCharaCount();
+void WritePlayStateHead(std::string& text, size_t split);
+void WritePlayStateMiddle(std::string& text, size_t split);
+void WritePlayStateTail(std::string& text);
 // A 64-bit FNV-1a hash of DescribePlayState, made by the same writer without making the text.
 uint64_t PlayStateDigest();
 // FNV-1a over bytes, continuing from a hash (start with kDigestBasis).

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "defs/cmd_kind.h"
@@ -122,10 +123,21 @@ cStage BusyStage(int charas, int width) {
   return s;
 }
 
-// The digest of the state as it stands and the hash of its text agree.
+// The digest of the state as it stands and the hash of its text agree; and the text in three
+// parts, split anywhere in the character list (removed characters count as stored), into texts
+// that held something longer before, is the same text.
 void ExpectDigestOfText(const char* when) {
   const std::string text = DescribePlayState();
   ASSERT_EQ(PlayStateDigest(), Fnv1a(text)) << when << " (" << text.size() << " bytes of text)";
+  const size_t stored = g_lChara.Stored();
+  ASSERT_EQ(StoredCharaCount(), stored);
+  for (size_t split : {size_t{0}, size_t{1}, stored / 2, stored > 0 ? stored - 1 : 0, stored, stored + 3}) {
+    std::string head(text.size() + 10, 'h'), middle(text.size() + 10, 'm'), tail(text.size() + 10, 't');
+    WritePlayStateHead(head, split);
+    WritePlayStateMiddle(middle, split);
+    WritePlayStateTail(tail);
+    ASSERT_EQ(head + middle + tail, text) << when << ", split at " << split << " of " << stored;
+  }
 }
 
 TEST(PlayDigest, TheHashOfBytesIsFnv1aAtEveryLength) {
@@ -172,6 +184,18 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
     if (n++ % 3 == 0) cObjectList<cStageChara>::Remove(c);
   });
   ExpectDigestOfText("after removals");
+  // The middle part written on another thread while this one writes the others.
+  {
+    const std::string text = DescribePlayState();
+    const size_t split = g_lChara.Stored() / 3;
+    std::string head, middle, tail;
+    std::thread other([&] { WritePlayStateMiddle(middle, split); });
+    WritePlayStateHead(head, split);
+    WritePlayStateTail(tail);
+    other.join();
+    EXPECT_EQ(head + middle + tail, text);
+    EXPECT_NE(middle.find("chara id="), std::string::npos);
+  }
   const double odd[] = {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
                         HUGE_VAL, -HUGE_VAL, -0.0, DBL_MIN / 4, DBL_MAX, -DBL_TRUE_MIN};
   size_t k = 0;

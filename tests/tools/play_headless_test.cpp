@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -143,6 +145,66 @@ TEST(PlayHeadlessProject, StagesUnderNamesOfAnyBytesAreTakenByTheirNamesWithoutT
 // The sample game written into and played from a folder whose path holds characters without a
 // code of code page 932: the same frames as in a plain folder, and the replay recorded there plays
 // them again.
+// FNV-1a from the digests' own starting value, one byte at a time, as its definition gives it.
+uint64_t Fnv1a(const std::string& bytes) {
+  uint64_t h = 1469598103934665603ULL;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 1099511628211ULL;
+  }
+  return h;
+}
+
+// Each frame's line gives the digest of that frame's state: the hash of the state text that
+// --describe prints after it, for the first frame, frames in the middle and the last one; the
+// lines come in frame order, and the last line is the hash of all of them.
+TEST(PlayHeadlessProject, EachFramesDigestIsTheHashOfItsStateText) {
+  TempDir dir;
+  const std::string root = dir / "game";
+  std::string error;
+  ASSERT_TRUE(sample::WriteSampleGame(root, &error)) << error;
+  constexpr int kFrames = 60;
+  for (int described : {1, 2, 37, kFrames}) {
+    SCOPED_TRACE(described);
+    const HeadlessRun run = RunHeadless("--project '" + root + "' --frames " + std::to_string(kFrames) +
+                                        " --random-input 3 --describe " + std::to_string(described) +
+                                        " 'data\\stg4\\c01-1.stg4'");
+    ASSERT_EQ(run.status, 0) << run.out;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < run.out.size();) {
+      const size_t end = run.out.find('\n', at);
+      ASSERT_NE(end, std::string::npos);
+      lines.push_back(run.out.substr(at, end - at + 1));
+      at = end + 1;
+    }
+    std::string text, all;
+    uint64_t described_digest = 0;
+    int frame = 0;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& line = lines[i];
+      char hex[17] = {};
+      int number = 0;
+      if (std::sscanf(line.c_str(), "%d %16[0-9a-f]\n", &number, hex) == 2 && line.size() == std::to_string(number).size() + 18) {
+        ASSERT_EQ(number, ++frame) << line;
+        const uint64_t digest = std::stoull(hex, nullptr, 16);
+        all.append(reinterpret_cast<const char*>(&digest), sizeof digest);
+        if (number == described) described_digest = digest;
+      } else if (line.rfind("digest ", 0) == 0) {
+        ASSERT_EQ(i + 1, lines.size());
+        EXPECT_EQ(std::stoull(line.substr(7), nullptr, 16), Fnv1a(all));
+      } else {
+        ASSERT_EQ(frame, described) << "state text after the line of another frame: " << line;
+        text += line;
+      }
+    }
+    EXPECT_EQ(frame, kFrames);
+    ASSERT_EQ(text.rfind("hero id=", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("\nchara id="), std::string::npos);
+    EXPECT_NE(text.find("\nrandom="), std::string::npos);
+    EXPECT_EQ(Fnv1a(text), described_digest);
+  }
+}
+
 TEST(PlayHeadlessProject, TheSampleGameInAFolderOfAnyNamePlaysAsInAPlainOne) {
   TempDir dir;
   const std::string plain = dir / "plain/game";

@@ -55,6 +55,7 @@
 #include "project/stage_load.h"
 #include "project/system_data.h"
 
+#include "digest_pipe.h"
 #include "frame_png.h"
 
 namespace {
@@ -405,6 +406,14 @@ int main(int argc, char** argv) {
   bool failed = false;
   std::string nextStage;
   {
+    // A frame's digest line (and its state text, when asked for) comes once the next frame has
+    // played, or the run has ended.
+    cDigestPipe digests([&](long frame, uint64_t digest, const std::string (&text)[3]) {
+      all = DigestBytes(all, &digest, sizeof digest);
+      std::printf("%ld %016" PRIx64 "\n", frame, digest);
+      if (frame == o.describe)
+        for (const std::string& part : text) std::fwrite(part.data(), 1, part.size(), stdout);
+    });
     cPlayScene scene;
     scene.m_nSeed = static_cast<int32_t>(o.seed);
     g_lpPlayScene = &scene;
@@ -414,16 +423,14 @@ int main(int argc, char** argv) {
       const long frame = g_timeline.frame;
       scene.Update();
       AdvanceTestClock(16);
-      const uint64_t digest = PlayStateDigest();
-      all = DigestBytes(all, &digest, sizeof digest);
-      std::printf("%ld %016" PRIx64 "\n", frame, digest);
-      if (frame == o.describe) std::printf("%s", DescribePlayState().c_str());
+      digests.Push(frame);
       // This frame, and the one that ended a hold in it (nothing was drawn in that one).
       WritePicturesUpTo(g_timeline.frame);
       // Play ends with the end-of-play display or the game over.
       if (nextStage.empty() && (scene.m_nState == 4 || scene.m_nState == 6)) nextStage = NextStageReport(scene);
       if (scene.m_bInitFailed) break;
     }
+    digests.Finish();
     if (g_picturesFailed) failed = true;
     for (const FramePicture& p : o.pictures) {
       if (p.written) continue;
