@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "draw/png_file.h"
 #include "fixture/fixture.h"
 #include "platform/text_engine.h"
 #include "project/shell_state.h"
@@ -260,16 +261,34 @@ class PlayerWindow : public testing::Test {
   // below it, the lives at the top right and the ranking window on the right. The points where
   // two shots differ there: the left 200 dots of the screen, and the rows from the walker's down
   // to x 360 but for the walker's cell.
+  static bool OverTheMap(int x, int y) {
+    return x < 360 && !(x >= 200 && y < 224) && !(x >= 288 && x < 320 && y >= 224 && y < 256);
+  }
   static int MapDifferences(const Shot& a, const Shot& b) {
     if (a.w != 640 || a.h != 480 || b.w != 640 || b.h != 480) return -1;
     int n = 0;
     for (int y = 0; y < 480; ++y)
-      for (int x = 0; x < 360; ++x) {
-        if (x >= 200 && y < 224) continue;
-        if (x >= 288 && x < 320 && y >= 224 && y < 256) continue;
-        n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
-      }
+      for (int x = 0; x < 360; ++x) n += OverTheMap(x, y) && (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
     return n;
+  }
+  // Where two shots differ as MapDifferences counts them, for a failure's message: the count and
+  // the box around the points. With TW_E2E_SHOTS set, both shots are kept there too.
+  static std::string DescribeMapDifferences(const Shot& a, const Shot& b) {
+    if (a.w != 640 || a.h != 480 || b.w != 640 || b.h != 480)
+      return "a shot of " + std::to_string(a.w) + " x " + std::to_string(a.h);
+    int n = 0, x0 = 640, y0 = 480, x1 = -1, y1 = -1;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 360; ++x) {
+        if (!OverTheMap(x, y) || (a.At(x, y) & 0xFFFFFF) == (b.At(x, y) & 0xFFFFFF)) continue;
+        ++n;
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+      }
+    if (const char* folder = std::getenv("TW_E2E_SHOTS")) {
+      WritePngFile((std::string(folder) + "/map-seen.png").c_str(), a.w, a.h, a.px.data());
+      WritePngFile((std::string(folder) + "/map-expected.png").c_str(), b.w, b.h, b.px.data());
+    }
+    return std::to_string(n) + " points differ, within x " + std::to_string(x0) + ".." + std::to_string(x1) + ", y " +
+           std::to_string(y0) + ".." + std::to_string(y1);
   }
 
   // The world map has faded in after the title and stands still (the walker takes keys): the
@@ -1015,14 +1034,9 @@ cStage TwoWayMeadow() {
   return stage;
 }
 
-// The hero at its start on that stage (it does not scroll there), and the hero having walked
-// into the goal flag's cell (its shirt, in the middle of its 32 dots, left of the cell's end).
+// The hero at its start on that stage (it does not scroll there).
 bool HeroAtTheTwoWayStart(const Shot& shot) {
   return ShirtPixels(shot, kTwoWayHeroCol * 32 - 16, 352, kTwoWayHeroCol * 32 + 48, 416) >= kShirtPixels;
-}
-bool HeroAtTheGoal(const Shot& shot) {
-  const int end = (kTwoWayGoalCol + 1) * 32 + 24;
-  return ShirtPixels(shot, 0, 352, end, 416) >= kShirtPixels && ShirtPixels(shot, end, 352, 640, 416) == 0;
 }
 
 class WorldMapWindow : public PlayerWindow {
@@ -1074,27 +1088,36 @@ class WorldMapWindow : public PlayerWindow {
   }
 
   // Left held from the start: the hero takes the goal flag, and the stage is cleared. It is let
-  // go once the hero stands in the flag's cell, or once the play's screen fades (the flag taken
-  // a little sooner than that).
-  void Clear() {
+  // go once the play's screen fades out after the clear (its top bar darker than at the start)
+  // or the map shows: no earlier, since the hero standing beside the flag has not always taken
+  // it, and a shot may show the hero a few dots short of the flag's box. Left held a little
+  // longer does nothing: the play stands still once cleared, and on the map the cell left of
+  // the node is one the walker cannot enter.
+  void Clear(const Shot& map) {
     Shot start;
     ASSERT_TRUE(WaitShot([&](const Shot& shot) { return HeroAtTheTwoWayStart(start = shot); }, kAnswerMs));
-    const uint32_t bar = start.At(5, 5);
+    const int bar = Brightness(start.At(5, 5));
     display_.Xdotool({"keydown", "Left"});
-    const bool reached = WaitShot([&](const Shot& shot) { return HeroAtTheGoal(shot) || shot.At(5, 5) != bar; }, kAnswerMs);
+    const bool cleared = WaitShot(
+        [&](const Shot& shot) { return Brightness(shot.At(5, 5)) < bar - 24 || MapDifferences(shot, map) == 0; },
+        kAnswerMs);
     display_.Xdotool({"keyup", "Left"});
-    ASSERT_TRUE(reached) << "the hero did not reach the goal";
+    ASSERT_TRUE(cleared) << "the stage was not cleared";
   }
+  // The sum of a pixel's red, green and blue. A fade-in only brightens the bar, so one seen
+  // darker than a shot of the stage's start belongs to the fade-out.
+  static int Brightness(uint32_t c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255); }
 
   // Back on the map: from the first frame at full brightness on, the walker's surroundings are
   // those of the map as first shown, and they stay so while no key is pressed.
   void ExpectTheMapAroundTheWalker(const Shot& first, const char* after) {
-    ASSERT_TRUE(WaitShot([&](const Shot& shot) { return MapDifferences(shot, first) == 0; }, kAnswerMs))
-        << after << ": the map does not show the walker's surroundings";
+    Shot last;
+    ASSERT_TRUE(WaitShot([&](const Shot& shot) { return MapDifferences(last = shot, first) == 0; }, kAnswerMs))
+        << after << ": the map does not show the walker's surroundings; " << DescribeMapDifferences(last, first);
     const long long end = NowMs() + LoadStretchedMs(1500);
     while (NowMs() < end) {
-      const int differ = MapDifferences(Capture(), first);
-      ASSERT_EQ(differ, 0) << after << ": the view left the walker";
+      const Shot shot = Capture();
+      ASSERT_EQ(MapDifferences(shot, first), 0) << after << ": the view left the walker; " << DescribeMapDifferences(shot, first);
       SleepMs(20);
     }
   }
@@ -1125,7 +1148,7 @@ TEST_F(WorldMapWindow, BackFromAStageEnteredAtOnceTheMapShowsTheWalkersSurroundi
   ASSERT_NO_FATAL_FAILURE(ExpectTheMapAroundTheWalker(first, "after a retry"));
 
   ASSERT_NO_FATAL_FAILURE(EnterTheStage());
-  ASSERT_NO_FATAL_FAILURE(Clear());
+  ASSERT_NO_FATAL_FAILURE(Clear(first));
   ASSERT_NO_FATAL_FAILURE(ExpectTheMapAroundTheWalker(first, "after a clear"));
   CloseAndExpectCleanExit();
 }
