@@ -33,6 +33,7 @@
 #include "engine/scr_effect.h"
 #include "engine/shot.h"
 #include "engine/stage_draw.h"
+#include "fixture/crowd_stages.h"
 #include "fixture/fixture.h"
 #include "frame_copy.h"
 #include "layer_scene.h"
@@ -45,13 +46,10 @@
 
 namespace {
 
-// One sub-step a frame, no start banners, the grid enclosed: play begins with the first frame.
-void StartAtOnce(cStage& stage) {
-  stage.m_nSpeedLevel = 1;
-  stage.m_bShowStartBanner = 0;
-  stage.m_bShowStageBanner = 0;
-  fixture::EncloseGrid(stage);
-}
+using fixture::MakerStage;
+using fixture::PileStage;
+using fixture::PlacedStage;
+using fixture::StartAtOnce;
 
 using framecopy::BM_FrameCopy;
 BENCHMARK(BM_FrameCopy)->Unit(benchmark::kMicrosecond);
@@ -263,22 +261,6 @@ BENCHMARK(BM_CrowdFrame)->Args({250, 75})->Args({500, 150})->Args({1000, 300})->
 
 // Stages whose objects multiply, timed once they hold the most a stage holds.
 
-// A 20 × 15 stage: the hero on a floor at its left end, and the maker, entry 1 of the stage's
-// character palette, placed at its right end with a flow that runs every frame.
-cStage MakerStage(const cFlow& flow, bool flying) {
-  cStage s = fixture::Stage(20, 15);
-  fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
-  fixture::Place(s, fixture::Hero(2), 1, 13);
-  cCharaData maker = fixture::Chara(3);
-  maker.m_byFlying = flying ? 1 : 0;
-  maker.m_vFlow.push_back(flow);
-  s.m_vChara.push_back(maker);
-  s.m_vItem.push_back(fixture::Item(4));
-  fixture::Place(s, maker, 16, flying ? 5 : 13);
-  StartAtOnce(s);
-  return s;
-}
-
 // BM_SelfSummon/per/palette/index: a character whose every-frame summon of `per` characters
 // names itself, directly (palette 1, index 1), through the load's repair of a missing entry
 // (index 999 or -1) or through a palette number other than 0 and 1 (7), in the air; /1 with
@@ -304,27 +286,6 @@ BENCHMARK(BM_SelfSummon)
 // BM_PlacedCharas/n: a stage file that places n characters on floors, 128 to a row a cell
 // apart, in collision layers 2 and 3 by turns, the hero on the lowest floor; every character
 // acts wherever the screen stands (activation range 3).
-cStage PlacedStage(int charas, int items) {
-  constexpr int perRow = 128;
-  const int rows = (charas + perRow - 1) / perRow;
-  cStage stage = fixture::Stage(2 * perRow + 4, 3 * rows + 4);
-  for (int r = 0; r <= rows; ++r) fixture::Fill(stage, fixture::Block(1), 0, 3 * r + 3, 2 * perRow + 3, 3 * r + 3);
-  // The hero takes no hits: the stage plays on without a restart.
-  cCharaData hero = fixture::Hero(2);
-  hero.m_byInvincible = 2;
-  fixture::Place(stage, hero, 1, 3 * rows + 2);
-  cCharaData def = fixture::Chara(3);
-  def.m_byActRange = 3;
-  for (int i = 0; i < charas; ++i) {
-    def.m_byLayer = static_cast<uint8_t>(2 + i % 2);
-    fixture::Place(stage, def, 2 + 2 * (i % perRow), 3 * (i / perRow) + 2);
-  }
-  const cItemData item = fixture::Item(4);
-  for (int i = 0; i < items; ++i) fixture::Place(stage, item, 3 + 2 * (i % perRow), 3 * (i / perRow) + 1);
-  StartAtOnce(stage);
-  return stage;
-}
-
 void BM_PlacedCharas(benchmark::State& state) {
   TimeFrames(state, PlacedStage(Scaled(state.range(0)), 0), nullptr, nullptr, 0);
 }
@@ -357,19 +318,7 @@ BENCHMARK(BM_StageStart)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 // pile is the most characters a stage holds.
 void BM_MeetingPile(benchmark::State& state) {
   const int n = Scaled(state.range(0) / 2);
-  cStage stage = fixture::Stage(20, 15);
-  fixture::Fill(stage, fixture::Block(1), 0, 14, 19, 14);
-  fixture::Place(stage, fixture::Hero(2), 1, 13);
-  cCharaData def = fixture::Chara(3);
-  def.m_byFlying = 1;
-  def.m_nPower = 1;
-  def.m_nMaxHp = 1000000;
-  for (int i = 0; i < 2 * n; ++i) {
-    def.m_byLayer = static_cast<uint8_t>(2 + i % 2);
-    fixture::Place(stage, def, 12, 6);
-  }
-  stage.m_bHitOnScreenOnly = 0;
-  StartAtOnce(stage);
+  const cStage stage = PileStage(n, false);
   // Timed after the first frame, in which every pair hurts each other and starts its pauses.
   int played = 0;
   TimeFrames(state, stage, nullptr, [&played] { return played++ == 1; }, 2);

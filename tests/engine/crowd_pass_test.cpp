@@ -118,12 +118,7 @@ cStage MeleeStage(uint32_t seed, bool hitOnScreenOnly) {
     c.m_nPower = pick(0, 2);
     c.m_cImpact = static_cast<int8_t>(pick(0, 4));
     c.m_bBlockChara = static_cast<uint8_t>(pick(0, 9) == 0);
-    cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, 2);
-    summon.m_pShot->m_bySummonPalette = 1;
-    summon.m_pShot->m_sSummonIndex = 1;
-    summon.m_pShot->m_byLayerMode = 1;
-    summon.m_pShot->m_byFormation = 2;
-    summon.m_pShot->m_sFormParam[0] = 1;
+    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
     c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(2, 8)), shot(c.m_byLayer)}));
     c.m_vFlow.push_back(fixture::Flow(3, {summon}));
     fixture::Place(s, c, pick(5, 38), pick(2, 13));

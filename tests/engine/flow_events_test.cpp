@@ -202,12 +202,7 @@ cStage MeleeStage(uint32_t seed) {
     c.m_nMaxHp = pick(2, 6);
     c.m_nPower = pick(0, 2);
     c.m_cImpact = static_cast<int8_t>(pick(0, 4));
-    cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, 2);
-    summon.m_pShot->m_bySummonPalette = 1;
-    summon.m_pShot->m_sSummonIndex = 1;
-    summon.m_pShot->m_byLayerMode = 1;
-    summon.m_pShot->m_byFormation = 2;
-    summon.m_pShot->m_sFormParam[0] = 1;
+    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
     c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(2, 8)), shot(c.m_byLayer)}));
     // Touched: its own flows of ID B go at the end of its turn (this one among them).
     c.m_vFlow.push_back(IdFlow(TRIGGER_CHARA, {DeleteFlows(B, 0), WaitCmd(1)}, B, true));

@@ -108,9 +108,7 @@ cStage BusyStage(int charas, int width) {
     shot.m_pShot->m_nPower = 1;
     shot.m_pShot->m_bLifetime = 1;
     shot.m_pShot->m_sLifetime = static_cast<int16_t>(pick(2, 6));
-    cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, 2);
-    summon.m_pShot->m_bySummonPalette = 1;
-    summon.m_pShot->m_sSummonIndex = 1;
+    const cFlowCmd summon = fixture::StageSummon(2, 1);
     c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(1, 4)), shot, WaitCmd(2)}));
     c.m_vFlow.push_back(fixture::Flow(3, {summon}));
     fixture::Place(s, c, pick(4, width - 2), pick(2, 13));

@@ -463,12 +463,7 @@ cStage SearchCrowdStage(uint32_t seed, bool hitOnScreenOnly, bool autoScroll, bo
     if (pick(0, 15) == 0) changes.push_back(Cmd(CMD_STATUS2, {2, 0, 0}));
     changes.push_back(Wait(pick(2, 6)));
     c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, changes));
-    cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, 2);
-    summon.m_pShot->m_bySummonPalette = 1;
-    summon.m_pShot->m_sSummonIndex = 1;
-    summon.m_pShot->m_byLayerMode = 1;
-    summon.m_pShot->m_byFormation = 2;
-    summon.m_pShot->m_sFormParam[0] = 1;
+    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
     c.m_vFlow.push_back(fixture::Flow(3, {summon}));
     fixture::Place(s, c, pick(4, 38), pick(2, 13));
   }

@@ -15,8 +15,7 @@
 #include <string>
 
 #include "app/app_fixture.h"
-#include "defs/cmd_kind.h"
-#include "defs/ed_shot.h"
+#include "fixture/crowd_stages.h"
 #include "fixture/fixture.h"
 #include "project/stage.h"
 
@@ -50,93 +49,18 @@ cStage CrowdStage() {
   return s;
 }
 
-// One sub-step a frame, no start banners, the grid enclosed: play begins with the first frame.
-void StartAtOnce(cStage& stage) {
-  stage.m_nSpeedLevel = 1;
-  stage.m_bShowStartBanner = 0;
-  stage.m_bShowStageBanner = 0;
-  fixture::EncloseGrid(stage);
-}
-
-// Characters placed on floors, 128 to a row a cell apart, in collision layers 2 and 3 by turns,
-// the hero (who takes no hits) on the lowest floor; every character acts wherever the screen
-// stands (activation range 3).
-cStage PlacedStage(int charas) {
-  constexpr int perRow = 128;
-  const int rows = (charas + perRow - 1) / perRow;
-  cStage stage = fixture::Stage(2 * perRow + 4, 3 * rows + 4);
-  for (int r = 0; r <= rows; ++r) fixture::Fill(stage, fixture::Block(1), 0, 3 * r + 3, 2 * perRow + 3, 3 * r + 3);
-  cCharaData hero = fixture::Hero(2);
-  hero.m_byInvincible = 2;
-  fixture::Place(stage, hero, 1, 3 * rows + 2);
-  cCharaData def = fixture::Chara(3);
-  def.m_byActRange = 3;
-  for (int i = 0; i < charas; ++i) {
-    def.m_byLayer = static_cast<uint8_t>(2 + i % 2);
-    fixture::Place(stage, def, 2 + 2 * (i % perRow), 3 * (i / perRow) + 2);
-  }
-  StartAtOnce(stage);
-  return stage;
-}
-
-// A 20 × 15 stage: the hero on a floor at its left end, and entry 1 of the stage's character
-// palette placed at its right end, summoning `per` copies of itself every frame.
-cStage SelfSummonStage(int per, bool flying) {
-  cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, per);
-  summon.m_pShot->m_bySummonPalette = 1;
-  summon.m_pShot->m_sSummonIndex = 1;
-  cStage s = fixture::Stage(20, 15);
-  fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
-  fixture::Place(s, fixture::Hero(2), 1, 13);
-  cCharaData maker = fixture::Chara(3);
-  maker.m_byFlying = flying ? 1 : 0;
-  maker.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {summon}));
-  s.m_vChara.push_back(maker);
-  s.m_vItem.push_back(fixture::Item(4));
-  fixture::Place(s, maker, 16, flying ? 5 : 13);
-  StartAtOnce(s);
-  return s;
-}
-
-// n characters of layer 2 and n of layer 3 on one spot in the air, each with the power to hurt
-// the others: every pair of the two sides meets. With flows, each has a flow for touches
-// (taking the partner into target slot 2) and one for damage.
-cStage PileStage(int n, bool flows) {
-  cStage stage = fixture::Stage(20, 15);
-  fixture::Fill(stage, fixture::Block(1), 0, 14, 19, 14);
-  fixture::Place(stage, fixture::Hero(2), 1, 13);
-  cCharaData def = fixture::Chara(3);
-  def.m_byFlying = 1;
-  def.m_nPower = 1;
-  def.m_nMaxHp = 1000000;
-  if (flows) {
-    cFlowCmd wait = fixture::Command(CMD_WAIT);
-    wait.m_sTime = 3;
-    wait.m_bZeroTime = 0;
-    cFlow touched = fixture::Flow(TRIGGER_CHARA, {wait});
-    touched.m_bPartner = 1;
-    touched.m_byPartnerSlot = 2;
-    def.m_vFlow.push_back(touched);
-    def.m_vFlow.push_back(fixture::Flow(TRIGGER_DAMAGE, {wait}));
-  }
-  for (int i = 0; i < 2 * n; ++i) {
-    def.m_byLayer = static_cast<uint8_t>(2 + i % 2);
-    fixture::Place(stage, def, 12, 6);
-  }
-  stage.m_bHitOnScreenOnly = 0;
-  StartAtOnce(stage);
-  return stage;
-}
-
 int WriteCrowds(const std::string& root) {
   bool ok = appfixture::WriteProject(root);
   fixture::Project project(root);
-  cStage walkers = PlacedStage(4096);
-  cStage summon255 = SelfSummonStage(255, true);
-  cStage summon1 = SelfSummonStage(1, true);
-  cStage summonWalk = SelfSummonStage(1, false);
-  cStage pile = PileStage(2048, false);
-  cStage pileFlows = PileStage(256, true);
+  auto selfSummon = [](int per, bool flying) {
+    return fixture::MakerStage(fixture::Flow(TRIGGER_ALWAYS, {fixture::StageSummon(per, 1)}), flying);
+  };
+  cStage walkers = fixture::PlacedStage(4096, 0);
+  cStage summon255 = selfSummon(255, true);
+  cStage summon1 = selfSummon(1, true);
+  cStage summonWalk = selfSummon(1, false);
+  cStage pile = fixture::PileStage(2048, false);
+  cStage pileFlows = fixture::PileStage(256, true);
   ok = ok && project.WriteStage(walkers, "walkers", 0) && project.WriteStage(summon255, "summon255", 0) &&
        project.WriteStage(summon1, "summon1", 0) && project.WriteStage(summonWalk, "summonwalk", 0) &&
        project.WriteStage(pile, "pile", 0) && project.WriteStage(pileFlows, "pileflows", 0);
