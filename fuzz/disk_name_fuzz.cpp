@@ -15,16 +15,6 @@
 
 namespace {
 
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    size_t n;
-    if (!DecodeUtf8(s, i, &c, &n)) return false;
-    i += n;
-  }
-  return true;
-}
-
 // Whether the system, splitting a path as it does (a byte after a lead byte belongs to it), finds
 // a separator or a NUL in the name.
 bool HoldsSeparator(std::string_view sjis) {

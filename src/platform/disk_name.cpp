@@ -40,16 +40,6 @@ void AppendCode(std::string& out, unsigned code) {
   out.push_back(static_cast<char>(code & 0xFF));
 }
 
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    char32_t c;
-    size_t n;
-    if (!DecodeUtf8(s, i, &c, &n)) return false;
-    i += n;
-  }
-  return true;
-}
-
 // What a piece of a Shift-JIS name is.
 enum class Piece {
   kAscii,      // one byte below 0x80

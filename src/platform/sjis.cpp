@@ -141,6 +141,16 @@ bool DecodeUtf8(std::string_view s, size_t i, char32_t* c, size_t* n) {
   return true;
 }
 
+bool IsValidUtf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    char32_t c;
+    size_t n;
+    if (!DecodeUtf8(s, i, &c, &n)) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string SjisToUtf8(std::string_view sjis) {
   std::string out;
   out.reserve(sjis.size() * 3 / 2 + 4);

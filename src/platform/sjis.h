@@ -52,3 +52,6 @@ void AppendUtf8(std::string& out, char32_t c);
 // Decodes the UTF-8 character at s[i]: its code point and length in *n; false (with *n 1) for a
 // byte that starts no valid character (a stray byte, an overlong form, a surrogate).
 bool DecodeUtf8(std::string_view s, size_t i, char32_t* c, size_t* n);
+
+// Whether every character of s is valid UTF-8 (DecodeUtf8).
+bool IsValidUtf8(std::string_view s);

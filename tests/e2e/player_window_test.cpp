@@ -454,13 +454,7 @@ class PlayerWindow : public testing::Test {
     ASSERT_TRUE(WaitShot([](const Shot& shot) { return HeroAtStart(shot); }, 30000)) << "the replay did not start";
   }
 
-  std::vector<std::string> ReplayFiles() const {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(project_ + "/user_data/rpl4", ec))
-      if (e.is_regular_file()) files.push_back(e.path().filename().string());
-    return files;
-  }
+  std::vector<std::string> ReplayFiles() const { return RegularFilesIn(project_ + "/user_data/rpl4"); }
 
   TempDir dir_;
   XDisplay display_;

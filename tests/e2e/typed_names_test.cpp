@@ -240,13 +240,7 @@ class TypedNames : public testing::Test {
     EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
   }
 
-  std::vector<std::string> ReplayFiles() const {
-    std::vector<std::string> files;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(project_ + "/user_data/rpl4", ec))
-      if (e.is_regular_file()) files.push_back(e.path().filename().string());
-    return files;
-  }
+  std::vector<std::string> ReplayFiles() const { return RegularFilesIn(project_ + "/user_data/rpl4"); }
 
   TempDir dir_;
   XDisplay display_;

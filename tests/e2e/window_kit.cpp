@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "draw/png_file.h"
@@ -92,4 +94,12 @@ bool NamesTheLostWindow(const std::string& output) {
     if (rest.rfind("window 0x", 0) == 0 && rest.find(" destroyed by another program") != std::string::npos) return true;
   }
   return false;
+}
+
+std::vector<std::string> RegularFilesIn(const std::string& folder) {
+  std::vector<std::string> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (e.is_regular_file()) files.push_back(e.path().filename().string());
+  return files;
 }

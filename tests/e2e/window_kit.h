@@ -51,3 +51,7 @@ Shot CaptureKept(const XDisplay& display, unsigned long window);
 // request refused on the window, or the display's report that another program destroyed it
 // (whichever it learnt first).
 bool NamesTheLostWindow(const std::string& output);
+
+// The names of the regular files in a folder, in the order the folder lists them (none when it
+// cannot be read).
+std::vector<std::string> RegularFilesIn(const std::string& folder);
