@@ -328,4 +328,19 @@ TEST_F(Bgm, AnOggWithoutAnExtensionInAFolderWithADotPlays) {
   ReleaseAudioOutput();
 }
 
+// An Ogg file in a format the output cannot play does not play, and the report log names it.
+TEST_F(Bgm, AnOggFileInAFormatThatCannotPlayIsNamedInTheReportLog) {
+  UseBuiltinVox();
+  WriteFileBytes(env_.dir() / "bgm/field.ogg",
+                 WithVorbisRate(EncodeOgg(Sine(4410, 441, 44100, 0.5), 1, 44100), 2147483647u));
+  ASSERT_EQ(Init(), 1);
+  ASSERT_EQ(bgm_.SetFile(4, "bgm\\field.ogg"), 1);
+  EXPECT_EQ(bgm_.Play(0, 4, 1, 0, 1), 0);
+  EXPECT_EQ(bgm_.m_vPlaying[0], 0);
+  EXPECT_NE(env_.ReportText().find("Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second"),
+            std::string::npos)
+      << env_.ReportText();
+  bgm_.Release();
+}
+
 }  // namespace
