@@ -47,12 +47,11 @@ constexpr int kMaxChannels = 8;
 
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 
-void Report(const char* fileName, const char* why) {
+void Report(const char* fileName, const std::string& why) {
   auto hook = g_reportHook.load();
   if (!hook) return;
-  char line[512];
-  std::snprintf(line, sizeof line, "Ogg : %s is not played: %s", fileName, why);
-  hook(line);
+  const std::string line = std::string("Ogg : ") + fileName + " is not played: " + why;
+  hook(line.c_str());
 }
 
 // The file under a stream, read through a budget: while a piece is decoded, the reads stop
@@ -337,7 +336,7 @@ class VorbisVox final : public IVox, public AudioSource {
     std::string why;
     std::shared_ptr<VorbisStream> stream = VorbisStream::Open(lpszFileName, m_pMixer->Rate(), &why);
     if (!stream) {
-      if (!why.empty()) Report(lpszFileName, why.c_str());
+      if (!why.empty()) Report(lpszFileName, why);
       return 0;
     }
     Replace(&stream);
