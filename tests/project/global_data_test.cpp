@@ -32,8 +32,9 @@ namespace {
 
 // Probes of the order between the layers: objects with the layers' priorities, defined here in the
 // reverse of that order, in a file that the program links before the project's objects. Each
-// notes its construction and whether the project's objects were built by then; at the exit of a
-// process that asks for it, each tells its destruction on the error output.
+// notes its construction, those of the later layers whether the project's objects were built by
+// then (the project's own probe has no order with them); at the exit of a process that asks for
+// it, each tells its destruction on the error output.
 const char* g_aszProbesBuilt[4];
 int g_nProbesBuilt;
 bool g_bTellProbeDestruction;
@@ -46,7 +47,8 @@ bool ProjectObjectsBuilt() {
 struct OrderProbe {
   const char* name;
   bool sawProjectBuilt;
-  explicit OrderProbe(const char* lpszName) : name(lpszName), sawProjectBuilt(ProjectObjectsBuilt()) {
+  OrderProbe(const char* lpszName, bool bAfterProject)
+      : name(lpszName), sawProjectBuilt(bAfterProject && ProjectObjectsBuilt()) {
     if (g_nProbesBuilt < 4) g_aszProbesBuilt[g_nProbesBuilt++] = name;
   }
   ~OrderProbe() {
@@ -54,10 +56,10 @@ struct OrderProbe {
   }
 };
 
-OrderProbe g_unorderedProbe("unordered");
-TW_APP_GLOBAL OrderProbe g_appProbe("app");
-TW_ENGINE_GLOBAL OrderProbe g_engineProbe("engine");
-TW_PROJECT_GLOBAL OrderProbe g_projectProbe("project");
+OrderProbe g_unorderedProbe("unordered", true);
+TW_APP_GLOBAL OrderProbe g_appProbe("app", true);
+TW_ENGINE_GLOBAL OrderProbe g_engineProbe("engine", true);
+TW_PROJECT_GLOBAL OrderProbe g_projectProbe("project", false);
 
 // The checks of a fresh start, run in the new process; ASSERTs return from here.
 void CheckFreshStart() {
