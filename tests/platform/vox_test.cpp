@@ -402,7 +402,10 @@ TEST_F(VoxObject, AStretchOfBytesThatHoldsNoPageIsReadPastAndPlayOnAfterIt) {
   vox_->Play();
   const std::vector<float> out = Left(frames + 8192);
   EXPECT_NEAR(energy(out), energy(reference), energy(reference) * 1e-9);
-  EXPECT_LE(SoundLength(out), static_cast<size_t>(frames + 512 + 2));
+  // Where the decoder thread has not skipped the junk ahead of the output (a loaded machine), a
+  // block of the output skips at least 2 MB of it and is silent: the 5 MB cost at most three
+  // blocks of 512 frames, whatever the threads' timing.
+  EXPECT_LE(SoundLength(out), static_cast<size_t>(frames + 3 * 512 + 2));
 }
 
 }  // namespace
