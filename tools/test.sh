@@ -73,7 +73,8 @@ if [ -n "$regex$exclude" ]; then
   chosen=()
   while read -r test; do
     if [ -n "${share_list[$test]:-}" ]; then
-      count=$(grep -E -- "${regex:-.}" "${share_list[$test]}" | { grep -v -E -- "${exclude:-^$}" || true; } | wc -l)
+      count=$({ grep -E -- "${regex:-.}" "${share_list[$test]}" || true; } |
+        { grep -v -E -- "${exclude:-^$}" || true; } | wc -l)
       [ "${share_index[$test]}" -le "$count" ] || continue
     else
       grep -q -E -- "${regex:-.}" <<<"$test" || continue

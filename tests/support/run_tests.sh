@@ -54,6 +54,11 @@ share=$3
 shares=$4
 limit=$5
 
+if [ ! -x "$program" ] || [ ! -f "$file" ]; then
+  echo "$program or its list of tests $file is missing: build it first" >&2
+  exit 1
+fi
+
 # The tests that match the choice, then this share of them.
 mapfile -t tests < <(grep -E -- "${TW_TEST_REGEX:-.}" "$file" |
   { if [ -n "${TW_TEST_EXCLUDE:-}" ]; then grep -v -E -- "$TW_TEST_EXCLUDE"; else cat; fi } |
