@@ -102,5 +102,9 @@ while read -r test outcome; do
   [ -z "${is_share[$test]:-}" ] || continue
   if [ "$outcome" = Passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 done < <(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*\**\([A-Za-z]*\).*/\1 \2/p' "$results/ctest.log")
+if [ "$failed" != 0 ]; then
+  echo "Failed:"
+  cat "$results"/test_* 2>/dev/null | sed -n 's/^failed [0-9]* /  /p' | sort -u
+fi
 echo "tests: $passed passed, $failed failed"
 exit "$status"
