@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "platform/midi_synth.h"
 #include "platform/mixer.h"
+#include "platform/vox.h"
 
 namespace {
 
@@ -13,4 +14,5 @@ void WriteAudioReport(const char* line) { ReportLog("%s", line); }
 void RouteAudioReportToLog() {
   SetAudioReportHook(&WriteAudioReport);
   SetMidiReportHook(&WriteAudioReport);
+  SetVoxReportHook(&WriteAudioReport);
 }

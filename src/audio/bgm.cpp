@@ -7,25 +7,15 @@
 #include "audio/audio_report.h"
 #include "core/log.h"
 #include "platform/mixer.h"
-#include "platform/sjis.h"
 
 namespace {
 
-// The text after the last '.' of the file name's last component, or null when it has none.
-// Two-byte characters are stepped over whole: their second byte may be a '\'.
+// The text after the last '.' of the path, or null when it has none. A folder's dot counts
+// too: "dir.v2\song" has the extension "v2\song", of no known kind. A '.' is never the second
+// byte of a two-byte character.
 const char* FindExtension(const char* path) {
-  const char* ext = nullptr;
-  for (const char* p = path; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (IsSjisLeadByte(c) && p[1]) {
-      ++p;
-    } else if (c == '\\' || c == '/') {
-      ext = nullptr;
-    } else if (c == '.') {
-      ext = p + 1;
-    }
-  }
-  return ext;
+  const char* dot = std::strrchr(path, '.');
+  return dot ? dot + 1 : nullptr;
 }
 
 }  // namespace

@@ -77,9 +77,9 @@ class cBgm {
   // library or its objects fail: the manager stays off, and every call does nothing.
   int Init(int nChannels, char* lpOggName, char* lpMidiName, int nSlots);
   int Resize(int nChannels);
-  // Sets the slot's file by its extension: "mid"/"MID" the MIDI name (extension "mid"),
-  // "ogg"/"OGG" the Ogg name; 1 for those. Any other extension sets both names, none empties
-  // both; 0 for those.
+  // Sets the slot's file by its extension, the text after the last '.' of the path (a folder's
+  // included): "mid"/"MID" the MIDI name (extension "mid"), "ogg"/"OGG" the Ogg name; 1 for
+  // those. Any other extension sets both names, none empties both; 0 for those.
   int SetFile(int nSlot, const char* lpszFileName);
   // Plays the slot on the channel; an unforced play of the slot last started does nothing.
   // Starting Ogg pauses (bPauseMidi) or stops the MIDI players; starting MIDI ends them and

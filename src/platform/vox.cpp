@@ -8,10 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -31,133 +35,200 @@ constexpr int kDecodeFrames = 1024;
 constexpr long kPieceOutputFrames = 16384;
 // Output frames the resampler gives at a time.
 constexpr size_t kResampleFrames = 4096;
+// Bytes of the file one decoded piece may read at most.
+constexpr size_t kStepReadBytes = 1 << 20;
+// The formats music plays in: the rates a sound buffer takes (the encoder's own highest rate
+// at the top), and the channel layouts the channel converter folds to stereo. Decoding and
+// resampling cost grows with the rate: a file that claims a rate far above these would take
+// minutes of work for a second of sound.
+constexpr long kMinRate = 100;
+constexpr long kMaxRate = 200000;
+constexpr int kMaxChannels = 8;
 
-size_t ReadFile(void* ptr, size_t size, size_t nmemb, void* source) {
-  return std::fread(ptr, size, nmemb, static_cast<FILE*>(source));
-}
-int SeekFile(void* source, ogg_int64_t offset, int whence) {
-  return fseeko(static_cast<FILE*>(source), static_cast<off_t>(offset), whence);
-}
-int CloseFile(void* source) { return std::fclose(static_cast<FILE*>(source)); }
-long TellFile(void* source) { return static_cast<long>(ftello(static_cast<FILE*>(source))); }
+std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 
-// A playback object. Lock order: the mixer's lock, then the object's. The decoder thread
-// takes the object's lock only; so do the operations, which call the mixer outside it.
-class VorbisVox final : public IVox, public AudioSource {
+void Report(const char* fileName, const std::string& why) {
+  auto hook = g_reportHook.load();
+  if (!hook) return;
+  const std::string line = std::string("Ogg : ") + fileName + " is not played: " + why;
+  hook(line.c_str());
+}
+
+// The file under a stream, read through a budget: while a piece is decoded, the reads stop
+// (as at the end of the data) once kStepReadBytes are spent, so that a long run of bytes that
+// are no Ogg page is skipped a bounded stretch at a time. Outside a piece the budget is open.
+struct Source {
+  FILE* fp = nullptr;
+  size_t budget = SIZE_MAX;
+  bool starved = false;  // a read was cut short by the budget
+};
+
+size_t ReadSource(void* ptr, size_t size, size_t nmemb, void* datasource) {
+  auto* source = static_cast<Source*>(datasource);
+  if (size == 0) return 0;
+  size_t items = std::min(nmemb, source->budget / size);
+  if (items == 0 && nmemb > 0) {
+    source->starved = true;
+    errno = 0;  // not an error: the decoder takes it as the end of what there is for now
+    return 0;
+  }
+  items = std::fread(ptr, size, items, source->fp);
+  source->budget -= items * size;
+  return items;
+}
+int SeekSource(void* datasource, ogg_int64_t offset, int whence) {
+  return fseeko(static_cast<Source*>(datasource)->fp, static_cast<off_t>(offset), whence);
+}
+int CloseSource(void* datasource) {
+  auto* source = static_cast<Source*>(datasource);
+  const int result = std::fclose(source->fp);
+  source->fp = nullptr;
+  return result;
+}
+long TellSource(void* datasource) { return static_cast<long>(ftello(static_cast<Source*>(datasource)->fp)); }
+
+// What one decoded piece came to.
+enum class Piece {
+  kMore,     // decoded (possibly to nothing yet); more follows
+  kStarved,  // the read budget ran out before a page was found; more may follow
+  kEnd,      // the last pass is decoded and flushed
+};
+
+// One open file and its way to the output: the Vorbis decoder, then a streaming resampler
+// from the link's rate to the output's (when they differ), then the channel converter to
+// stereo. Decode is called with m_Mutex held, one piece at a time.
+class VorbisStream {
  public:
-  // A new idle object registered with the output, or null when its thread cannot start.
-  static VorbisVox* Create() {
-    auto* vox = new (std::nothrow) VorbisVox;
-    if (!vox) return nullptr;
-    try {
-      vox->m_Decoder = std::thread(&VorbisVox::DecoderLoop, vox);
-    } catch (const std::system_error&) {
-      delete vox;
+  // The file opened and ready to decode from its start, or null; then `why` tells what the
+  // report says of it (empty for a file that does not exist, which is not reported).
+  static std::shared_ptr<VorbisStream> Open(const char* fileName, int outRate, std::string* why) {
+    FILE* fp = FileOpen(fileName, "rb");
+    if (!fp) {
+      if (errno != ENOENT && errno != ENOTDIR) *why = FileErrorText(errno);
       return nullptr;
     }
-    vox->m_pMixer->AddSource(vox);
-    return vox;
-  }
-
-  BYTE Open(const char* lpszFileName) override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    CloseLocked();
-    if (!lpszFileName) return 0;
-    FILE* fp = FileOpen(lpszFileName, "rb");
-    if (!fp) return 0;
-    const ov_callbacks callbacks = {&ReadFile, &SeekFile, &CloseFile, &TellFile};
-    if (ov_open_callbacks(fp, &m_File, nullptr, 0, callbacks) != 0) {
+    std::shared_ptr<VorbisStream> stream(new (std::nothrow) VorbisStream(outRate));
+    if (!stream) {
+      std::fclose(fp);
+      *why = "out of memory";
+      return nullptr;
+    }
+    stream->m_Source.fp = fp;
+    const ov_callbacks callbacks = {&ReadSource, &SeekSource, &CloseSource, &TellSource};
+    if (ov_open_callbacks(&stream->m_Source, &stream->m_File, nullptr, 0, callbacks) != 0) {
       std::fclose(fp);  // not closed by a failed open
-      return 0;
+      *why = "not an Ogg Vorbis file";
+      return nullptr;
     }
-    m_bOpen = true;
-    if (!StartLink(-1)) {
-      CloseLocked();
-      return 0;
+    stream->m_bOpen = true;
+    if (!stream->StartLink(-1, why)) return nullptr;
+    return stream;
+  }
+
+  ~VorbisStream() {
+    FreeConverters();
+    if (m_bOpen) ov_clear(&m_File);
+  }
+
+  // Held while a piece is decoded.
+  std::mutex m_Mutex;
+
+  // How often the file plays again after its end (VOX_LOOP_ENDLESS: endlessly). Any thread.
+  void SetLoops(int nCount) { m_nLoops.store(std::max(nCount, 0)); }
+
+  // Decodes one piece, of at most kDecodeFrames source frames and kStepReadBytes of the file,
+  // into Output(): the stereo frames it gives at the output's rate. At the end the converters'
+  // last frames come too.
+  Piece Decode() {
+    m_vOut.clear();
+    if (m_bEnded) return Piece::kEnd;
+    m_Source.budget = kStepReadBytes;
+    m_Source.starved = false;
+    float** pcm = nullptr;
+    int link = 0;
+    long piece = kDecodeFrames;
+    if (m_pResampler) piece = std::clamp(kPieceOutputFrames * m_nRate / m_nOutRate, 1L, piece);
+    const long n = ov_read_float(&m_File, &pcm, static_cast<int>(piece), &link);
+    m_Source.budget = SIZE_MAX;
+    if (n == OV_HOLE) return Piece::kMore;  // a gap in the data: go on after it
+    if (n > 0) {
+      m_nPassFrames += n;
+      vorbis_info* info = ov_info(&m_File, link);
+      if (info && (info->channels != m_nChannels || info->rate != m_nRate)) {
+        // A chained link in another format: what is converted so far goes first. A link in a
+        // format that does not play ends the music there.
+        FlushConverters();
+        std::string why;
+        if (!StartLink(link, &why)) return Finish();
+      }
+      m_vInterleave.resize(static_cast<size_t>(n) * static_cast<size_t>(m_nChannels));
+      for (long i = 0; i < n; ++i) {
+        for (int c = 0; c < m_nChannels; ++c) m_vInterleave[static_cast<size_t>(i * m_nChannels + c)] = pcm[c][i];
+      }
+      Convert(m_vInterleave.data(), static_cast<size_t>(n));
+      Drain();
+      return Piece::kMore;
     }
-    m_nLoops = 0;
-    m_bEnded = false;
-    return 1;
-  }
-
-  void Play() override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_bOpen) return;
-    m_bPlaying = true;
-    m_Wake.notify_all();
-  }
-
-  void Stop() override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_bPlaying = false;
-  }
-
-  void Close() override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    CloseLocked();
-  }
-
-  void SetLoop(int nCount) override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    m_nLoops = std::max(nCount, 0);
-  }
-
-  void Destroy() override {
-    m_pMixer->RemoveSource(this);
-    {
-      std::lock_guard<std::mutex> lock(m_Mutex);
-      m_bQuit = true;
-      CloseLocked();
+    if (m_Source.starved) return Piece::kStarved;
+    // The end of the file (or an error): play again from the first sample, or finish. A new
+    // pass goes on feeding the same converters, so the seam is as smooth as the file's own
+    // samples. A pass that gave no sound at all ends the music: looping it would spin.
+    const int loops = m_nLoops.load();
+    if (n == 0 && loops > 0 && m_nPassFrames > 0) {
+      if (loops != VOX_LOOP_ENDLESS) m_nLoops.store(loops - 1);
+      m_nPassFrames = 0;
+      if (ov_pcm_seek(&m_File, 0) == 0) return Piece::kMore;
     }
-    m_Wake.notify_all();
-    m_Decoder.join();
-    delete this;
+    return Finish();
   }
 
-  void Mix(float* out, int frames, uint64_t) override {
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (!m_bPlaying) return;
-    // A decoder that has fallen behind is helped here, so the output never has a gap.
-    while (Buffered() < static_cast<size_t>(frames) && Decode()) {
-    }
-    const size_t n = std::min(Buffered(), static_cast<size_t>(frames));
-    const float* src = m_vRing.data() + 2 * m_nRead;
-    for (size_t i = 0; i < 2 * n; ++i) out[i] += src[i];
-    m_nRead += n;
-    if (Buffered() == 0 && m_bEnded) m_bPlaying = false;  // the last pass has sounded
-    m_Wake.notify_all();
-  }
+  // The frames of the last piece: interleaved stereo.
+  const std::vector<float>& Output() const { return m_vOut; }
 
  private:
-  VorbisVox() : m_pMixer(AcquireAudioOutput()) { m_nAhead = static_cast<size_t>(m_pMixer->Rate() / kAheadDivisor); }
-  ~VorbisVox() override {
-    FreeConverters();
-    ReleaseAudioOutput();
-  }
-
-  size_t Buffered() const { return m_vRing.size() / 2 - m_nRead; }
+  explicit VorbisStream(int outRate) : m_nOutRate(outRate) {}
 
   // Converts the current link (-1: the first) from its rate and channels to the output's. A
   // link at another rate goes through a streaming resampler first, fed without a break from
   // piece to piece and pass to pass; the channel converter then runs at the output's rate.
   // A link at the output's rate is only channel-converted, sample for sample.
-  bool StartLink(int link) {
+  bool StartLink(int link, std::string* why) {
     vorbis_info* info = ov_info(&m_File, link);
-    if (!info || info->channels < 1 || info->rate < 1) return false;
+    if (!info) {
+      *why = "not an Ogg Vorbis file";
+      return false;
+    }
+    char text[160];
+    if (info->rate < kMinRate || info->rate > kMaxRate) {
+      std::snprintf(text, sizeof text, "a rate of %ld frames a second (%ld to %ld play)", info->rate, kMinRate, kMaxRate);
+      *why = text;
+      return false;
+    }
+    if (info->channels < 1 || info->channels > kMaxChannels) {
+      std::snprintf(text, sizeof text, "%d channels (1 to %d play)", info->channels, kMaxChannels);
+      *why = text;
+      return false;
+    }
     FreeConverters();
     m_nChannels = info->channels;
     m_nRate = info->rate;
-    const int outRate = m_pMixer->Rate();
-    m_pStream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(m_nChannels), outRate, AUDIO_F32SYS, 2, outRate);
-    if (!m_pStream) return false;
-    if (m_nRate == outRate) return true;
-    soxr_error_t error = nullptr;
-    const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-    const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-    m_pResampler = soxr_create(static_cast<double>(m_nRate), static_cast<double>(outRate),
-                               static_cast<unsigned>(m_nChannels), &error, &io, &quality, &runtime);
-    return !error && m_pResampler;
+    m_pStream = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(m_nChannels), m_nOutRate, AUDIO_F32SYS, 2,
+                                   m_nOutRate);
+    bool made = m_pStream != nullptr;
+    if (made && m_nRate != m_nOutRate) {
+      soxr_error_t error = nullptr;
+      const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+      const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+      const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+      m_pResampler = soxr_create(static_cast<double>(m_nRate), static_cast<double>(m_nOutRate),
+                                 static_cast<unsigned>(m_nChannels), &error, &io, &quality, &runtime);
+      made = !error && m_pResampler;
+    }
+    if (!made) {
+      FreeConverters();
+      *why = "its format cannot be converted";
+    }
+    return made;
   }
 
   void FreeConverters() {
@@ -194,8 +265,7 @@ class VorbisVox final : public IVox, public AudioSource {
     }
   }
 
-  // The end of what the current converters will be given: everything they hold goes to the
-  // ring.
+  // The end of what the current converters will be given: everything they hold goes out.
   void FlushConverters() {
     if (!m_pStream) return;
     if (m_pResampler) Convert(nullptr, 0);
@@ -203,100 +273,210 @@ class VorbisVox final : public IVox, public AudioSource {
     Drain();
   }
 
-  // Moves what the converter holds into the ring.
+  // Moves what the channel converter holds to the piece's output.
   void Drain() {
     int bytes = SDL_AudioStreamAvailable(m_pStream);
     if (bytes <= 0) return;
-    // Drop what has been played before the ring grows.
-    if (m_nRead > 0) {
-      m_vRing.erase(m_vRing.begin(), m_vRing.begin() + static_cast<std::ptrdiff_t>(2 * m_nRead));
-      m_nRead = 0;
-    }
-    size_t old = m_vRing.size();
-    m_vRing.resize(old + static_cast<size_t>(bytes) / sizeof(float));
-    int got = SDL_AudioStreamGet(m_pStream, m_vRing.data() + old, bytes);
-    m_vRing.resize(old + static_cast<size_t>(std::max(got, 0)) / sizeof(float) / 2 * 2);
+    size_t old = m_vOut.size();
+    m_vOut.resize(old + static_cast<size_t>(bytes) / sizeof(float));
+    int got = SDL_AudioStreamGet(m_pStream, m_vOut.data() + old, bytes);
+    m_vOut.resize(old + static_cast<size_t>(std::max(got, 0)) / sizeof(float) / 2 * 2);
   }
 
-  // Decodes one piece of the file into the ring; false when there is nothing more to decode.
-  bool Decode() {
-    if (!m_bOpen || m_bEnded) return false;
-    float** pcm = nullptr;
-    int link = 0;
-    long piece = kDecodeFrames;
-    if (m_pResampler) piece = std::clamp(kPieceOutputFrames * m_nRate / m_pMixer->Rate(), 1L, piece);
-    long n = ov_read_float(&m_File, &pcm, static_cast<int>(piece), &link);
-    if (n == OV_HOLE) return true;  // a gap in the data: go on after it
-    if (n > 0) {
-      vorbis_info* info = ov_info(&m_File, link);
-      if (info && (info->channels != m_nChannels || info->rate != m_nRate)) {
-        // A chained link in another format: what is converted so far goes first.
-        FlushConverters();
-        if (!StartLink(link)) return Finish();
-      }
-      m_vInterleave.resize(static_cast<size_t>(n) * static_cast<size_t>(m_nChannels));
-      for (long i = 0; i < n; ++i) {
-        for (int c = 0; c < m_nChannels; ++c) m_vInterleave[static_cast<size_t>(i * m_nChannels + c)] = pcm[c][i];
-      }
-      Convert(m_vInterleave.data(), static_cast<size_t>(n));
-      Drain();
-      return true;
-    }
-    // The end of the file (or an error): play again from the first sample, or finish. A new
-    // pass goes on feeding the same converters, so the seam is as smooth as the file's own
-    // samples.
-    if (n == 0 && m_nLoops > 0) {
-      if (m_nLoops != VOX_LOOP_ENDLESS) --m_nLoops;
-      if (ov_pcm_seek(&m_File, 0) == 0) return true;
-    }
-    return Finish();
-  }
-
-  bool Finish() {
+  Piece Finish() {
     FlushConverters();
     m_bEnded = true;
-    return false;
+    return Piece::kEnd;
   }
 
-  void CloseLocked() {
-    m_bPlaying = false;
-    if (m_bOpen) ov_clear(&m_File);
-    m_bOpen = false;
-    m_bEnded = false;
-    FreeConverters();
-    m_vRing.clear();
-    m_nRead = 0;
-  }
-
-  void DecoderLoop() {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    for (;;) {
-      m_Wake.wait(lock, [this] { return m_bQuit || (m_bPlaying && !m_bEnded && Buffered() < m_nAhead); });
-      if (m_bQuit) return;
-      Decode();
-    }
-  }
-
-  AudioMixer* m_pMixer = nullptr;
-  std::mutex m_Mutex;
-  std::condition_variable m_Wake;
-  std::thread m_Decoder;
-  bool m_bQuit = false;
-
+  const int m_nOutRate;
+  Source m_Source;
   OggVorbis_File m_File{};
   bool m_bOpen = false;
   SDL_AudioStream* m_pStream = nullptr;  // channels to stereo, at the output's rate
   soxr_t m_pResampler = nullptr;          // the link's rate to the output's, or null
   int m_nChannels = 0;
   long m_nRate = 0;
-  bool m_bPlaying = false;
-  bool m_bEnded = false;  // the last pass is decoded
-  int m_nLoops = 0;
-  size_t m_nAhead = 0;
-  std::vector<float> m_vRing;  // stereo frames at the output rate; m_nRead of them played
-  size_t m_nRead = 0;
+  std::atomic<int> m_nLoops{0};
+  long m_nPassFrames = 0;  // source frames decoded since the last pass began
+  bool m_bEnded = false;   // the last pass is decoded
+  std::vector<float> m_vOut;
   std::vector<float> m_vInterleave;
   std::vector<float> m_vResampled;
+};
+
+// A playback object. The decoder thread decodes the open stream a piece at a time with the
+// stream's own lock held, and hands each piece over under the object's lock, which guards the
+// play state and the ring of decoded frames and is only held for short hand-overs and copies.
+// The operations take the object's lock alone, so they never wait for a piece to be decoded:
+// opening or closing puts another stream in place, and a piece of the one before that is
+// still being decoded is dropped when it is handed over. Lock order: the mixer's lock, a
+// stream's lock, the object's lock. The operations call the mixer with no lock held.
+class VorbisVox final : public IVox, public AudioSource {
+ public:
+  // A new idle object registered with the output, or null when its thread cannot start.
+  static VorbisVox* Create() {
+    auto* vox = new (std::nothrow) VorbisVox;
+    if (!vox) return nullptr;
+    try {
+      vox->m_Decoder = std::thread(&VorbisVox::DecoderLoop, vox);
+    } catch (const std::system_error&) {
+      delete vox;
+      return nullptr;
+    }
+    vox->m_pMixer->AddSource(vox);
+    return vox;
+  }
+
+  BYTE Open(const char* lpszFileName) override {
+    Close();
+    if (!lpszFileName) return 0;
+    // Opened with no lock held: reading the headers (and, for a chained file, finding its
+    // links) holds up neither the output nor the decoder.
+    std::string why;
+    std::shared_ptr<VorbisStream> stream = VorbisStream::Open(lpszFileName, m_pMixer->Rate(), &why);
+    if (!stream) {
+      if (!why.empty()) Report(lpszFileName, why);
+      return 0;
+    }
+    Replace(&stream);
+    return 1;
+  }
+
+  void Play() override {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_pStream) return;
+    m_bPlaying = true;
+    m_Wake.notify_all();
+  }
+
+  void Stop() override {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_bPlaying = false;
+  }
+
+  void Close() override {
+    std::shared_ptr<VorbisStream> none;
+    Replace(&none);
+  }
+
+  void SetLoop(int nCount) override {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_pStream) m_pStream->SetLoops(nCount);
+  }
+
+  void Destroy() override {
+    m_pMixer->RemoveSource(this);
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      m_bQuit = true;
+    }
+    m_Wake.notify_all();
+    m_Decoder.join();
+    Close();
+    delete this;
+  }
+
+  void Mix(float* out, int frames, uint64_t) override {
+    const size_t want = static_cast<size_t>(frames);
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    if (!m_bPlaying) return;
+    if (WantsMore(want)) {
+      // The decoder thread has fallen behind: the rest of this block is decoded here, so the
+      // output has no gap. This waits for at most the one piece the decoder thread is on, and
+      // gives up on a stretch of the file that holds no page.
+      lock.unlock();
+      int starved = 0;
+      for (;;) {
+        {
+          std::lock_guard<std::mutex> check(m_Mutex);
+          if (!WantsMore(want)) break;
+        }
+        const Piece piece = Step();
+        if (piece == Piece::kEnd || (piece == Piece::kStarved && ++starved >= 2)) break;
+      }
+      lock.lock();
+      if (!m_bPlaying) return;
+    }
+    const size_t n = std::min(Buffered(), want);
+    const float* src = m_vRing.data() + 2 * m_nRead;
+    for (size_t i = 0; i < 2 * n; ++i) out[i] += src[i];
+    m_nRead += n;
+    if (Buffered() == 0 && m_bEnded) m_bPlaying = false;  // the last pass has sounded
+    m_Wake.notify_all();
+  }
+
+ private:
+  VorbisVox() : m_pMixer(AcquireAudioOutput()) { m_nAhead = static_cast<size_t>(m_pMixer->Rate() / kAheadDivisor); }
+  ~VorbisVox() override { ReleaseAudioOutput(); }
+
+  // With m_Mutex held.
+  size_t Buffered() const { return m_vRing.size() / 2 - m_nRead; }
+  bool WantsMore(size_t frames) const { return m_bPlaying && !m_bEnded && Buffered() < frames; }
+
+  // Puts *stream (null: none) in place of the open stream, stopped, with nothing decoded;
+  // *stream gets the one before, freed by the caller with no lock held.
+  void Replace(std::shared_ptr<VorbisStream>* stream) {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_pStream.swap(*stream);
+    ++m_nGeneration;
+    m_bPlaying = false;
+    m_bEnded = false;
+    m_vRing.clear();
+    m_nRead = 0;
+  }
+
+  // Decodes one piece of the open stream and hands it over, unless another stream has taken
+  // its place meanwhile (then kEnd: nothing more of it). Called with no lock held.
+  Piece Step() {
+    std::shared_ptr<VorbisStream> stream;  // freed after the locks, when it was the last hold
+    uint64_t generation = 0;
+    {
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      if (!m_pStream || m_bEnded) return Piece::kEnd;
+      stream = m_pStream;
+      generation = m_nGeneration;
+    }
+    std::lock_guard<std::mutex> decoding(stream->m_Mutex);
+    const Piece piece = stream->Decode();
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (generation != m_nGeneration) return Piece::kEnd;
+    // What has been played goes once it is at least as long as what waits, so that each
+    // frame moves a bounded number of times.
+    if (m_nRead > 0 && m_nRead >= Buffered()) {
+      m_vRing.erase(m_vRing.begin(), m_vRing.begin() + static_cast<std::ptrdiff_t>(2 * m_nRead));
+      m_nRead = 0;
+    }
+    const std::vector<float>& frames = stream->Output();
+    m_vRing.insert(m_vRing.end(), frames.begin(), frames.end());
+    if (piece == Piece::kEnd) m_bEnded = true;
+    return piece;
+  }
+
+  void DecoderLoop() {
+    std::unique_lock<std::mutex> lock(m_Mutex);
+    for (;;) {
+      m_Wake.wait(lock, [this] { return m_bQuit || WantsMore(m_nAhead); });
+      if (m_bQuit) return;
+      lock.unlock();
+      Step();
+      lock.lock();
+    }
+  }
+
+  AudioMixer* m_pMixer = nullptr;
+  std::thread m_Decoder;
+  size_t m_nAhead = 0;
+
+  std::mutex m_Mutex;
+  std::condition_variable m_Wake;
+  bool m_bQuit = false;
+  std::shared_ptr<VorbisStream> m_pStream;  // the open file, or null
+  uint64_t m_nGeneration = 0;               // counts the streams put in place
+  bool m_bPlaying = false;
+  bool m_bEnded = false;       // the open stream's last pass is decoded and in the ring
+  std::vector<float> m_vRing;  // stereo frames at the output rate; m_nRead of them played
+  size_t m_nRead = 0;
 };
 
 IVox* CreateBuiltinVox() { return VorbisVox::Create(); }
@@ -324,3 +504,5 @@ BOOL FreeLibrary(HMODULE hLibModule) { return hLibModule == reinterpret_cast<HMO
 void SetCreateVoxForTests(LPCREATEVOX lpfnCreate) { g_createVox.store(lpfnCreate); }
 
 void UseBuiltinVox() { g_createVox.store(&CreateBuiltinVox); }
+
+void SetVoxReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }

@@ -15,7 +15,10 @@ typedef void (*FARPROC)();
 class IVox {
  public:
   // Opens a file (a stored Shift-JIS name, relative to the working folder), closing the one
-  // open before; ready to play from its start, once. Nonzero when it opened.
+  // open before; ready to play from its start, once. Nonzero when it opened. Music plays at
+  // 100 to 200,000 frames a second in 1 to 8 channels: a file in another format, like one that
+  // is not Ogg Vorbis or not a file, does not open and is named in a report line; a missing
+  // file is not reported.
   virtual BYTE Open(const char* lpszFileName) = 0;
   // Starts or continues playing the open file.
   virtual void Play() = 0;
@@ -44,6 +47,10 @@ HMODULE LoadLibraryA(const char* lpLibFileName);
 FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 // Stands in for FreeLibrary.
 BOOL FreeLibrary(HMODULE hLibModule);
+
+// Where the built-in objects write their report lines (the report log, set by the audio
+// subsystem).
+void SetVoxReportHook(void (*hook)(const char* line));
 
 // Tests: what "CreateVox" resolves to from now on (null: the library lacks it);
 // UseBuiltinVox() restores the built-in objects.

@@ -19,6 +19,8 @@
 
 #include "app/instance_lock.h"
 #include "app_fixture.h"
+#include "fixture/ogg_encode.h"
+#include "sample_game.h"
 #include "support/bytes.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
@@ -112,6 +114,25 @@ TEST(PlayerRun, MissingStageIsReportedAndTheProgramRuns) {
   ASSERT_TRUE(appfixture::WriteProject(project));
   EXPECT_EQ(RunAndTerminate(project, "data\\stg4\\none.stg4"), 0);
   EXPECT_NE(ReportOf(project).find("data\\stg4\\none.stg4"), std::string::npos);
+}
+
+// The sample game's first stage with its music, an Ogg file, claiming a rate of 2,147,483,647
+// frames a second (the rate in its header rewritten, the page's checksum made again): that
+// music does not play, the report log names it, and SIGTERM ends the program in order within
+// the close limit.
+TEST(PlayerRun, MusicAtAnAbsurdRateHoldsNotTheClose) {
+  TempDir dir;
+  const std::string project = dir / "sample";
+  std::string error;
+  ASSERT_TRUE(sample::WriteSampleGame(project, &error)) << error;
+  const std::string music = project + "/bgm/field.ogg";
+  WriteFileBytes(music, WithVorbisRate(ReadFileBytes(music), 2147483647u));
+  bool inTime = false;
+  EXPECT_EQ(RunAndTerminate(project, "data\\stg4\\c01-1.stg4", &inTime), 0);
+  EXPECT_TRUE(inTime) << "closing ends the process within two seconds";
+  const std::string report = ReportOf(project);
+  EXPECT_NE(report.find("Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second"), std::string::npos)
+      << report;
 }
 
 TEST(PlayerRun, SecondStartEndsTheFirst) {

@@ -34,12 +34,15 @@
 #include "engine/pause_thread.h"
 #include "engine/play_menu.h"
 #include "engine/play_scene.h"
+#include "engine/player.h"
 #include "fixture/bmp8.h"
 #include "fixture/fixture.h"
+#include "fixture/ogg_encode.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
 #include "platform/input.h"
 #include "platform/message.h"
+#include "platform/mixer.h"
 #include "platform/text_engine.h"
 #include "platform/time.h"
 #include "platform/window.h"
@@ -57,6 +60,7 @@
 #include "support/fake_synth.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
+#include "support/wait.h"
 #include "ui/file_dialog.h"
 #include "ui/keyboard_hook.h"
 
@@ -608,4 +612,43 @@ INSTANTIATE_TEST_SUITE_P(Stages, SampleStageStart, ::testing::Values("c01-1", "c
                            return name;
                          });
 
+// The sample game's first stage with its music, an Ogg file, claiming a rate of 2,147,483,647
+// frames a second (the rate in its header rewritten, the page's checksum made again): the music
+// does not play and the report log names it, and play goes on: frames advance, the hero jumps
+// (its sound is served by this thread, which the jump's frame waits for), and the output goes on
+// mixing after it.
+TEST_F(ShellRunTest, MusicAtAnAbsurdRateLeavesThePlayGoingOn) {
+  project_ = env_.dir() / "sample";
+  std::string error;
+  ASSERT_TRUE(sample::WriteSampleGame(project_, &error)) << error;
+  const std::string music = project_ + "/bgm/field.ogg";
+  WriteFileBytes(music, WithVorbisRate(ReadFileBytes(music), 2147483647u));
+  Launch("data\\stg4\\c01-1.stg4");
+  ASSERT_TRUE(started_);
+  int frames = 0;
+  double floorY = 0;
+  const std::vector<Step> steps = {
+      {"play", Playing},
+      {"ten frames of play", [&] { return ++frames >= 10; }},
+      {"the hero on the floor",
+       [&] {
+         floorY = g_vPlayer.CheckedAt(0).m_dY;
+         return true;
+       },
+       'Z'},
+      {"the hero in the air", [&] { return g_vPlayer.CheckedAt(0).m_dY < floorY - 8; }},
+      {"thirty frames more", [&] { return ++frames >= 40; }},
+  };
+  const size_t done = Run(steps, 1000);
+  ASSERT_EQ(done, steps.size()) << Describe(steps, done);
+  AudioMixer* mixer = AcquireAudioOutput();
+  const uint64_t clock = mixer->SampleClock();
+  EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= clock + 4410; }, LoadStretchedMs(5000)))
+      << "the output mixes on";
+  ReleaseAudioOutput();
+  const std::string report = env_.ReportText();
+  EXPECT_NE(report.find("Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second"), std::string::npos)
+      << report;
+  EXPECT_EQ(closes_, 0);
+}
 }  // namespace

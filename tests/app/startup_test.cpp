@@ -143,6 +143,15 @@ TEST(FreeStage, NewestNumberedVersionOrAReportLineAndAToldOne) {
   EXPECT_NE(("\n" + env.ReportText()).find("\n" + g_told[0] + "\n"), std::string::npos);
   g_told.clear();
 
+  // A stage named on the command line without a folder, whose first character ends in the byte
+  // 0x5C (表: 0x95 0x5C): its newest numbered version in the game's folder.
+  ASSERT_TRUE(appfixture::WriteText(env.dir() / reinterpret_cast<const char*>(u8"game/表.stg4_002"), "x"));
+  std::string first = "from.ini";
+  TakeCommandLineStage("\x95\x5C.stg4", first);
+  EXPECT_EQ(ResolveFreeStage(first), 1);
+  EXPECT_EQ(first, "\x95\x5C.stg4_002");
+  EXPECT_TRUE(g_told.empty());
+
   // An unnumbered file is played as named.
   ASSERT_TRUE(appfixture::WriteText(env.dir() / "game/plain.stg4", "x"));
   std::string plain = "plain.stg4";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -110,7 +111,10 @@ TEST_F(Bgm, SetFileChoosesTheSideByTheExtension) {
       {"bgm\\c.Mid", 0, 0, "bgm\\c.Mid", "bgm\\c.Mid"},
       {"bgm\\c.wav", 0, 0, "bgm\\c.wav", "bgm\\c.wav"},
       {"bgm\\none", 0, 0, "", ""},
-      {"bgm.v2\\none", 0, 0, "", ""},  // the dot of a folder is no extension
+      // The extension is what follows the last dot, a folder's too: of no known kind here.
+      {"bgm.v2\\none", 0, 0, "bgm.v2\\none", "bgm.v2\\none"},
+      {"bgm.ogg\\none", 0, 0, "bgm.ogg\\none", "bgm.ogg\\none"},
+      {"bgm.v2\\b.ogg", 1, 1, "bgm.v2\\b.ogg", "bgm\\WorldMap.mid"},
       {"bgm\\\x95\x5C.mid", 1, 2, "bgm\\WorldMap.ogg", "bgm\\\x95\x5C.mid"},  // a two-byte name ending in 5C
       {longName, 1, 1, longName.substr(0, BGM_OGG_NAME - 1), "bgm\\WorldMap.mid"},
   };
@@ -303,6 +307,40 @@ TEST_F(Bgm, SwitchingFromOggToMidiSilencesTheOgg) {
   EXPECT_EQ(synth_.ClocksOf("90 3C 40").size(), 1u) << "the MIDI piece plays";
   bgm_.Release();
   ReleaseAudioOutput();
+}
+
+// A music file without an extension in a folder whose name holds a dot is tried as Ogg, and
+// plays.
+TEST_F(Bgm, AnOggWithoutAnExtensionInAFolderWithADotPlays) {
+  UseBuiltinVox();
+  env_.dir().MakeDir("bgm.v2");
+  WriteFileBytes(env_.dir() / "bgm.v2/song", EncodeOgg(Sine(44100, 441, 44100, 0.5), 1, 44100));
+  ASSERT_EQ(Init(), 1);
+  AudioMixer* mixer = AcquireAudioOutput();
+  EXPECT_EQ(bgm_.SetFile(4, "bgm.v2\\song"), 0);
+  EXPECT_EQ(bgm_.m_vKind[4], 0);
+  EXPECT_EQ(bgm_.Play(0, 4, 1, 0, 1), 1);
+  EXPECT_EQ(bgm_.m_vPlaying[0], 1);
+  float peak = 0;
+  for (float s : RenderLeft(mixer, 4096)) peak = std::max(peak, std::fabs(s));
+  EXPECT_GT(peak, 0.3f);
+  bgm_.Release();
+  ReleaseAudioOutput();
+}
+
+// An Ogg file in a format the output cannot play does not play, and the report log names it.
+TEST_F(Bgm, AnOggFileInAFormatThatCannotPlayIsNamedInTheReportLog) {
+  UseBuiltinVox();
+  WriteFileBytes(env_.dir() / "bgm/field.ogg",
+                 WithVorbisRate(EncodeOgg(Sine(4410, 441, 44100, 0.5), 1, 44100), 2147483647u));
+  ASSERT_EQ(Init(), 1);
+  ASSERT_EQ(bgm_.SetFile(4, "bgm\\field.ogg"), 1);
+  EXPECT_EQ(bgm_.Play(0, 4, 1, 0, 1), 0);
+  EXPECT_EQ(bgm_.m_vPlaying[0], 0);
+  EXPECT_NE(env_.ReportText().find("Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second"),
+            std::string::npos)
+      << env_.ReportText();
+  bgm_.Release();
 }
 
 }  // namespace

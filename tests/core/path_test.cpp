@@ -25,6 +25,13 @@ TEST(Path, StripDirectoryKeepsACharacterWhoseTrailByteIsABackslash) {
   char plain[MAX_PATH] = "a/b";
   StripDirectory(plain);
   EXPECT_STREQ(plain, "a/b");  // only the backslash separates
+  // The first character of the path: its trail byte 0x5C is no separator either.
+  char first[MAX_PATH] = "表.stg4";
+  StripDirectory(first);
+  EXPECT_STREQ(first, "表.stg4");
+  std::string firstStr = "表.stg4";
+  StripDirectoryStr(firstStr);
+  EXPECT_EQ(firstStr, "表.stg4");
 }
 
 TEST(Path, Extensions) {
@@ -90,6 +97,11 @@ TEST(Path, FindLastNumberedFileWithJapaneseNames) {
   char out[MAX_PATH];
   ASSERT_EQ(FindLastNumberedFile(out, "ステージ.stg4", "stg4"), 1);
   EXPECT_STREQ(out, "ステージ.stg4_999");
+  // A name without a folder whose first character ends in the byte 0x5C (表: 0x95 0x5C) is
+  // looked for in the working folder, whole.
+  WriteFileBytes(dir / U8(u8"表.stg4_004"), "");
+  ASSERT_EQ(FindLastNumberedFile(out, "表.stg4", "stg4"), 1);
+  EXPECT_STREQ(out, "表.stg4_004");
 }
 
 // A stage is taken by its name without the number whatever its name on the disk: raw Shift-JIS

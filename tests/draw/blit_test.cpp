@@ -283,3 +283,57 @@ TEST_F(DrawTest, LongBatchesDrawEveryQuad) {
   EXPECT_EQ(Pixel(&BackBuffer, n % 640, n / 640) & 0xFFFFFF, SheetColor(3));
   DDReleaseSurface(&sheet);
 }
+
+// A batch drawn in several runs (more quads than one run holds, then a change of texture, then
+// the first texture again; in queue order and grouped by texture) draws each queued blit once,
+// where it was queued: half-transparent
+// white and green quads on black, one pixel each, are all half bright; a quad drawn a second
+// time in a later run would be three quarters bright, or of the later run's colour.
+TEST_F(DrawTest, EachRunOfABatchDrawsItsOwnBlitsOnce) {
+  const std::string white = Bmp24("white.bmp", 2, 2, std::vector<uint32_t>(4, 0xFFFFFF));
+  const std::string green = Bmp24("green.bmp", 2, 2, std::vector<uint32_t>(4, 0x00FF00));
+  InitOrFail(1, 32, 1);
+  DDSURFACEDATA sw, sg;
+  ASSERT_EQ(DDCreateSurfaceFromFile(&sw, white.c_str(), 0, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(DDCreateSurfaceFromFile(&sg, green.c_str(), 0, 32, 0, 0, 0, 0, 0, 0, 0), 0);
+  DDFillRectD3D(&BackBuffer, 0, 0, 640, 480, 0xFF000000u);
+  const DDBLTEX half{0x80FFFFFFu, D3DTOP_MODULATE};
+  struct Quad {
+    int x, y;
+    uint32_t full;  // the colour at full strength
+  };
+  std::vector<Quad> quads;
+  const int longRun = 16384 + 100;
+  for (int i = 0; i < longRun; ++i) quads.push_back({i % 640, i / 640, 0xFFFFFF});
+  for (int i = 0; i < 50; ++i) quads.push_back({i, 100, 0x00FF00});
+  for (int i = 0; i < 50; ++i) quads.push_back({i, 101, 0xFFFFFF});
+  for (int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    DDFillRectD3D(&BackBuffer, 0, 0, 640, 480, 0xFF000000u);
+    // The diffuse alpha weighs the texture's: half transparent.
+    DDSetAlphaOp(D3DTOP_MODULATE);
+    DDBeginSpriteBatch(mode);
+    // Grouped: the green quads first, then the white ones.
+    DDAddBatchTexture(&sg);
+    DDAddBatchTexture(&sw);
+    for (const Quad& q : quads) DDBltFastEx(&BackBuffer, q.x, q.y, 1, 1, q.full == 0x00FF00 ? &sg : &sw, 0, 0, 1, &half);
+    DDFlushSpriteBatch();
+    DDResetAlphaOp();
+    int wrong = 0;
+    for (const Quad& q : quads) {
+      const DWORD p = Pixel(&BackBuffer, q.x, q.y);
+      bool ok = true;
+      for (int shift : {0, 8, 16}) {
+        // Half of the full channel over black: 0x80 (give or take the rounding), or 0.
+        const int want = ((q.full >> shift) & 0xFF) ? 0x80 : 0;
+        const int got = static_cast<int>((p >> shift) & 0xFF);
+        ok = ok && got >= want - 2 && got <= want + 2;
+      }
+      if (!ok && ++wrong <= 5) ADD_FAILURE() << "at " << q.x << "," << q.y << ": " << std::hex << p;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(Pixel(&BackBuffer, 50, 100) & 0xFFFFFF, 0u) << "nothing beside the quads";
+  }
+  DDReleaseSurface(&sw);
+  DDReleaseSurface(&sg);
+}

@@ -218,6 +218,43 @@ TEST_F(Shots, AimOnceAfterTheChangeDistance) {
   EXPECT_DOUBLE_EQ(s.m_dSpeedY, 2.0 / k_);
 }
 
+// A shot aimed once at the nearest character of a side passes over a character of
+// invincibility kind 2: it turns toward the nearest other one, and with no other it flies on.
+TEST_F(Shots, AimAtTheNearestOfASideSkipsACharacterOfInvincibilityKind2) {
+  cEdShot d;
+  d.m_byTrajectory = 2;
+  d.m_sSpeed = 20;
+  d.m_sTrajParam[1] = 3;  // the side aimed at
+  cSideList& side = world_->scene.m_vDrawList[3];
+  // Two cells below the shot, kind 2; six cells to its right, an ordinary character.
+  cStageChara& skipped = world_->PlaceChara(fixture::Chara(2), 5, 7);
+  skipped.m_Data.m_byInvincible = 2;
+  cStageChara& aimed = world_->PlaceChara(fixture::Chara(2), 11, 5);
+  skipped.m_bOnScreen = aimed.m_bOnScreen = 1;
+  for (int only = 0; only < 2; ++only) {
+    SCOPED_TRACE(only ? "the kind-2 character alone" : "both characters");
+    side.clear();
+    side.push_back(&skipped);
+    if (!only) side.push_back(&aimed);
+    cShot s = Make(d, -2, 0, Dot(5), Dot(5));
+    s.CalcScreenRect();
+    const double sx = s.CenterX(), sy = s.CenterY();
+    const auto dist = [&](const cChara& c) { return std::fabs(c.CenterX() - sx) + std::fabs(c.CenterY() - sy); };
+    ASSERT_LT(dist(skipped), dist(aimed)) << "the kind-2 character is the nearer";
+    s.Move();
+    if (only) {
+      EXPECT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_);
+      EXPECT_EQ(s.m_dSpeedY, 0);
+      continue;
+    }
+    // Along the line from the shot's centre to the aimed character's, toward it.
+    const double dx = aimed.CenterX() - sx, dy = aimed.CenterY() - sy;
+    EXPECT_NEAR(s.m_dSpeedX * dy - s.m_dSpeedY * dx, 0, 1e-9);
+    EXPECT_GT(s.m_dSpeedX * dx + s.m_dSpeedY * dy, 0);
+  }
+  side.clear();
+}
+
 TEST_F(Shots, HomingEndZeroNeverHomes) {
   cEdShot d;
   d.m_byTrajectory = 4;

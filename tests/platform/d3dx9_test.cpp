@@ -127,6 +127,52 @@ TEST_F(D3DXTest, SpriteModulatesBlendsAndGroupsByTexture) {
   sprite->Release();
 }
 
+// A batch whose sprites a drawing would split into several runs (more sprites than 16-bit
+// indices number, a change of texture, then the first texture again; in queue order and grouped
+// by texture) draws each sprite once, where it was queued: half-transparent white and green
+// texels on opaque black, one pixel each, are white or green at half strength (round(255 × 128
+// / 255) = 0x80) under the alpha round((128 × 128 + 255 × 127) / 255) = 0xBF. A sprite drawn a
+// second time in a later run would be brighter, or of the later run's colour.
+TEST_F(D3DXTest, EveryRunOfASpriteBatchDrawsItsOwnSpritesOnce) {
+  const int width = 640, height = 110;
+  auto target = Target(D3DFMT_A8R8G8B8, width, height, 0xFF000000);
+  dev->SetRenderTarget(0, Level(target.get()));
+  auto white = Texture(D3DFMT_A8R8G8B8, 1, 1, {0xFFFFFFFF});
+  auto green = Texture(D3DFMT_A8R8G8B8, 1, 1, {0xFF00FF00});
+  struct At {
+    int x, y;
+    bool green;
+  };
+  std::vector<At> sprites;
+  const int longRun = 65536 + 100;
+  for (int i = 0; i < longRun; ++i) sprites.push_back({i % width, i / width, false});
+  for (int i = 0; i < 50; ++i) sprites.push_back({i, height - 2, true});
+  for (int i = 0; i < 50; ++i) sprites.push_back({i, height - 1, false});
+  ID3DXSprite* sprite = nullptr;
+  ASSERT_EQ(D3DXCreateSprite(dev, &sprite), D3D_OK);
+  for (DWORD sort : {DWORD{0}, DWORD{D3DXSPRITE_SORT_TEXTURE}}) {
+    SCOPED_TRACE(sort ? "grouped by texture" : "in queue order");
+    dev->SetRenderTarget(0, Level(target.get()));
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND | sort), D3D_OK);
+    for (const At& a : sprites) {
+      const D3DXVECTOR3 at{static_cast<float>(a.x), static_cast<float>(a.y), 0};
+      ASSERT_EQ(sprite->Draw(a.green ? green.get() : white.get(), nullptr, nullptr, &at, 0x80FFFFFF), D3D_OK);
+    }
+    ASSERT_EQ(sprite->End(), D3D_OK);
+    const std::vector<uint32_t> got = Read(target.get());
+    int wrong = 0;
+    for (const At& a : sprites) {
+      const uint32_t want = a.green ? 0xBF008000u : 0xBF808080u;
+      const uint32_t p = got[static_cast<size_t>(a.y * width + a.x)];
+      if (p != want && ++wrong <= 5) ADD_FAILURE() << "at " << a.x << "," << a.y << ": " << std::hex << p;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(got[static_cast<size_t>((height - 2) * width + 50)], 0xFF000000u) << "nothing beside the sprites";
+  }
+  sprite->Release();
+}
+
 TEST_F(D3DXTest, SpriteDrawsOnlyInsideAScene) {
   auto tex = Texture(D3DFMT_A8R8G8B8, 1, 1, {0xFFFFFFFF});
   ID3DXSprite* sprite = nullptr;

@@ -303,6 +303,9 @@ TEST(DiskName, ArgumentsSplitAtSeparatorsThatAreCharactersOfTheirOwn) {
       {"Shift-JIS: a lead byte before '/' is a byte", "a\x81/b", "a\xFF\xAD\xD2\xA1/b"},
       {"Shift-JIS: a user-defined code", "bmp\\\xF0\x40.bmp", "bmp\\\xF0\x40.bmp"},
       {"Shift-JIS: a separator at each end", "/\x95\x5C/", "/\x95\x5C/"},
+      {"UTF-8: 表 first", U8(u8"表.stg4"), "\x95\x5C.stg4"},
+      {"Shift-JIS: 表 first", "\x95\x5C.stg4", "\x95\x5C.stg4"},
+      {"Shift-JIS: 表 first, then a folder", "\x95\x5C\\a.stg4", "\x95\x5C\\a.stg4"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -64,6 +64,29 @@ class VoxObject : public ::testing::Test {
   IVox* vox_ = nullptr;
 };
 
+// The report lines of the built-in objects while a test keeps them.
+class VoxReports {
+ public:
+  VoxReports() {
+    Lines().clear();
+    SetVoxReportHook(&Keep);
+  }
+  ~VoxReports() { SetVoxReportHook(nullptr); }
+  // The lines since the last call.
+  std::vector<std::string> Take() {
+    std::vector<std::string> lines;
+    lines.swap(Lines());
+    return lines;
+  }
+
+ private:
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  static void Keep(const char* line) { Lines().push_back(line); }
+};
+
 // The last frame that is not silent, plus one.
 size_t SoundLength(const std::vector<float>& v) {
   size_t n = v.size();
@@ -257,6 +280,129 @@ TEST_F(VoxObject, AFileAtTheOutputRatePlaysTheDecodedSamplesExactly) {
     vox_->Play();
     EXPECT_TRUE(RenderStereo(mixer_, 30000 + 1000) == expected) << channels;
   }
+}
+
+// The Ogg pages of a file, each whole.
+std::vector<std::string> OggPages(const std::string& ogg) {
+  std::vector<std::string> pages;
+  for (size_t at = 0; at + 27 <= ogg.size();) {
+    const size_t segments = static_cast<unsigned char>(ogg[at + 26]);
+    size_t len = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) len += static_cast<unsigned char>(ogg[at + 27 + i]);
+    pages.push_back(ogg.substr(at, len));
+    at += len;
+  }
+  return pages;
+}
+
+// Music plays at 100 to 200,000 frames a second in 1 to 8 channels. A file outside that (here
+// a rate written into the header of a file encoded at 44,100, which decodes as before at the
+// rate it claims) does not open, like a file that is not Ogg Vorbis, and one report line names
+// it; a missing file is not reported. A file at either end of the range plays whole, at its
+// length in output frames.
+TEST_F(VoxObject, FilesInFormatsTheOutputCannotPlayDoNotOpenAndAreReported) {
+  VoxReports reports;
+  // A cosine, so that a file ends loud and its length shows in the output.
+  auto tone = [](int frames, int channels) {
+    std::vector<float> mono = Sine(frames, 441, 44100, 0.5, std::acos(0.0)), samples;
+    for (float v : mono) samples.insert(samples.end(), static_cast<size_t>(channels), v);
+    return EncodeOgg(samples, channels, 44100);
+  };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    double played;       // output frames; 0: the file does not open
+    const char* report;  // what the report line says after the name; null: no line
+  };
+  const Case cases[] = {
+      {"a rate of 2147483647", WithVorbisRate(tone(4410, 1), 2147483647u), 0, "a rate of 2147483647 frames a second"},
+      {"a rate of 4294967295", WithVorbisRate(tone(4410, 1), 4294967295u), 0, "a rate of 4294967295 frames a second"},
+      {"a rate of 200001", WithVorbisRate(tone(4410, 1), 200001), 0, "a rate of 200001 frames a second"},
+      {"a rate of 200000", WithVorbisRate(tone(4410, 1), 200000), 4410.0 * 44100 / 200000, nullptr},
+      {"a rate of 100", WithVorbisRate(tone(20, 1), 100), 20.0 * 44100 / 100, nullptr},
+      {"a rate of 99", WithVorbisRate(tone(20, 1), 99), 0, "a rate of 99 frames a second"},
+      {"8 channels", tone(4410, 8), 4410, nullptr},
+      {"9 channels", tone(4410, 9), 0, "9 channels"},
+      {"not Ogg Vorbis", "OggS but not really a Vorbis stream", 0, "not an Ogg Vorbis file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(dir_ / "BGM/Music.ogg", c.bytes);
+    const BYTE opened = vox_->Open("bgm\\music.ogg");
+    std::vector<std::string> lines = reports.Take();
+    if (c.played == 0) {
+      EXPECT_EQ(opened, 0);
+      vox_->Play();
+      EXPECT_EQ(SoundLength(Left(2000)), 0u);
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind(std::string("Ogg : bgm\\music.ogg is not played: ") + c.report, 0), 0u) << lines[0];
+      continue;
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(lines.empty()) << lines[0];
+    vox_->Play();
+    EXPECT_NEAR(static_cast<double>(SoundLength(Left(static_cast<int>(c.played) + 4000))), c.played, 2.0);
+  }
+
+  // Neither a missing file nor a folder in its place opens; only the folder is reported.
+  EXPECT_EQ(vox_->Open("bgm\\none.ogg"), 0);
+  EXPECT_TRUE(reports.Take().empty());
+  dir_.MakeDir("BGM/Folder.ogg");
+  EXPECT_EQ(vox_->Open("bgm\\folder.ogg"), 0);
+  EXPECT_EQ(reports.Take(), std::vector<std::string>{"Ogg : bgm\\folder.ogg is not played: not a file"});
+}
+
+// A file without a sample, played endlessly, ends at once: a pass that gives nothing is not
+// started again and again.
+TEST_F(VoxObject, AnEndlessLoopOfAFileWithoutSoundEnds) {
+  WriteFileBytes(dir_ / "BGM/empty.ogg", EncodeOgg({}, 1, 44100));
+  ASSERT_EQ(vox_->Open("bgm\\empty.ogg"), 1);
+  vox_->SetLoop(VOX_LOOP_ENDLESS);
+  vox_->Play();
+  EXPECT_EQ(SoundLength(Left(4096)), 0u);
+  // The object goes on to the next file.
+  WriteFileBytes(dir_ / "BGM/tone.ogg", EncodeOgg(Sine(4410, 441, 44100, 0.5, std::acos(0.0)), 1, 44100));
+  ASSERT_EQ(vox_->Open("bgm\\tone.ogg"), 1);
+  vox_->Play();
+  EXPECT_NEAR(static_cast<double>(SoundLength(Left(8000))), 4410.0, 2.0);
+}
+
+// Megabytes of bytes that are no Ogg page, between two pages in the middle of a file, are read
+// past a bounded stretch at a time; every sample on either side of them is played: the output
+// holds the sound of the file without them, at most a block later from there on.
+TEST_F(VoxObject, AStretchOfBytesThatHoldsNoPageIsReadPastAndPlayOnAfterIt) {
+  const int frames = 2 * 44100;
+  // Noise, so that the file has many pages.
+  std::vector<float> noise(static_cast<size_t>(frames));
+  uint32_t seed = 1;
+  for (float& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f * 0.6f - 0.3f;
+  }
+  const std::string whole = EncodeOgg(noise, 1, 44100);
+  const std::vector<std::string> pages = OggPages(whole);
+  ASSERT_GT(pages.size(), 6u);
+  std::string gap;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i == pages.size() / 2) gap.append(5u << 20, '\x55');
+    gap += pages[i];
+  }
+  auto energy = [](const std::vector<float>& v) {
+    double sum = 0;
+    for (float x : v) sum += static_cast<double>(x) * x;
+    return sum;
+  };
+  WriteFileBytes(dir_ / "BGM/whole.ogg", whole);
+  WriteFileBytes(dir_ / "BGM/gap.ogg", gap);
+  ASSERT_EQ(vox_->Open("bgm\\whole.ogg"), 1);
+  vox_->Play();
+  const std::vector<float> reference = Left(frames + 8192);
+  ASSERT_NEAR(static_cast<double>(SoundLength(reference)), frames, 2.0);
+  ASSERT_EQ(vox_->Open("bgm\\gap.ogg"), 1);
+  vox_->Play();
+  const std::vector<float> out = Left(frames + 8192);
+  EXPECT_NEAR(energy(out), energy(reference), energy(reference) * 1e-9);
+  EXPECT_LE(SoundLength(out), static_cast<size_t>(frames + 512 + 2));
 }
 
 }  // namespace

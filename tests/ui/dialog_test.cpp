@@ -358,6 +358,11 @@ TEST_F(TypedText, EachKindOfFieldTakesOrRefusesACharacterWithoutACode) {
       {"a taken character after the refusal ends it", false, {"Z", e, "a"}, "", "Za", false, 1},
       {"a paste keeps the characters that have codes", false, {}, "L" + e + "a", "La", true, 1},
       {"a character with a code is no refusal", false, {a}, "", "\x82\xa0", false, 0},
+      // Half-width katakana are one byte each (0xA1-0xDF): ｱｲｳ and a voiced mark ﾞ.
+      {"half-width katakana", false, {"\xEF\xBD\xB1\xEF\xBD\xB2", "\xEF\xBD\xB3", "\xEF\xBE\x9E"}, "",
+       "\xB1\xB2\xB3\xDE", false, 0},
+      {"half-width katakana between letters in a file name", true, {"a", "\xEF\xBD\xB6\xEF\xBE\x85", "b"}, "",
+       "a\xB6\xC5" "b", false, 0},
       {"the yen sign alone", false, {yen}, "", "", true, 1},
       {"é between letters in a file name", true, {"r", e, "p"}, "", DiskNameToSjis("r" + e + "p"), false, 0},
       {"é pasted into a file name", true, {}, "r" + e + "p", DiskNameToSjis("r" + e + "p"), false, 0},

@@ -381,6 +381,35 @@ TEST_F(FileDialogTest, SaveKeepsATypedCharacterWithoutACodeAndTheFileHasTheNameA
   EXPECT_EQ(ReadFileBytes(env_.dir() / "user_data/rpl4/r\xC3\xA9p.rpl4_790"), "x");
 }
 
+// A space typed into the name as the keyboard gives it (the key pressed, the input method's
+// text, the key released) is part of the name.
+TEST_F(FileDialogTest, SaveKeepsATypedSpaceInTheName) {
+  DialogDriver driver([](DialogDriver& d, HWND dlg) {
+    d.Text("my");
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = DialogSdlIdForTest(dlg);
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+    key.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&key);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = key.key.windowID;
+    text.text.text[0] = ' ';
+    SDL_PushEvent(&text);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    SDL_PushEvent(&key);
+    d.Text("run");
+    d.Key(SDL_SCANCODE_RETURN);
+  });
+  const std::string filter = MakeFileFilter("ReplayFile ( *.rpl4_790 )", "*.rpl4_790");
+  char path[MAX_PATH] = "Stage_00.rpl4_790";
+  EXPECT_EQ(SaveFileDialog(nullptr, path, sizeof path, "user_data\\rpl4\\", "Save", filter.c_str(), "rpl4_790", 1), 1);
+  EXPECT_STREQ(path, "user_data\\rpl4\\my run.rpl4_790");
+}
+
 TEST_F(FileDialogTest, PathOutsideTheWorkingFolderIsAbsolute) {
   ScopedChdir inner((env_.dir() / "user_data").c_str());
   DialogDriver driver([](DialogDriver& d, HWND) {

@@ -66,6 +66,20 @@ TEST_F(NameDialogTest, ThreeFullWidthCharactersFitAndAFourthIsRefused) {
   EXPECT_EQ(name, kSjisAIU);
 }
 
+// Half-width katakana are one byte each and count as one character each: three fit, whole, and a
+// fourth is refused.
+TEST_F(NameDialogTest, ThreeHalfWidthKatakanaFitAndAFourthIsRefused) {
+  std::string name = "aaa";
+  DialogDriver driver([&](DialogDriver& d, HWND) {
+    d.Text("\xEF\xBD\xB1");                  // ｱ
+    d.Text("\xEF\xBD\xB2\xEF\xBD\xB3");      // ｲｳ
+    d.Text("\xEF\xBD\xB4");                  // ｴ
+    d.Key(SDL_SCANCODE_RETURN);
+  });
+  EXPECT_EQ(RunNameDialog(nullptr, 1, &name, 0), 1);
+  EXPECT_EQ(name, "\xB1\xB2\xB3");
+}
+
 TEST_F(NameDialogTest, FourthLetterIsRefusedAndALongPasteKeepsThePreviousText) {
   std::string name = "";
   DialogDriver driver([&](DialogDriver& d, HWND) {
@@ -117,6 +131,38 @@ TEST_F(NameDialogTest, CharacterWithoutACodeIsRefusedVisiblyAndTheOthersTaken) {
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(shown);
   }
+}
+
+// A space typed as the keyboard gives it: the key pressed, the input method's text, the key
+// released.
+void TypeSpace(HWND dlg) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = DialogSdlIdForTest(dlg);
+  key.key.state = SDL_PRESSED;
+  key.key.keysym.scancode = SDL_SCANCODE_SPACE;
+  key.key.keysym.sym = SDLK_SPACE;
+  SDL_PushEvent(&key);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  text.text.windowID = key.key.windowID;
+  text.text.text[0] = ' ';
+  SDL_PushEvent(&text);
+  key.type = SDL_KEYUP;
+  key.key.state = SDL_RELEASED;
+  SDL_PushEvent(&key);
+}
+
+TEST_F(NameDialogTest, ATypedSpaceIsPartOfTheName) {
+  std::string name = "aaa";
+  DialogDriver driver([&](DialogDriver& d, HWND dlg) {
+    d.Text("a");
+    TypeSpace(dlg);
+    d.Text("b");
+    d.Key(SDL_SCANCODE_RETURN);
+  });
+  EXPECT_EQ(RunNameDialog(nullptr, 1, &name, 0), 1);
+  EXPECT_EQ(name, "a b");
 }
 
 TEST_F(NameDialogTest, BackspaceAndEditingKeys) {
