@@ -105,14 +105,11 @@ class cTermWatcher {
       const timespec wait{0, 20 * 1000 * 1000};
       while (!m_bStop.load()) {
         const int sig = sigtimedwait(&set, nullptr, &wait);
-        if (sig == SIGTERM || sig == SIGINT) {
-          m_bTerm = true;
-          if (HWND hWnd = g_hCloseTarget.load()) PostMessageA(hWnd, WM_CLOSE, 0, 0);
-        }
+        if (sig == SIGTERM || sig == SIGINT) m_bTerm = true;
         if (m_bTerm.load()) {
           if (HWND hWnd = g_hCloseTarget.load()) {
-            PostMessageA(hWnd, WM_CLOSE, 0, 0);
-            m_bTerm = false;
+            // A queue filled to its limit (a flood of keys) refuses the post: it is tried again.
+            if (PostMessageA(hWnd, WM_CLOSE, 0, 0)) m_bTerm = false;
           } else if (const DWORD thread = g_dwWindowThread.load();
                      thread && PostThreadMessageA(thread, WM_QUIT, 0, 0)) {
             // No main window: a box or dialog of the window thread ends on the quit, and start-up
@@ -322,7 +319,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
       if (msg.message == WM_QUIT) break;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
-      Sleep(1);
+      // No sleep while messages wait: a close request queued behind a flood of keys would wait
+      // a millisecond for each of them.
       continue;
     }
     if (!g_bActive.load()) WaitMessage();

@@ -587,13 +587,25 @@ uint32_t EventWindowId(const SDL_Event& e) {
   }
 }
 
-// An event of the display for the dialogs: the innermost running dialog takes the events of
-// its own window; those of other dialogs wait (they are disabled while it runs).
-void Route(const SDL_Event& e, bool ownEvents) {
-  if (g_running.empty()) return;
+// The dialog an event of the display is for: the innermost running dialog takes the events of
+// its own window; those of other dialogs are dropped (they are disabled while it runs).
+Dialog* EventDialog(const SDL_Event& e) {
+  if (g_running.empty()) return nullptr;
   Dialog* top = g_running.back();
   const uint32_t id = EventWindowId(e);
-  if (e.type == SDL_QUIT || id == 0 || (top->sdl && SDL_GetWindowID(top->sdl) == id)) HandleEvent(top, e, ownEvents);
+  return e.type == SDL_QUIT || id == 0 || (top->sdl && SDL_GetWindowID(top->sdl) == id) ? top : nullptr;
+}
+
+// An event the dialog's own loop read: handled now.
+void Route(const SDL_Event& e) {
+  if (Dialog* d = EventDialog(e)) HandleEvent(d, e, true);
+}
+
+// An event the window layer's pump read: kept for the dialog's modal loop. Handling it inside
+// the pump would run the dialog procedure there, and a box or dialog that it opens would run its
+// modal loop inside the pump, where no event is read for it.
+void Keep(const SDL_Event& e) {
+  if (Dialog* d = EventDialog(e)) d->events.push_back(e);
 }
 
 // ---- Windows of dialogs and controls ----
@@ -787,10 +799,9 @@ LRESULT DialogBoxParamA(HINSTANCE hInstance, const char* lpTemplateName, HWND hW
 LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndParent, DLGPROC lpDialogFunc,
                                 LPARAM dwInitParam) {
   if (!t || !lpDialogFunc || !StartVideo()) return -1;
-  const bool pumped = WindowLayerPumps();
   // The window layer hands over the events of the dialogs' windows (set again by every dialog:
   // the handler may have been replaced meanwhile).
-  SetForeignEventHandler([](const SDL_Event& e) { Route(e, false); });
+  SetForeignEventHandler(&Keep);
   auto d = std::make_unique<Dialog>();
   d->proc = lpDialogFunc;
   d->style = t->style;
@@ -879,12 +890,21 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
   };
   while (!d->ended) {
     bool any = drain();
-    if (!pumped) {
-      // One event at a time, with the messages it caused, as the keys arrive on Windows.
+    // One event at a time, with the messages it caused, as the keys arrive on Windows: those the
+    // window layer's pump read for this dialog, or those read here when no pump serves the thread.
+    while (!d->ended && !d->events.empty()) {
+      const SDL_Event e = d->events.front();
+      d->events.pop_front();
+      any = true;
+      HandleEvent(d.get(), e, false);
+      drain();
+    }
+    // (Asked each time: the main window may come or go while the dialog runs.)
+    if (!WindowLayerPumps()) {
       SDL_Event e;
       while (!d->ended && SDL_PollEvent(&e)) {
         any = true;
-        Route(e, true);
+        Route(e);
         drain();
       }
     }

@@ -27,9 +27,14 @@
 // Everything here runs on the thread that calls DialogBoxParamA (the window thread). While a
 // dialog runs, its owner is disabled (EnableWindow: a disabled window takes no input) and
 // input messages already queued for it are dropped; every other message is dispatched, and the
-// messages other threads send are run. The dialog's window takes the keyboard focus when it
-// opens; when it closes, its owner is enabled again and becomes the active window with the
-// focus (SetForegroundWindow), as there may be no window manager to hand the focus back.
+// messages other threads send are run. The display's events of the dialog's window are handled
+// by its own modal loop, one at a time with the messages each causes, also when the window
+// layer's pump read them: a box or dialog that a dialog procedure opens (a box in a dialog, a
+// dialog in a dialog, a box in a box) runs its own loop and takes its own events, at any depth,
+// while the events typed ahead for the dialog under it wait for it in order. The dialog's
+// window takes the keyboard focus when it opens; when it closes, its owner is enabled again and
+// becomes the active window with the focus (SetForegroundWindow), as there may be no window
+// manager to hand the focus back.
 //
 // A dialog's messages go to the dialog manager's own window procedure, which calls the dialog
 // procedure; GWL_WNDPROC reads it and setting it subclasses the dialog.

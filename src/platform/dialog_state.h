@@ -2,7 +2,10 @@
 // (dialog.cpp) and its drawing (dialog_paint.cpp).
 #pragma once
 
+#include <SDL_events.h>
+
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +69,9 @@ struct Dialog {
   std::string composition;  // the input method's text not yet committed, Shift-JIS
   HWND pressed = nullptr;   // the control the left button went down on
   gfx::PixelBuffer pixels;
+  // The display's events of its window that the window layer's pump has read, in order, for
+  // its modal loop to handle (never inside the pump: a box it opens runs a loop of its own).
+  std::deque<SDL_Event> events;
 };
 
 // How long an edit shows that it refused a typed or pasted character: long enough to be seen

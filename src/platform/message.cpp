@@ -10,7 +10,8 @@ namespace platform_internal {
 
 namespace {
 
-// The most messages a queue holds; further posts fail, as on Windows.
+// The most messages a queue holds, and apart from them the most input; further posts fail, as on
+// Windows.
 constexpr size_t kQueueLimit = 10000;
 
 const HWND kThreadMessagesOnly = reinterpret_cast<HWND>(static_cast<intptr_t>(-1));
@@ -37,25 +38,29 @@ ThreadRecord* FindQueue(DWORD id) {
   return it == queues.end() ? nullptr : it->second.get();
 }
 
-bool Post(ThreadRecord& target, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
-  if (!target.hasQueue || target.ended || target.posted.size() >= kQueueLimit) return false;
+bool Post(ThreadRecord& target, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, bool input = false) {
+  std::deque<MSG>& queue = input ? target.input : target.posted;
+  if (!target.hasQueue || target.ended || queue.size() >= kQueueLimit) return false;
   MSG m{};
   m.hwnd = hWnd;
   m.message = Msg;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = timeGetTime();
-  target.posted.push_back(m);
+  queue.push_back(m);
   return true;
 }
 
-// Takes (or looks at) the first posted message that matches, or the quit request.
+// Takes (or looks at) the first posted message that matches, else the first input that matches,
+// else the quit request.
 bool TakePosted(ThreadRecord& self, MSG* lpMsg, HWND hWnd, UINT lo, UINT hi, bool remove) {
-  for (auto it = self.posted.begin(); it != self.posted.end(); ++it) {
-    if (!FilterMatches(*it, hWnd, lo, hi)) continue;
-    if (lpMsg) *lpMsg = *it;
-    if (remove) self.posted.erase(it);
-    return true;
+  for (std::deque<MSG>* queue : {&self.posted, &self.input}) {
+    for (auto it = queue->begin(); it != queue->end(); ++it) {
+      if (!FilterMatches(*it, hWnd, lo, hi)) continue;
+      if (lpMsg) *lpMsg = *it;
+      if (remove) queue->erase(it);
+      return true;
+    }
   }
   if (self.quitPending && (hWnd == nullptr || hWnd == kThreadMessagesOnly) &&
       ((lo == 0 && hi == 0) || (WM_QUIT >= lo && WM_QUIT <= hi))) {
@@ -171,6 +176,7 @@ void EndThread(ThreadRecord& rec) {
   }
   ReleaseSent(rec, [](const SentCall&) { return true; });
   rec.posted.clear();
+  rec.input.clear();
   rec.quitPending = false;
   rec.hasQueue = false;
   Shared().queues.erase(rec.id);
@@ -192,6 +198,18 @@ BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     if (!target) return FALSE;
   }
   if (!Post(*target, hWnd, Msg, wParam, lParam)) return FALSE;
+  lock.unlock();
+  NotifyChange();
+  return TRUE;
+}
+
+BOOL PostInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  Lock lock(Shared().mutex);
+  EnsureQueue(*Self());
+  const WindowRecord* window = FindWindow(hWnd);
+  if (!window) return FALSE;
+  ThreadRecord* target = FindQueue(window->owner);
+  if (!target || !Post(*target, hWnd, Msg, wParam, lParam, true)) return FALSE;
   lock.unlock();
   NotifyChange();
   return TRUE;
@@ -275,7 +293,7 @@ BOOL WaitMessage() {
     if (!WaitPoint(lock, self)) return FALSE;
     Pump(lock, self);
     if (RunSentMessages(lock, self)) return TRUE;
-    if (!self.posted.empty() || self.quitPending) return TRUE;
+    if (!self.posted.empty() || !self.input.empty() || self.quitPending) return TRUE;
     WaitChange(lock, PumpDeadline(self));
   }
 }
@@ -346,9 +364,10 @@ BOOL DestroyWindowHandle(HWND hWnd) {
   const WindowRecord* window = FindWindow(hWnd);
   if (!window || window->owner != self.id) return FALSE;
   Shared().windows.erase(hWnd);
-  auto& posted = self.posted;
-  posted.erase(std::remove_if(posted.begin(), posted.end(), [hWnd](const MSG& m) { return m.hwnd == hWnd; }),
-               posted.end());
+  for (std::deque<MSG>* queue : {&self.posted, &self.input}) {
+    queue->erase(std::remove_if(queue->begin(), queue->end(), [hWnd](const MSG& m) { return m.hwnd == hWnd; }),
+                 queue->end());
+  }
   ReleaseSent(self, [hWnd](const SentCall& c) { return c.hwnd == hWnd; });
   lock.unlock();
   NotifyChange();

@@ -15,6 +15,12 @@
 // is not a window or the queue is full (10000 messages).
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
+// The display's keyboard and mouse input for a window, queued for the thread that owns it as
+// PostMessageA does, but apart from the posted messages, as Windows keeps its input: a thread
+// takes it in order, after the posted messages (a close request is not held behind a flood of
+// keys). FALSE when hWnd is not a window or 10000 input messages already wait.
+BOOL PostInputMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
 // Stands in for PostThreadMessageA: queues a thread message (no window) for the thread.
 // FALSE while that thread has no message queue yet, after it has ended, or when its queue is
 // full.
@@ -26,9 +32,9 @@ void PostQuitMessage(int nExitCode);
 
 // Stands in for PeekMessageA: first runs the messages other threads sent to the calling
 // thread's windows, then takes (PM_REMOVE) or looks at the oldest posted message that
-// matches: hWnd null takes any, hWnd (HWND)-1 only thread messages, otherwise the messages of
-// that window; numbers in wMsgFilterMin..wMsgFilterMax (all when both are 0). FALSE when none
-// matches.
+// matches, else the oldest input that matches (PostInputMessage): hWnd null takes any, hWnd
+// (HWND)-1 only thread messages, otherwise the messages of that window; numbers in
+// wMsgFilterMin..wMsgFilterMax (all when both are 0). FALSE when none matches.
 BOOL PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg);
 
 // Stands in for GetMessageA: as PeekMessageA with PM_REMOVE, waiting until a message

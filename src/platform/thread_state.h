@@ -45,7 +45,10 @@ struct ThreadRecord {
   bool hasQueue = false;
   // The thread has ended: its queue and windows are gone.
   bool ended = false;
+  // The messages posted to the thread, and apart from them the display's keyboard and mouse
+  // input (PostInputMessage), each in order.
   std::deque<MSG> posted;
+  std::deque<MSG> input;
   std::deque<std::shared_ptr<SentCall>> sent;
   // Counts the calls sent to this thread, and those of them a pump or a sleep has seen: a sleep
   // ends when a call arrives that neither has seen (time.cpp), once for each such arrival.

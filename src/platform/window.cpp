@@ -28,6 +28,8 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 constexpr int kUseDefault = static_cast<int>(0x80000000u);
+// The most events of the display one pump hands over.
+constexpr int kEventsPerPump = 256;
 
 struct WindowRecord {
   HWND hwnd = nullptr;
@@ -301,7 +303,7 @@ void KeyEvent(const SDL_KeyboardEvent& e) {
   if (!down || was) l |= 1u << 30;
   if (!down) l |= 1u << 31;
   const UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-  PostMessageA(h, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(l)));
+  PostInputMessage(h, msg, static_cast<WPARAM>(vk), static_cast<LPARAM>(static_cast<int32_t>(l)));
 }
 
 void MouseButton(const SDL_MouseButtonEvent& e) {
@@ -333,7 +335,7 @@ void MouseButton(const SDL_MouseButtonEvent& e) {
   input_internal::SetKeyDown(vk, down);
   bool foreign = false;
   HWND h = InputWindow(e.windowID, &foreign);
-  if (h && !foreign && msg && AcceptsInput(h)) PostMessageA(h, msg, MouseKeys(), MakeLParam(e.x, e.y));
+  if (h && !foreign && msg && AcceptsInput(h)) PostInputMessage(h, msg, MouseKeys(), MakeLParam(e.x, e.y));
 }
 
 // Work the pump does after it has read the events: messages that are sent (their procedures
@@ -427,7 +429,7 @@ void HandleEvent(const SDL_Event& e, Sends& sends) {
       HWND h = InputWindow(e.text.windowID, &foreign);
       if (foreign) break;
       if (h && AcceptsInput(h)) {
-        for (unsigned char c : Utf8ToSjis(e.text.text)) PostMessageA(h, WM_CHAR, c, 1);
+        for (unsigned char c : Utf8ToSjis(e.text.text)) PostInputMessage(h, WM_CHAR, c, 1);
       }
       return;
     }
@@ -435,7 +437,7 @@ void HandleEvent(const SDL_Event& e, Sends& sends) {
       bool foreign = false;
       HWND h = InputWindow(e.motion.windowID, &foreign);
       if (foreign) break;
-      if (h && AcceptsInput(h)) PostMessageA(h, WM_MOUSEMOVE, MouseKeys(), MakeLParam(e.motion.x, e.motion.y));
+      if (h && AcceptsInput(h)) PostInputMessage(h, WM_MOUSEMOVE, MouseKeys(), MakeLParam(e.motion.x, e.motion.y));
       return;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -496,7 +498,10 @@ void HandleEvent(const SDL_Event& e, Sends& sends) {
   if (foreign) foreign(e);
 }
 
-// The pump: the window thread's work inside its message calls.
+// The pump: the window thread's work inside its message calls. What it does with an event only
+// posts messages or hands the event over (a dialog's events wait for the dialog's own modal
+// loop), so no window or dialog procedure, and no modal loop, runs inside it; the depth only
+// keeps a pump from reading events inside another.
 void Pump() {
   if (!OnWindowThread()) return;
   thread_local int depth = 0;
@@ -509,8 +514,13 @@ void Pump() {
   if (depth == 0) {
     ++depth;
     Sends sends;
+    // The display is read once, and a batch of its events handled: a flood of them is handed
+    // over in turns, between which the thread takes its messages (a close request among them).
+    SDL_PumpEvents();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e, sends);
+    for (int n = 0; n < kEventsPerPump && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1; ++n) {
+      HandleEvent(e, sends);
+    }
     input_internal::RefreshJoysticks();
     --depth;
     for (auto& [h, what] : sends.geometry) GeometryChanged(h, what.first, what.second);

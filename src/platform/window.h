@@ -17,7 +17,9 @@
 // Windows key codes and the key-state table (input.h), typed text into WM_CHAR (Shift-JIS
 // bytes; SDL text input is off unless a caller turns it on), the mouse into WM_MOUSEMOVE and
 // button messages, focus into WM_ACTIVATEAPP, size and position into WM_SIZE and WM_MOVE,
-// exposure into WM_PAINT, closing into WM_CLOSE; and it shows the frames handed to it.
+// exposure into WM_PAINT, closing into WM_CLOSE; and it shows the frames handed to it. The keys,
+// text and mouse are queued as input (PostInputMessage), which a thread takes after its posted
+// messages: a close request is taken before the keys typed ahead of it.
 #pragma once
 
 #include <cstdint>
@@ -266,7 +268,8 @@ WindowThreadRun RunOnWindowThread(std::function<void()> work);
 void SetWindowTextInput(HWND hWnd, bool on);
 
 // Events of SDL windows that are not windows of this layer (the dialogs' own windows) go to
-// this handler on the window thread.
+// this handler on the window thread, inside the pump: it keeps them for later and runs no
+// window procedure, or a modal loop started there would never read its own events.
 void SetForeignEventHandler(std::function<void(const SDL_Event&)> handler);
 
 // Tests: the last frame the window thread showed in the window, as 0xAARRGGBB pixels, and how

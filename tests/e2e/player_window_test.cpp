@@ -23,7 +23,6 @@
 
 #include "draw/png_file.h"
 #include "fixture/fixture.h"
-#include "platform/text_engine.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 #include "sample_game.h"
@@ -726,32 +725,6 @@ TEST_F(PlayerWindow, SecondCopyRefusedEndsWithAFailureAndTheFirstGoesOn) {
 }
 
 // ---- Dialogs and message boxes over the game ----
-
-// Where the text engine's own picture of a text (the dialogs' face and size: 9-point gothic,
-// black, without anti-aliasing) stands in the shot over the dialogs' face colour (or another
-// background: a list's is white): every pixel of the text's cell equal. The places where it is
-// found.
-std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::string& sjis,
-                                                uint32_t background = 0xF0F0F0u) {
-  std::vector<std::pair<int, int>> found;
-  std::shared_ptr<gfx::TextFace> face = gfx::TextFace::Open("ＭＳ Ｐゴシック", -12, 0, false);
-  if (!face) return found;
-  const int w = face->TextWidth(sjis.c_str(), static_cast<int>(sjis.size()));
-  const int h = face->CellHeight();
-  std::vector<uint8_t> ink(static_cast<size_t>(w) * h, 0);
-  face->Render(sjis.c_str(), static_cast<int>(sjis.size()), 0, 0, [&](int x, int y, int a) {
-    if (x >= 0 && x < w && y >= 0 && y < h && a) ink[static_cast<size_t>(y) * w + x] = 1;
-  });
-  for (int oy = 0; oy + h <= shot.h; ++oy)
-    for (int ox = 0; ox + w <= shot.w; ++ox) {
-      bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x)
-          same = (shot.At(ox + x, oy + y) & 0xFFFFFF) == (ink[static_cast<size_t>(y) * w + x] ? 0x000000u : background);
-      if (same) found.emplace_back(ox, oy);
-    }
-  return found;
-}
 
 // A player started on a damaged copy of the sample game: its first window is its error box.
 class StartupBox : public PlayerWindow {

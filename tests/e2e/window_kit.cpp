@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "draw/png_file.h"
+#include "platform/text_engine.h"
 #include "support/bytes.h"
 #include "support/spawn.h"
 #include "support/wait.h"
@@ -102,4 +104,25 @@ std::vector<std::string> RegularFilesIn(const std::string& folder) {
   for (const auto& e : std::filesystem::directory_iterator(folder, ec))
     if (e.is_regular_file()) files.push_back(e.path().filename().string());
   return files;
+}
+
+std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::string& sjis, uint32_t background) {
+  std::vector<std::pair<int, int>> found;
+  std::shared_ptr<gfx::TextFace> face = gfx::TextFace::Open("ＭＳ Ｐゴシック", -12, 0, false);
+  if (!face) return found;
+  const int w = face->TextWidth(sjis.c_str(), static_cast<int>(sjis.size()));
+  const int h = face->CellHeight();
+  std::vector<uint8_t> ink(static_cast<size_t>(w) * h, 0);
+  face->Render(sjis.c_str(), static_cast<int>(sjis.size()), 0, 0, [&](int x, int y, int a) {
+    if (x >= 0 && x < w && y >= 0 && y < h && a) ink[static_cast<size_t>(y) * w + x] = 1;
+  });
+  for (int oy = 0; oy + h <= shot.h; ++oy)
+    for (int ox = 0; ox + w <= shot.w; ++ox) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = (shot.At(ox + x, oy + y) & 0xFFFFFF) == (ink[static_cast<size_t>(y) * w + x] ? 0x000000u : background);
+      if (same) found.emplace_back(ox, oy);
+    }
+  return found;
 }

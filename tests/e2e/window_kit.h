@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "x_display.h"
@@ -55,3 +57,10 @@ bool NamesTheLostWindow(const std::string& output);
 // The names of the regular files in a folder, in the order the folder lists them (none when it
 // cannot be read).
 std::vector<std::string> RegularFilesIn(const std::string& folder);
+
+// Where the text engine's own picture of a text (Shift-JIS; the dialogs' face and size: 9-point
+// gothic, black, without anti-aliasing) stands in the shot over the dialogs' face colour (or
+// another background: a list's and an edit's is white): every pixel of the text's cell equal.
+// The places where it is found (the top-left corners of its cell).
+std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::string& sjis,
+                                                uint32_t background = 0xF0F0F0u);

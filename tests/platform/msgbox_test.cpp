@@ -5,19 +5,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/d3dx9.h"
 #include "platform/dialog.h"
+#include "platform/file_chooser.h"
 #include "platform/gdi.h"
 #include "platform/message.h"
 #include "platform/text_engine.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "support/bytes.h"
 #include "support/dialog_driver.h"
+#include "support/temp_dir.h"
 #include "support/test_thread.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -323,6 +328,207 @@ TEST_F(MessageBoxDialog, QuitAndCloseRequests) {
     EXPECT_TRUE(IsWindowEnabled(main));
   }
   DestroyWindow(main);
+}
+
+// ---- Modal loops inside modal loops, over a main window ----
+
+// A main window whose end ends the thread's loop, as the program's does: closing it destroys it,
+// and its destruction posts the quit.
+LRESULT QuittingMainProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  return DefWindowProcA(h, msg, w, l);
+}
+
+HWND MakeQuittingMainWindow() {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &QuittingMainProc;
+  wc.lpszClassName = "NestedLoopTestMain";
+  RegisterClassExA(&wc);  // already there when the test repeats
+  HWND main = CreateWindowExA(0, "NestedLoopTestMain", "main", WS_POPUP | WS_CAPTION, 0, 0, 640, 480, nullptr, nullptr,
+                              nullptr, nullptr);
+  if (main) ShowWindow(main, SW_SHOW);
+  return main;
+}
+
+// Ends the calling thread's modal loops with a quit when they have not ended in time (a dialog
+// that never receives its events), so that the test fails where it would hang.
+class LoopWatchdog {
+ public:
+  LoopWatchdog()
+      : thread_([this, target = GetCurrentThreadId()] {
+          if (WaitFor([&] { return done_.load(); }, LoadStretchedMs(10000))) return;
+          fired_ = true;
+          PostThreadMessageA(target, WM_QUIT, 0, 0);
+        }) {}
+  ~LoopWatchdog() { done_ = true; }
+  bool Fired() const { return fired_.load(); }
+
+ private:
+  std::atomic<bool> done_{false};
+  std::atomic<bool> fired_{false};
+  TestThread thread_;
+};
+
+// The save dialog in a folder with the file it proposes, over the main window, asking before it
+// replaces a file.
+struct SaveDialog {
+  explicit SaveDialog(HWND owner) {
+    std::snprintf(file, sizeof file, "%s", "exists.txt");
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = ".";
+    ofn.lpstrTitle = "save";
+    ofn.Flags = OFN_OVERWRITEPROMPT;
+  }
+  OPENFILENAMEA ofn{};
+  char file[260];
+};
+
+std::string BoxText(HWND box) {
+  char text[256] = "";
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  return text;
+}
+
+// The overwrite question asked from inside the save dialog, over the main window whose pump
+// reads the display's events: the box takes its own keys and clicks (Escape does not answer it,
+// Tab and Space take No, a click takes Yes). No goes back to the dialog with the name kept, and
+// Return typed ahead for the dialog asks again; Yes ends the dialog with the file.
+TEST_F(MessageBoxDialog, TheOverwriteQuestionInsideTheSaveDialogTakesItsKeysAndClicks) {
+  TempDir dir;
+  WriteFileBytes(dir / "exists.txt", "x");
+  ScopedChdir cwd(dir.path());
+  HWND main = MakeQuittingMainWindow();
+  ASSERT_NE(main, nullptr);
+  std::vector<std::string> asked;
+  DialogDriver driver([&](DialogDriver& d, HWND dlg) {
+    switch (d.opened()) {
+      case 1:  // the save dialog, its name field focused: Return twice, typed ahead
+        d.Key(SDL_SCANCODE_RETURN);
+        d.Key(SDL_SCANCODE_RETURN);
+        break;
+      case 2:
+        asked.push_back(BoxText(dlg));
+        d.Key(SDL_SCANCODE_ESCAPE);
+        d.Key(SDL_SCANCODE_TAB);
+        d.Key(SDL_SCANCODE_SPACE);
+        break;
+      case 3:
+        asked.push_back(BoxText(dlg));
+        d.Click(IDYES);
+        break;
+      default:
+        break;
+    }
+  });
+  SaveDialog save(main);
+  BOOL chosen = FALSE;
+  bool fired = false;
+  {
+    LoopWatchdog watchdog;
+    chosen = GetSaveFileNameA(&save.ofn);
+    fired = watchdog.Fired();
+  }
+  EXPECT_FALSE(fired) << "a box inside the dialog did not take its events";
+  EXPECT_TRUE(chosen);
+  EXPECT_STREQ(save.file, "exists.txt");
+  EXPECT_EQ(driver.opened(), 3);
+  ASSERT_EQ(asked.size(), 2u);
+  for (const std::string& text : asked) EXPECT_EQ(text.rfind("exists.txt は既に存在します。", 0), 0u) << text;
+  EXPECT_TRUE(IsWindowEnabled(main));
+  DestroyWindow(main);
+}
+
+// A dialog opened from a button of another dialog over the main window takes its own keys; the
+// Escape typed ahead for the outer one waits for it and then ends it.
+const DialogItemTemplate kOuterItems[] = {
+    {"button", "Open", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 100, 10, 10, 50, 14},
+};
+const DialogTemplate kOuterDialog = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, "outer", 120, 60, kOuterItems, 1};
+const DialogItemTemplate kInnerItems[] = {
+    {"button", "OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 10, 10, 50, 14},
+};
+const DialogTemplate kInnerDialog = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, "inner", 80, 40, kInnerItems, 1};
+
+LRESULT InnerProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+  if (msg == WM_COMMAND && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) EndDialog(h, LOWORD(w));
+  return msg == WM_COMMAND ? TRUE : FALSE;
+}
+
+std::vector<LRESULT> g_innerResults;
+
+LRESULT OuterProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+  if (msg != WM_COMMAND) return FALSE;
+  if (LOWORD(w) == 100) g_innerResults.push_back(DialogBoxIndirectParamA(nullptr, &kInnerDialog, h, &InnerProc, 0));
+  if (LOWORD(w) == IDCANCEL) EndDialog(h, IDCANCEL);
+  return TRUE;
+}
+
+TEST_F(MessageBoxDialog, ADialogInsideADialogTakesItsKeysAndTheOuterOneItsOwnAfterIt) {
+  HWND main = MakeQuittingMainWindow();
+  ASSERT_NE(main, nullptr);
+  g_innerResults.clear();
+  DialogDriver driver([&](DialogDriver& d, HWND) {
+    if (d.opened() == 1) {
+      d.Click(100);
+      d.Key(SDL_SCANCODE_ESCAPE);
+    } else {
+      d.Key(SDL_SCANCODE_RETURN);
+    }
+  });
+  LRESULT outer = 0;
+  bool fired = false;
+  {
+    LoopWatchdog watchdog;
+    outer = DialogBoxIndirectParamA(nullptr, &kOuterDialog, main, &OuterProc, 0);
+    fired = watchdog.Fired();
+  }
+  EXPECT_FALSE(fired) << "the inner dialog did not take its events";
+  EXPECT_EQ(outer, IDCANCEL);
+  EXPECT_EQ(g_innerResults, std::vector<LRESULT>{IDOK});
+  EXPECT_EQ(driver.opened(), 2);
+  DestroyWindow(main);
+}
+
+// The main window's close request while a box stands inside the save dialog: the main window
+// closes, and its quit ends the box (with No, the answer that goes on least) and the dialog
+// (nothing chosen); the quit stays for the loop outside.
+TEST_F(MessageBoxDialog, TheMainWindowsCloseRequestEndsABoxInsideADialog) {
+  TempDir dir;
+  WriteFileBytes(dir / "exists.txt", "x");
+  ScopedChdir cwd(dir.path());
+  HWND main = MakeQuittingMainWindow();
+  ASSERT_NE(main, nullptr);
+  const uint32_t mainId = WindowSdlIdForTest(main);
+  DialogDriver driver([&](DialogDriver& d, HWND) {
+    if (d.opened() == 1) {
+      d.Key(SDL_SCANCODE_RETURN);
+      return;
+    }
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = mainId;
+    e.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&e);
+  });
+  SaveDialog save(main);
+  BOOL chosen = TRUE;
+  bool fired = false;
+  {
+    LoopWatchdog watchdog;
+    chosen = GetSaveFileNameA(&save.ofn);
+    fired = watchdog.Fired();
+  }
+  EXPECT_FALSE(fired) << "the close request did not reach the main window";
+  EXPECT_FALSE(chosen);
+  EXPECT_EQ(driver.opened(), 2);
+  EXPECT_FALSE(IsWindow(main));
+  MSG m{};
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_QUIT);
 }
 
 }  // namespace

@@ -606,6 +606,37 @@ TEST_F(WindowTest, ADialogOverADisabledOwnerLeavesItDisabled) {
   EnableWindow(hwnd, TRUE);
 }
 
+// The display's keys wait apart from the posted messages: a close request posted behind more keys
+// than a queue holds is taken first, and then the keys in the order they were typed, as many as
+// the input's queue holds.
+TEST_F(WindowTest, ACloseRequestIsTakenBeforeTheKeysTypedAheadOfIt) {
+  ShowWindow(hwnd, SW_SHOW);
+  DiscardMessages();
+  for (int i = 0; i < 6000; ++i) {
+    Key(SDL_KEYDOWN, SDL_SCANCODE_Z, SDLK_z);
+    Key(SDL_KEYUP, SDL_SCANCODE_Z, SDLK_z);
+  }
+  // The pump reads every key, a batch at a time.
+  MSG m{};
+  for (int i = 0; i < 1000 && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT); ++i) {
+    ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_NOREMOVE));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+  }
+  ASSERT_FALSE(SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT));
+  ASSERT_TRUE(PostMessageA(hwnd, WM_CLOSE, 0, 0));
+  ASSERT_TRUE(PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_CLOSE);
+  int keys = 0;
+  bool inOrder = true;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    inOrder = inOrder && m.message == (keys % 2 == 0 ? WM_KEYDOWN : WM_KEYUP) && m.wParam == 'Z';
+    ++keys;
+  }
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(keys, 10000);
+  input_internal::ReleaseAllKeys();
+}
+
 // Work handed to the window thread runs there, inside its message calls; the window thread
 // itself is told to run it; once the send shutdown is on, nothing runs.
 TEST_F(WindowTest, WorkOfOtherThreadsRunsOnTheWindowThread) {

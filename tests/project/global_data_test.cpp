@@ -1,6 +1,7 @@
-// The global data objects as static construction leaves them, and the end of the game-side
-// threads before the program returns. The objects are checked in a new process of the test
-// program, so they are seen as a start of the program leaves them whatever ran before.
+// The global data objects as static construction leaves them, the order of construction and
+// destruction between the layers' objects, and the end of the game-side threads before the program
+// returns. The objects are checked in a new process of the test program, so they are seen as a
+// start of the program leaves them whatever ran before.
 #include "project/global_data.h"
 
 #include <gtest/gtest-spi.h>
@@ -28,6 +29,37 @@
 #include "support/test_thread.h"
 
 namespace {
+
+// Probes of the order between the layers: objects with the layers' priorities, defined here in the
+// reverse of that order, in a file that the program links before the project's objects. Each
+// notes its construction, those of the later layers whether the project's objects were built by
+// then (the project's own probe has no order with them); at the exit of a process that asks for
+// it, each tells its destruction on the error output.
+const char* g_aszProbesBuilt[4];
+int g_nProbesBuilt;
+bool g_bTellProbeDestruction;
+
+bool ProjectObjectsBuilt() {
+  return g_vSaveSlotInfo.size() == 99u && g_SystemData.m_nChallengeStages == 40 &&
+         g_vInput.size() == 1;
+}
+
+struct OrderProbe {
+  const char* name;
+  bool sawProjectBuilt;
+  OrderProbe(const char* lpszName, bool bAfterProject)
+      : name(lpszName), sawProjectBuilt(bAfterProject && ProjectObjectsBuilt()) {
+    if (g_nProbesBuilt < 4) g_aszProbesBuilt[g_nProbesBuilt++] = name;
+  }
+  ~OrderProbe() {
+    if (g_bTellProbeDestruction) std::fprintf(stderr, "~%s\n", name);
+  }
+};
+
+OrderProbe g_unorderedProbe("unordered", true);
+TW_APP_GLOBAL OrderProbe g_appProbe("app", true);
+TW_ENGINE_GLOBAL OrderProbe g_engineProbe("engine", true);
+TW_PROJECT_GLOBAL OrderProbe g_projectProbe("project", false);
 
 // The checks of a fresh start, run in the new process; ASSERTs return from here.
 void CheckFreshStart() {
@@ -79,14 +111,24 @@ void CheckFreshStart() {
   EXPECT_EQ(g_DefContext.chara.stage.Entry<cCharaData>(0), &g_StageData.m_vChara[0]);
 }
 
+// The probes were built layer by layer, the later layers' after the project's objects.
+void CheckConstructionOrder() {
+  ASSERT_EQ(g_nProbesBuilt, 4);
+  EXPECT_EQ(std::vector<std::string>(g_aszProbesBuilt, g_aszProbesBuilt + 4),
+            (std::vector<std::string>{"project", "engine", "app", "unordered"}));
+  for (const OrderProbe* probe : {&g_engineProbe, &g_appProbe, &g_unorderedProbe})
+    EXPECT_TRUE(probe->sawProjectBuilt) << probe->name << " was built before the project's objects";
+  g_bTellProbeDestruction = true;
+}
+
 // Runs the checks and ends the process: 0 when they all hold, else 1 after printing the failed
 // ones to the error output, which the parent shows.
-[[noreturn]] void ExitWithFreshStartChecks() {
+[[noreturn]] void ExitWithChecks(void (*lpfnChecks)()) {
   ::testing::TestPartResultArray failures;
   {
     ::testing::ScopedFakeTestPartResultReporter reporter(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    CheckFreshStart();
+    lpfnChecks();
   }
   for (int i = 0; i < failures.size(); ++i) {
     const ::testing::TestPartResult& r = failures.GetTestPartResult(i);
@@ -95,13 +137,22 @@ void CheckFreshStart() {
   std::exit(failures.size() == 0 ? 0 : 1);
 }
 
-TEST(GlobalData, StaticConstructionLeavesAFreshStart) {
-  // The "threadsafe" style starts the test program anew for the checks; a fork would inherit
-  // what the tests before changed.
+// Runs the checks in a new start of the test program (the "threadsafe" style; a fork would
+// inherit what the tests before changed), whose error output must match the pattern.
+void ExpectChecksPassInNewProcess(void (*lpfnChecks)(), const char* lpszErrorPattern) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ExitWithFreshStartChecks(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(ExitWithChecks(lpfnChecks), ::testing::ExitedWithCode(0), lpszErrorPattern);
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+TEST(GlobalData, StaticConstructionLeavesAFreshStart) { ExpectChecksPassInNewProcess(CheckFreshStart, ""); }
+
+// Whatever the order in which the program links them, the project's objects are built before the
+// engine's and the engine's before the program's, the objects without a priority last; at the
+// exit each is destroyed in the reverse order.
+TEST(GlobalData, TheLayersAreBuiltInTheirOrderAndDestroyedInReverse) {
+  ExpectChecksPassInNewProcess(CheckConstructionOrder, "~unordered\n~app\n~engine\n~project\n");
 }
 
 // The game-side threads end in the order of the program's close when it asks them to, and

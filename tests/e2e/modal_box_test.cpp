@@ -1,0 +1,300 @@
+// Message boxes opened from inside the player's file dialogs, in a real window: the free-play
+// dialog's "not found" box for a typed name and its "not a file" box for a FIFO named like a
+// stage (picked by a double click and by keys), and the replay-save dialog's question before it
+// replaces a file. Each box is drawn, takes its keys and a click, and goes back to the dialog or
+// ends it as answered; a close request or SIGTERM while one is up ends the program within the
+// close limit. And a flood of keys typed at once in play does not hold SIGTERM's close. Each test
+// starts its own Xvfb; without Xvfb the tests are skipped.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/temp_dir.h"
+#include "support/wait.h"
+#include "window_kit.h"
+#include "x_display.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Title menu row of the sample game's free play.
+constexpr int kRowFreePlay = 3;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+// The hero's shirt (the sample's red, 220 40 40) at its standing place at the stage's start.
+bool HeroAtStart(const Shot& shot) {
+  if (shot.w != 640 || shot.h != 480) return false;
+  int n = 0;
+  for (int y = 360; y < 416; ++y)
+    for (int x = 20; x < 80; ++x) n += (shot.At(x, y) & 0xFFFFFF) == 0xDC2828;
+  return n >= 10;
+}
+
+// The row of the title menu the star cursor is on (column x 176, rows 32 pixels high from
+// y 240); -1 when none shows it.
+int CursorRow(const Shot& shot) {
+  if (shot.w != 640 || shot.h != 480) return -1;
+  for (int row = 0; row < 7; ++row) {
+    const uint32_t c = shot.At(192, 256 + 32 * row);
+    if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 160 && (c & 255) < 120) return row;
+  }
+  return -1;
+}
+
+class ModalBox : public testing::Test {
+ protected:
+  void SetUp() override {
+    StartTestDisplay(display_);
+    if (IsSkipped() || HasFatalFailure()) return;
+    project_ = dir_ / "game";
+    std::error_code ec;
+    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
+    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+  }
+
+  // Starts the player (on a stage named at start, when given) and waits for its window, focused.
+  void StartPlayer(const std::string& stage = "") {
+    player_ = std::make_unique<Player>(display_.Name(), project_, dir_ / "player.log", stage);
+    ASSERT_GT(player_->Pid(), 0);
+    window_ = display_.WaitWindow(player_->Pid(), {}, LoadStretchedMs(30000));
+    ASSERT_NE(window_, 0u) << "no window; the program wrote:\n" << player_->Output();
+    display_.Focus(window_);
+  }
+
+  Shot Capture(unsigned long window) const { return CaptureKept(display_, window); }
+  bool WaitShot(unsigned long window, const std::function<bool(const Shot&)>& cond, int ms) const {
+    return WaitFor([&] { return cond(Capture(window)); }, LoadStretchedMs(ms), 20);
+  }
+
+  // A key pressed and let go by xdotool itself, then a pause that grows with the load. The dialogs
+  // and boxes take keys as events, in order, however late they read them.
+  void Tap(const char* key) {
+    display_.Xdotool({"keydown", key, "sleep", "0.1", "keyup", key});
+    SleepMs(LoadStretchedMs(100));
+  }
+
+  // Clicks (twice for a double click) at a point of the window.
+  void ClickAt(unsigned long window, int x, int y, int clicks = 1) {
+    display_.Xdotool({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+                      "--repeat", std::to_string(clicks), "--delay", "80", "1"});
+  }
+
+  // Free play from the title: the title menu's cursor moved to its row, each press awaited, then
+  // z held until the file dialog shows. The dialog, focused; 0 when none came.
+  unsigned long OpenFreePlayDialog() {
+    if (!WaitShot(window_, [](const Shot& s) { return CursorRow(s) != -1; }, 30000)) return 0;
+    int now = CursorRow(Capture(window_));
+    for (int i = 0; i < 16 && now != kRowFreePlay; ++i) {
+      const int before = now;
+      display_.Xdotool({"keydown", now > kRowFreePlay ? "Up" : "Down", "sleep", "0.15", "keyup",
+                        now > kRowFreePlay ? "Up" : "Down"});
+      WaitShot(window_, [&](const Shot& s) { return (now = CursorRow(s)) != -1 && now != before; }, 5000);
+      if (now == -1) now = before;
+    }
+    if (now != kRowFreePlay) return 0;
+    return HoldForWindow("z");
+  }
+
+  // The key held until a window of the player other than its main window shows; that window,
+  // focused, once it takes keys; 0 when none came.
+  unsigned long HoldForWindow(const char* key) {
+    display_.Xdotool({"keydown", key});
+    const unsigned long window = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
+    display_.Xdotool({"keyup", key});
+    if (window) Focused(window);
+    return window;
+  }
+
+  // Waits until the window has the keyboard focus, and for SDL to give it the keys.
+  void Focused(unsigned long window) {
+    if (!WaitFor([&] { return display_.FocusedWindow() == window; }, LoadStretchedMs(5000), 20)) display_.Focus(window);
+    SleepMs(LoadStretchedMs(300));
+  }
+
+  // The box that `key`, typed into the dialog, opens over it: it must be drawn with `text` (one of
+  // its lines) and have the keyboard. 0 when none came or it is not drawn.
+  unsigned long BoxAfter(const char* key, unsigned long dialog, const std::string& text) {
+    Tap(key);
+    return DrawnBox(dialog, text);
+  }
+  unsigned long DrawnBox(unsigned long dialog, const std::string& text) {
+    const unsigned long box = display_.WaitWindow(player_->Pid(), {window_, dialog}, LoadStretchedMs(30000));
+    EXPECT_NE(box, 0u) << "no box";
+    if (!box) return 0;
+    const bool drawn = WaitShot(box, [&](const Shot& s) { return FindDialogText(s, text).size() == 1; }, 10000);
+    EXPECT_TRUE(drawn) << "the box is not drawn";
+    if (!drawn) return 0;
+    Focused(box);
+    return box;
+  }
+
+  // The box is gone and the dialog under it is still up with the keyboard.
+  void BackToTheDialog(unsigned long box, unsigned long dialog, const char* how) {
+    EXPECT_TRUE(display_.WaitWindowGone(box, LoadStretchedMs(10000))) << how << " did not answer the box";
+    EXPECT_FALSE(display_.WaitWindowGone(dialog, 0)) << how << " ended the dialog";
+    Focused(dialog);
+  }
+
+  // The first place of the text in the window, which shows it `count` times, found within ms;
+  // (-1, -1) when it does not show it so.
+  std::pair<int, int> TextIn(unsigned long window, const std::string& text, uint32_t background, size_t count = 1,
+                             int ms = 10000) {
+    std::pair<int, int> at{-1, -1};
+    WaitShot(window, [&](const Shot& s) {
+      const std::vector<std::pair<int, int>> found = FindDialogText(s, text, background);
+      if (found.size() == count) at = found.front();
+      return found.size() == count;
+    }, ms);
+    return at;
+  }
+
+  // The program ends in order (status 0) within the close limit where the machine lets that be
+  // measured, without a sanitizer report.
+  void ExpectEndsWithinTheLimit(const CloseClock& close, const char* how) {
+    EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 0) << how << "\n" << player_->Output();
+    EXPECT_TRUE(close.WithinLimit(how)) << how << ": the program ends within two seconds, not " << close.ElapsedMs()
+                                        << " ms";
+    const std::string out = player_->Output();
+    EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << out;
+  }
+
+  TempDir dir_;
+  XDisplay display_;
+  std::string project_;
+  std::unique_ptr<Player> player_;
+  unsigned long window_ = 0;
+};
+
+// Free play: a name typed into the dialog's field that names no file opens the "not found" box,
+// drawn over the dialog; Return, Space, Escape, Tab then Space, and a click on OK each answer it,
+// and the dialog stays with the name in its field. A FIFO listed as a stage file opens the "not a
+// file" box, by a double click on its row and by Return on the row; answered, it goes back to the
+// dialog. SIGTERM while that box is up ends the program within the close limit.
+TEST_F(ModalBox, TheFreePlayDialogsBoxesAreDrawnAnsweredAndEndWithTheProgram) {
+  ASSERT_EQ(mkfifo((project_ + "/data/stg4/pipe.stg4_000").c_str(), 0600), 0);
+  ASSERT_NO_FATAL_FAILURE(StartPlayer());
+  const unsigned long dialog = OpenFreePlayDialog();
+  ASSERT_NE(dialog, 0u) << "no file dialog";
+  // The list has the focus: Tab takes it to the name field.
+  Tap("Tab");
+  ASSERT_EQ(display_.Xdotool({"type", "nosuch.stg4_000"}), 0);
+  ASSERT_NE(TextIn(dialog, "nosuch.stg4_000", kWhite).first, -1) << "the name field does not show the name";
+
+  const std::string notFound = "ファイルが見つかりません。";
+  for (const char* how : {"Return", "space", "Escape", "Tab space", "click"}) {
+    const unsigned long box = BoxAfter("Return", dialog, notFound);
+    ASSERT_NE(box, 0u) << "before " << how;
+    if (std::string(how) == "Tab space") {
+      Tap("Tab");
+      Tap("space");
+    } else if (std::string(how) == "click") {
+      const std::pair<int, int> ok = TextIn(box, "OK", 0xF0F0F0);
+      ASSERT_NE(ok.first, -1) << "no OK button";
+      ClickAt(box, ok.first + 5, ok.second + 6);
+    } else {
+      Tap(how);
+    }
+    BackToTheDialog(box, dialog, how);
+    EXPECT_NE(TextIn(dialog, "nosuch.stg4_000", kWhite).first, -1) << how << ": the name field lost the name";
+  }
+
+  // [..], [old_ver], c01-1 .. c04-1, pipe.stg4_000: its row, double clicked.
+  const std::pair<int, int> pipe = TextIn(dialog, "pipe.stg4_000", kWhite);
+  ASSERT_NE(pipe.first, -1) << "the list does not show the FIFO";
+  const std::string notAFile = "ファイルではありません。";
+  ClickAt(dialog, pipe.first + 10, pipe.second + 6, 2);
+  unsigned long box = DrawnBox(dialog, notAFile);
+  ASSERT_NE(box, 0u) << "no box for the double click";
+  Tap("Return");
+  BackToTheDialog(box, dialog, "Return on the not-a-file box");
+  // The row is selected and the list has the focus: Return takes it again.
+  box = BoxAfter("Return", dialog, notAFile);
+  ASSERT_NE(box, 0u) << "no box for Return on the row";
+  const CloseClock close;
+  kill(player_->Pid(), SIGTERM);
+  ExpectEndsWithinTheLimit(close, "SIGTERM with the not-a-file box up");
+}
+
+// F1 in play: the save dialog given the name of a replay that exists asks before it replaces it.
+// The question is drawn over the dialog; Escape does not answer it; Tab and Space answer No: the
+// dialog stays with the name, the file is kept. Return asks again, and a click on Yes writes the
+// file and ends the dialog; the play goes on. Asked once more, the main window's close request
+// ends the program within the close limit, the file as written.
+TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgram) {
+  const std::string replay = project_ + "/user_data/rpl4/keep.rpl4_790";
+  fs::create_directories(project_ + "/user_data/rpl4");
+  WriteFileBytes(replay, "an older replay");
+  ASSERT_NO_FATAL_FAILURE(StartPlayer());
+  unsigned long dialog = OpenFreePlayDialog();
+  ASSERT_NE(dialog, 0u) << "no file dialog";
+  for (const char* key : {"Down", "Down", "Return"}) Tap(key);  // [..], [old_ver], c01-1.stg4_000
+  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(10000)));
+  display_.Focus(window_);
+  ASSERT_TRUE(WaitShot(window_, HeroAtStart, 30000)) << "the stage is not drawn";
+
+  const std::string question = "上書きしますか？";
+  dialog = HoldForWindow("F1");
+  ASSERT_NE(dialog, 0u) << "no save dialog";
+  // The proposal is selected: "keep" replaces it, and the replay's extension is added. The name
+  // shows twice: in the field and at the start of the list's row of the file.
+  ASSERT_EQ(display_.Xdotool({"type", "keep"}), 0);
+  ASSERT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1) << "the name field does not show the name";
+  unsigned long box = BoxAfter("Return", dialog, question);
+  ASSERT_NE(box, 0u);
+  Tap("Escape");
+  SleepMs(LoadStretchedMs(700));
+  EXPECT_FALSE(display_.WaitWindowGone(box, 0)) << "Escape answered a Yes/No question";
+  Tap("Tab");
+  Tap("space");
+  BackToTheDialog(box, dialog, "Tab and Space");
+  EXPECT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1) << "the name field lost the name";
+  EXPECT_EQ(ReadFileBytes(replay), "an older replay") << "No replaced the file";
+
+  box = BoxAfter("Return", dialog, question);
+  ASSERT_NE(box, 0u);
+  const std::pair<int, int> yes = TextIn(box, "はい", 0xF0F0F0);
+  ASSERT_NE(yes.first, -1) << "no Yes button";
+  ClickAt(box, yes.first + 8, yes.second + 6);
+  EXPECT_TRUE(display_.WaitWindowGone(box, LoadStretchedMs(10000))) << "the click did not answer the box";
+  EXPECT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(10000))) << "Yes did not end the dialog";
+  std::string written;
+  EXPECT_TRUE(WaitFor([&] { return (written = ReadFileBytes(replay)) != "an older replay" && !written.empty(); },
+                      LoadStretchedMs(10000), 20))
+      << "Yes did not replace the file";
+  display_.Focus(window_);
+  EXPECT_TRUE(WaitShot(window_, HeroAtStart, 10000)) << "the play does not go on";
+
+  dialog = HoldForWindow("F1");
+  ASSERT_NE(dialog, 0u) << "no second save dialog";
+  ASSERT_EQ(display_.Xdotool({"type", "keep"}), 0);
+  ASSERT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1);
+  box = BoxAfter("Return", dialog, question);
+  ASSERT_NE(box, 0u);
+  const CloseClock close;
+  display_.RequestClose(window_);
+  ExpectEndsWithinTheLimit(close, "the close request with the question up");
+  EXPECT_EQ(ReadFileBytes(replay), written) << "the close replaced or lost the file";
+}
+
+// 4,000 presses of z typed at once in play, then SIGTERM: the close is not held behind the keys.
+TEST_F(ModalBox, AFloodOfKeysDoesNotHoldTheClose) {
+  ASSERT_NO_FATAL_FAILURE(StartPlayer("data\\stg4\\c01-1.stg4_000"));
+  ASSERT_TRUE(WaitShot(window_, HeroAtStart, 60000)) << "the stage is not drawn\n" << player_->Output();
+  ASSERT_EQ(display_.Xdotool({"type", "--delay", "0", std::string(4000, 'z')}), 0);
+  const CloseClock close;
+  kill(player_->Pid(), SIGTERM);
+  ExpectEndsWithinTheLimit(close, "SIGTERM after 4,000 keys");
+}
+
+}  // namespace
