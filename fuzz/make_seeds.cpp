@@ -3,9 +3,9 @@
 // the reader meets plus the damaged shapes worth starting from, and stage files written by the
 // fixture builder at the speed levels above those offered (20..100 run that many sub-steps).
 //
-//   fuzz_make_seeds DIR           writes DIR/midi_file, DIR/wave_file, DIR/key_config and the
-//                                 stage_speed_* files of DIR/stage
-//   fuzz_make_seeds --check DIR   fails when DIR's files differ from what would be written
+//   fuzz_seeds make_seeds DIR           writes DIR/midi_file, DIR/wave_file, DIR/key_config and
+//                                       the stage_speed_* files of DIR/stage
+//   fuzz_seeds make_seeds --check DIR   fails when DIR's files differ from what would be written
 #include <stdlib.h>
 
 #include <cstdio>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fixture/fixture.h"
+#include "fuzz_targets.h"
 #include "support/bytes.h"
 #include "support/riff.h"
 #include "ui/key_config.h"
@@ -169,7 +170,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int MakeSeedsMain(int argc, char** argv) {
   const bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
   if (argc != 2 && !check) {
     std::fprintf(stderr, "usage: %s [--check] DIR\n", argv[0]);

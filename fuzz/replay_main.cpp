@@ -1,6 +1,9 @@
-// Runs a fuzz target's entry point once on every input named on the command line (a file, or
-// every file of a folder, in name order), as libFuzzer runs a corpus: each input in a buffer of
-// its own exact size. A finding that has been mended and kept among the seeds stays mended.
+// The test build's fuzz_seeds program:
+//   fuzz_seeds TARGET INPUT...   runs the target's entry point once on every input (a file, or
+//                                every file of a folder, in name order), as libFuzzer runs a
+//                                corpus: each input in a buffer of its own exact size. A finding
+//                                that has been mended and kept among the seeds stays mended.
+//   fuzz_seeds make_seeds [--check] DIR   the seeds made in code (make_seeds.cpp)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +12,7 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+#include "fuzz_targets.h"
 
 namespace {
 
@@ -28,7 +30,19 @@ bool ReadInput(const std::filesystem::path& path, std::vector<uint8_t>* bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+  if (argc >= 2 && std::string(argv[1]) == "make_seeds") return MakeSeedsMain(argc - 1, argv + 1);
+  const FuzzTarget* target = kFuzzTargets;
+  while (target->name && (argc < 2 || std::string(argv[1]) != target->name)) ++target;
+  if (!target->name) {
+    std::fprintf(stderr, "usage: %s TARGET INPUT... | make_seeds [--check] DIR; the targets:", argv[0]);
+    for (const FuzzTarget* t = kFuzzTargets; t->name; ++t) std::fprintf(stderr, " %s", t->name);
+    std::fprintf(stderr, "\n");
+    return 2;
+  }
+  // The target's own arguments follow its name, as libFuzzer's follow the program's.
+  --argc;
+  ++argv;
+  if (target->initialize) target->initialize(&argc, &argv);
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path arg = argv[i];
@@ -58,7 +72,7 @@ int main(int argc, char** argv) {
     // A buffer of the input's own size, so that a read past its end is caught.
     std::unique_ptr<uint8_t[]> copy(new uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), copy.get());
-    LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+    target->testOneInput(copy.get(), bytes.size());
   }
   std::printf("%zu inputs\n", inputs.size());
   return 0;

@@ -3,9 +3,16 @@
 #
 #   tools/test.sh [ctest arguments] [-- test program arguments]
 #
-# The arguments before "--" go to ctest, which runs each test alone. With "--", each test
-# program then also runs whole with the arguments after it, e.g.
+# The arguments before "--" go to ctest, except -R and -E (--tests-regex, --exclude-regex), which
+# choose tests by their own names (Suite.Name, as GoogleTest names them) and the other CTest tests
+# by theirs. Each test program runs its tests in a few processes (tests/support/run_tests.sh),
+# which CTest runs side by side; a failed test is named with its output. The arguments after
+# "--" go to every test program, e.g.
 #   tools/test.sh -- --gtest_shuffle --gtest_repeat=3
+# runs each program's tests three times in a new order each time, so that tests that leave
+# state behind or depend on the order show up.
+#
+# The benchmarks and the fuzz targets' seed replays are built and run by tools/test_extras.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup_debian.sh
@@ -16,52 +23,88 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHAS
 build=build/test
 generator=()
 if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-# The benchmarks are built too, and CTest runs each once for a moment (label "bench") so that
-# none stops building or running; their figures are measured in the optimised tree.
 if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q '^TW_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=ON
 fi
 cmake --build "$build" --parallel "$(nproc)"
 
+regex=""
+exclude=""
+# The benchmarks and the fuzz targets' seeds (label "extras") are tools/test_extras.sh's.
+label_exclude="extras"
 ctest_args=()
 program_args=()
-whole=0
-for arg in "$@"; do
-  if [ "$whole" = 0 ] && [ "$arg" = "--" ]; then
-    whole=1
-  elif [ "$whole" = 0 ]; then
-    ctest_args+=("$arg")
-  else
-    program_args+=("$arg")
+while [ $# -gt 0 ]; do
+  if [ "$1" = "--" ]; then
+    shift
+    program_args=("$@")
+    break
   fi
+  case "$1" in
+    -R | --tests-regex) regex=$2; shift ;;
+    -E | --exclude-regex) exclude=$2; shift ;;
+    -LE | --label-exclude) label_exclude="$label_exclude|$2"; shift ;;
+    *) ctest_args+=("$1") ;;
+  esac
+  shift
 done
+
+ctest_args+=(-LE "$label_exclude")
 
 # Any sanitizer report fails the run.
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
-[ "$whole" = 1 ] || exit 0
+export TW_TEST_REGEX="$regex" TW_TEST_EXCLUDE="$exclude" TW_TEST_ARGS="${program_args[*]}"
+results=$PWD/$build/Testing/cases
+rm -rf "$results"
+mkdir -p "$results"
+export TW_TEST_RESULTS=$results
 
-# Each test program whole, all at once; the output of a failed one is shown.
-logs=$(mktemp -d)
-trap 'rm -rf "$logs"' EXIT
-pids=()
-programs=()
-for program in "$build"/tests/*/test_*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
-  programs+=("$program")
-  "$program" "${program_args[@]}" >"$logs/${#pids[@]}.log" 2>&1 &
-  pids+=($!)
-done
-failed=0
-for i in "${!pids[@]}"; do
-  if wait "${pids[$i]}"; then
-    echo "passed: ${programs[$i]} ${program_args[*]}"
-  else
-    cat "$logs/$i.log"
-    echo "FAILED: ${programs[$i]} ${program_args[*]}"
-    failed=1
+# With a choice of names, the CTest tests to run: a share of a program where one of the chosen
+# tests falls to it (the runner divides the chosen ones among the shares), any other test by its
+# own name.
+if [ -n "$regex$exclude" ]; then
+  declare -A share_list=() share_index=()
+  while read -r test list share shares; do
+    share_list[$test]=$list
+    share_index[$test]=$share
+  done <"$build/tests/shares.txt"
+  chosen=()
+  while read -r test; do
+    if [ -n "${share_list[$test]:-}" ]; then
+      count=$({ grep -E -- "${regex:-.}" "${share_list[$test]}" || true; } |
+        { grep -v -E -- "${exclude:-^$}" || true; } | wc -l)
+      [ "${share_index[$test]}" -le "$count" ] || continue
+    else
+      grep -q -E -- "${regex:-.}" <<<"$test" || continue
+      if [ -n "$exclude" ] && grep -q -E -- "$exclude" <<<"$test"; then continue; fi
+    fi
+    chosen+=("$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$test")")
+  done < <(ctest --test-dir "$build" -N "${ctest_args[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
+  if [ ${#chosen[@]} -eq 0 ]; then
+    echo "No test matches."
+    exit 1
   fi
-done
-exit "$failed"
+  ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
+fi
+
+status=0
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" | tee "$results/ctest.log" ||
+  status=$?
+
+# The count of the tests themselves: each program's tests, and the CTest tests run whole.
+declare -A is_share=()
+while read -r test _; do is_share[$test]=1; done <"$build/tests/shares.txt"
+passed=$(cat "$results"/test_* 2>/dev/null | grep -c '^passed ' || true)
+failed=$(cat "$results"/test_* 2>/dev/null | grep -c '^failed ' || true)
+while read -r test outcome; do
+  [ -z "${is_share[$test]:-}" ] || continue
+  if [ "$outcome" = Passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+done < <(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*\**\([A-Za-z]*\).*/\1 \2/p' "$results/ctest.log")
+if [ "$failed" != 0 ]; then
+  echo "Failed:"
+  cat "$results"/test_* 2>/dev/null | sed -n 's/^failed [0-9]* /  /p' | sort -u
+fi
+echo "tests: $passed passed, $failed failed"
+exit "$status"
