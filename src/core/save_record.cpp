@@ -94,6 +94,17 @@ struct RegisterOnExit {
   }
 };
 
+// The bytes a stream being read holds in its buffer beyond the read position: bytes the file
+// certainly has left. 0 where the C library does not tell, or while the stream writes.
+size_t BytesReadAhead(FILE* fp) {
+#if defined(__GLIBC__)
+  if (fp->_IO_write_ptr > fp->_IO_write_base || fp->_IO_read_end < fp->_IO_read_ptr) return 0;
+  return static_cast<size_t>(fp->_IO_read_end - fp->_IO_read_ptr);
+#else
+  return 0;
+#endif
+}
+
 void CutAtZero(std::string& s) {
   size_t z = s.find('\0');
   if (z != std::string::npos) s.resize(z);
@@ -146,8 +157,10 @@ bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
 bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize) {
   uint32_t n;
   if (!ReadRecordValue(fp, n)) return false;
-  if (minElementSize > 0 && static_cast<unsigned long long>(n) * minElementSize >
-                                static_cast<unsigned long long>(RecordBytesLeft(fp))) {
+  const unsigned long long need = static_cast<unsigned long long>(n) * minElementSize;
+  // Most counts are small and their elements already in the stream's buffer: the file is asked
+  // for its size and position only when they are not.
+  if (minElementSize > 0 && need > BytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
     FailRecordStream(fp);
     return false;
   }

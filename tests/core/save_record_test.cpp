@@ -346,6 +346,31 @@ TEST_F(RecordFileTest, ListCountsAreCheckedAgainstTheBytesLeftForEveryElementSiz
   }
 }
 
+// Counts whose elements reach past what the stream has read ahead are checked against the file:
+// 100,000 bytes after the count, far more than a stream buffers, from a position inside the buffer.
+TEST_F(RecordFileTest, LargeListCountsAreCheckedAgainstTheWholeFile) {
+  const struct {
+    uint32_t count;
+    bool taken;
+  } cases[] = {{100000, true}, {100001, false}, {50000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    WriteFileBytes(Path("big.dat"), ByteWriter().I32(790).I32(7).U32(c.count).Zeros(100000).str());
+    FILE* fp = OpenRecordFileRead(Path("big.dat").c_str());
+    ASSERT_NE(fp, nullptr);
+    int32_t first = 0;
+    ASSERT_TRUE(ReadRecordValue(fp, first));
+    uint32_t n = 77;
+    EXPECT_EQ(ReadRecordCount(fp, n, 1), c.taken);
+    EXPECT_EQ(n, c.taken ? c.count : 77u);
+    EXPECT_EQ(RecordStreamFailed(fp), !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(RecordBytesLeft(fp), 100000);
+    }
+    CloseRecordFile(fp);
+  }
+}
+
 TEST_F(RecordFileTest, SurplusEntriesTakeTheFatalPathAndStopTheRecord) {
   // Two fields where the record has one, then two strings where it has none.
   WriteFileBytes(Path("f.dat"), ByteWriter().I32(790).I32(2).I32(5).I32(6).I32(0).str());
