@@ -1,4 +1,6 @@
-// Reading and writing record files: the base every data file of a game rests on. A request of
+// Reading and writing record files: the base every data file of a game rests on. Making,
+// copying and clearing records of a kind shaped like the shot record (the record a summon copies
+// most), and the heap a record of that kind holds beyond its members. A request of
 // the game thread to the window thread (a sound, for each hit of a frame), served by the window
 // thread's loop of the program (a turn of its messages, then a millisecond's sleep). And a folder
 // of thousands of names of any characters, listed as the program sees it and searched without
@@ -6,14 +8,17 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/save_record.h"
 #include "platform/disk_name.h"
@@ -60,6 +65,74 @@ void BM_RecordSaveLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_RecordSaveLoad)->Arg(1000)->Arg(10000);
+
+// A record shaped like the shot record: 66 registered fields of one and two bytes with two
+// arrays of three, one four-byte field, a version gate, non-zero defaults after the clear.
+class cShotShaped : public cSaveRecord {
+ public:
+  uint8_t m_abyFlag[40] = {};
+  int16_t m_asValue[20] = {};
+  int16_t m_asFormation[3] = {};
+  int16_t m_asTrajectory[3] = {};
+  int32_t m_nPower = 0;
+  uint8_t m_byLate = 0;
+  cShotShaped() {
+    Register(DATA_VERSION);
+    Clear();
+    m_abyFlag[3] = 1;
+    m_abyFlag[9] = 1;
+  }
+  void RegisterFields(int version) override {
+    for (uint8_t& f : m_abyFlag) AddField(&f);
+    AddField(m_asFormation, 3);
+    for (int16_t& v : m_asValue) AddField(&v);
+    AddField(m_asTrajectory, 3);
+    AddField(&m_nPower);
+    if (version >= 767) AddField(&m_byLate);
+  }
+};
+
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// BM_RecordMake/n: n records made as a summon makes its sub-records (a new record, then the
+// source's values assigned), held together; "heap_per_record" the heap each takes, its own
+// allocation (of "record_bytes") included.
+void BM_RecordMake(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  cShotShaped source;
+  source.m_nPower = 7;
+  size_t heap = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<cShotShaped>> made;
+    made.reserve(count);
+    const size_t before = HeapInUse();
+    for (int i = 0; i < count; ++i) {
+      made.emplace_back(new cShotShaped);
+      *made.back() = source;
+    }
+    heap = HeapInUse() - before;
+    benchmark::DoNotOptimize(made.data());
+  }
+  state.counters["heap_per_record"] = static_cast<double>(heap) / count;
+  state.counters["record_bytes"] = sizeof(cShotShaped);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RecordMake)->Arg(10000);
+
+// BM_RecordCopyClear: a copy made of a record (as a character's definition is copied with its
+// flows), then cleared and given another record's registered members.
+void BM_RecordCopyClear(benchmark::State& state) {
+  cShotShaped source;
+  source.m_nPower = 7;
+  cShotShaped other;
+  for (auto _ : state) {
+    cShotShaped copy(source);
+    copy.Clear();
+    copy.CopyFrom(other);
+    benchmark::DoNotOptimize(copy.m_nPower);
+  }
+}
+BENCHMARK(BM_RecordCopyClear);
 
 void BM_CheckedAt(benchmark::State& state) {
   cSafeVector<int> v(1024, 1);

@@ -8,8 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/file.h"
@@ -89,6 +94,17 @@ struct RegisterOnExit {
   }
 };
 
+// The bytes a stream being read holds in its buffer beyond the read position: bytes the file
+// certainly has left. 0 where the C library does not tell, or while the stream writes.
+size_t BytesReadAhead(FILE* fp) {
+#if defined(__GLIBC__)
+  if (fp->_IO_write_ptr > fp->_IO_write_base || fp->_IO_read_end < fp->_IO_read_ptr) return 0;
+  return static_cast<size_t>(fp->_IO_read_end - fp->_IO_read_ptr);
+#else
+  return 0;
+#endif
+}
+
 void CutAtZero(std::string& s) {
   size_t z = s.find('\0');
   if (z != std::string::npos) s.resize(z);
@@ -141,8 +157,10 @@ bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
 bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize) {
   uint32_t n;
   if (!ReadRecordValue(fp, n)) return false;
-  if (minElementSize > 0 && static_cast<unsigned long long>(n) * minElementSize >
-                                static_cast<unsigned long long>(RecordBytesLeft(fp))) {
+  const unsigned long long need = static_cast<unsigned long long>(n) * minElementSize;
+  // Most counts are small and their elements already in the stream's buffer: the file is asked
+  // for its size and position only when they are not.
+  if (minElementSize > 0 && need > BytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
     FailRecordStream(fp);
     return false;
   }
@@ -253,104 +271,300 @@ int CloseRecordFile(FILE* fp) {
   return ok ? 1 : 0;
 }
 
+// ---- Layouts ----
+
+namespace {
+
+// RegisterFields runs with a recorder: it either builds a kind's layout from the members the
+// record names, or (the check) compares them with a layout built before.
+struct cLayoutRecorder {
+  const cSaveRecord* owner = nullptr;
+  // Building: the layout being filled.
+  cRecordLayout* building = nullptr;
+  // Checking: the layout compared with, the entries compared so far, and whether all matched.
+  const cRecordLayout* checking = nullptr;
+  size_t fieldAt = 0;
+  size_t stringAt = 0;
+  bool matches = true;
+  // A member's place is not an offset a layout can hold.
+  bool outOfReach = false;
+
+  // Runs the record's RegisterFields for the version with this recorder.
+  void Run(int version);
+  bool Offset(const void* member, int32_t* offset);
+  void Field(const void* data, int count, int size);
+  void String(const std::string* member);
+};
+
+thread_local cLayoutRecorder* t_recorder = nullptr;
+
+// The layouts of every kind and version, made on first use and kept for the whole run.
+struct LayoutRegistry {
+  std::recursive_mutex mutex;
+  std::unordered_map<std::type_index, std::map<int, std::unique_ptr<cRecordLayout>>> kinds;
+};
+
+LayoutRegistry& Registry() {
+  // Never destroyed: records in static storage may outlive any other static.
+  static LayoutRegistry* registry = new LayoutRegistry;
+  return *registry;
+}
+
+// The layouts this thread used last, by kind and version, to spare the lock.
+struct LayoutCacheSlot {
+  const std::type_info* type;
+  int version;
+  const cRecordLayout* layout;
+};
+constexpr size_t kLayoutCacheSlots = 64;
+thread_local LayoutCacheSlot t_layoutCache[kLayoutCacheSlots];
+
+LayoutCacheSlot& CacheSlot(const std::type_info& type, int version) {
+  const uintptr_t key = reinterpret_cast<uintptr_t>(&type) >> 4 ^ static_cast<uintptr_t>(version) * 0x9E3779B1u;
+  return t_layoutCache[(key ^ key >> 7) % kLayoutCacheSlots];
+}
+
+// The ranges of the record that the fields cover, ascending and merged.
+void MakeSpans(cRecordLayout& layout) {
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  for (const cLayoutField& f : layout.vField) {
+    const int32_t bytes = f.nCount * f.nSize;
+    if (bytes > 0) ranges.emplace_back(f.nOffset, f.nOffset + bytes);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  for (const auto& r : ranges) {
+    if (!layout.vSpan.empty()) {
+      auto& last = layout.vSpan.back();
+      if (r.first <= last.first + last.second) {
+        last.second = std::max(last.second, r.second - last.first);
+        continue;
+      }
+    }
+    layout.vSpan.emplace_back(r.first, r.second - r.first);
+  }
+}
+
+// A record kind whose registration does not keep to members at fixed places is a fault of the
+// program, not of a file: it is reported and the program stops.
+[[noreturn]] void LayoutFault(const cSaveRecord& record, int version, const char* what) {
+  std::fprintf(stderr, "record layout of %s (version %d): %s\n", typeid(record).name(), version, what);
+  std::fflush(stderr);
+  std::abort();
+}
+
+#ifndef NDEBUG
+constexpr bool kCheckLayouts = true;
+#else
+constexpr bool kCheckLayouts = false;
+#endif
+
+}  // namespace
+
+void cLayoutRecorder::Run(int version) {
+  cLayoutRecorder* outer = t_recorder;
+  t_recorder = this;
+  const_cast<cSaveRecord*>(owner)->RegisterFields(version);
+  t_recorder = outer;
+}
+
+bool cLayoutRecorder::Offset(const void* member, int32_t* offset) {
+  const ptrdiff_t d = static_cast<const char*>(member) - reinterpret_cast<const char*>(owner);
+  if (d < 0 || d > INT32_MAX) {
+    outOfReach = true;
+    matches = false;
+    return false;
+  }
+  *offset = static_cast<int32_t>(d);
+  return true;
+}
+
+void cLayoutRecorder::Field(const void* data, int count, int size) {
+  cLayoutField f;
+  if (!Offset(data, &f.nOffset)) return;
+  f.nCount = count;
+  f.nSize = size;
+  if (building) {
+    building->vField.push_back(f);
+    return;
+  }
+  if (fieldAt >= checking->vField.size()) {
+    matches = false;
+    return;
+  }
+  const cLayoutField& g = checking->vField[fieldAt++];
+  if (g.nOffset != f.nOffset || g.nCount != f.nCount || g.nSize != f.nSize) matches = false;
+}
+
+void cLayoutRecorder::String(const std::string* member) {
+  int32_t offset;
+  if (!Offset(member, &offset)) return;
+  if (building) {
+    building->vString.push_back(offset);
+    return;
+  }
+  if (stringAt >= checking->vString.size() || checking->vString[stringAt++] != offset) matches = false;
+}
+
+const cRecordLayout& cSaveRecord::EmptyLayout() {
+  static const cRecordLayout empty{nullptr, INT32_MIN, {}, {}, 0, {}};
+  return empty;
+}
+
+void cSaveRecord::AddFieldRaw(void* data, int count, int size) {
+  // Outside a recorder's run (a registration not made in RegisterFields) there is nothing to
+  // describe: the layouts come from RegisterFields alone.
+  if (t_recorder) t_recorder->Field(data, count, size);
+}
+
+void cSaveRecord::AddStringField(std::string* member) {
+  if (t_recorder) t_recorder->String(member);
+}
+
+const cRecordLayout& cSaveRecord::Find(int version) const {
+  const std::type_info& type = typeid(*this);
+  const cRecordLayout* layout = m_pLayout;
+  if (layout->nVersion == version && layout->lpType == &type) return *layout;
+  LayoutCacheSlot& slot = CacheSlot(type, version);
+  if (slot.type == &type && slot.version == version) return *slot.layout;
+  LayoutRegistry& registry = Registry();
+  std::lock_guard<std::recursive_mutex> lock(registry.mutex);
+  std::unique_ptr<cRecordLayout>& made = registry.kinds[std::type_index(type)][version];
+  if (!made) {
+    auto fresh = std::make_unique<cRecordLayout>();
+    fresh->lpType = &type;
+    fresh->nVersion = version;
+    cLayoutRecorder recorder;
+    recorder.owner = this;
+    recorder.building = fresh.get();
+    recorder.Run(version);
+    if (recorder.outOfReach) LayoutFault(*this, version, "a registered member lies outside the record");
+    for (const cLayoutField& f : fresh->vField) fresh->nFieldBytes += f.nCount * f.nSize;
+    MakeSpans(*fresh);
+    made = std::move(fresh);
+  }
+  slot = {&type, version, made.get()};
+  return *made;
+}
+
+const cRecordLayout& cSaveRecord::Use(int version) const {
+  const cRecordLayout& layout = Find(version);
+  m_pLayout = &layout;
+  if (kCheckLayouts && !RegistersAsItsKind(version))
+    LayoutFault(*this, version, "RegisterFields names other members than the kind's layout");
+  return layout;
+}
+
+bool cSaveRecord::RegistersAsItsKind(int version) const {
+  const cRecordLayout& layout = Find(version);
+  cLayoutRecorder recorder;
+  recorder.owner = this;
+  recorder.checking = &layout;
+  recorder.Run(version);
+  return recorder.matches && recorder.fieldAt == layout.vField.size() && recorder.stringAt == layout.vString.size();
+}
+
 // ---- The record base ----
 
-cSaveRecord::cSaveRecord(const cSaveRecord& src) { src.PreCopy(g_nDataVersion); }
+cSaveRecord::cSaveRecord(const cSaveRecord& src) : m_pLayout(src.m_pLayout) { src.PreCopy(g_nDataVersion); }
 
 cSaveRecord& cSaveRecord::operator=(const cSaveRecord& src) {
-  // The lists keep describing this record's own members.
+  // The layout keeps describing this record's own members.
   src.PreCopy(g_nDataVersion);
   return *this;
 }
 
-void cSaveRecord::AddFieldRaw(void* data, int count, int size) {
-  cSaveField f;
-  f.lpOwner = this;
-  f.lpData = data;
-  f.nCount = count;
-  f.bySize = static_cast<int8_t>(size);
-  m_vField.push_back(f);
-}
-
-void cSaveRecord::AddStringField(std::string* member) {
-  cSaveStringField s;
-  s.lpOwner = this;
-  s.lpString = member;
-  m_vString.push_back(s);
-}
-
-void cSaveRecord::ClearFields() {
-  m_vField.clear();
-  m_vString.clear();
-}
-
-void cSaveRecord::Register(int version) {
-  ClearFields();
-  RegisterFields(version);
-}
-
-int cSaveRecord::GetFieldBytes() const {
-  int n = 0;
-  for (const cSaveField& f : m_vField) n += f.nCount * f.bySize;
-  return n;
-}
+void cSaveRecord::Register(int version) { Use(version); }
 
 void cSaveRecord::Clear() {
-  Register(g_nDataVersion);
-  for (const cSaveField& f : m_vField) std::memset(f.lpData, 0, static_cast<size_t>(f.nCount) * f.bySize);
-  for (const cSaveStringField& s : m_vString) s.lpString->clear();
+  const cRecordLayout& layout = Use(g_nDataVersion);
+  char* base = reinterpret_cast<char*>(this);
+  for (const auto& span : layout.vSpan) std::memset(base + span.first, 0, static_cast<size_t>(span.second));
+  for (int32_t s : layout.vString) StringAt(s).clear();
 }
 
 void cSaveRecord::CopyFrom(const cSaveRecord& src) {
-  cSaveRecord& source = const_cast<cSaveRecord&>(src);
-  Register(g_nDataVersion);
-  source.Register(g_nDataVersion);
-  size_t n = std::min(m_vField.size(), source.m_vField.size());
-  for (size_t i = 0; i < n; ++i) {
-    const cSaveField& f = m_vField[i];
-    if (f.lpData != source.m_vField[i].lpData)
-      std::memmove(f.lpData, source.m_vField[i].lpData, static_cast<size_t>(f.nCount) * f.bySize);
+  const cRecordLayout& mine = Use(g_nDataVersion);
+  const cRecordLayout& theirs = src.Use(g_nDataVersion);
+  if (&src == this) return;
+  char* to = reinterpret_cast<char*>(this);
+  const char* from = reinterpret_cast<const char*>(&src);
+  if (&mine == &theirs) {
+    for (const auto& span : mine.vSpan) std::memmove(to + span.first, from + span.first, static_cast<size_t>(span.second));
+  } else {
+    // Records of two kinds: entry by entry, as many as both have, with this record's sizes.
+    const size_t n = std::min(mine.vField.size(), theirs.vField.size());
+    for (size_t i = 0; i < n; ++i) {
+      const cLayoutField& f = mine.vField[i];
+      std::memmove(to + f.nOffset, from + theirs.vField[i].nOffset, static_cast<size_t>(f.nCount) * f.nSize);
+    }
   }
-  size_t m = std::min(m_vString.size(), source.m_vString.size());
-  for (size_t i = 0; i < m; ++i) *m_vString[i].lpString = *source.m_vString[i].lpString;
+  const size_t m = std::min(mine.vString.size(), theirs.vString.size());
+  cSaveRecord& source = const_cast<cSaveRecord&>(src);
+  for (size_t i = 0; i < m; ++i) StringAt(mine.vString[i]) = source.StringAt(theirs.vString[i]);
 }
 
-void cSaveRecord::ReadFields(FILE* fp) {
+void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
   int32_t count;
   if (!ReadRecordValue(fp, count)) return;
-  for (int32_t i = 0; i < count; ++i) {
-    if (i >= static_cast<int32_t>(m_vField.size())) {
-      // More entries than this version has: the fatal path of the checked access, and the
-      // rest of this record is not read.
-      m_vField.CheckedAt(i);
+  if (count <= 0) return;
+  const size_t n = std::min(static_cast<size_t>(count), layout.vField.size());
+  // The fields are read in one piece and given out field by field; a file that ends inside a
+  // field gives the fields before it, the rest keep their values.
+  size_t bytes = 0;
+  for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
+  if (bytes > 0) {
+    if (RecordStreamFailed(fp)) return;
+    unsigned char small[512];
+    std::vector<unsigned char> large;
+    unsigned char* buf = small;
+    if (bytes > sizeof small) {
+      large.resize(bytes);
+      buf = large.data();
+    }
+    const size_t got = std::fread(buf, 1, bytes, fp);
+    char* base = reinterpret_cast<char*>(this);
+    size_t at = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const cLayoutField& f = layout.vField[i];
+      const size_t size = static_cast<size_t>(f.nCount) * f.nSize;
+      if (at + size > got) break;
+      std::memcpy(base + f.nOffset, buf + at, size);
+      at += size;
+    }
+    if (got != bytes) {
       FailRecordStream(fp);
       return;
     }
-    const cSaveField& f = m_vField[i];
-    if (!ReadRecordBytes(fp, f.lpData, static_cast<size_t>(f.nCount) * f.bySize)) return;
+  }
+  if (static_cast<size_t>(count) > layout.vField.size()) {
+    // More entries than this version has: the fatal path of a checked access, and the rest of
+    // this record is not read.
+    ReportVectorIndexError(static_cast<int>(layout.vField.size()), layout.vField.size(), sizeof(cLayoutField));
+    FailRecordStream(fp);
   }
 }
 
 void cSaveRecord::Load(FILE* fp) {
-  Register(g_nFileVersion);
+  const cRecordLayout& layout = Use(g_nFileVersion);
   RegisterOnExit reregister{this};
-  ReadFields(fp);
+  ReadFields(fp, layout);
   LoadStrings(fp);
   if (g_bStripCR) StripCR();
 }
 
 void cSaveRecord::LoadStrings(FILE* fp) {
+  const cRecordLayout& layout = *m_pLayout;
   int32_t count;
   if (!ReadRecordValue(fp, count)) return;
   for (int32_t i = 0; i < count; ++i) {
-    if (i >= static_cast<int32_t>(m_vString.size())) {
-      m_vString.CheckedAt(i);
+    if (i >= static_cast<int32_t>(layout.vString.size())) {
+      ReportVectorIndexError(i, layout.vString.size(), sizeof(int32_t));
       FailRecordStream(fp);
       return;
     }
     int32_t length;
     if (!ReadRecordValue(fp, length)) return;
-    std::string& text = *m_vString[i].lpString;
+    std::string& text = StringAt(layout.vString[i]);
     if (length <= 1) {
       text.clear();
       continue;
@@ -370,18 +584,35 @@ void cSaveRecord::LoadStrings(FILE* fp) {
 }
 
 void cSaveRecord::Save(FILE* fp) {
-  Register(g_nDataVersion);
-  int32_t count = static_cast<int32_t>(m_vField.size());
-  WriteRecordValue(fp, count);
-  for (const cSaveField& f : m_vField) WriteRecordBytes(fp, f.lpData, static_cast<size_t>(f.nCount) * f.bySize);
+  const cRecordLayout& layout = Use(g_nDataVersion);
+  // The count and the fields go out in one piece.
+  const size_t bytes = 4 + static_cast<size_t>(layout.nFieldBytes);
+  unsigned char small[512];
+  std::vector<unsigned char> large;
+  unsigned char* buf = small;
+  if (bytes > sizeof small) {
+    large.resize(bytes);
+    buf = large.data();
+  }
+  const int32_t count = static_cast<int32_t>(layout.vField.size());
+  std::memcpy(buf, &count, 4);
+  const char* base = reinterpret_cast<const char*>(this);
+  size_t at = 4;
+  for (const cLayoutField& f : layout.vField) {
+    const size_t size = static_cast<size_t>(f.nCount) * f.nSize;
+    std::memcpy(buf + at, base + f.nOffset, size);
+    at += size;
+  }
+  WriteRecordBytes(fp, buf, bytes);
   SaveStrings(fp);
 }
 
 void cSaveRecord::SaveStrings(FILE* fp) {
-  int32_t count = static_cast<int32_t>(m_vString.size());
+  const cRecordLayout& layout = *m_pLayout;
+  int32_t count = static_cast<int32_t>(layout.vString.size());
   WriteRecordValue(fp, count);
-  for (const cSaveStringField& s : m_vString) {
-    std::string& text = *s.lpString;
+  for (int32_t s : layout.vString) {
+    std::string& text = StringAt(s);
     CutAtZero(text);
     int32_t length = static_cast<int32_t>(text.size() + 1);
     WriteRecordValue(fp, length);
@@ -390,8 +621,8 @@ void cSaveRecord::SaveStrings(FILE* fp) {
 }
 
 void cSaveRecord::StripCR() {
-  for (const cSaveStringField& s : m_vString) {
-    std::string& text = *s.lpString;
+  for (int32_t s : m_pLayout->vString) {
+    std::string& text = StringAt(s);
     CutAtZero(text);
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   }

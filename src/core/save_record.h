@@ -1,16 +1,24 @@
 // The record base of every persistent record, and the record file.
 //
-// A record describes its own members to the base as two lists, rebuilt for a given data
-// version by RegisterFields: the plain fields (runs of equally sized little-endian elements)
-// and the string members. On that description the base reads and writes the record's body,
-// clears it and copies it. A record file is an int32 data version followed by the body of
-// one top-level record:
+// A record kind describes its members to the base in RegisterFields, for a given data version:
+// the plain fields (runs of equally sized little-endian elements) and the string members. The
+// description is the same for every record of a kind, so it is taken once per kind and version:
+// the first record that needs it runs RegisterFields in a recording mode, which turns each member
+// into its offset from the record, and every record of the kind then shares that layout (a record
+// holds only a pointer to it). On the layout the base reads and writes the record's body, clears
+// it and copies it. A record file is an int32 data version followed by the body of one top-level
+// record:
 //
 //   int32 N, then the N registered fields' bytes in registration order,
 //   int32 M, then per string an int32 length that counts the terminating zero
 //   (1 = empty, no bytes follow) and the text with its zero,
 //   then whatever the derived class appends (lists as a uint32 count and the elements,
 //   optional sub-records as a uint32 presence flag and the body).
+//
+// RegisterFields may name only members at a fixed place in the record: no storage on the heap,
+// no member of another object, no count or choice that depends on the record's values. The
+// debug builds check that on every use: each time a record takes its layout, its own
+// RegisterFields is run again and must name exactly the members the shared layout holds.
 //
 // Reading is bounded by the bytes the file holds: a read past the end marks the stream
 // failed, the record being read stops there and keeps its remaining members, and a count
@@ -21,6 +29,9 @@
 #include <cstdio>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "core/safe_container.h"
 
@@ -38,33 +49,43 @@ extern int g_bFileTooNew;
 // When set, carriage returns are removed from loaded strings.
 extern int g_bStripCR;
 
-// One entry of a record's field list.
-struct cSaveField {
-  cSaveRecord* lpOwner = nullptr;
-  void* lpData = nullptr;
+// One plain field of a record kind: its place as an offset from the record, the number of
+// elements and the size of one element (1, 2, 4 or 8 bytes).
+struct cLayoutField {
+  int32_t nOffset = 0;
   int32_t nCount = 0;
-  int8_t bySize = 0;
+  int32_t nSize = 0;
 };
 
-// One entry of a record's string list.
-struct cSaveStringField {
-  cSaveRecord* lpOwner = nullptr;
-  std::string* lpString = nullptr;
+// What a record kind registers for one data version, shared by every record of the kind.
+struct cRecordLayout {
+  // The kind (the record's dynamic class) and the data version; null and INT32_MIN for the
+  // empty layout a record starts with.
+  const std::type_info* lpType = nullptr;
+  int32_t nVersion = 0;
+  // The plain fields in registration (file) order, and the offsets of the string members.
+  std::vector<cLayoutField> vField;
+  std::vector<int32_t> vString;
+  // The bytes the fields take in a file.
+  int32_t nFieldBytes = 0;
+  // The bytes the fields cover in the record, as ascending ranges {offset, length} that neither
+  // touch nor overlap: what Clear sets to zero and a copy between records of one kind copies.
+  std::vector<std::pair<int32_t, int32_t>> vSpan;
 };
 
 class cSaveRecord {
  public:
   cSaveRecord() = default;
-  // A copy starts with empty lists: the lists describe the record's own members and are
-  // rebuilt before every use. The derived class copies its members one by one.
+  // A copy describes its members as the source did until its first use asks again.
   cSaveRecord(const cSaveRecord& src);
   cSaveRecord& operator=(const cSaveRecord& src);
   virtual ~cSaveRecord() = default;
 
   // Called on the source of every copy with the current data version; empty everywhere.
   virtual void PreCopy(int version) const {}
-  // Appends the entries of the members that files of that data version hold, in file
-  // order. The base empties both lists before calling it.
+  // Names, with AddField and AddStringField, the members that files of that data version hold,
+  // in file order. It runs once per kind and version to build the kind's layout, and (in the
+  // debug builds) again on every use to check it.
   virtual void RegisterFields(int version) {}
   // Reads and writes the record's body.
   virtual void Load(FILE* fp);
@@ -85,12 +106,22 @@ class cSaveRecord {
   int LoadFile(const char* path);
   int SaveFile(const char* path);
 
-  // Rebuilds the lists for a data version (ClearFields, then RegisterFields).
+  // Makes the record describe its members as files of that version hold them: it takes its kind's
+  // layout of the version. The record operations do it themselves (the program's version, and
+  // the file's while a body is read); the counts below tell the last one taken.
   void Register(int version);
-  int GetFieldCount() const { return static_cast<int>(m_vField.size()); }
-  int GetStringCount() const { return static_cast<int>(m_vString.size()); }
+  int GetFieldCount() const { return static_cast<int>(m_pLayout->vField.size()); }
+  int GetStringCount() const { return static_cast<int>(m_pLayout->vString.size()); }
   // The number of bytes the registered fields take in a file.
-  int GetFieldBytes() const;
+  int GetFieldBytes() const { return m_pLayout->nFieldBytes; }
+  // The layout the record describes its members by (empty until it first takes one).
+  const cRecordLayout& GetLayout() const { return *m_pLayout; }
+
+  // True when this record's own RegisterFields for the version names exactly the members of its
+  // kind's shared layout (the same fields at the same places, sizes and counts, the same
+  // strings): false for a registration of storage outside the record or one that depends on the
+  // record's values, once two records differ in it.
+  bool RegistersAsItsKind(int version) const;
 
  protected:
   // Registration primitives, for RegisterFields.
@@ -101,14 +132,19 @@ class cSaveRecord {
     AddFieldRaw(member, count, static_cast<int>(sizeof(T)));
   }
   void AddStringField(std::string* member);
-  void ClearFields();
 
  private:
   void AddFieldRaw(void* data, int count, int size);
-  void ReadFields(FILE* fp);
+  // The kind's layout of the version (made on its first use).
+  const cRecordLayout& Find(int version) const;
+  // The same, taken as the record's own.
+  const cRecordLayout& Use(int version) const;
+  void ReadFields(FILE* fp, const cRecordLayout& layout);
+  std::string& StringAt(int32_t offset) { return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + offset); }
 
-  cSafeVector<cSaveField> m_vField;
-  cSafeVector<cSaveStringField> m_vString;
+  mutable const cRecordLayout* m_pLayout = &EmptyLayout();
+
+  static const cRecordLayout& EmptyLayout();
 };
 
 // Record files. Paths are held whole, whatever their length.

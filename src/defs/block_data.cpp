@@ -2,29 +2,20 @@
 
 namespace {
 
-using Fn = CopyGroupFn<cBlockData>;
+using B = cBlockData;
 
-const Fn kCopyTable[cBlockData::GROUP_COUNT] = {
-    [](cBlockData& d, const cBlockData& s) { d.CopyName(s); },
-    [](cBlockData& d, const cBlockData& s) { d.CopyConds(s); },
-    &CopyGraphicGroup<cBlockData>,
-    [](cBlockData& d, const cBlockData& s) { d.m_byZ = s.m_byZ; },
-    [](cBlockData& d, const cBlockData& s) { d.m_bTransparent = s.m_bTransparent; },
-    [](cBlockData& d, const cBlockData& s) {
-      d.m_byShowMark = s.m_byShowMark;
-      d.m_wMark = s.m_wMark;
-    },
-    [](cBlockData& d, const cBlockData& s) { d.m_byHit = s.m_byHit; },
-    [](cBlockData& d, const cBlockData& s) { d.m_cExemptLayer = s.m_cExemptLayer; },
-    [](cBlockData& d, const cBlockData& s) {
-      d.m_byEffect = s.m_byEffect;
-      d.m_nEffectX = s.m_nEffectX;
-    },
-    [](cBlockData& d, const cBlockData& s) {
-      d.m_byItemKind = s.m_byItemKind;
-      d.m_wItemIndex = s.m_wItemIndex;
-    },
-    [](cBlockData& d, const cBlockData& s) { d.m_byExtra = s.m_byExtra; },
+const CopyGroupFn<B> kCopyTable[B::GROUP_COUNT] = {
+    &CopyNameGroup<B>,
+    &CopyCondGroup<B>,
+    &CopyGraphicGroup<B>,
+    &CopyMembers<&B::m_byZ>,
+    &CopyMembers<&B::m_bTransparent>,
+    &CopyMembers<&B::m_byShowMark, &B::m_wMark>,
+    &CopyMembers<&B::m_byHit>,
+    &CopyMembers<&B::m_cExemptLayer>,
+    &CopyMembers<&B::m_byEffect, &B::m_nEffectX>,
+    &CopyMembers<&B::m_byItemKind, &B::m_wItemIndex>,
+    &CopyMembers<&B::m_byExtra>,
 };
 
 }  // namespace
@@ -48,8 +39,6 @@ void cBlockData::Clear() {
 
 void cBlockData::RegisterFields(int) {
   AddHeadFields();
-  AddField(&m_byCondRule);
-  AddField(&m_bCondOnce);
   AddField(&m_wGraphic);
   AddField(&m_byGraphicKind);
   AddField(&m_wGraphicSub);

@@ -7,78 +7,44 @@
 namespace {
 
 using C = cCharaData;
-using Fn = CopyGroupFn<C>;
 
-const Fn kCopyTable[C::GROUP_COUNT] = {
-    [](C& d, const C& s) { d.CopyName(s); },
-    [](C& d, const C& s) {
-      d.m_byControl = s.m_byControl;
-      d.m_byPlayerNo = s.m_byPlayerNo;
-    },
-    [](C& d, const C& s) { d.m_byLayer = s.m_byLayer; },
-    [](C& d, const C& s) { d.m_byCharaId = s.m_byCharaId; },
-    [](C& d, const C& s) { d.CopyConds(s); },
-    [](C& d, const C& s) { d.m_byDirection = s.m_byDirection; },
-    [](C& d, const C& s) { d.m_byCpuReserved = s.m_byCpuReserved; },
-    [](C& d, const C& s) {
-      d.m_sGroupX0 = s.m_sGroupX0;
-      d.m_sGroupXStep = s.m_sGroupXStep;
-      d.m_bGroupMirrorX = s.m_bGroupMirrorX;
-    },
-    [](C& d, const C& s) {
-      d.m_sGroupY0 = s.m_sGroupY0;
-      d.m_sGroupYStep = s.m_sGroupYStep;
-      d.m_bGroupMirrorY = s.m_bGroupMirrorY;
-    },
+const CopyGroupFn<C> kCopyTable[C::GROUP_COUNT] = {
+    &CopyNameGroup<C>,
+    &CopyMembers<&C::m_byControl, &C::m_byPlayerNo>,
+    &CopyMembers<&C::m_byLayer>,
+    &CopyMembers<&C::m_byCharaId>,
+    &CopyCondGroup<C>,
+    &CopyMembers<&C::m_byDirection>,
+    &CopyMembers<&C::m_byCpuReserved>,
+    &CopyMembers<&C::m_sGroupX0, &C::m_sGroupXStep, &C::m_bGroupMirrorX>,
+    &CopyMembers<&C::m_sGroupY0, &C::m_sGroupYStep, &C::m_bGroupMirrorY>,
     &CopyGraphicGroup<C>,
-    [](C& d, const C& s) { d.m_wAnimeSet = s.m_wAnimeSet; },
-    [](C& d, const C& s) { d.m_byZ = s.m_byZ; },
-    [](C& d, const C& s) { d.m_bTransparent = s.m_bTransparent; },
-    [](C& d, const C& s) {
-      d.m_wAppearEffect = s.m_wAppearEffect;
-      d.m_byAppearEffectMode = s.m_byAppearEffectMode;
-      d.m_byAppearEffectValue = s.m_byAppearEffectValue;
-    },
-    [](C& d, const C& s) {
-      d.m_wDeathEffect = s.m_wDeathEffect;
-      d.m_byDeathEffectMode = s.m_byDeathEffectMode;
-    },
-    [](C& d, const C& s) {
-      d.m_bShowMark = s.m_bShowMark;
-      d.m_wMark = s.m_wMark;
-    },
-    [](C& d, const C& s) { d.m_bFixedFacing = s.m_bFixedFacing; },
-    [](C& d, const C& s) { d.m_byFlying = s.m_byFlying; },
-    [](C& d, const C& s) {
-      d.m_byInvincible = s.m_byInvincible;
-      d.m_byInvincibleOption = s.m_byInvincibleOption;
-    },
-    [](C& d, const C& s) { d.m_bBlockChara = s.m_bBlockChara; },
-    [](C& d, const C& s) { d.m_byZoom = s.m_byZoom; },
-    [](C& d, const C& s) { d.m_bScrollSync = s.m_bScrollSync; },
-    [](C& d, const C& s) {
-      d.m_bySightShape = s.m_bySightShape;
-      d.m_bySight = s.m_bySight;
-    },
-    [](C& d, const C& s) { d.m_nMaxHp = s.m_nMaxHp; },
-    [](C& d, const C& s) { d.m_nMaxSp = s.m_nMaxSp; },
-    [](C& d, const C& s) { d.m_byContactBox = s.m_byContactBox; },
-    [](C& d, const C& s) { d.m_nPower = s.m_nPower; },
-    [](C& d, const C& s) { d.m_cImpact = s.m_cImpact; },
-    [](C& d, const C& s) { d.m_wHitEffect = s.m_wHitEffect; },
-    [](C& d, const C& s) { d.m_nDefence = s.m_nDefence; },
-    [](C& d, const C& s) { d.m_byImpactResist = s.m_byImpactResist; },
-    [](C& d, const C& s) { d.m_sStop = s.m_sStop; },
-    [](C& d, const C& s) {
-      d.m_byActRange = s.m_byActRange;
-      d.m_byActRule = s.m_byActRule;
-    },
-    [](C& d, const C& s) {
-      d.m_wActGroup = s.m_wActGroup;
-      d.m_bActGroup = s.m_bActGroup;
-    },
-    [](C& d, const C& s) { d.m_nScore = s.m_nScore; },
-    [](C& d, const C& s) { d.m_byBoxOption = s.m_byBoxOption; },
+    &CopyMembers<&C::m_wAnimeSet>,
+    &CopyMembers<&C::m_byZ>,
+    &CopyMembers<&C::m_bTransparent>,
+    &CopyMembers<&C::m_wAppearEffect, &C::m_byAppearEffectMode, &C::m_byAppearEffectValue>,
+    &CopyMembers<&C::m_wDeathEffect, &C::m_byDeathEffectMode>,
+    &CopyMembers<&C::m_bShowMark, &C::m_wMark>,
+    &CopyMembers<&C::m_bFixedFacing>,
+    &CopyMembers<&C::m_byFlying>,
+    &CopyMembers<&C::m_byInvincible, &C::m_byInvincibleOption>,
+    &CopyMembers<&C::m_bBlockChara>,
+    &CopyMembers<&C::m_byZoom>,
+    &CopyMembers<&C::m_bScrollSync>,
+    &CopyMembers<&C::m_bySightShape, &C::m_bySight>,
+    &CopyMembers<&C::m_nMaxHp>,
+    &CopyMembers<&C::m_nMaxSp>,
+    &CopyMembers<&C::m_byContactBox>,
+    &CopyMembers<&C::m_nPower>,
+    &CopyMembers<&C::m_cImpact>,
+    &CopyMembers<&C::m_wHitEffect>,
+    &CopyMembers<&C::m_nDefence>,
+    &CopyMembers<&C::m_byImpactResist>,
+    &CopyMembers<&C::m_sStop>,
+    &CopyMembers<&C::m_byActRange, &C::m_byActRule>,
+    &CopyMembers<&C::m_wActGroup, &C::m_bActGroup>,
+    &CopyMembers<&C::m_nScore>,
+    &CopyMembers<&C::m_byBoxOption>,
     // A character always gets at least one flow from its source.
     [](C& d, const C& s) {
       AssignFlowList(d.m_vFlow, s.m_vFlow);
@@ -128,8 +94,6 @@ void cCharaData::Clear() {
 
 void cCharaData::RegisterFields(int version) {
   AddHeadFields();
-  AddField(&m_byCondRule);
-  AddField(&m_bCondOnce);
   AddField(&m_byDirection);
   AddField(&m_byCpuReserved);
   AddField(&m_sGroupX0);

@@ -4,25 +4,22 @@
 
 namespace {
 
-using Fn = CopyGroupFn<cItemData>;
+using I = cItemData;
 
-const Fn kCopyTable[cItemData::GROUP_COUNT] = {
-    [](cItemData& d, const cItemData& s) { d.CopyName(s); },
-    [](cItemData& d, const cItemData& s) { d.CopyConds(s); },
-    [](cItemData& d, const cItemData& s) { d.m_wAttrA = s.m_wAttrA; },
-    [](cItemData& d, const cItemData& s) { d.m_wAttrB = s.m_wAttrB; },
-    &CopyGraphicGroup<cItemData>,
-    [](cItemData& d, const cItemData& s) { d.m_byZ = s.m_byZ; },
-    [](cItemData& d, const cItemData& s) { d.m_bTransparent = s.m_bTransparent; },
-    [](cItemData& d, const cItemData& s) {
-      d.m_byShowMark = s.m_byShowMark;
-      d.m_wMark = s.m_wMark;
-    },
-    [](cItemData& d, const cItemData& s) { d.m_byZoom = s.m_byZoom; },
-    [](cItemData& d, const cItemData& s) { d.m_byTakeRule = s.m_byTakeRule; },
-    [](cItemData& d, const cItemData& s) { d.m_bTakePopup = s.m_bTakePopup; },
-    [](cItemData& d, const cItemData& s) { d.m_wSound = s.m_wSound; },
-    [](cItemData& d, const cItemData& s) { AssignCmdList(d.m_vCmd, s.m_vCmd); },
+const CopyGroupFn<I> kCopyTable[I::GROUP_COUNT] = {
+    &CopyNameGroup<I>,
+    &CopyCondGroup<I>,
+    &CopyMembers<&I::m_wAttrA>,
+    &CopyMembers<&I::m_wAttrB>,
+    &CopyGraphicGroup<I>,
+    &CopyMembers<&I::m_byZ>,
+    &CopyMembers<&I::m_bTransparent>,
+    &CopyMembers<&I::m_byShowMark, &I::m_wMark>,
+    &CopyMembers<&I::m_byZoom>,
+    &CopyMembers<&I::m_byTakeRule>,
+    &CopyMembers<&I::m_bTakePopup>,
+    &CopyMembers<&I::m_wSound>,
+    [](I& d, const I& s) { AssignCmdList(d.m_vCmd, s.m_vCmd); },
 };
 
 }  // namespace
@@ -48,8 +45,6 @@ void cItemData::Clear() {
 
 void cItemData::RegisterFields(int) {
   AddHeadFields();
-  AddField(&m_byCondRule);
-  AddField(&m_bCondOnce);
   AddField(&m_wAttrA);
   AddField(&m_wAttrB);
   AddField(&m_wGraphic);

@@ -3,6 +3,8 @@
 void cPaletteEntry::AddHeadFields() {
   AddField(&m_byInheritKind);
   AddField(&m_wInheritIndex);
+  AddField(&m_byCondRule);
+  AddField(&m_bCondOnce);
   AddStringField(&m_strName);
 }
 

@@ -44,7 +44,8 @@ class cPaletteEntry : public cSaveRecord {
   void CopyConds(const cPaletteEntry& src);
 
  protected:
-  // Registers m_byInheritKind and m_wInheritIndex (the first fields of every entry) and the name.
+  // Registers the fields every class stores first, m_byInheritKind, m_wInheritIndex, m_byCondRule
+  // and m_bCondOnce, and the name (the only string).
   void AddHeadFields();
   // The head in file order: the record body, the raw head values, the flags, the conditions.
   void LoadHead(FILE* fp);
@@ -73,13 +74,35 @@ class cPaletteEntry : public cSaveRecord {
 template <class T>
 using CopyGroupFn = void (*)(T& dst, const T& src);
 
-// The group every class has for its graphic: the source kind, the cell index and the second
-// value together.
+// The class a pointer to a member belongs to.
+template <class M>
+struct MemberClass;
+template <class C, class V>
+struct MemberClass<V C::*> {
+  using type = C;
+};
+
+// The copy operation of a group of plain members of one class: each takes the source's value.
+// A table names it as &CopyMembers<&cKind::m_a, &cKind::m_b>.
+template <auto First, auto... Rest>
+void CopyMembers(typename MemberClass<decltype(First)>::type& dst, const typename MemberClass<decltype(First)>::type& src) {
+  dst.*First = src.*First;
+  ((dst.*Rest = src.*Rest), ...);
+}
+
+// The groups every class has: the name (group 0), the conditions with their rule and once switch,
+// and the graphic (the source kind, the cell index and the second value together).
+template <class T>
+void CopyNameGroup(T& dst, const T& src) {
+  dst.CopyName(src);
+}
+template <class T>
+void CopyCondGroup(T& dst, const T& src) {
+  dst.CopyConds(src);
+}
 template <class T>
 void CopyGraphicGroup(T& dst, const T& src) {
-  dst.m_byGraphicKind = src.m_byGraphicKind;
-  dst.m_wGraphic = src.m_wGraphic;
-  dst.m_wGraphicSub = src.m_wGraphicSub;
+  CopyMembers<&T::m_byGraphicKind, &T::m_wGraphic, &T::m_wGraphicSub>(dst, src);
 }
 
 // Inheritance: copies the flagged groups of the source entry through the class's copy table.

@@ -15,7 +15,6 @@ void AssignSubRecord(boost::shared_ptr<T>& dst, const boost::shared_ptr<T>& src)
     return;
   }
   // The copy is made before the destination lets go of its record, which may be the source.
-  boost::shared_ptr<T> copy(new T);
-  *copy = *src;
+  boost::shared_ptr<T> copy(new T(*src));
   dst = copy;
 }

@@ -4,7 +4,11 @@
 
 #include <boost/shared_ptr.hpp>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "platform/disk_name.h"
@@ -342,6 +346,31 @@ TEST_F(RecordFileTest, ListCountsAreCheckedAgainstTheBytesLeftForEveryElementSiz
   }
 }
 
+// Counts whose elements reach past what the stream has read ahead are checked against the file:
+// 100,000 bytes after the count, far more than a stream buffers, from a position inside the buffer.
+TEST_F(RecordFileTest, LargeListCountsAreCheckedAgainstTheWholeFile) {
+  const struct {
+    uint32_t count;
+    bool taken;
+  } cases[] = {{100000, true}, {100001, false}, {50000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    WriteFileBytes(Path("big.dat"), ByteWriter().I32(790).I32(7).U32(c.count).Zeros(100000).str());
+    FILE* fp = OpenRecordFileRead(Path("big.dat").c_str());
+    ASSERT_NE(fp, nullptr);
+    int32_t first = 0;
+    ASSERT_TRUE(ReadRecordValue(fp, first));
+    uint32_t n = 77;
+    EXPECT_EQ(ReadRecordCount(fp, n, 1), c.taken);
+    EXPECT_EQ(n, c.taken ? c.count : 77u);
+    EXPECT_EQ(RecordStreamFailed(fp), !c.taken);
+    if (c.taken) {
+      EXPECT_EQ(RecordBytesLeft(fp), 100000);
+    }
+    CloseRecordFile(fp);
+  }
+}
+
 TEST_F(RecordFileTest, SurplusEntriesTakeTheFatalPathAndStopTheRecord) {
   // Two fields where the record has one, then two strings where it has none.
   WriteFileBytes(Path("f.dat"), ByteWriter().I32(790).I32(2).I32(5).I32(6).I32(0).str());
@@ -565,6 +594,301 @@ TEST_F(RecordFileTest, NamesUpTo255BytesInPathsOver260BytesAreWrittenAndReadBack
   const std::string tooLong = DiskPathToSjis(folders + "/" + std::string(256, 'n'));
   EXPECT_EQ(p.SaveFile(tooLong.c_str()), 0);
   EXPECT_EQ(Listing(folders).size(), 3u);
+}
+
+// ---- The layouts the records of a kind share ----
+
+// The place of a member as an offset from the record base.
+int32_t At(const cSaveRecord& r, const void* member) {
+  return static_cast<int32_t>(static_cast<const char*>(member) - reinterpret_cast<const char*>(&r));
+}
+
+// The body of a record saved on its own (its fields and strings), without the version.
+std::string BodyOf(cSaveRecord& r) {
+  FILE* fp = std::tmpfile();
+  r.Save(fp);
+  std::string bytes(static_cast<size_t>(std::ftell(fp)), '\0');
+  std::rewind(fp);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), fp), bytes.size());
+  std::fclose(fp);
+  return bytes;
+}
+
+TEST_F(RecordFileTest, RecordsOfAKindShareOneLayoutOfTheirMembersPlaces) {
+  // A record holds no description of its own beyond one pointer to its kind's.
+  EXPECT_LE(sizeof(cSaveRecord), 2 * sizeof(void*));
+  cTestRec a;
+  auto b = std::make_unique<cTestRec>();
+  const cRecordLayout& layout = a.GetLayout();
+  EXPECT_EQ(&b->GetLayout(), &layout);
+  EXPECT_EQ(layout.nVersion, 790);
+  const struct {
+    const void* member;
+    int32_t count, size;
+  } fields[] = {{&a.m_nA, 1, 4}, {&a.m_sB, 1, 2}, {&a.m_byC, 1, 1}, {&a.m_dD, 1, 8}, {a.m_anArr, 3, 4}, {&a.m_nNew, 1, 4}};
+  ASSERT_EQ(layout.vField.size(), std::size(fields));
+  for (size_t i = 0; i < std::size(fields); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(layout.vField[i].nOffset, At(a, fields[i].member));
+    EXPECT_EQ(layout.vField[i].nCount, fields[i].count);
+    EXPECT_EQ(layout.vField[i].nSize, fields[i].size);
+  }
+  EXPECT_EQ(layout.vString, (std::vector<int32_t>{At(a, &a.m_strName), At(a, &a.m_strText)}));
+  EXPECT_EQ(layout.nFieldBytes, 4 + 2 + 1 + 8 + 12 + 4);
+
+  // Another version is another layout; the first stays as it was.
+  b->Register(789);
+  EXPECT_NE(&b->GetLayout(), &layout);
+  EXPECT_EQ(b->GetFieldCount(), 5);
+  EXPECT_EQ(a.GetFieldCount(), 6);
+  EXPECT_TRUE(a.RegistersAsItsKind(790));
+  EXPECT_TRUE(b->RegistersAsItsKind(789));
+
+  // Records on the heap and on the stack, apart by any distance, write their own values.
+  a.m_nA = 1, a.m_strText = "a";
+  b->m_nA = 2, b->m_strText = "b";
+  EXPECT_EQ(Hex(BodyOf(a)), Hex(TestFields(790, 1, 0, 0, 0, 0, 0).I32(2).Str("").Str("a").U32(0).U32(0).str()));
+  EXPECT_EQ(Hex(BodyOf(*b)), Hex(TestFields(790, 2, 0, 0, 0, 0, 0).I32(2).Str("").Str("b").U32(0).U32(0).str()));
+}
+
+// Fields registered out of their order in memory, with members that are not registered between
+// them (a half of an array among them): clearing and copying leave those alone.
+class cGapRec : public cSaveRecord {
+ public:
+  uint8_t m_byA = 0;
+  uint8_t m_byHidden = 0;
+  int16_t m_sB = 0;
+  int32_t m_nHidden = 0;
+  int32_t m_anArr[2] = {};
+  std::string m_strHidden;
+  std::string m_strText;
+  uint8_t m_byLast = 0;
+
+  cGapRec() { Clear(); }
+  void RegisterFields(int) override {
+    AddField(&m_anArr[1]);
+    AddField(&m_byA);
+    AddField(&m_sB);
+    AddField(&m_byLast);
+    AddStringField(&m_strText);
+  }
+  void Fill(int base) {
+    m_byA = static_cast<uint8_t>(base + 1), m_byHidden = static_cast<uint8_t>(base + 2);
+    m_sB = static_cast<int16_t>(base + 3), m_nHidden = base + 4, m_anArr[0] = base + 5, m_anArr[1] = base + 6;
+    m_strHidden = "hidden" + std::to_string(base), m_strText = "text" + std::to_string(base);
+    m_byLast = static_cast<uint8_t>(base + 7);
+  }
+};
+
+TEST_F(RecordFileTest, ClearAndCopiesTouchOnlyTheRegisteredMembers) {
+  cGapRec a;
+  a.Fill(10);
+  cGapRec b;
+  b.Fill(20);
+  b.CopyFrom(a);
+  EXPECT_EQ(b.m_byA, 11);
+  EXPECT_EQ(b.m_byHidden, 22);
+  EXPECT_EQ(b.m_sB, 13);
+  EXPECT_EQ(b.m_nHidden, 24);
+  EXPECT_EQ(b.m_anArr[0], 25);
+  EXPECT_EQ(b.m_anArr[1], 16);
+  EXPECT_EQ(b.m_strHidden, "hidden20");
+  EXPECT_EQ(b.m_strText, "text10");
+  EXPECT_EQ(b.m_byLast, 17);
+
+  b.Clear();
+  EXPECT_EQ(b.m_byA, 0);
+  EXPECT_EQ(b.m_byHidden, 22);
+  EXPECT_EQ(b.m_sB, 0);
+  EXPECT_EQ(b.m_nHidden, 24);
+  EXPECT_EQ(b.m_anArr[0], 25);
+  EXPECT_EQ(b.m_anArr[1], 0);
+  EXPECT_EQ(b.m_strHidden, "hidden20");
+  EXPECT_EQ(b.m_strText, "");
+  EXPECT_EQ(b.m_byLast, 0);
+
+  // The file holds the fields in their registration order.
+  const std::string body = ByteWriter().I32(4).I32(16).U8(11).I16(13).U8(17).I32(1).Str("text10").str();
+  EXPECT_EQ(Hex(BodyOf(a)), Hex(body));
+  WriteFileBytes(Path("gap.dat"), ByteWriter().I32(790).Bytes(body).str());
+  ASSERT_EQ(b.LoadFile(Path("gap.dat").c_str()), 1);
+  EXPECT_EQ(b.m_anArr[1], 16);
+  EXPECT_EQ(b.m_byA, 11);
+  EXPECT_EQ(b.m_sB, 13);
+  EXPECT_EQ(b.m_byLast, 17);
+  EXPECT_EQ(b.m_strText, "text10");
+  EXPECT_EQ(b.m_nHidden, 24);
+  EXPECT_EQ(b.m_anArr[0], 25);
+}
+
+// A kind whose base registers in its constructor, a kind derived from it that adds members
+// without registering anything in a constructor of its own, and one that adds none.
+class cBaseKind : public cSaveRecord {
+ public:
+  int32_t m_nBase = 0;
+  std::string m_strName;
+  cBaseKind() {
+    Register(DATA_VERSION);
+    Clear();
+    m_nBase = 1;
+  }
+  void RegisterFields(int) override {
+    AddField(&m_nBase);
+    AddStringField(&m_strName);
+  }
+};
+
+class cMoreKind : public cBaseKind {
+ public:
+  int16_t m_sMore = 7;
+  std::string m_strMore = "more";
+  void RegisterFields(int version) override {
+    cBaseKind::RegisterFields(version);
+    AddField(&m_sMore);
+    AddStringField(&m_strMore);
+  }
+};
+
+class cSameKind : public cBaseKind {};
+
+TEST_F(RecordFileTest, AKindDerivedFromAnotherDescribesItsOwnMembers) {
+  cMoreKind more;
+  const std::string moreBody = ByteWriter().I32(2).I32(1).I16(7).I32(2).Str("").Str("more").str();
+  EXPECT_EQ(Hex(BodyOf(more)), Hex(moreBody));
+  EXPECT_EQ(more.GetFieldCount(), 2);
+  cMoreKind copy(more);
+  EXPECT_EQ(Hex(BodyOf(copy)), Hex(moreBody));
+  cBaseKind base;
+  EXPECT_EQ(Hex(BodyOf(base)), Hex(ByteWriter().I32(1).I32(1).I32(1).Str("").str()));
+
+  // Between two kinds a copy takes the entries both have, in their order.
+  base.m_nBase = 5, base.m_strName = "base";
+  more.CopyFrom(base);
+  EXPECT_EQ(Hex(BodyOf(more)), Hex(ByteWriter().I32(2).I32(5).I16(7).I32(2).Str("base").Str("more").str()));
+  more.m_nBase = 6, more.m_strName = "more's";
+  base.CopyFrom(more);
+  EXPECT_EQ(base.m_nBase, 6);
+  EXPECT_EQ(base.m_strName, "more's");
+  // A record given the base part of another kind describes its own kind.
+  cMoreKind sliced;
+  static_cast<cBaseKind&>(sliced) = base;
+  EXPECT_EQ(Hex(BodyOf(sliced)), Hex(ByteWriter().I32(2).I32(6).I16(7).I32(2).Str("more's").Str("more").str()));
+  more.Clear();
+  EXPECT_EQ(more.m_sMore, 0);
+  EXPECT_EQ(more.m_strMore, "");
+  EXPECT_EQ(more.m_nBase, 0);
+
+  // A kind that adds nothing has a layout of its own with the same members.
+  cSameKind same;
+  same.Register(DATA_VERSION);
+  base.Register(DATA_VERSION);
+  EXPECT_NE(&same.GetLayout(), &base.GetLayout());
+  ASSERT_EQ(same.GetFieldCount(), 1);
+  EXPECT_EQ(same.GetLayout().vField[0].nOffset, base.GetLayout().vField[0].nOffset);
+}
+
+// Kinds no test has used before, made on several threads at once.
+template <int N>
+class cFreshKind : public cSaveRecord {
+ public:
+  int32_t m_anValue[N + 1] = {};
+  std::string m_strName;
+  cFreshKind() { Clear(); }
+  void RegisterFields(int) override {
+    for (int32_t& v : m_anValue) AddField(&v);
+    AddStringField(&m_strName);
+  }
+};
+
+template <int N>
+std::string FreshKindBody(int32_t value) {
+  ByteWriter w;
+  w.I32(N + 1);
+  for (int i = 0; i <= N; ++i) w.I32(value + i);
+  w.I32(1).Str(std::to_string(value));
+  return w.str();
+}
+
+template <int N>
+bool MakeAndSave(int32_t value, const cRecordLayout** layout) {
+  cFreshKind<N> r;
+  for (int i = 0; i <= N; ++i) r.m_anValue[i] = value + i;
+  r.m_strName = std::to_string(value);
+  *layout = &r.GetLayout();
+  return BodyOf(r) == FreshKindBody<N>(value);
+}
+
+TEST_F(RecordFileTest, LayoutsMadeOnSeveralThreadsAtOnceAreOneLayoutPerKind) {
+  constexpr int kThreads = 4;
+  std::atomic<int> ready{0};
+  std::atomic<bool> go{false};
+  const cRecordLayout* layouts[kThreads][4] = {};
+  bool saved[kThreads] = {};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      ++ready;
+      while (!go) std::this_thread::yield();
+      const int32_t v = 100 * (t + 1);
+      saved[t] = MakeAndSave<0>(v, &layouts[t][0]) && MakeAndSave<1>(v, &layouts[t][1]) &&
+                 MakeAndSave<2>(v, &layouts[t][2]) && MakeAndSave<3>(v, &layouts[t][3]);
+    });
+  }
+  while (ready < kThreads) std::this_thread::yield();
+  go = true;
+  for (std::thread& t : threads) t.join();
+  std::set<const cRecordLayout*> distinct;
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_TRUE(saved[t]) << t;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(layouts[t][k], layouts[0][k]) << t << " " << k;
+      distinct.insert(layouts[t][k]);
+    }
+  }
+  EXPECT_EQ(distinct.size(), 4u);
+}
+
+// Registrations a shared layout cannot describe: a field elsewhere than in the record, and a
+// count taken from the record's values.
+class cPointing : public cSaveRecord {
+ public:
+  int32_t* m_pTarget = nullptr;
+  void RegisterFields(int) override { AddField(m_pTarget); }
+};
+
+class cCounted : public cSaveRecord {
+ public:
+  int32_t m_anValue[4] = {};
+  int32_t m_nUsed = 2;
+  void RegisterFields(int) override { AddField(m_anValue, m_nUsed); }
+};
+
+TEST_F(RecordFileTest, RegistrationsOutsideTheRecordOrByItsValuesAreFoundByTheCheck) {
+  struct Holder {
+    cPointing records[2];
+    int32_t targets[2] = {};
+  } holder;
+  for (int i = 0; i < 2; ++i) holder.records[i].m_pTarget = &holder.targets[i];
+  EXPECT_TRUE(holder.records[0].RegistersAsItsKind(790));
+  EXPECT_FALSE(holder.records[1].RegistersAsItsKind(790));
+
+  cCounted two, three;
+  three.m_nUsed = 3;
+  EXPECT_TRUE(two.RegistersAsItsKind(790));
+  EXPECT_FALSE(three.RegistersAsItsKind(790));
+  cCounted alsoTwo;
+  EXPECT_TRUE(alsoTwo.RegistersAsItsKind(790));
+
+#ifndef NDEBUG
+  // The debug builds check every use and stop at the first that differs.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(three.Clear(), "RegisterFields names other members");
+  EXPECT_DEATH(holder.records[1].Clear(), "RegisterFields names other members");
+  GTEST_FLAG_SET(death_test_style, style);
+  two.Clear();
+  EXPECT_EQ(two.m_nUsed, 2);
+#endif
 }
 
 }  // namespace

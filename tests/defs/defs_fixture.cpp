@@ -3,6 +3,33 @@
 #include "support/bytes.h"
 #include "support/layout_gates.h"
 
+void ExpectLayoutOfVersion(cSaveRecord& fresh, const cSaveRecord& other, int v, const std::string& body) {
+  EXPECT_TRUE(fresh.RegistersAsItsKind(v));
+  EXPECT_TRUE(other.RegistersAsItsKind(v));
+  FILE* in = std::tmpfile();
+  ASSERT_NE(in, nullptr);
+  std::fwrite(body.data(), 1, body.size(), in);
+  std::rewind(in);
+  const int fileVersion = g_nFileVersion, dataVersion = g_nDataVersion;
+  g_nFileVersion = v;
+  // The record base alone: its fields and strings, none of the kind's repairs.
+  fresh.cSaveRecord::Load(in);
+  EXPECT_FALSE(RecordStreamFailed(in));
+  std::fclose(in);
+  FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  g_nDataVersion = v;
+  fresh.cSaveRecord::Save(out);
+  g_nDataVersion = dataVersion;
+  g_nFileVersion = fileVersion;
+  std::string written(static_cast<size_t>(std::ftell(out)), '\0');
+  std::rewind(out);
+  EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
+  std::fclose(out);
+  ASSERT_LE(written.size(), body.size());
+  EXPECT_EQ(Hex(written), Hex(body.substr(0, written.size())));
+}
+
 void DefsTest::SetUp() {
   g_nDataVersion = DATA_VERSION;
   g_bStripCR = 0;
@@ -47,5 +74,6 @@ void DefsTest::ExpectGatesOfLayout(const std::function<std::unique_ptr<cSaveReco
     std::unique_ptr<cSaveRecord> loaded = make();
     EXPECT_EQ(Load(*loaded, v, body), 0);
     EXPECT_EQ(env.TakeCloseRequests(), 0);
+    ExpectLayoutOfVersion(*make(), *loaded, v, body);
   }
 }

@@ -13,6 +13,12 @@
 #include "defs/def_context.h"
 #include "support/temp_dir.h"
 
+// The layout of data version v that the kind of `fresh` and `other` shares, against a body of that
+// version built by hand: both records (two records of the kind, in states of their own) register
+// exactly the members of the shared layout, and the fields and strings that `fresh` reads from
+// the body with it are written back, with g_nDataVersion at v, as the body holds them.
+void ExpectLayoutOfVersion(cSaveRecord& fresh, const cSaveRecord& other, int v, const std::string& body);
+
 class DefsTest : public ::testing::Test {
  protected:
   void SetUp() override;

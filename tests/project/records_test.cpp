@@ -1,18 +1,40 @@
-// The records of the game database: layouts, defaults and the repairs of old files.
+// The records of the game database: layouts, defaults and the repairs of old files. And every
+// record kind of the definitions and the project: the members it registers lie at fixed places.
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "db_bytes.h"
+#include "defs/anime.h"
+#include "defs/block_data.h"
+#include "defs/chara_data.h"
+#include "defs/cond.h"
 #include "defs/defs_fixture.h"
+#include "defs/ed_move.h"
+#include "defs/ed_shot.h"
+#include "defs/flow.h"
+#include "defs/flow_cmd.h"
+#include "defs/item_data.h"
 #include "project/anime_set.h"
 #include "project/bmp_chara_exc.h"
+#include "project/cmd_item.h"
+#include "project/common_palette.h"
+#include "project/database.h"
 #include "project/effect_data.h"
 #include "project/effect_kind_data.h"
 #include "project/file_entry_data.h"
+#include "project/option_data.h"
+#include "project/replay.h"
+#include "project/save_data.h"
+#include "project/stage.h"
+#include "project/stage_records.h"
 #include "project/sword_type.h"
+#include "project/system_data.h"
+#include "project/world_map.h"
 #include "support/bytes.h"
 
 namespace {
@@ -287,6 +309,77 @@ TEST_F(DbRecordTest, PictureMusicAndSoundVersions) {
   check(cPictureData(), "picture");
   check(cBgmData(), "music");
   check(cSoundData(), "sound");
+}
+
+// Every kind, at every data version a file may hold: a new record and one whose registered
+// fields and strings all hold other values register exactly the members of the kind's shared
+// layout. A registration of storage outside the record (a list's elements, another record's
+// member) or one that depends on the record's values would differ between the two.
+template <class T>
+void ExpectMembersAtFixedPlaces(const char* kind) {
+  SCOPED_TRACE(kind);
+  auto fresh = std::make_unique<T>();
+  auto other = std::make_unique<T>();
+  int failures = 0;
+  for (int v = 0; v <= DATA_VERSION && failures < 3; ++v) {
+    other->Register(v);
+    const cRecordLayout& layout = other->GetLayout();
+    char* base = reinterpret_cast<char*>(static_cast<cSaveRecord*>(other.get()));
+    for (const cLayoutField& f : layout.vField) std::memset(base + f.nOffset, 1, static_cast<size_t>(f.nCount) * f.nSize);
+    for (int32_t s : layout.vString) *reinterpret_cast<std::string*>(base + s) = "other";
+    const bool same = fresh->RegistersAsItsKind(v) && other->RegistersAsItsKind(v);
+    EXPECT_TRUE(same) << "data version " << v;
+    failures += !same;
+  }
+}
+
+TEST(RecordKinds, EveryKindRegistersMembersAtFixedPlaces) {
+  ExpectMembersAtFixedPlaces<cAnimeFrame>("cAnimeFrame");
+  ExpectMembersAtFixedPlaces<cAnime>("cAnime");
+  ExpectMembersAtFixedPlaces<cCond>("cCond");
+  ExpectMembersAtFixedPlaces<cCondList>("cCondList");
+  ExpectMembersAtFixedPlaces<cEdMove>("cEdMove");
+  ExpectMembersAtFixedPlaces<cEdShot>("cEdShot");
+  ExpectMembersAtFixedPlaces<cKeyList>("cKeyList");
+  ExpectMembersAtFixedPlaces<cFlow>("cFlow");
+  ExpectMembersAtFixedPlaces<cFlowCmd>("cFlowCmd");
+  ExpectMembersAtFixedPlaces<cBlockData>("cBlockData");
+  ExpectMembersAtFixedPlaces<MapChip>("MapChip");
+  ExpectMembersAtFixedPlaces<cItemData>("cItemData");
+  ExpectMembersAtFixedPlaces<cCharaData>("cCharaData");
+  ExpectMembersAtFixedPlaces<cAnimeSet>("cAnimeSet");
+  ExpectMembersAtFixedPlaces<cBmpCharaExc>("cBmpCharaExc");
+  ExpectMembersAtFixedPlaces<cCmdItem>("cCmdItem");
+  ExpectMembersAtFixedPlaces<cCommonPalette>("cCommonPalette");
+  ExpectMembersAtFixedPlaces<cDatabase>("cDatabase");
+  ExpectMembersAtFixedPlaces<cEffectFrame>("cEffectFrame");
+  ExpectMembersAtFixedPlaces<cEffectData>("cEffectData");
+  ExpectMembersAtFixedPlaces<cCharaEffectData>("cCharaEffectData");
+  ExpectMembersAtFixedPlaces<cScrEffectData>("cScrEffectData");
+  ExpectMembersAtFixedPlaces<cPictureData>("cPictureData");
+  ExpectMembersAtFixedPlaces<cBgmData>("cBgmData");
+  ExpectMembersAtFixedPlaces<cSoundData>("cSoundData");
+  ExpectMembersAtFixedPlaces<cOptionData>("cOptionData");
+  ExpectMembersAtFixedPlaces<cReplay>("cReplay");
+  ExpectMembersAtFixedPlaces<cCarryOver>("cCarryOver");
+  ExpectMembersAtFixedPlaces<cClearEntry>("cClearEntry");
+  ExpectMembersAtFixedPlaces<cIntPair>("cIntPair");
+  ExpectMembersAtFixedPlaces<SaveSlotInfo>("SaveSlotInfo");
+  ExpectMembersAtFixedPlaces<cSaveData>("cSaveData");
+  ExpectMembersAtFixedPlaces<cStage>("cStage");
+  ExpectMembersAtFixedPlaces<cRemovalRule>("cRemovalRule");
+  ExpectMembersAtFixedPlaces<cBgData>("cBgData");
+  ExpectMembersAtFixedPlaces<cStrData>("cStrData");
+  ExpectMembersAtFixedPlaces<cSwordTypeSub>("cSwordTypeSub");
+  ExpectMembersAtFixedPlaces<cSwordType>("cSwordType");
+  ExpectMembersAtFixedPlaces<DisplayItem>("DisplayItem");
+  ExpectMembersAtFixedPlaces<RankingEntry>("RankingEntry");
+  ExpectMembersAtFixedPlaces<IniKeyEntry>("IniKeyEntry");
+  ExpectMembersAtFixedPlaces<cSystemData>("cSystemData");
+  ExpectMembersAtFixedPlaces<cWorldTerrain>("cWorldTerrain");
+  ExpectMembersAtFixedPlaces<cWorldStage>("cWorldStage");
+  ExpectMembersAtFixedPlaces<cWorldNode>("cWorldNode");
+  ExpectMembersAtFixedPlaces<cWorldMap>("cWorldMap");
 }
 
 }  // namespace

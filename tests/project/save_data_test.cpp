@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/defs_fixture.h"
 #include "player_files_test.h"
 #include "project/data_folder.h"
 #include "project/shell_state.h"
@@ -144,6 +145,7 @@ TEST_F(SaveDataTest, OlderFilesLoadWithTheirFixUps) {
     cSaveData registered;
     registered.Register(v);
     EXPECT_EQ(registered.GetFieldCount(), StoredFieldCount(b.Body())) << v;
+    ExpectLayoutOfVersion(registered, p, v, b.Body());
 
     EXPECT_EQ(p.m_nMapX, 2) << v;
     EXPECT_EQ(p.m_nLives, 1) << v;

@@ -214,6 +214,7 @@ TEST_F(StageTest, SettingsOfEveryLayoutAreReadUpToTheLast) {
     cStage registered;
     registered.Register(v);
     EXPECT_EQ(registered.GetFieldCount(), StoredFieldCount(b.Body()));
+    ExpectLayoutOfVersion(registered, s, v, b.Body());
     EXPECT_EQ(s.m_nWidth, 33);
     EXPECT_EQ(s.m_nHeroContactW, 21);
     EXPECT_EQ(s.m_nCharaContactW, 22);

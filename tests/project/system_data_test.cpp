@@ -136,6 +136,7 @@ TEST_F(SystemDataTest, EveryVersionReadsItsFieldsInOrder) {
     cSystemData sd;
     EXPECT_EQ(LoadBody(sd, v, file.Body(v)), 0);
     EXPECT_EQ(env.TakeCloseRequests(), 0);
+    ExpectLayoutOfVersion(registered, sd, v, file.Body(v));
     for (size_t i = 0; i < SystemFields().size(); ++i) {
       const SystemField& f = SystemFields()[i];
       if (v < f.from || v > f.to || std::string(f.name) == "Dropped") continue;

@@ -225,6 +225,7 @@ TEST_F(WorldMapTest, TheFileRoundTripsAndOlderEntriesLoad) {
     registered.Register(v);
     EXPECT_EQ(registered.GetFieldCount(), StoredFieldCount(old.nodes[0].entries[0].Body(v))) << v;
     const cWorldStage& entry = m.m_vNode[0].m_vStage[0];
+    ExpectLayoutOfVersion(registered, entry, v, old.nodes[0].entries[0].Body(v));
     EXPECT_EQ(entry.m_nNeedClears, v >= 209 ? 30 : 0) << v;
     EXPECT_EQ(entry.m_bStageCond, v >= 758 ? 1 : 0) << v;
     EXPECT_EQ(entry.m_nCondVar, v >= 758 ? 5 : 1) << v;
