@@ -139,7 +139,7 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
   long long index = column + (static_cast<long long>(row) << m_ScrollX.m_nShift);
   if (index >= static_cast<long long>(g_MapGrid.size())) return;
   int cell = static_cast<int>(index);
-  MapChip& chip = g_MapGrid[cell];
+  MapChip& chip = g_MapGrid.Chip(static_cast<size_t>(cell));
   // The protection byte of a chip is its extra byte.
   if (g_SystemData.m_bLegacy637) {
     if (chip.m_byExtra) return;
@@ -153,19 +153,21 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
     m_vToggledCells.push_back(cell);
   }
   if (mode == 1) {
-    chip = EmptyChip();
-    chip.m_bConditionLatch = 0;
+    MapChip& own = g_MapGrid.Write(static_cast<size_t>(cell));
+    own = EmptyChip();
+    own.m_bConditionLatch = 0;
   } else if (mode == 0) {
     MapChip old = chip;
-    chip = MapChip(block);
-    chip.m_bConditionLatch = 0;
+    MapChip& own = g_MapGrid.Write(static_cast<size_t>(cell));
+    own = MapChip(block);
+    own.m_bConditionLatch = 0;
     int covered = FlagBlockOverlaps(cell, column, row, params);
-    if (covered && (params.bCheckHero || params.bCheckCharas)) g_MapGrid[cell] = old;
+    if (covered && (params.bCheckHero || params.bCheckCharas)) own = old;
   }
 }
 
 int cPlayScene::FlagBlockOverlaps(int cell, int column, int row, const cSummonBlockParams& params) {
-  MapChip& chip = g_MapGrid[cell];
+  MapChip& chip = g_MapGrid.Chip(static_cast<size_t>(cell));
   double x0 = column * 32.0;
   double y0 = row * 32.0;
   double x1 = x0 + 32 - 0.1;

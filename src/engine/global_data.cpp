@@ -18,7 +18,7 @@ TW_ENGINE_GLOBAL cSafeVector<CharaEffectTemplate> g_vCharaEffectTemplateRev;
 // The heroes, the map grid, the characters and the items of the running stage, and the running
 // play scene.
 TW_ENGINE_GLOBAL cSafeVector<cPlayer> g_vPlayer;
-TW_ENGINE_GLOBAL cSafeVector<MapChip> g_MapGrid;
+TW_ENGINE_GLOBAL cMapGrid g_MapGrid;
 TW_ENGINE_GLOBAL cObjectList<cStageChara> g_lChara;
 TW_ENGINE_GLOBAL cObjectList<cItem> g_lItem;
 cPlayScene* g_lpPlayScene = nullptr;

@@ -190,6 +190,7 @@ int cPlayScene::HitCeiling(cChara& c) {
 int cPlayScene::FloorTest(cChara& c, int bCount) {
   int y = TruncPos(c.m_dFarY);
   int cell = PickEdgeCell(c, TruncPos(c.m_dX), y, TruncPos(c.m_dFarX), y);
+  // A chip that does not pass is a cell's own (the chip of the cells without a block passes).
   MapChip* chip = &Chip(cell);
   int t = chip->GetHitType(c.m_nLayer);
   if (t == HIT_PASS) {
@@ -212,7 +213,8 @@ int cPlayScene::FloorTest(cChara& c, int bCount) {
   }
   if (DiesOnBlocks(c)) return DEADLY;
   if (!g_SystemData.m_bLegacy677 && !c.m_bFree && c.m_dVY < 0) return -1;
-  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &Chip(PickHeroFloorCell(c));
+  // The floor is held by address: a cell without a block gets a chip of its own for it.
+  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &g_MapGrid.CheckedHold(PickHeroFloorCell(c));
   c.m_lpLastFloor = c.m_lpFloor;
   c.Land();
   return 0;

@@ -272,7 +272,9 @@ void cPlayScene::DrawBlocks(DDSURFACEDATA* lpTarget, int nLayer) {
     for (int c = 0; c < kChipColumns; ++c) {
       const int column = column0 + c;
       if (column < 0 || column >= pitch) continue;
-      MapChip& chip = g_MapGrid[static_cast<size_t>(row * pitch + column)];
+      const size_t cell = static_cast<size_t>(row * pitch + column);
+      if (g_MapGrid.IsEmpty(cell)) continue;
+      MapChip& chip = g_MapGrid.Chip(cell);
       if (chip.m_wGraphic == 0 || chip.m_byZ != nLayer || chip.m_bTransparent) continue;
       if (!CheckBlockConds(chip)) continue;
       chip.DrawIcon(lpTarget, c * 32 - offX, r * 32 - offY);

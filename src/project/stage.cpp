@@ -1,6 +1,7 @@
 #include "project/stage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/log.h"
@@ -69,6 +70,11 @@ long long GridPitch(int width) {
 
 }  // namespace
 
+void cStage::NewPlacementStamp() {
+  static std::atomic<uint64_t> next{0};
+  m_nPlacementStamp = ++next;
+}
+
 cStage::cStage() {
   Register(DATA_VERSION);
   Clear();
@@ -76,6 +82,7 @@ cStage::cStage() {
 
 void cStage::Clear() {
   cSaveRecord::Clear();
+  NewPlacementStamp();
   m_vPlacedBlock.clear();
   m_vPlacedChara.clear();
   m_vPlacedItem.clear();
@@ -436,6 +443,7 @@ void cStage::CopyHeaderFrom(const cStage& src) {
 }
 
 void cStage::ClearObjectLists() {
+  NewPlacementStamp();
   m_vBlock.clear();
   m_vChara.clear();
   m_vItem.clear();

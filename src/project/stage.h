@@ -187,6 +187,9 @@ class cStage : public cSaveRecord {
   // The trailer the last Load found (files older than data version 173 have none and count as
   // whole: STAGE_TRAILER).
   int32_t m_nTrailerRead = STAGE_TRAILER;
+  // Not in the file: a number new to every clearing and reading of the placed objects (a copy
+  // keeps it with them), by which the play grid knows the blocks it was built from.
+  uint64_t m_nPlacementStamp = 0;
 
   cStage();
   cStage(const cStage&) = default;
@@ -238,6 +241,7 @@ class cStage : public cSaveRecord {
   void SetDefContext() const;
 
  private:
+  void NewPlacementStamp();
   void SaveHeader(FILE* fp);
   void SaveObjects(FILE* fp);
   void SaveTail(FILE* fp);

@@ -222,13 +222,13 @@ TEST_F(SummonedBlocks, ThePositionIsRoundedToTheNearestCell) {
 TEST_F(SummonedBlocks, PositionsOutsideTheGridOrBeyondTheRowChangeNothing) {
   cSummonBlockParams put;
   std::vector<uint16_t> before;
-  for (MapChip& c : g_MapGrid) before.push_back(c.m_wGraphic);
+  for (size_t i = 0; i < g_MapGrid.size(); ++i) before.push_back(g_MapGrid.Chip(i).m_wGraphic);
   const double pitch = Scene().m_ScrollX.m_nPitch * 32.0;
   for (double x : {-49.0, pitch - 16.5, pitch + 100}) Scene().SummonBlock(x, Dot(2), put, Solid());
   Scene().SummonBlock(Dot(2), -49.0, put, Solid());
   Scene().SummonBlock(Dot(2), Scene().m_ScrollY.m_nCells * 32.0, put, Solid());
   std::vector<uint16_t> after;
-  for (MapChip& c : g_MapGrid) after.push_back(c.m_wGraphic);
+  for (size_t i = 0; i < g_MapGrid.size(); ++i) after.push_back(g_MapGrid.Chip(i).m_wGraphic);
   EXPECT_EQ(after, before);
   // The last column of a row is still a cell.
   Scene().SummonBlock(pitch - 32, Dot(2), put, Solid());

@@ -63,7 +63,7 @@ TEST_F(MapCollision, GridHoldsThePlacedBlocksAndEmptyCellsPass) {
   EXPECT_EQ(g_MapGrid[static_cast<size_t>(29 + (24 << 6))].m_wGraphic, 6);
   EXPECT_EQ(g_MapGrid[static_cast<size_t>(13 + (17 << 6))].m_wGraphic, 7);
   int passing = 0;
-  for (MapChip& chip : g_MapGrid) passing += chip.GetHitType(1) == 0;
+  for (size_t i = 0; i < g_MapGrid.size(); ++i) passing += g_MapGrid.Chip(i).GetHitType(1) == 0;
   EXPECT_EQ(passing, 64 * 35 - 3);
 }
 
