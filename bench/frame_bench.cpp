@@ -2,8 +2,9 @@
 // buffer that the present makes) of a busy stage, in microseconds per frame and as a multiple of
 // one frame copy timed in the same run (the column "copies"): the hero, flying characters in
 // rows, shots standing in the air, two image layers scrolling by themselves at different speeds
-// and a looping mosaic screen effect, drawn under Direct3D at 32 bits on the software device. A
-// frame of the game lasts 16.7 ms.
+// and a looping mosaic screen effect, drawn under Direct3D at 32 bits on the software device
+// (the characters from a sheet of 32 × 32 cells with transparent edges). A frame of the game
+// lasts 16.7 ms.
 //   BM_BusyFrame: 100 characters and 200 shots on a stage of 40 × 15 cells.
 //   BM_CrowdFrame/n/s: n characters (100 to a row, in layers 2 and 3 by turns) and s shots on a
 //   stage of 200 × 60 cells, up to 1,000 and 300. The damage pass asks a grid of the boxes of
@@ -27,6 +28,7 @@
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
 #include "draw/draw.h"
+#include "engine/chara_anim.h"
 #include "engine/effect.h"
 #include "engine/object_limits.h"
 #include "engine/play_digest.h"
@@ -101,9 +103,20 @@ class FrameScene {
                      lower))
         error_ = "the images could not be made";
     }
+    // Character sheet 0, as drawn and mirrored: 8 cells of 32 × 32 to a row, 15 rows, each cell
+    // with a transparent band down its left quarter, as sprites have transparent edges.
+    for (int n : {IMG_CHARA_SHEET, IMG_CHARA_SHEET + 1}) {
+      DDSURFACEDATA* sheet = &g_SystemImage[n];
+      if (!MakeImage(sheet, 256, 480, 0, 0xFF80A040u + static_cast<DWORD>(n), 0xFF2040C0u)) {
+        error_ = "the character sheets could not be made";
+        continue;
+      }
+      for (int x = 0; x < 256; x += 32) DDFillRectD3D(sheet, x, 0, 8, 480, 0);
+    }
   }
   ~FrameScene() {
     for (int n : kImages) DDReleaseSurface(&g_SystemImage[n]);
+    for (int n : {IMG_CHARA_SHEET, IMG_CHARA_SHEET + 1}) DDReleaseSurface(&g_SystemImage[n]);
     if (opened_) CloseLayerScene(1, false, nullptr);
     for (const char* name : {"sheet.bmp", "font.bmp", "stage.stg4_000"}) std::remove((std::string(dir_) + "/" + name).c_str());
     rmdir(dir_);

@@ -250,6 +250,8 @@ void PixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src
   }
 }
 
+bool Grouped(int nMode) { return nMode != 0 && nMode != DD_BATCH_AS_AT_ONCE; }
+
 bool SameRun(const DDSPRITEREC& a, const DDSPRITEREC& b) {
   return a.lpSrcSD == b.lpSrcSD && a.lpDstSD == b.lpDstSD && a.dwDiffuse == b.dwDiffuse && a.nFlags == b.nFlags &&
          a.nColorOp == b.nColorOp && a.nAlphaOp == b.nAlphaOp && a.nReserved == b.nReserved;
@@ -507,15 +509,21 @@ void DDBlt(DDSURFACEDATA* lpDstSD, int x, int y, int nWidth, int nHeight, DDSURF
     DDRedirectBackBuffer(&lpSrcSD);
   }
   if (!lpDstSD->lpDT || !lpSrcSD->lpDT) return;
+  DDSPRITEBATCH& sb = g_SpriteBatch;
+  const bool asAtOnce = sb.bActive && sb.nMode == DD_BATCH_AS_AT_ONCE;
   if (!lpDstSD->lpDT->bRenderTarget || lpSrcSD->lpDT->dwMemoryType == DTMEMORYTYPE_SYSTEM) {
+    if (asAtOnce) DDDrawSpriteQueue();
     PixelBlt(lpDstSD, x, y, nWidth, nHeight, lpSrcSD, nSrcX, nSrcY, nSrcWidth, nSrcHeight, nFlags);
     return;
   }
   if (!DDClipBlt(lpDstSD, &x, &y, &nWidth, &nHeight, lpSrcSD, &nSrcX, &nSrcY, &nSrcWidth, &nSrcHeight)) return;
-  DDSPRITEBATCH& sb = g_SpriteBatch;
-  if (sb.bActive) {
+  // A source without its quad buffer draws nothing at once; an opaque copy of a keyed source
+  // clears its rectangle before it draws, which a run does for all its rectangles first.
+  if (asAtOnce && (!lpSrcSD->lpDT->lpVB || CopiesTransparency(nFlags, lpSrcSD))) {
+    DDDrawSpriteQueue();
+  } else if (sb.bActive) {
     int key = 0;
-    if (sb.nMode != 0) {
+    if (Grouped(sb.nMode)) {
       for (const DDBATCHTEX& t : sb.vTextures) {
         if (t.lpSD == lpSrcSD) key = t.nKey;
       }
@@ -581,18 +589,18 @@ void DDBeginSpriteBatch(int nMode) {
 
 void DDAddBatchTexture(DDSURFACEDATA* lpSD) {
   DDSPRITEBATCH& sb = g_SpriteBatch;
-  if (!lpDTCon || !sb.bActive || sb.nMode == 0) return;
+  if (!lpDTCon || !sb.bActive || !Grouped(sb.nMode)) return;
   for (const DDBATCHTEX& t : sb.vTextures) {
     if (t.lpSD == lpSD) return;
   }
   sb.vTextures.push_back(DDBATCHTEX{lpSD, static_cast<int>(sb.vTextures.size() + 1) * kBatchKeyStep});
 }
 
-void DDFlushSpriteBatch() {
+void DDDrawSpriteQueue() {
   if (!lpDTCon) return;
   DDSPRITEBATCH& sb = g_SpriteBatch;
   if (!sb.vSprites.empty() && lpDevice) {
-    if (sb.nMode != 0) {
+    if (Grouped(sb.nMode)) {
       std::stable_sort(sb.vSprites.begin(), sb.vSprites.end(),
                        [](const DDSPRITEREC& a, const DDSPRITEREC& b) { return a.nKey < b.nKey; });
     }
@@ -612,6 +620,13 @@ void DDFlushSpriteBatch() {
   }
   sb.ReleaseBuffers();
   sb.vSprites.clear();
+  sb.nCounter = 0;
+}
+
+void DDFlushSpriteBatch() {
+  if (!lpDTCon) return;
+  DDSPRITEBATCH& sb = g_SpriteBatch;
+  DDDrawSpriteQueue();
   sb.vTextures.clear();
   sb.nCounter = 0;
   sb.bActive = 0;

@@ -67,7 +67,14 @@ bool DDDrawQuadRun(DDSURFACEDATA* lpTarget, const DDVERTEX* lpVertices, int n, v
 
 // The sprite batch (Direct3D only). While it is open, quad blits are queued; the flush draws
 // them in queue order (nMode 0) or grouped by the textures registered with
-// DDAddBatchTexture, in registration order, after the unregistered ones (nMode non-zero).
+// DDAddBatchTexture, in registration order, after the unregistered ones (nMode non-zero), or,
+// with DD_BATCH_AS_AT_ONCE, so that every pixel comes out as the blits drawn at once would
+// leave it: in queue order, and a blit the batch would draw otherwise (between locked surfaces,
+// an opaque copy of a keyed source, which clears its rectangle first) draws the queue before it
+// draws itself at once.
+constexpr int DD_BATCH_AS_AT_ONCE = 2;
 void DDBeginSpriteBatch(int nMode);
 void DDAddBatchTexture(DDSURFACEDATA* lpSD);
+// Draws what is queued; the batch stays open. For drawing other than by blits in between.
+void DDDrawSpriteQueue();
 void DDFlushSpriteBatch();

@@ -405,6 +405,9 @@ class cChara : public cObject {
   void DrawPlain(DDSURFACEDATA* surface, const cGraphicRef& ref);
   // Whether the picture is stretched to its drawn size.
   bool IsScaledPicture(const cGraphicRef& ref) const;
+  // True while no character effect runs: the character's drawing (its picture, mark, gauges and
+  // drop icon) is blits alone, which a sprite batch may queue.
+  bool DrawsByBlitsAlone() const { return m_Effect.m_sEffect == 0; }
   void DrawHpGauge(DDSURFACEDATA* surface) { DrawGauge(surface, m_HpGauge, 0); }
   void DrawSpGauge(DDSURFACEDATA* surface) { DrawGauge(surface, m_SpGauge, 1); }
   void DrawGauge(DDSURFACEDATA* surface, cGauge& gauge, int sp);

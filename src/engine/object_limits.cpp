@@ -30,6 +30,8 @@ bool RoomForObject(ObjectLimitKind kind, size_t held) {
   return false;
 }
 
+bool AtObjectLimit(ObjectLimitKind kind, size_t held) { return held >= kLimits[kind].most; }
+
 void ResetObjectLimitReports() {
   for (bool& reported : g_bLimitReported) reported = false;
 }

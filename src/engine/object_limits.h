@@ -21,6 +21,8 @@ enum ObjectLimitKind { LIMIT_CHARAS, LIMIT_ITEMS, LIMIT_SHOTS, LIMIT_EFFECTS, LI
 // True when one more object of the kind fits beside the held ones; otherwise false, and the
 // first refusal of the kind since the stage started is logged.
 bool RoomForObject(ObjectLimitKind kind, size_t held);
+// True when the held objects leave no room for one more of the kind; nothing is logged.
+bool AtObjectLimit(ObjectLimitKind kind, size_t held);
 // The objects of a list held beyond the `placed` ones the stage file placed at its start: those
 // that count against the limit. Once placed ones are gone, play may make as many more, so that
 // a stage holds at most its placements and the limit.

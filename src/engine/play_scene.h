@@ -332,6 +332,9 @@ class cPlayScene {
   // Summoned characters and items (the summon commands' placements); they use up ids.
   void SummonChara(const cCharaSummon& summon);
   void SummonItem(const cItemSummon& summon);
+  // The characters (items) held that count against the limit of what play makes.
+  size_t CharasBeyondPlaced() const;
+  size_t ItemsBeyondPlaced() const;
   // The damage-pass schedule of k sub-steps with m passes per frame.
   static cSafeVector<int32_t> BuildHitSchedule(int k, int m);
   void ResetPlayCounters();

@@ -347,7 +347,10 @@ void FormEncircle(Frame& f) {
   }
 }
 
+// The formations by number.
 using Formation = void (*)(Frame& f);
+constexpr int kThunder = 3;
+constexpr int kEncircle = 5;
 const Formation kFormation[FORMATION_COUNT] = {FormStraightA, FormStraightB, FormSpread,
                                                FormThunder,   FormExplosion, FormEncircle};
 
@@ -408,16 +411,38 @@ double AimAngle(double px, double py, cChara& user, const cEdShot& shot, cShotSp
   return std::atan2(vy, vx) * 180 / PI + 180;
 }
 
+namespace {
+
+bool g_bBadFormationReported = false;
+
+// False for a formation outside 0..5 (reported once) and for a count of 0: nothing is laid out.
+bool FormationLaysOut(const cEdShot& shot) {
+  if (shot.m_byFormation >= FORMATION_COUNT) {
+    ReportOnce(g_bBadFormationReported, "Shot formation %d outside 0..5: nothing is made", shot.m_byFormation);
+    return false;
+  }
+  return shot.m_byCount != 0;
+}
+
+}  // namespace
+
 void LayOutFormation(cChara& user, const cEdShot& shot, const cShotSpawn& rec, std::vector<cShotSpawn>& out,
                      bool placesOnly) {
-  static bool reported = false;
-  if (shot.m_byFormation >= FORMATION_COUNT) {
-    ReportOnce(reported, "Shot formation %d outside 0..5: nothing is made", shot.m_byFormation);
-    return;
-  }
-  if (shot.m_byCount == 0) return;
+  if (!FormationLaysOut(shot)) return;
   Frame f(user, shot, rec, out, placesOnly);
   kFormation[shot.m_byFormation](f);
+}
+
+bool PassOverFormation(cChara& user, const cEdShot& shot) {
+  if (!FormationLaysOut(shot)) return false;
+  // Thunder and encirclement lay out nothing without an aim object (thunder nothing without a
+  // column either), and otherwise bring its screen rectangle up to date; the other formations
+  // lay out their count.
+  if (shot.m_byFormation != kThunder && shot.m_byFormation != kEncircle) return true;
+  cChara* aim = AimObject(user, shot);
+  if (!aim || (shot.m_byFormation == kThunder && shot.m_sFormParam[1] <= 0)) return false;
+  aim->CalcScreenRect();
+  return true;
 }
 
 cShot* SpawnAtPosition(cObjectList<cShot>& list, const cShotSpawn& rec, cChara& user, const cEdShot& shot) {
@@ -467,7 +492,13 @@ void CmdShot(cObjectList<cShot>& list, cChara& user, cCmdState&, const cEdShot& 
     rec.nOffsetY = shot.GetOffsetY(i, user.m_nDir);
     rec.nDir = dir;
     objects.clear();
-    LayOutFormation(user, shot, rec, objects);
+    // At the limit every object of the volley would be refused: the formation is passed over,
+    // and the refusal reported when it has an object to refuse.
+    if (g_lpPlayScene && AtObjectLimit(LIMIT_SHOTS, list.Stored())) {
+      if (PassOverFormation(user, shot)) RoomForObject(LIMIT_SHOTS, list.Stored());
+    } else {
+      LayOutFormation(user, shot, rec, objects);
+    }
     for (const cShotSpawn& o : objects) SpawnAtPosition(list, o, user, shot);
     angle = angleOf(shot.m_sAngle + shot.m_sAngleStep * (i + 1));
   }

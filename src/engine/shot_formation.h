@@ -31,6 +31,13 @@ double AimAngle(double px, double py, cChara& user, const cEdShot& shot, cShotSp
 void LayOutFormation(cChara& user, const cEdShot& shot, const cShotSpawn& rec, std::vector<cShotSpawn>& out,
                      bool placesOnly = false);
 
+// What LayOutFormation does besides laying out, for a volley none of whose objects can be made
+// (the stage holds the most of their kind): the report of a formation outside 0..5 and the
+// screen rectangle of the aim object that thunder and encirclement read. The formations draw no
+// random numbers, so passing over one leaves play as laying it out would. True when the
+// formation would lay out at least one object.
+bool PassOverFormation(cChara& user, const cEdShot& shot);
+
 // One shot at the record's position, copied into the list with its links; its id from the
 // scene's shot counter. The copy, or null without a play scene.
 cShot* SpawnAtPosition(cObjectList<cShot>& list, const cShotSpawn& rec, cChara& user, const cEdShot& shot);

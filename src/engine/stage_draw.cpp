@@ -178,10 +178,18 @@ void cPlayScene::DrawObjectLayer(int nLayer, int bLayered, int bFrozen) {
   });
   DDFlushSpriteBatch();
 
+  // The characters drawn by blits alone are queued and drawn a run at a time, each pixel as the
+  // blits drawn at once would leave it; the batch is closed around a character whose effect
+  // draws otherwise.
+  DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
   g_lChara.ForEach([&](cStageChara& chara) {
     if (!inLayer(chara.m_Data.m_byZ)) return;
+    const bool blits = chara.DrawsByBlitsAlone();
+    if (!blits) DDFlushSpriteBatch();
     if (DrawChara(chara, bFrozen)) EraseCharaNode(chara);
+    if (!blits) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
   });
+  DDFlushSpriteBatch();
 
   DDBeginSpriteBatch(1);
   const auto drawShot = [&](cShot& shot) {

@@ -126,10 +126,14 @@ void cPlayScene::PlaceItem(int cellX, int cellY, const cItemData& def) {
   ++m_nNextId;
 }
 
+size_t cPlayScene::CharasBeyondPlaced() const { return HeldBeyondPlaced(g_lChara.Stored(), m_nPlacedCharas); }
+
+size_t cPlayScene::ItemsBeyondPlaced() const { return HeldBeyondPlaced(g_lItem.Stored(), m_nPlacedItems); }
+
 void cPlayScene::SummonChara(const cCharaSummon& summon) {
   static const int32_t none[4] = {0, 0, 0, 0};
   if (!summon.lpDef || !summon.lpShot) return;
-  if (!RoomForObject(LIMIT_CHARAS, HeldBeyondPlaced(g_lChara.Stored(), m_nPlacedCharas))) return;
+  if (!RoomForObject(LIMIT_CHARAS, CharasBeyondPlaced())) return;
   // The summon's facing and side replace the definition's own.
   cCharaData def = *summon.lpDef;
   def.m_byDirection = static_cast<uint8_t>(summon.nDir ? 1 : 0);
@@ -157,7 +161,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
 
 void cPlayScene::SummonItem(const cItemSummon& summon) {
   if (!summon.lpDef || !summon.lpShot) return;
-  if (!RoomForObject(LIMIT_ITEMS, HeldBeyondPlaced(g_lItem.Stored(), m_nPlacedItems))) return;
+  if (!RoomForObject(LIMIT_ITEMS, ItemsBeyondPlaced())) return;
   auto item = std::make_unique<cItem>();
   item->SetData(m_nNextId, *summon.lpDef, 0);
   item->SetCellDotPos(summon.nX, summon.nY);

@@ -4,6 +4,7 @@
 
 #include "core/log.h"
 #include "engine/chara.h"
+#include "engine/object_limits.h"
 #include "engine/play_scene.h"
 #include "engine/shot_formation.h"
 #include "project/common_palette.h"
@@ -36,6 +37,16 @@ std::vector<cShotSpawn> LayOut(cChara& user, const cEdShot& shot, int size) {
 
 int Zoom(const cEdShot& shot) { return shot.m_byZoom ? shot.m_byZoom : 1; }
 
+// A summon at the limit of its kind: every member would be refused. What LayOut does besides
+// the places is done, and the refusal is reported when there is a member to refuse; true. False
+// when there is room: the summon lays out its members.
+bool PassedOverAtLimit(cChara& user, const cEdShot& shot, ObjectLimitKind kind, size_t held) {
+  if (!AtObjectLimit(kind, held)) return false;
+  user.CalcScreenRect();
+  if (PassOverFormation(user, shot)) RoomForObject(kind, held);
+  return true;
+}
+
 
 }  // namespace
 
@@ -52,9 +63,12 @@ const cItemData* SummonItemDef(const cEdShot& shot) {
 void CmdSummonChara(cChara& user, cCmdState&, const cEdShot& shot) {
   const cCharaData* def = SummonCharaDef(shot);
   if (!def || def->m_byControl != 1 || !g_lpPlayScene) return;
+  if (PassedOverAtLimit(user, shot, LIMIT_CHARAS, g_lpPlayScene->CharasBeyondPlaced())) return;
   int facing = shot.m_bReverseFacing ? 1 - user.m_nDir : user.m_nDir;
   int layer = shot.m_byLayerMode == 1 ? user.m_nLayer : shot.m_byLayerMode == 2 ? shot.m_byLayer : def->m_byLayer;
   for (const cShotSpawn& s : LayOut(user, shot, Zoom(shot) * 32)) {
+    // A member made frees no room: after a refusal the rest would be refused too.
+    if (!RoomForObject(LIMIT_CHARAS, g_lpPlayScene->CharasBeyondPlaced())) break;
     cCharaSummon c;
     c.nX = s.nX;
     c.nY = s.nY;
@@ -71,7 +85,9 @@ void CmdSummonChara(cChara& user, cCmdState&, const cEdShot& shot) {
 void CmdSummonItem(cChara& user, cCmdState&, const cEdShot& shot) {
   const cItemData* def = SummonItemDef(shot);
   if (!def || !g_lpPlayScene) return;
+  if (PassedOverAtLimit(user, shot, LIMIT_ITEMS, g_lpPlayScene->ItemsBeyondPlaced())) return;
   for (const cShotSpawn& s : LayOut(user, shot, Zoom(shot) * 32)) {
+    if (!RoomForObject(LIMIT_ITEMS, g_lpPlayScene->ItemsBeyondPlaced())) break;
     cItemSummon c;
     c.nX = s.nX;
     c.nY = s.nY;

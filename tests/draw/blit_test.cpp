@@ -160,8 +160,8 @@ TEST_F(DrawTest, BlitExtrasColourTheCopy) {
 }
 
 // Blits overlapping on one row, queued B1, A1, C1, A2 with A and B registered in that order:
-// grouped, C1 comes first, then A1 and A2, then B1; in queue order C1 lands last where it
-// overlaps.
+// grouped, C1 comes first, then A1 and A2, then B1; in queue order (also as drawn at once,
+// which registers nothing) C1 lands last where it overlaps.
 TEST_F(DrawTest, SpriteBatchesDrawInTheirOrder) {
   const std::string a = Bmp24("a.bmp", 4, 1, std::vector<uint32_t>(4, 0xFF0000));
   const std::string b = Bmp24("b.bmp", 4, 1, std::vector<uint32_t>(4, 0x00FF00));
@@ -174,7 +174,9 @@ TEST_F(DrawTest, SpriteBatchesDrawInTheirOrder) {
   struct Case {
     int mode;
     uint32_t at2, at4, at6;
-  } cases[] = {{1, 0x00FF00, 0xFF0000, 0xFF0000}, {0, 0x0000FF, 0x0000FF, 0xFF0000}};
+  } cases[] = {{1, 0x00FF00, 0xFF0000, 0xFF0000},
+               {0, 0x0000FF, 0x0000FF, 0xFF0000},
+               {DD_BATCH_AS_AT_ONCE, 0x0000FF, 0x0000FF, 0xFF0000}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.mode);
     DDFillRect(&BackBuffer, 0, 0, 16, 1, 4);

@@ -4,9 +4,12 @@
 // of the screen and of the sheet, with vertex colours and alphas and the colour and alpha
 // operations the layer sets, opaque copies and keyed ones, into the back buffer (also through
 // the virtual one) and into a work texture, in batches of both modes and drawn at once, at 32
-// and at 16 bits.
+// and at 16 bits. And the batch that leaves the pixels of blits drawn at once, against the blits
+// drawn at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,6 +180,127 @@ TEST_F(DrawTest, SpriteBatchesShadeAsThePerPixelReference) {
     DDReleaseSurface(&s.opaque);
     DDReleaseSurface(&s.alpha);
     DDReleaseSurface(&s.work);
+    DDEnd();
+  }
+}
+
+namespace {
+
+// Overlapping blits from a seed onto a few spots of the screen, of the work texture and of a
+// system-memory surface (which blits reach between locked surfaces), from every kind of sheet
+// and from those two surfaces, with colours and flags of every kind, some repeated a little
+// aside (runs of one source and state), and filled rectangles in between (drawn after the queue is drawn, as the batch's users do); at once, or in a batch of
+// DD_BATCH_AS_AT_ONCE.
+void DrawInterleavedScene(Sheets& s, DDSURFACEDATA* sys, uint32_t seed, bool batched) {
+  std::mt19937 rng(seed);
+  const auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+  const bool virtualBack = rng() % 3 == 0;
+  DDSetVirtualBackBuffer(virtualBack ? 1 : 0);
+  DDFillRectD3D(&BackBuffer, 0, 0, 640, 480, static_cast<DWORD>(rng()) | 0xFF000000u);
+  Scribble(&s.work, rng);
+  Scribble(sys, rng);
+  DDSURFACEDATA* const sources[] = {&s.keyed, &s.opaque, &s.alpha, &s.alias, &s.work, sys};
+  if (batched) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
+  const int count = pick(60, 120);
+  for (int k = 0; k < count; ++k) {
+    DDSURFACEDATA* dst = &BackBuffer;
+    const int to = pick(0, 7);
+    if (to == 0) dst = &s.work;
+    if (to == 1) dst = sys;
+    DDSURFACEDATA* src = sources[rng() % std::size(sources)];
+    if (src == dst) src = &s.keyed;
+    if (rng() % 16 == 0) {
+      // Drawing other than by blits: the queue first.
+      if (batched) DDDrawSpriteQueue();
+      DDFillRectD3D(&BackBuffer, pick(0, 80), pick(0, 60), pick(1, 40), pick(1, 40), static_cast<DWORD>(rng()));
+      continue;
+    }
+    // A small field, so that most blits overlap earlier ones.
+    const int w = pick(1, 40), h = pick(1, 30);
+    const int x = pick(-10, std::min(dst->nWidth, 100)), y = pick(-10, std::min(dst->nHeight, 80));
+    const int sx = pick(0, src->nWidth - 1), sy = pick(0, src->nHeight - 1);
+    const int flags = static_cast<int>(rng() % 2);
+    DDBLTEX ex;
+    ex.dwDiffuse = static_cast<D3DCOLOR>(kDiffuseAlphas[rng() % std::size(kDiffuseAlphas)]) << 24 |
+                   (rng() % 2 ? 0xFFFFFFu : static_cast<D3DCOLOR>(rng() & 0xFFFFFFu));
+    ex.nColorOp = kColorOps[rng() % std::size(kColorOps)];
+    const int alphaOp = kAlphaOps[rng() % std::size(kAlphaOps)];
+    const int kind = static_cast<int>(rng() % 4);
+    const int sw = pick(-30, 30) | 1, sh = pick(-20, 20) | 1;
+    const bool withEx = rng() % 2 != 0;
+    if (alphaOp != D3DTOP_SELECTARG1) DDSetAlphaOp(alphaOp);
+    // Sometimes the same blit again a little aside: blits of one source and state that the
+    // batch draws as one run, overlapping.
+    const int times = rng() % 4 == 0 ? pick(2, 4) : 1;
+    for (int t = 0; t < times; ++t) {
+      const int at = x + t * pick(-8, 8), down = y + t * pick(-6, 6);
+      if (kind == 0) {
+        DDBltFast(dst, at, down, w, h, src, sx, sy, flags);
+      } else if (kind == 1) {
+        DDBltFastEx(dst, at, down, w, h, src, sx, sy, flags, &ex);
+      } else {
+        DDBltEx(dst, at, down, w, h, src, sx, sy, sw, sh, flags, withEx ? &ex : nullptr);
+      }
+    }
+    if (alphaOp != D3DTOP_SELECTARG1) DDResetAlphaOp();
+  }
+  if (batched) DDFlushSpriteBatch();
+  if (virtualBack) DDSetVirtualBackBuffer(0);
+}
+
+}  // namespace
+
+// The batch that leaves every pixel as the blits drawn at once would: scenes of overlapping
+// blits drawn both ways come out the same on the screen, the work texture and the system-memory
+// surface, at 32 and at 16 bits.
+TEST_F(DrawTest, ABatchAsAtOnceLeavesThePixelsOfBlitsDrawnAtOnce) {
+  std::mt19937 rng(1717);
+  std::vector<uint32_t> keyed(48 * 40), opaque(37 * 23);
+  for (uint32_t& p : keyed) p = rng() % 3 == 0 ? 0 : 1 + rng() % 255;  // index 0: the transparent magenta
+  for (uint32_t& p : opaque) p = rng() & 0xFFFFFF;
+  const std::string keyedFile = Bmp8("keyed.bmp", 48, 40, SheetPalette(), keyed);
+  const std::string opaqueFile = Bmp24("opaque.bmp", 37, 23, opaque);
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(testing::Message() << bpp << " bits");
+    InitOrFail(1, bpp, 1);
+    DDSetTransmit(255, 0, 255);
+    Sheets s;
+    DDSURFACEDATA sys;
+    ASSERT_EQ(DDCreateSurfaceFromFile(&s.keyed, keyedFile.c_str(), 1, bpp, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_EQ(DDCreateSurfaceFromFile(&s.opaque, opaqueFile.c_str(), 0, bpp, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_TRUE(DDCreateSurface(&s.alpha, 41, 29, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&s.work, 90, 70, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    ASSERT_TRUE(DDCreateSurface(&sys, 60, 50, 1, 1, DTMEMORYTYPE_SYSTEM, 0, 0));
+    ASSERT_FALSE(sys.lpDT->bRenderTarget);
+    Scribble(&s.alpha, rng);
+    s.alias.nWidth = s.keyed.nWidth;
+    s.alias.nHeight = s.keyed.nHeight;
+    s.alias.lpSubstitute = &s.keyed;
+    s.alias.nMirrorWidth = 16;
+    s.alias.nMirrorHeight = 10;
+    for (int trial = 0; trial < 24; ++trial) {
+      const uint32_t seed = static_cast<uint32_t>(rng());
+      SCOPED_TRACE(testing::Message() << "trial " << trial << " seed " << seed);
+      DrawInterleavedScene(s, &sys, seed, false);
+      const std::vector<DWORD> screen = Pixels(&BackBuffer), work = Pixels(&s.work), memory = Pixels(&sys);
+      DrawInterleavedScene(s, &sys, seed, true);
+      const std::vector<DWORD> batchScreen = Pixels(&BackBuffer), batchWork = Pixels(&s.work),
+                               batchMemory = Pixels(&sys);
+      for (size_t i = 0; i < screen.size(); ++i) {
+        ASSERT_EQ(batchScreen[i], screen[i]) << "screen pixel (" << i % 640 << ", " << i / 640 << ")";
+      }
+      for (size_t i = 0; i < work.size(); ++i) {
+        ASSERT_EQ(batchWork[i], work[i]) << "work pixel (" << i % 90 << ", " << i / 90 << ")";
+      }
+      for (size_t i = 0; i < memory.size(); ++i) {
+        ASSERT_EQ(batchMemory[i], memory[i]) << "system-memory pixel (" << i % 60 << ", " << i / 60 << ")";
+      }
+    }
+    DDReleaseSurface(&s.keyed);
+    DDReleaseSurface(&s.opaque);
+    DDReleaseSurface(&s.alpha);
+    DDReleaseSurface(&s.work);
+    DDReleaseSurface(&sys);
     DDEnd();
   }
 }

@@ -1,9 +1,14 @@
 // The order in which the stage's frame draws its objects: the hero, the items, the characters
 // and the shots overlap on one spot, and the object whose pixel shows there is the one drawn
 // last: in that order in a single pass with the drawing layers off, and pass by pass (layer 0
-// first) with them on. DirectDraw at 8 bits: the pixels are palette numbers.
+// first) with them on. DirectDraw at 8 bits: the pixels are palette numbers. Under Direct3D,
+// where the characters drawn by blits alone are batched, each character still shows over the
+// ones drawn before it, and a character whose effect draws through the effect work surface shows
+// its own picture though the next such character draws through the same surface.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "draw_fixture.h"
@@ -17,6 +22,7 @@
 #include "fixture/fixture.h"
 #include "play_kit.h"
 #include "project/database.h"
+#include "project/system_data.h"
 
 namespace {
 
@@ -132,6 +138,93 @@ TEST_F(DrawOrderTest, TheLastDrawnObjectShowsWhereTheyOverlap) {
       {"on: hero and item on 2", 1, 2, 2, kAbsent, kAbsent, kItem},
   };
   for (const auto& c : cases) EXPECT_EQ(Frame(c.layered, c.hero, c.item, c.chara, c.shot), c.shown) << c.name;
+}
+
+// Direct3D at 32 bits, the character sheets textures that blits draw as quads; the effect work
+// surfaces as the system image table makes them.
+class BatchedCharaTest : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    savedDb_ = g_Database;
+    savedSystem_ = g_SystemData;
+    g_SystemData.m_vDisplayItems.resize(5);
+    table[67] = Entry("E", 1, 0, 0, 0, 0, 0, 0, 0, 640, 480);
+    table[68] = Entry("E", 1, 1, 0, 1, 0, 0, 0, 0, 640, 480);
+    table[69] = Entry("E", 1, 0, 2, 0, 0, 0, 0, 0, 1024, 1024);
+    table[70] = Entry("E", 1, 1, 1, 0, 0, 0, 0, 0, 1024, 1024);
+    ASSERT_TRUE(Init(1, 32, 1));
+    g_SystemImage[68].lpSubstitute = &g_SystemImage[67];
+    DDSetTransmit(255, 0, 255);
+    const int work[] = {67, 68, 69, 70};
+    ASSERT_TRUE(DDLoadSystemBitmaps(g_SystemImage, work, 4));
+    // Sheet 0 as drawn, mirrored and their second variants: graphic g in row g, one colour a row.
+    for (int n : {4, 5, 22, 23}) {
+      ASSERT_TRUE(DDCreateSurface(&g_SystemImage[n], 256, 256, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+      ASSERT_TRUE(g_SystemImage[n].lpDT->bRenderTarget);
+      DDFillRectD3D(&g_SystemImage[n], 0, 0, 256, 256, 0);
+      for (int g = 1; g < static_cast<int>(std::size(kRow)); ++g)
+        DDFillRectD3D(&g_SystemImage[n], 0, 32 * g, 256, 32, 0xFF000000u | kRow[g]);
+    }
+    SelectEffectSurfaces();
+  }
+  void TearDown() override {
+    g_lChara.Clear();
+    g_vPlayer.clear();
+    for (DDSURFACEDATA& sd : g_SystemImage) {
+      DDReleaseSurface(&sd);
+      sd = DDSURFACEDATA();
+    }
+    g_lpZoomMarkSurface = g_lpCharaWorkSurface = g_lpCharaWorkSurface2 = nullptr;
+    g_Database = savedDb_;
+    g_SystemData = savedSystem_;
+    DrawTest::TearDown();
+  }
+  static constexpr uint32_t kRow[] = {0, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x00FFFF};
+
+  cDatabase savedDb_;
+  cSystemData savedSystem_;
+};
+
+TEST_F(BatchedCharaTest, EachCharacterShowsOverTheOnesBeforeAndEffectsShowTheirOwnPicture) {
+  playkit::PlayWorld world(fixture::Stage(40, 30));
+  cPlayer& hero = world.AddHero(fixture::Hero(0), 1, 10);
+  hero.m_Data.m_bTransparent = 1;
+  // In drawing order: A (mosaic), B plain over A's right half, C (mosaic), D plain over C's
+  // right half, E plain apart. A mosaic of a picture of one colour is that colour.
+  struct Placed {
+    int graphic, cellX, shift, mosaic;
+  } placed[] = {{1, 2, 0, 1}, {2, 3, 16, 0}, {3, 6, 0, 1}, {4, 7, 16, 0}, {5, 10, 0, 0}};
+  std::vector<cStageChara*> charas;
+  for (const Placed& p : placed) {
+    cStageChara& c = world.AddChara(fixture::Chara(p.graphic), p.cellX, 3);
+    c.m_dX -= p.shift;
+    c.UpdateFarX();
+    c.m_bOnScreen = 1;
+    if (p.mosaic) {
+      c.m_Effect.Clear();
+      c.m_Effect.m_sEffect = 1;
+      c.m_Effect.m_nKind = 15;
+      c.m_Effect.m_nEnd = 1000;
+      c.m_Effect.m_dCurrent = 4;
+      c.m_Effect.m_dStep = 1;
+    }
+    charas.push_back(&c);
+  }
+  ASSERT_FALSE(charas[0]->DrawsByBlitsAlone());
+  ASSERT_TRUE(charas[1]->DrawsByBlitsAlone());
+  DDFillRectD3D(&BackBuffer, 0, 0, 640, 480, 0xFF000000u);
+  world.scene.Draw(1, 1, 0, 0);
+  const auto at = [&](int i, int dx) {
+    const cStageChara& c = *charas[static_cast<size_t>(i)];
+    return Pixel(&BackBuffer, c.m_rcScreen.left + dx, c.m_rcScreen.top + 16) & 0xFFFFFFu;
+  };
+  EXPECT_EQ(at(0, 4), kRow[1]) << "A's own picture, not C's, which went through the same work surface";
+  EXPECT_EQ(at(0, 24), kRow[2]) << "B over A";
+  EXPECT_EQ(at(1, 24), kRow[2]);
+  EXPECT_EQ(at(2, 4), kRow[3]);
+  EXPECT_EQ(at(2, 24), kRow[4]) << "D over C";
+  EXPECT_EQ(at(4, 16), kRow[5]);
 }
 
 }  // namespace

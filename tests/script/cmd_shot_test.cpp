@@ -3,11 +3,16 @@
 // characters and items from the palettes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/map_grid.h"
+#include "engine/object_limits.h"
+#include "engine/player.h"
 #include "engine/shot.h"
+#include "engine/shot_formation.h"
 #include "engine/summon.h"
 #include "fixture/fixture.h"
 #include "play_kit.h"
@@ -15,6 +20,7 @@
 #include "script/cmd_shot.h"
 #include "script/cmd_state.h"
 #include "script_kit.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -270,5 +276,107 @@ TEST_P(ShotCommands, ItemSummonFromThePalette) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SubSteps, ShotCommands, ::testing::Values(1, 3));
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// At the limit of their kind the summons and the shot command make nothing and use no id; the
+// refusal is reported once an attempt, and only by a formation that has objects to refuse
+// (thunder without an aim object has none). An encirclement refused at the limit still brings its
+// aim object's screen rectangle up to date, as laying it out does.
+TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefusal) {
+  CoreTestEnv env;
+  ScriptWorld w(1, {});
+  g_StageData.m_vChara.push_back(fixture::Chara(4));
+  g_StageData.m_vItem.push_back(fixture::Item(6));
+  const cCharaData idle = fixture::Chara(5);
+  // Room for two more characters and one more item.
+  while (g_lChara.Stored() < MAX_STAGE_CHARAS - 2) w.world.AddChara(idle, 5, 5);
+  while (g_lItem.Stored() < MAX_STAGE_ITEMS - 1) w.world.AddItem(fixture::Item(6), 6, 6);
+  cEdShot explosion;
+  explosion.m_byFormation = 4;
+  explosion.m_byCount = 5;
+  explosion.m_bySummonPalette = 1;
+  cEdShot thunder = explosion;
+  thunder.m_byFormation = 3;
+  thunder.m_sFormParam[1] = 2;
+  ASSERT_EQ(w.chara.Target(thunder.m_byAimSlot), nullptr);
+  cEdShot encircle = explosion;
+  encircle.m_byFormation = 5;
+  encircle.m_byAimOrigin = 1;
+  cCmdState state;
+  struct Kind {
+    const char* name;
+    std::function<void(const cEdShot&)> run;
+    std::function<size_t()> held;
+    size_t made;  // by the first five-object command
+    size_t limit;
+    const char* refusal;
+  } kinds[] = {
+      {"characters",
+       [&](cEdShot s) {
+         s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vChara.size() - 1);
+         CmdSummonChara(w.chara, state, s);
+       },
+       [] { return g_lChara.Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
+      {"items",
+       [&](cEdShot s) {
+         s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vItem.size() - 1);
+         CmdSummonItem(w.chara, state, s);
+       },
+       [] { return g_lItem.Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
+  };
+  cPlayer& hero = w.world.AddHero(fixture::Hero(2), 8, 8);
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    const int id = w.world.scene.m_nNextId;
+    const size_t before = k.held();
+    k.run(explosion);
+    EXPECT_EQ(k.held(), before + k.made);
+    EXPECT_EQ(k.held(), k.limit);
+    EXPECT_EQ(w.world.scene.m_nNextId, id + static_cast<int>(k.made));
+    EXPECT_EQ(Occurrences(env.ReportText(), k.refusal), 1u);
+    k.run(explosion);
+    EXPECT_EQ(k.held(), k.limit);
+    EXPECT_EQ(w.world.scene.m_nNextId, id + static_cast<int>(k.made));
+    EXPECT_EQ(Occurrences(env.ReportText(), k.refusal), 1u) << "once an attempt";
+    ResetObjectLimitReports();
+    k.run(thunder);
+    EXPECT_EQ(Occurrences(env.ReportText(), k.refusal), 1u) << "no object to refuse";
+    hero.CalcScreenRect();
+    const RECT shown = hero.m_rcScreen;
+    hero.m_rcScreen = RECT{-7, -7, -7, -7};
+    k.run(encircle);
+    EXPECT_EQ(Occurrences(env.ReportText(), k.refusal), 2u);
+    EXPECT_EQ(hero.m_rcScreen.left, shown.left);
+    EXPECT_EQ(hero.m_rcScreen.top, shown.top);
+    EXPECT_EQ(hero.m_rcScreen.right, shown.right);
+    EXPECT_EQ(hero.m_rcScreen.bottom, shown.bottom);
+    EXPECT_EQ(k.held(), k.limit);
+    EXPECT_EQ(w.world.scene.m_nNextId, id + static_cast<int>(k.made));
+  }
+  // Shots: 255 a command until the list holds the most; the command that reaches it makes the
+  // last that fit.
+  cEdShot volley = explosion;
+  volley.m_byCount = 255;
+  cObjectList<cShot>& shots = w.world.scene.m_lShot;
+  int commands = 0;
+  while (shots.Stored() < MAX_STAGE_SHOTS && commands < 100) {
+    CmdShot(shots, w.chara, state, volley);
+    ++commands;
+  }
+  EXPECT_EQ(commands, static_cast<int>((MAX_STAGE_SHOTS + 254) / 255));
+  EXPECT_EQ(shots.Stored(), MAX_STAGE_SHOTS);
+  EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 1u);
+  ResetObjectLimitReports();
+  CmdShot(shots, w.chara, state, thunder);
+  EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 1u) << "no object to refuse";
+  CmdShot(shots, w.chara, state, volley);
+  EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 2u);
+  EXPECT_EQ(shots.Stored(), MAX_STAGE_SHOTS);
+}
 
 }  // namespace
