@@ -323,6 +323,24 @@ class cPlayScene {
   // Builds the stage for a start (bFirst) or restart; bLoadStage restores the working stage
   // from the stage as loaded first. 0 when the stage cannot be played.
   int SetStage(int bLoadStage, int bFirst);
+
+ private:
+  // SetStage's steps, in their order: the objects of the previous attempt cleared, the working
+  // stage restored (and a replay read again), the random seed, the music, the hero placed and
+  // the camera on it, the stage's characters and items, the play state of the previous attempt
+  // reset, the stage-start event.
+  int BuildStage(int bLoadStage, int bFirst);
+  void ClearPlayObjects();
+  void LoadWorkingStage();
+  void SeedStageRandom();
+  void StartStageMusic(const cStage& st, int bFirst);
+  cPlayer& PlaceHero(const cStage& st, int heroIndex);
+  void CenterCameraOn(cPlayer& hero);
+  void PlaceStageObjects(const cStage& st);
+  void ResetStageState(cStage& st);
+  void FireStageStart(cPlayer& hero);
+
+ public:
   void PlaceChara(int cellX, int cellY, const cCharaData& def, const cItem* lpDrop);
   void PlaceItem(int cellX, int cellY, const cItemData& def);
   // The characters and items the stage file placed at the start: the limits of what play
