@@ -294,6 +294,34 @@ class cPlayScene {
   void StatePlay();
   // One sub-step of the frame: 0 go on, 1 the frame ends.
   int SubStep(int i);
+
+ private:
+  // SubStep's steps. The lifetimes of the characters and items; pauses, pressed flags and the
+  // positions before the move. The block characters (bBlockCharas) or the other characters
+  // walked: each acts, moves and is defeated, taken out of play or has its knock-back decay;
+  // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
+  // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
+  // the characters and items beyond the removal range taken out of play.
+  void AgeLifetimes();
+  void SavePositions(cPlayer& hero);
+  int StepCharas(int bBlockCharas);
+  void MoveBlockChara(cStageChara& c, int& remove, int& death);
+  void MoveWalkingChara(cStageChara& c, int& remove, int& death);
+  int StepHero(cPlayer& hero);
+  void StepShots(bool bRangeStep);
+  void RemoveOutOfRange();
+  // A character defeated in its moves: the defeat sound and its death (result 1 erases it).
+  // The result of its death, non-zero when the frame ends.
+  int Defeat(cStageChara& c);
+  // The character's Act ended it: one that a command made vanish (its remove-now flag) is
+  // taken out of play without a defeat; otherwise its hit points ran out. Non-zero when the
+  // frame ends.
+  int EndAct(cStageChara& c);
+  // A result of the sub-step's last tests: 1 end of play, 2 the hero dies. 1 when the frame
+  // ends.
+  int EndsFrame(int result);
+
+ public:
   // A character's two axes with their map collision and gravity: remove and death as the
   // steps report them.
   void MoveChara(cStageChara& c, int& remove, int& death);
