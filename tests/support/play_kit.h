@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/play_scene.h"
 #include "engine/player.h"
@@ -76,6 +79,25 @@ class PlayWorld {
   cSystemData savedSystem_;
   cSaveData savedProgress_;
   size_t savedInputCount_ = 0;
+};
+
+// A test of a stage in play: width × height cells at two sub-steps per frame (with the field's
+// edges around the whole map grid when `enclose`), which the test may edit before each Build
+// plays a new one; the hero and characters of the fixture builder placed by the engine's own
+// placements, each edited first when the test asks.
+class StageTest : public ::testing::Test {
+ protected:
+  StageTest(int width, int height, bool enclose) : width_(width), height_(height), enclose_(enclose) {}
+  void Build(void (*edit)(cStage&) = nullptr);
+  cPlayer& PlaceHero(int cellX, int cellY, void (*edit)(cCharaData&) = nullptr);
+  cStageChara& PlaceChara(int cellX, int cellY, void (*edit)(cCharaData&) = nullptr, const cItem* drop = nullptr);
+  cPlayScene& Scene() { return world_->scene; }
+
+  std::unique_ptr<PlayWorld> world_;
+
+ private:
+  int width_, height_;
+  bool enclose_;
 };
 
 // Records the requests sent to the main window (WM_USER and above: the sounds, the music)
