@@ -354,8 +354,9 @@ class cGravityContacts {
 
   // The first block character over the upper half of the body.
   cChara* FirstOverUpper() {
-    return m_Scene.m_BlockCharas.FindTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(upper),
-                                              [&](cStageChara& b) { return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b)); });
+    return m_Scene.m_BlockCharas.FindTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
+      return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b));
+    });
   }
 
   // The vertical proposal: pushed down from above, hanging under a block between two at the

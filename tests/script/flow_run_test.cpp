@@ -215,9 +215,7 @@ TEST_P(FlowRunTest, StartMarksTheOwnersGroupAndKeepsTheCurrentContext) {
   cStageChara& other = w.world.AddChara(w.chara.m_Data, 5, 2);
   cFlowRun outer;
   cCmdState outerCmd;
-  g_lpPlayScene->m_pCurChara = &other;
-  g_lpPlayScene->m_pCurRun = &outer;
-  g_lpPlayScene->m_pCurCmd = &outerCmd;
+  const cFlowScope context = cFlowScope::Any(&other, &outer, &outerCmd);
   w.chara.m_vFlowRun[0].Start(w.chara);
   EXPECT_EQ(w.chara.m_vGroupRunning[3], 1);
   EXPECT_EQ(w.chara.m_vGroupStarted[3], 1);
