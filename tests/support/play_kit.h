@@ -152,7 +152,7 @@ class ItemListRecorder {
 // exactly (hexadecimal floating point), hit points, skill points, states and links by id, the
 // states of each character's flow runs, then the scroll axes and the time.
 std::string DescribePlay();
-// A 64-bit FNV-1a hash of DescribePlay.
+// The state digest (PlayStateDigest): FNV-1a of DescribePlay from the digests' basis.
 uint64_t PlayDigest();
 
 }  // namespace playkit
