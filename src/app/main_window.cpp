@@ -18,6 +18,7 @@
 #include "draw/context.h"
 #include "draw/device_restore.h"
 #include "draw/dialog_mode.h"
+#include "engine/play_scene.h"
 #include "platform/ddraw.h"
 #include "platform/input.h"
 #include "platform/message.h"

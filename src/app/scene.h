@@ -48,12 +48,10 @@ class cScene {
   std::vector<Handler> m_vHandler;  // one per phase: FadeIn first, FadeOut last
 };
 
-// The play engine's scene; the manager knows it only through the hooks below.
+// The play engine's scene; the manager knows it only through the hooks below (and sets the
+// engine's g_lpPlayScene, the running play scene, when it creates one and clears it when it
+// deletes it).
 class cPlayScene;
-
-// The running play scene, or null: set when the manager creates a play scene, cleared when it
-// deletes it.
-extern cPlayScene* g_lpPlayScene;
 
 // What the manager needs of the play engine.
 struct PlaySceneHooks {

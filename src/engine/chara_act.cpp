@@ -1,21 +1,11 @@
 #include "engine/chara.h"
+#include "engine/flow_scope.h"
 #include "engine/play_scene.h"
 #include "script/flow_edit.h"
 #include "script/flow_run.h"
 
-namespace {
-
-void ClearCurrentContext() {
-  if (!g_lpPlayScene) return;
-  g_lpPlayScene->m_pCurChara = nullptr;
-  g_lpPlayScene->m_pCurRun = nullptr;
-  g_lpPlayScene->m_pCurCmd = nullptr;
-}
-
-}  // namespace
-
 int cChara::RunActFlows(int bDying) {
-  if (g_lpPlayScene) g_lpPlayScene->m_pCurChara = this;
+  const cFlowScope scope = cFlowScope::Chara(*this);
   // Indexes, not iterators: a command may add or remove runs of this character.
   for (size_t i = 0; i < m_vFlowRun.size(); ++i) {
     cFlowRun& run = m_vFlowRun[i];
@@ -29,14 +19,10 @@ int cChara::RunActFlows(int bDying) {
     if (bDying && !deathFlow) continue;
     if (run.Step() == 1) run.Stop(*this);
     // A command made the character vanish (its remove-now flag), or its hit points ran out
-    // outside the death flows: the act ends here and the frame takes it out of play. The
-    // current pointers are cleared all the same, since nothing else of this act runs.
-    if (m_bRemoveNow || (!bDying && !deathFlow && m_nHp <= 0)) {
-      ClearCurrentContext();
-      return 1;
-    }
+    // outside the death flows: the act ends here and the frame takes it out of play (the
+    // scope leaves no context behind on this way out too).
+    if (m_bRemoveNow || (!bDying && !deathFlow && m_nHp <= 0)) return 1;
   }
-  ClearCurrentContext();
   return 0;
 }
 

@@ -207,174 +207,218 @@ struct cContactState {
   bool contact = false;
 };
 
-}  // namespace
-
-int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
-  if (o.m_bFree && o.m_byBlockMode == 0) return 0;
+// A body that flies free: the block characters it overlaps each push it out along the axis of
+// the smaller overlap. Block mode 2: any push is a deadly contact.
+int ResolveFreeContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& charas) {
   cContactState s;
-  const int h = o.m_nHeight;
-  const int w = o.m_nWidth;
+  const cRect body = BodyOf(o);
+  const cLines lines = InnerLines(o);
+  scene.m_BlockCharas.ForEachTouching(charas, scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+    if (!IsSolidFor(b, o.m_nId)) return;
+    const cRect r = BodyOf(b);
+    const cOverlap ov = OverlapOf(body, r);
+    if (!Touches(body, r) || ov.w == 0) return;
+    s.contact = true;
+    // Wider than high: met from above or below.
+    const bool vertical = ov.w > ov.h;
+    OfferLines(o, b, lines, vertical, vertical ? s.top : s.left, vertical ? s.bottom : s.right);
+  });
+  if (s.contact) o.FireEvent(EV_BLOCK_CHARA_TOUCHED);
+  if (o.m_byBlockMode == 2) return s.left.set || s.right.set || s.top.set || s.bottom.set ? 2 : 0;
+  auto correct = [&](const cCandidate& c, bool take, int32_t& pressed, bool xAxis) {
+    (xAxis ? o.m_dAX : o.m_dAY) = 0;
+    if (take) {
+      if (xAxis) o.m_bShifted = 1;
+      xAxis ? MoveX(o, c.value) : MoveY(o, c.value);
+      return;
+    }
+    // The block moves on away from the body: out along the other axis instead.
+    pressed = 0;
+    scene.PushOutOfBlockCharas(o, charas, xAxis ? 1 : 0);
+  };
+  if (s.left.set) correct(s.left, s.left.by->m_dVX >= 0 || o.m_dVX < 0, o.m_bPressLeft, true);
+  if (s.right.set) correct(s.right, !(s.right.by->m_dVX > 0 && !(o.m_dVX > 0)), o.m_bPressRight, true);
+  if (s.top.set) correct(s.top, s.top.by->m_dVY >= 0 || o.m_dVY < 0, o.m_bPressTop, false);
+  if (s.bottom.set) correct(s.bottom, !(s.bottom.by->m_dVY > 0 && !(o.m_dVY > 0)), o.m_bPressBottom, false);
+  return 0;
+}
 
-  if (o.m_bFree) {
-    const cRect body = BodyOf(o);
-    const cLines lines = InnerLines(o);
-    m_BlockCharas.ForEachTouching(charas, m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
-      if (!IsSolidFor(b, o.m_nId)) return;
+// A body under gravity against the block characters, in its steps: each block character that
+// touches the body proposes a correction (from the side it meets, told apart by the body's upper
+// half, lower part and sides, now and a sub-step ago); the vertical proposal is taken (pushed
+// down, hanging between two, landing), then the sideways ones; the crush test; the body moved
+// out of the chips the corrections pushed it into; the carrier followed while it rides.
+class cGravityContacts {
+ public:
+  cGravityContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& charas)
+      : m_Scene(scene),
+        m_O(o),
+        m_Charas(charas),
+        h(o.m_nHeight),
+        w(o.m_nWidth),
+        k(SubStepsReal()),
+        startX(o.m_dX),
+        saved{o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY},
+        body(BodyOf(o)),
+        upper{o.m_dX, o.m_dY, o.m_dFarX, o.m_dY + h / 2},
+        lower{o.m_dX + 1, o.m_dFarY - h / 3, o.m_dFarX - 1, o.m_dFarY},
+        prev(PrevOf(o)),
+        mixed{prev.l, o.m_dY, prev.r, o.m_dFarY},
+        upperLeft{o.m_dX, o.m_dY, o.m_dX, o.m_dY + h / 2},
+        upperRight{o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dY + h / 2},
+        sideLeft{o.m_dX, o.m_dY, o.m_dX, o.m_dFarY},
+        sideRight{o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dFarY} {}
+
+  int Resolve() {
+    m_Scene.m_BlockCharas.ForEachTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+      if (!IsSolidFor(b, m_O.m_nId)) return;
       const cRect r = BodyOf(b);
-      const cOverlap ov = OverlapOf(body, r);
-      if (!Touches(body, r) || ov.w == 0) return;
+      if (!Touches(body, r)) return;
       s.contact = true;
-      // Wider than high: met from above or below.
-      const bool vertical = ov.w > ov.h;
-      OfferLines(o, b, lines, vertical, vertical ? s.top : s.left, vertical ? s.bottom : s.right);
+      const cOverlap u = OverlapOf(upper, r);
+      if (u.w != 0)
+        OfferAtUpperHalf(b, r, u);
+      else
+        OfferBelowUpperHalf(b, r);
     });
-    if (s.contact) o.FireEvent(EV_BLOCK_CHARA_TOUCHED);
-    if (o.m_byBlockMode == 2) return s.left.set || s.right.set || s.top.set || s.bottom.set ? 2 : 0;
-    auto correct = [&](const cCandidate& c, bool take, int32_t& pressed, bool xAxis) {
-      (xAxis ? o.m_dAX : o.m_dAY) = 0;
-      if (take) {
-        if (xAxis) o.m_bShifted = 1;
-        xAxis ? MoveX(o, c.value) : MoveY(o, c.value);
-        return;
-      }
-      // The block moves on away from the body: out along the other axis instead.
-      pressed = 0;
-      PushOutOfBlockCharas(o, charas, xAxis ? 1 : 0);
-    };
-    if (s.left.set) correct(s.left, s.left.by->m_dVX >= 0 || o.m_dVX < 0, o.m_bPressLeft, true);
-    if (s.right.set) correct(s.right, !(s.right.by->m_dVX > 0 && !(o.m_dVX > 0)), o.m_bPressRight, true);
-    if (s.top.set) correct(s.top, s.top.by->m_dVY >= 0 || o.m_dVY < 0, o.m_bPressTop, false);
-    if (s.bottom.set) correct(s.bottom, !(s.bottom.by->m_dVY > 0 && !(o.m_dVY > 0)), o.m_bPressBottom, false);
+    const bool sideways = TakeVertical();
+    if (sideways) TakeSideways();
+    if (s.contact || m_O.m_bRiding) {
+      m_O.FireEvent(EV_BLOCK_CHARA_TOUCHED);
+      if (m_O.m_bRiding) m_O.FireEvent(EV_RIDING);
+    }
+    if ((m_O.m_bPressLeft && m_O.m_bPressRight) || (m_O.m_bPressTop && m_O.m_bPressBottom) ||
+        m_Scene.IsSqueezed(m_O, saved))
+      return 2;
+    Unstick();
+    if (m_O.m_bRiding && !landed) FollowCarrier();
     return 0;
   }
 
-  // Under gravity.
-  const double k = SubStepsReal();
-  const double startX = o.m_dX;
-  const double saved[4] = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
-  const cRect body = BodyOf(o);
-  const cRect upper = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dY + h / 2};
-  const cRect lower = {o.m_dX + 1, o.m_dFarY - h / 3, o.m_dFarX - 1, o.m_dFarY};
-  const cRect prev = PrevOf(o);
-  const cRect mixed = {prev.l, o.m_dY, prev.r, o.m_dFarY};
-  const cRect upperLeft = {o.m_dX, o.m_dY, o.m_dX, o.m_dY + h / 2};
-  const cRect upperRight = {o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dY + h / 2};
-  const cRect sideLeft = {o.m_dX, o.m_dY, o.m_dX, o.m_dFarY};
-  const cRect sideRight = {o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dFarY};
-
-  auto offerBottom = [&](cChara& b) {
+ private:
+  void OfferBottom(cChara& b) {
     if (!s.bottom.Offer(b.m_dY - h, b, -1)) return;
-    o.m_nCarrierId = b.m_nId;
-    o.m_dCarrier[0] = b.m_dX;
-    o.m_dCarrier[1] = b.m_dY;
-    o.m_dCarrier[2] = b.m_dFarX;
-    o.m_dCarrier[3] = b.m_dFarY;
-  };
-  auto offerLeft = [&](cChara& b) {
-    o.m_bPressLeft = 1;
+    m_O.m_nCarrierId = b.m_nId;
+    m_O.m_dCarrier[0] = b.m_dX;
+    m_O.m_dCarrier[1] = b.m_dY;
+    m_O.m_dCarrier[2] = b.m_dFarX;
+    m_O.m_dCarrier[3] = b.m_dFarY;
+  }
+  void OfferLeft(cChara& b) {
+    m_O.m_bPressLeft = 1;
     s.left.Offer(b.m_dFarX + 1.5, b, 1);
-  };
-  auto offerRight = [&](cChara& b) {
-    o.m_bPressRight = 1;
+  }
+  void OfferRight(cChara& b) {
+    m_O.m_bPressRight = 1;
     s.right.Offer(b.m_dX - w - 0.5, b, -1);
-  };
+  }
 
-  m_BlockCharas.ForEachTouching(charas, m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
-    if (!IsSolidFor(b, o.m_nId)) return;
-    const cRect r = BodyOf(b);
-    if (!Touches(body, r)) return;
-    s.contact = true;
-    const cOverlap u = OverlapOf(upper, r);
-    if (u.w != 0) {
-      const double wp = OverlapOf(prev, r).w;
-      const double wm = OverlapOf(mixed, PrevOf(b)).w;
-      if (o.m_dVY > 2 / k && wm != 0 && prev.t < b.m_dPrev[1]) {
-        // Fell through the top of b within one sub-step: it still lands.
-        ErrorLog("D Hit");
-        if (b.m_dVY < 0) o.m_bPressBottom = 1;
-        offerBottom(b);
-      } else if ((u.w - u.h > 0.4 / k && o.m_dFarY > b.m_dFarY) || (wm != 0 && prev.t > b.m_dPrev[1] && wp == 0)) {
-        if (b.m_dVY > 0) o.m_bPressTop = 1;
-        s.top.Offer(b.m_dFarY + 1, b, 1);
-        if (o.m_bRiding && o.m_dVY < 0) o.m_bPressBottom = 1;
-      } else {
-        const bool leftFirst = o.m_dVX < 0;
-        const cRect& first = leftFirst ? upperLeft : upperRight;
-        const cRect& second = leftFirst ? upperRight : upperLeft;
-        if (Touches(first, r)) {
-          leftFirst ? offerLeft(b) : offerRight(b);
-        } else if (Touches(second, r)) {
-          leftFirst ? offerRight(b) : offerLeft(b);
-        }
-      }
-      return;
-    }
-    const cOverlap f = OverlapOf(body, r);
-    if (f.h > f.w) {
-      if (Touches(sideRight, r)) offerRight(b);
-      if (Touches(sideLeft, r)) offerLeft(b);
-    } else if (Touches(lower, r)) {
+  // b overlaps the upper half of the body (by u): landed on after falling through its top
+  // within one sub-step, met from below, or met at a side (the side the body moves to first).
+  void OfferAtUpperHalf(cChara& b, const cRect& r, const cOverlap& u) {
+    cChara& o = m_O;
+    const double wp = OverlapOf(prev, r).w;
+    const double wm = OverlapOf(mixed, PrevOf(b)).w;
+    if (o.m_dVY > 2 / k && wm != 0 && prev.t < b.m_dPrev[1]) {
+      // Fell through the top of b within one sub-step: it still lands.
+      ErrorLog("D Hit");
       if (b.m_dVY < 0) o.m_bPressBottom = 1;
-      offerBottom(b);
-    }
-  });
-
-  // The first block character over the upper half of the body.
-  auto firstOverUpper = [&]() -> cChara* {
-    return m_BlockCharas.FindTouching(charas, m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
-      return IsSolidFor(b, o.m_nId) && Touches(upper, BodyOf(b));
-    });
-  };
-  bool landed = false;
-  bool sideways = true;
-  if (s.top.set && !s.bottom.set) {
-    cChara& b = *s.top.by;
-    bool take = true;
-    if (b.m_dVY < 0) {
-      // Would the body fit under b? Tried on a copy, which leaves the original's links alone.
-      cChara trial;
-      trial.CopyFrom(o);
-      trial.m_dY = s.top.value;
-      take = !trial.CornerBlocked() && !OverlapsBlockChara(trial, b.m_nId);
-    }
-    if (take) {
-      o.m_dVY = b.m_dVY;
-      o.m_dAY = 0;
-      o.m_bJumpStartA = o.m_bJumpStartB = 1;
-      o.m_bJumping = 1;
-      MoveY(o, s.top.value);
-      RetestY(o);
-    }
-  } else if (s.left.set && s.right.set && !s.bottom.set) {
-    if (cChara* b = firstOverUpper()) HangUnder(o, *b);
-    o.m_bPressLeft = o.m_bPressRight = 0;
-    sideways = false;
-  } else if (s.bottom.set && !(s.left.set && s.right.set)) {
-    cChara& b = *s.bottom.by;
-    if (b.m_dVY > 0 && o.CornerBlocked()) {
-      o.m_bRiding = 0;
+      OfferBottom(b);
+    } else if ((u.w - u.h > 0.4 / k && o.m_dFarY > b.m_dFarY) || (wm != 0 && prev.t > b.m_dPrev[1] && wp == 0)) {
+      if (b.m_dVY > 0) o.m_bPressTop = 1;
+      s.top.Offer(b.m_dFarY + 1, b, 1);
+      if (o.m_bRiding && o.m_dVY < 0) o.m_bPressBottom = 1;
     } else {
-      o.m_dAY = 0;
-      if (!o.m_bRiding) {
-        o.m_bRiding = 1;
-        if (o.m_nKind == 0) b.FireEventEx(EV_RIDDEN_BY_HERO, &o, 0);
-        b.FireEventEx(EV_RIDDEN, &o, 0);
+      const bool leftFirst = o.m_dVX < 0;
+      const cRect& first = leftFirst ? upperLeft : upperRight;
+      const cRect& second = leftFirst ? upperRight : upperLeft;
+      if (Touches(first, r)) {
+        leftFirst ? OfferLeft(b) : OfferRight(b);
+      } else if (Touches(second, r)) {
+        leftFirst ? OfferRight(b) : OfferLeft(b);
       }
-      MoveY(o, s.bottom.value);
-      o.m_dVY = 0;
-      o.m_nAirCount = 0;
-      o.m_bJumpStartA = o.m_bJumpStartB = 0;
-      o.m_bAirborne = 0;
-      o.m_bKnocked = 0;
-      if (o.m_nKind == 1)
-        o.m_bJumping = 0;
-      else if (!g_vPlayer.empty())
-        g_vPlayer[0].m_nJumpHold = 0;
-      landed = true;
     }
   }
 
-  if (sideways) {
+  // b touches the body below its upper half: higher than wide, a side; else under the feet.
+  void OfferBelowUpperHalf(cChara& b, const cRect& r) {
+    const cOverlap f = OverlapOf(body, r);
+    if (f.h > f.w) {
+      if (Touches(sideRight, r)) OfferRight(b);
+      if (Touches(sideLeft, r)) OfferLeft(b);
+    } else if (Touches(lower, r)) {
+      if (b.m_dVY < 0) m_O.m_bPressBottom = 1;
+      OfferBottom(b);
+    }
+  }
+
+  // The first block character over the upper half of the body.
+  cChara* FirstOverUpper() {
+    return m_Scene.m_BlockCharas.FindTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
+      return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b));
+    });
+  }
+
+  // The vertical proposal: pushed down from above, hanging under a block between two at the
+  // sides, or landed. False when the sideways proposals are not taken after it.
+  bool TakeVertical() {
+    cChara& o = m_O;
+    if (s.top.set && !s.bottom.set) {
+      cChara& b = *s.top.by;
+      bool take = true;
+      if (b.m_dVY < 0) {
+        // Would the body fit under b? Tried on a copy, which leaves the original's links alone.
+        cChara trial;
+        trial.CopyFrom(o);
+        trial.m_dY = s.top.value;
+        take = !trial.CornerBlocked() && !m_Scene.OverlapsBlockChara(trial, b.m_nId);
+      }
+      if (take) {
+        o.m_dVY = b.m_dVY;
+        o.m_dAY = 0;
+        o.m_bJumpStartA = o.m_bJumpStartB = 1;
+        o.m_bJumping = 1;
+        MoveY(o, s.top.value);
+        m_Scene.RetestY(o);
+      }
+    } else if (s.left.set && s.right.set && !s.bottom.set) {
+      if (cChara* b = FirstOverUpper()) HangUnder(o, *b);
+      o.m_bPressLeft = o.m_bPressRight = 0;
+      return false;
+    } else if (s.bottom.set && !(s.left.set && s.right.set)) {
+      Land(*s.bottom.by);
+    }
+    return true;
+  }
+
+  // On b, unless b rises into a body blocked at a corner: riding it from now on.
+  void Land(cChara& b) {
+    cChara& o = m_O;
+    if (b.m_dVY > 0 && o.CornerBlocked()) {
+      o.m_bRiding = 0;
+      return;
+    }
+    o.m_dAY = 0;
+    if (!o.m_bRiding) {
+      o.m_bRiding = 1;
+      if (o.m_nKind == 0) b.FireEventEx(EV_RIDDEN_BY_HERO, &o, 0);
+      b.FireEventEx(EV_RIDDEN, &o, 0);
+    }
+    MoveY(o, s.bottom.value);
+    o.m_dVY = 0;
+    o.m_nAirCount = 0;
+    o.m_bJumpStartA = o.m_bJumpStartB = 0;
+    o.m_bAirborne = 0;
+    o.m_bKnocked = 0;
+    if (o.m_nKind == 1)
+      o.m_bJumping = 0;
+    else if (!g_vPlayer.empty())
+      g_vPlayer[0].m_nJumpHold = 0;
+    landed = true;
+  }
+
+  void TakeSideways() {
+    cChara& o = m_O;
     for (cCandidate* c : {&s.left, &s.right}) {
       if (!c->set) continue;
       o.m_dAX = 0;
@@ -390,7 +434,7 @@ int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
     }
     if (s.left.set && s.right.set && !s.bottom.set) {
       MoveX(o, startX);
-      if (cChara* b = firstOverUpper()) {
+      if (cChara* b = FirstOverUpper()) {
         HangUnder(o, *b);
         if (b->m_dVY > 0) o.m_bPressTop = 1;
         o.m_bPressLeft = o.m_bPressRight = 0;
@@ -398,45 +442,44 @@ int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
     }
   }
 
-  if (s.contact || o.m_bRiding) {
-    o.FireEvent(EV_BLOCK_CHARA_TOUCHED);
-    if (o.m_bRiding) o.FireEvent(EV_RIDING);
-  }
-
-  if ((o.m_bPressLeft && o.m_bPressRight) || (o.m_bPressTop && o.m_bPressBottom) || IsSqueezed(o, saved)) return 2;
-
   // Out of a chip the corrections may have pushed the body into, by tenths of a dot.
-  const struct {
-    int32_t cChara::*flag;
-    double dx, dy;
-  } unstick[] = {{&cChara::m_bPressLeft, -UNSTICK_DOTS, 0},
-                 {&cChara::m_bPressRight, UNSTICK_DOTS, 0},
-                 {&cChara::m_bPressTop, 0, -UNSTICK_DOTS},
-                 {&cChara::m_bPressBottom, 0, UNSTICK_DOTS}};
-  for (const auto& u : unstick) {
-    if (!(o.*u.flag)) continue;
-    for (int i = 0; i < UNSTICK_STEPS && o.CornerBlocked(); ++i) {
-      if (u.dx != 0)
-        MoveX(o, o.m_dX + u.dx);
-      else
-        MoveY(o, o.m_dY + u.dy);
+  void Unstick() {
+    cChara& o = m_O;
+    const struct {
+      int32_t cChara::*flag;
+      double dx, dy;
+    } unstick[] = {{&cChara::m_bPressLeft, -UNSTICK_DOTS, 0},
+                   {&cChara::m_bPressRight, UNSTICK_DOTS, 0},
+                   {&cChara::m_bPressTop, 0, -UNSTICK_DOTS},
+                   {&cChara::m_bPressBottom, 0, UNSTICK_DOTS}};
+    for (const auto& u : unstick) {
+      if (!(o.*u.flag)) continue;
+      for (int i = 0; i < UNSTICK_STEPS && o.CornerBlocked(); ++i) {
+        if (u.dx != 0)
+          MoveX(o, o.m_dX + u.dx);
+        else
+          MoveY(o, o.m_dY + u.dy);
+      }
     }
   }
 
-  if (o.m_bRiding && !landed) {
+  // A rider that did not land in this call: it leaves when knocked upwards or when nothing is
+  // under its feet, else the carrier's rectangle is taken again.
+  void FollowCarrier() {
+    cChara& o = m_O;
     cChara* carrier = nullptr;
     if (o.m_dKnockY < 0) {
       o.LeaveCarrier(1);
-      return 0;
+      return;
     }
-    if (IsStillRiding(o)) {
+    if (m_Scene.IsStillRiding(o)) {
       carrier = FindObjectById(o.m_nCarrierId);
-      if (!carrier) return 0;
+      if (!carrier) return;
     } else {
-      carrier = FindCarrier(o);
+      carrier = m_Scene.FindCarrier(o);
       if (!carrier) {
         o.LeaveCarrier(1);
-        return 0;
+        return;
       }
     }
     o.m_nAirCount = 0;
@@ -447,5 +490,27 @@ int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
     o.m_dCarrier[2] = carrier->m_dFarX;
     o.m_dCarrier[3] = carrier->m_dFarY;
   }
-  return 0;
+
+  cPlayScene& m_Scene;
+  cChara& m_O;
+  cObjectList<cStageChara>& m_Charas;
+  cContactState s;
+  bool landed = false;
+  // The body's size, the sub-steps a frame, and where the body stood when the call began.
+  const int h;
+  const int w;
+  const double k;
+  const double startX;
+  const double saved[4];
+  // The parts of the body the proposals are told apart by (mixed: the previous sub-step's
+  // columns at the current rows).
+  const cRect body, upper, lower, prev, mixed, upperLeft, upperRight, sideLeft, sideRight;
+};
+
+}  // namespace
+
+int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
+  if (o.m_bFree && o.m_byBlockMode == 0) return 0;
+  if (o.m_bFree) return ResolveFreeContacts(*this, o, charas);
+  return cGravityContacts(*this, o, charas).Resolve();
 }

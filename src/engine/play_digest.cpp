@@ -67,17 +67,16 @@ class cBufferSink {
 // and the making of the next bytes overlaps with them.
 class cHashSink {
  public:
-  void Byte(char c) { m_nHash = (m_nHash ^ static_cast<unsigned char>(c)) * kPrime; }
+  void Byte(char c) { m_nHash = Fnv1a64Byte(m_nHash, static_cast<unsigned char>(c)); }
   // A literal's bytes, each a constant of the code.
   template <size_t N>
   void Literal(const char* s) {
     [&]<size_t... I>(std::index_sequence<I...>) { (Byte(s[I]), ...); }(std::make_index_sequence<N>{});
   }
-  void Bytes(const char* s, size_t n) { m_nHash = DigestBytes(m_nHash, s, n); }
+  void Bytes(const char* s, size_t n) { m_nHash = Fnv1a64(m_nHash, s, n); }
   uint64_t Hash() const { return m_nHash; }
 
  private:
-  static constexpr uint64_t kPrime = 1099511628211ULL;
   uint64_t m_nHash = kDigestBasis;
 };
 
@@ -413,25 +412,6 @@ void WritePlayStateTail(std::string& text) {
   cBufferSink sink(text);
   cStateWriter<cBufferSink> w(sink);
   WriteTail(w);
-}
-
-uint64_t DigestBytes(uint64_t hash, const void* data, size_t size) {
-  const unsigned char* p = static_cast<const unsigned char*>(data);
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  size_t i = 0;
-  // Eight bytes a turn: the same steps, without the loop's own work between them.
-  for (; i + 8 <= size; i += 8) {
-    hash = (hash ^ p[i]) * kPrime;
-    hash = (hash ^ p[i + 1]) * kPrime;
-    hash = (hash ^ p[i + 2]) * kPrime;
-    hash = (hash ^ p[i + 3]) * kPrime;
-    hash = (hash ^ p[i + 4]) * kPrime;
-    hash = (hash ^ p[i + 5]) * kPrime;
-    hash = (hash ^ p[i + 6]) * kPrime;
-    hash = (hash ^ p[i + 7]) * kPrime;
-  }
-  for (; i < size; ++i) hash = (hash ^ p[i]) * kPrime;
-  return hash;
 }
 
 uint64_t PlayStateDigest() {

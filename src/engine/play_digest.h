@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/fnv_hash.h"
+
 // The state as text, one line per object (the hero, the characters in list order with their
 // flow runs, the count of removed ones not yet freed, the items, the shots), every double
 // written exactly (hexadecimal floating point), then the drawing lists by id, the scrolls, the
@@ -21,8 +23,11 @@ size_t StoredCharaCount();
 void WritePlayStateHead(std::string& text, size_t split);
 void WritePlayStateMiddle(std::string& text, size_t split);
 void WritePlayStateTail(std::string& text);
-// A 64-bit FNV-1a hash of DescribePlayState, made by the same writer without making the text.
+// The digests' starting value: the published 64-bit FNV-1a offset basis with its last digit
+// dropped. Every recorded digest was made from it, so it stays.
+constexpr uint64_t kDigestBasis = kFnv1a64Basis / 10;
+static_assert(kDigestBasis == 1469598103934665603ULL);
+// The 64-bit FNV-1a hash of DescribePlayState from kDigestBasis, made by the same writer without
+// making the text. Digests of more than one text (a run's frames, its events) continue it with
+// Fnv1a64.
 uint64_t PlayStateDigest();
-// FNV-1a over bytes, continuing from a hash (start with kDigestBasis).
-constexpr uint64_t kDigestBasis = 1469598103934665603ULL;
-uint64_t DigestBytes(uint64_t hash, const void* data, size_t size);

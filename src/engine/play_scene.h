@@ -294,6 +294,34 @@ class cPlayScene {
   void StatePlay();
   // One sub-step of the frame: 0 go on, 1 the frame ends.
   int SubStep(int i);
+
+ private:
+  // SubStep's steps. The lifetimes of the characters and items; pauses, pressed flags and the
+  // positions before the move. The block characters (bBlockCharas) or the other characters
+  // walked: each acts, moves and is defeated, taken out of play or has its knock-back decay;
+  // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
+  // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
+  // the characters and items beyond the removal range taken out of play.
+  void AgeLifetimes();
+  void SavePositions(cPlayer& hero);
+  int StepCharas(int bBlockCharas);
+  void MoveBlockChara(cStageChara& c, int& remove, int& death);
+  void MoveWalkingChara(cStageChara& c, int& remove, int& death);
+  int StepHero(cPlayer& hero);
+  void StepShots(bool bRangeStep);
+  void RemoveOutOfRange();
+  // A character defeated in its moves: the defeat sound and its death (result 1 erases it).
+  // The result of its death, non-zero when the frame ends.
+  int Defeat(cStageChara& c);
+  // The character's Act ended it: one that a command made vanish (its remove-now flag) is
+  // taken out of play without a defeat; otherwise its hit points ran out. Non-zero when the
+  // frame ends.
+  int EndAct(cStageChara& c);
+  // A result of the sub-step's last tests: 1 end of play, 2 the hero dies. 1 when the frame
+  // ends.
+  int EndsFrame(int result);
+
+ public:
   // A character's two axes with their map collision and gravity: remove and death as the
   // steps report them.
   void MoveChara(cStageChara& c, int& remove, int& death);
@@ -323,6 +351,24 @@ class cPlayScene {
   // Builds the stage for a start (bFirst) or restart; bLoadStage restores the working stage
   // from the stage as loaded first. 0 when the stage cannot be played.
   int SetStage(int bLoadStage, int bFirst);
+
+ private:
+  // SetStage's steps, in their order: the objects of the previous attempt cleared, the working
+  // stage restored (and a replay read again), the random seed, the music, the hero placed and
+  // the camera on it, the stage's characters and items, the play state of the previous attempt
+  // reset, the stage-start event.
+  int BuildStage(int bLoadStage, int bFirst);
+  void ClearPlayObjects();
+  void LoadWorkingStage();
+  void SeedStageRandom();
+  void StartStageMusic(const cStage& st, int bFirst);
+  cPlayer& PlaceHero(const cStage& st, int heroIndex);
+  void CenterCameraOn(cPlayer& hero);
+  void PlaceStageObjects(const cStage& st);
+  void ResetStageState(cStage& st);
+  void FireStageStart(cPlayer& hero);
+
+ public:
   void PlaceChara(int cellX, int cellY, const cCharaData& def, const cItem* lpDrop);
   void PlaceItem(int cellX, int cellY, const cItemData& def);
   // The characters and items the stage file placed at the start: the limits of what play

@@ -176,221 +176,248 @@ void cPlayScene::SummonItem(const cItemSummon& summon) {
 
 int cPlayScene::SetStage(int bLoadStage, int bFirst) {
   try {
-    ErrorLog("In SetStage bLoadStage = %d", bLoadStage);
-    m_nFrame = 0;
-    // Every object of the previous attempt goes: shots first (they point at their owners).
-    m_lShot.Clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    m_nPlacedCharas = m_nPlacedItems = 0;
-    g_vPlayer.clear();
-    m_vDrawList.assign(8, cSideList());
-    m_vShotDrawList.assign(8, std::list<cShot*>());
-    ResetObjectLimitReports();
-
-    if (bLoadStage) {
-      if (IsReplayPlayback()) {
-        const std::string path = g_StageData.m_strPath;
-        cStage scratch;
-        if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
-      }
-      g_StageData.CopyHeaderFrom(g_StageInit);
-    }
-    cStage& st = g_StageData;
-
-    // A stage without a hero cannot be played (a replay's stage image is not checked when it
-    // is read): the loader's message, and the scene stops.
-    if (!st.HasPlayer()) {
-      ErrorBoxF("主人公が配置されていないのでプレイできません！");
-      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
-      m_bInitFailed = 1;
-      return 0;
-    }
-
-    // The seed: the replay's own, or a new one from the clock that the recording keeps.
-    if (IsReplayPlayback()) {
-      m_nSeed = g_Replay.m_nSeed;
-      g_Replay.ResetPosition();
-    } else if (g_SystemData.m_bReplay) {
-      g_PrevReplaySaveData = g_ReplaySaveData;
-      g_ReplaySaveData = g_SaveData;
-      g_PrevReplay.CopyFrom(g_Replay);
-      g_Replay.Reset();
-      m_nSeed = static_cast<int32_t>(timeGetTime());
-      g_Replay.m_nSeed = m_nSeed;
-    }
-    CrtSrand(static_cast<unsigned int>(m_nSeed));
-
-    const int heroIndex = st.FindPlayer();
-    if (st.m_bCarryOver) g_SaveData.ApplyCarryOver(0, st.m_vPlacedChara.CheckedAt(static_cast<size_t>(heroIndex)), st);
-
-    // Music.
-    if (bFirst) {
-      if (st.m_bKeepBgm && g_SaveData.m_nBgmPlaying == st.m_nBgm) {
-        if (st.m_nBgm == 0) PlayBgm(0, st.m_bBgmLoop);
-      } else {
-        PlayBgm(st.m_nBgm, st.m_bBgmLoop);
-      }
-    } else if (g_SaveData.m_nBgmPlaying != st.m_nBgm) {
-      PlayBgm(st.m_nBgm, st.m_bBgmLoop);
-    }
-    if (g_PlayShellLink.lpfnSetCurrentBgm) g_PlayShellLink.lpfnSetCurrentBgm(0);
-
-    // The shot ids start again too, so a replay of this attempt, which starts a fresh scene,
-    // numbers its shots as the recorded attempt did.
-    m_nNextId = m_nNextDropId = m_nNextShotId = 0;
-    // Speed levels of 20 and above exist; a hostile file is held at 100.
-    if (st.m_nSpeedLevel > 100 || st.m_nSpeedLevel < 1) {
-      const int level = std::clamp(st.m_nSpeedLevel, 1, 100);
-      ErrorLog("SetStage: speed level %d held at %d", st.m_nSpeedLevel, level);
-      st.m_nSpeedLevel = level;
-    }
-    st.SetSpeedLevel(st.m_nSpeedLevel);
-
-    SetUpScrolls(st);
-    BuildMapGrid(st, m_ScrollX, m_ScrollY);
-
-    // The hero.
-    m_nPlayers = 1;
-    g_vPlayer.clear();
-    g_vPlayer.emplace_back();
-    ErrorLog("A");
-    cCharaData heroDef = st.m_vPlacedChara.CheckedAt(static_cast<size_t>(heroIndex));
-    if (g_SaveData.m_bRestart) heroDef.m_byDirection = static_cast<uint8_t>(g_SaveData.m_nRestartDir ? 1 : 0);
-    int cx = CellX(heroDef, st);
-    int cy = CellY(heroDef, st);
-    cPlayer& hero = g_vPlayer[0];
-    hero.PlaceAtStageStart(m_nNextId++, heroDef, (cx + MAP_MARGIN) * CELL_DOTS + 16.0,
-                           (cy + MAP_MARGIN) * CELL_DOTS + 16.0, 0);
-    if (g_SaveData.m_bRestart) {
-      cx = std::clamp(g_SaveData.m_nRestartX, 0, std::max(st.m_nWidth - 1, 0));
-      cy = std::clamp(g_SaveData.m_nRestartY, 0, std::max(st.m_nHeight - 1, 0));
-    }
-    hero.SetBlock(cx, cy);
-    const int hdx = heroDef.GetGroupOffsetX(0, heroDef.m_byDirection);
-    const int hdy = heroDef.GetGroupOffsetY(0, heroDef.m_byDirection);
-    hero.m_dX += hdx;
-    hero.m_dFarX += hdx;
-    hero.m_dY += hdy;
-    hero.m_dFarY += hdy;
-    if (st.m_bCarryOver) g_SaveData.GetCarriedValues(0, &hero.m_nHp, &hero.m_nSp);
-    // The animation the hero shows while the stage starts (the start display sets it again).
-    hero.m_Anime.Set(hero.m_bFree ? 2 : 0, 1);
-    ErrorLog("B");
-
-    // The camera on the middle of the hero's body, exactly where the camera's follow puts it
-    // once play runs.
-    m_ScrollX.m_dPos = hero.m_dX - VIEW_WIDTH / 2 + hero.m_nWidth / 2;
-    m_ScrollY.m_dPos = hero.m_dY - VIEW_HEIGHT / 2 + hero.m_nHeight / 2;
-    m_ScrollX.Clamp();
-    m_ScrollY.Clamp();
-    hero.CalcScreenRect();
-    // Every sight shape but "all of the screen" lays the mask over the frame, a sight of 0 too
-    // (then all dark): the mask is built for it here, so that the hero's drawing never lays the
-    // empty mask surface (filled with the opaque transparent colour) over the frame.
-    if (hero.m_Data.m_bySightShape != 0)
-      MakeSightMask(&g_SystemImage[IMAGE_SIGHT_MASK], &g_SystemImage[IMAGE_SIGHT_WINDOW]);
-
-    m_vStageVar.assign(1000, 0);
-    ErrorLog("10");
-
-    // Characters, their drop items, then the items placed on their own.
-    cSafeVector<uint8_t> itemTaken(st.m_vPlacedItem.size(), 0);
-    for (const cCharaData& placement : st.m_vPlacedChara) {
-      if (placement.m_byControl != 1) continue;
-      const int32_t ref = static_cast<int32_t>(placement.m_dwHeadExtra);
-      const int px = placement.m_wHeadA;
-      const int py = placement.m_wHeadB;
-      if (ref < 0 || static_cast<size_t>(ref) >= st.m_vPlacedItem.size()) {
-        PlaceChara(px, py, placement, nullptr);
-        continue;
-      }
-      cItem drop;
-      drop.SetData(m_nNextDropId++, st.m_vPlacedItem[static_cast<size_t>(ref)], 1);
-      itemTaken[static_cast<size_t>(ref)] = 1;
-      PlaceChara(px, py, placement, &drop);
-    }
-    for (size_t i = 0; i < st.m_vPlacedItem.size(); ++i) {
-      if (itemTaken[i]) continue;
-      const cItemData& placement = st.m_vPlacedItem[i];
-      PlaceItem(placement.m_wHeadA, placement.m_wHeadB, placement);
-    }
-    m_nPlacedCharas = g_lChara.Stored();
-    m_nPlacedItems = g_lItem.Stored();
-    ErrorLog("11");
-    ErrorLog("12");
-    ErrorLog("C");
-    ErrorLog("D");
-
-    AppendToDrawList(*this, hero);
-    g_lChara.ForEach([&](cStageChara& c) { AppendToDrawList(*this, c); });
-
-    auto anySide = [](const cRemovalRule& r) { return (r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom) ? 1 : 0; };
-    m_bRemoveChara = anySide(st.m_RuleChara);
-    m_bRemoveBlockChara = anySide(st.m_RuleBlockChara);
-    m_bRemoveItem = anySide(st.m_RuleItem);
-
-    for (cMessageWindow& window : m_lMessage) window.ReleaseSurface();
-    m_lMessage.clear();
-    m_lEffect.clear();
-    ClearPictures();
-    m_ScrEffect.Clear();
-    m_ScreenColor = cScreenColor();
-
-    m_vHitSchedule = BuildHitSchedule(st.m_nSubSteps, st.m_nHitChecks);
-
-    m_nStageResult = m_nStartCount = m_nStartCount2 = 0;
-    SetUpTime(st);
-    m_vRangeFlag.assign(60, 0);
-    m_nSubStep = m_nSubStepCount = 0;
-    g_SaveData.m_nStageScore = 0;
-
-    if (IsReplayPlayback() || (g_bTestPlay && g_bFreePlay)) g_SaveData.ClearTotals();
-    g_SaveData.MarkStageStart();
-
-    for (cInput& input : g_vInput) {
-      input.ClearHistory();
-      input.ResetLogs();
-    }
-    if (g_PlayShellLink.lpfnResetCursor) g_PlayShellLink.lpfnResetCursor();
-    EveryNCalls(0, 0);
-    for (cBgData& bg : st.m_vBg) bg.m_dOffsetX = bg.m_dOffsetY = 0;
-    // An 8-bit screen starts from the stage's palette, whatever a fade or a colour change left.
-    if (DDBpp == 8) {
-      std::memcpy(DDPaletteWork, DDPalette, sizeof DDPaletteWork);
-      if (lpDDPal) lpDDPal->SetEntries(0, 0, 256, DDPaletteWork);
-    }
-    if (g_PlayShellLink.lpfnSetFrameRate) g_PlayShellLink.lpfnSetFrameRate(st.m_nFps);
-
-    hero.LinkInitialTargets(nullptr);
-    g_lChara.ForEach([](cStageChara& c) { c.LinkInitialTargets(nullptr); });
-
-    // The stage-start event.
-    const bool legacy = g_SystemData.m_bLegacy697 != 0;
-    if (!legacy) UpdateAppearance();
-    hero.FireEvent(TRIGGER_BEFORE_STAGE);
-    g_lChara.ForEach([&](cStageChara& c) {
-      if (!legacy && !c.m_bActive) return;
-      c.FireEvent(TRIGGER_BEFORE_STAGE);
-      if (c.m_bRemoveNow) {
-        EraseCharaNode(c);
-      } else if (c.m_nHp <= 0) {
-        DefeatChara(c, g_lChara);
-        EraseCharaNode(c);
-      }
-    });
-    SweepPlayLists();
-
-    UpdateAppearance();
-    m_nHudValue = st.m_bShowHud;
-    ErrorLog("Out SetStage");
-    return 1;
+    return BuildStage(bLoadStage, bFirst);
   } catch (const std::bad_alloc&) {
     ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
     PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
     m_bInitFailed = 1;
     return 0;
   }
+}
+
+int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
+  ErrorLog("In SetStage bLoadStage = %d", bLoadStage);
+  m_nFrame = 0;
+  ClearPlayObjects();
+  if (bLoadStage) LoadWorkingStage();
+  cStage& st = g_StageData;
+
+  // A stage without a hero cannot be played (a replay's stage image is not checked when it
+  // is read): the loader's message, and the scene stops.
+  if (!st.HasPlayer()) {
+    ErrorBoxF("主人公が配置されていないのでプレイできません！");
+    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    m_bInitFailed = 1;
+    return 0;
+  }
+
+  SeedStageRandom();
+  const int heroIndex = st.FindPlayer();
+  if (st.m_bCarryOver) g_SaveData.ApplyCarryOver(0, st.m_vPlacedChara.CheckedAt(static_cast<size_t>(heroIndex)), st);
+  StartStageMusic(st, bFirst);
+
+  // The shot ids start again too, so a replay of this attempt, which starts a fresh scene,
+  // numbers its shots as the recorded attempt did.
+  m_nNextId = m_nNextDropId = m_nNextShotId = 0;
+  // Speed levels of 20 and above exist; a hostile file is held at 100.
+  if (st.m_nSpeedLevel > 100 || st.m_nSpeedLevel < 1) {
+    const int level = std::clamp(st.m_nSpeedLevel, 1, 100);
+    ErrorLog("SetStage: speed level %d held at %d", st.m_nSpeedLevel, level);
+    st.m_nSpeedLevel = level;
+  }
+  st.SetSpeedLevel(st.m_nSpeedLevel);
+
+  SetUpScrolls(st);
+  BuildMapGrid(st, m_ScrollX, m_ScrollY);
+  cPlayer& hero = PlaceHero(st, heroIndex);
+  CenterCameraOn(hero);
+  m_vStageVar.assign(1000, 0);
+  ErrorLog("10");
+  PlaceStageObjects(st);
+
+  AppendToDrawList(*this, hero);
+  g_lChara.ForEach([&](cStageChara& c) { AppendToDrawList(*this, c); });
+  auto anySide = [](const cRemovalRule& r) { return (r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom) ? 1 : 0; };
+  m_bRemoveChara = anySide(st.m_RuleChara);
+  m_bRemoveBlockChara = anySide(st.m_RuleBlockChara);
+  m_bRemoveItem = anySide(st.m_RuleItem);
+
+  ResetStageState(st);
+  FireStageStart(hero);
+  UpdateAppearance();
+  m_nHudValue = st.m_bShowHud;
+  ErrorLog("Out SetStage");
+  return 1;
+}
+
+void cPlayScene::ClearPlayObjects() {
+  // Every object of the previous attempt goes: shots first (they point at their owners).
+  m_lShot.Clear();
+  g_lChara.Clear();
+  g_lItem.Clear();
+  m_nPlacedCharas = m_nPlacedItems = 0;
+  g_vPlayer.clear();
+  m_vDrawList.assign(8, cSideList());
+  m_vShotDrawList.assign(8, std::list<cShot*>());
+  ResetObjectLimitReports();
+}
+
+void cPlayScene::LoadWorkingStage() {
+  if (IsReplayPlayback()) {
+    const std::string path = g_StageData.m_strPath;
+    cStage scratch;
+    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  }
+  g_StageData.CopyHeaderFrom(g_StageInit);
+}
+
+void cPlayScene::SeedStageRandom() {
+  // The seed: the replay's own, or a new one from the clock that the recording keeps.
+  if (IsReplayPlayback()) {
+    m_nSeed = g_Replay.m_nSeed;
+    g_Replay.ResetPosition();
+  } else if (g_SystemData.m_bReplay) {
+    g_PrevReplaySaveData = g_ReplaySaveData;
+    g_ReplaySaveData = g_SaveData;
+    g_PrevReplay.CopyFrom(g_Replay);
+    g_Replay.Reset();
+    m_nSeed = static_cast<int32_t>(timeGetTime());
+    g_Replay.m_nSeed = m_nSeed;
+  }
+  CrtSrand(static_cast<unsigned int>(m_nSeed));
+}
+
+void cPlayScene::StartStageMusic(const cStage& st, int bFirst) {
+  if (bFirst) {
+    if (st.m_bKeepBgm && g_SaveData.m_nBgmPlaying == st.m_nBgm) {
+      if (st.m_nBgm == 0) PlayBgm(0, st.m_bBgmLoop);
+    } else {
+      PlayBgm(st.m_nBgm, st.m_bBgmLoop);
+    }
+  } else if (g_SaveData.m_nBgmPlaying != st.m_nBgm) {
+    PlayBgm(st.m_nBgm, st.m_bBgmLoop);
+  }
+  if (g_PlayShellLink.lpfnSetCurrentBgm) g_PlayShellLink.lpfnSetCurrentBgm(0);
+}
+
+cPlayer& cPlayScene::PlaceHero(const cStage& st, int heroIndex) {
+  m_nPlayers = 1;
+  g_vPlayer.clear();
+  g_vPlayer.emplace_back();
+  ErrorLog("A");
+  cCharaData heroDef = st.m_vPlacedChara.CheckedAt(static_cast<size_t>(heroIndex));
+  if (g_SaveData.m_bRestart) heroDef.m_byDirection = static_cast<uint8_t>(g_SaveData.m_nRestartDir ? 1 : 0);
+  int cx = CellX(heroDef, st);
+  int cy = CellY(heroDef, st);
+  cPlayer& hero = g_vPlayer[0];
+  hero.PlaceAtStageStart(m_nNextId++, heroDef, (cx + MAP_MARGIN) * CELL_DOTS + 16.0,
+                         (cy + MAP_MARGIN) * CELL_DOTS + 16.0, 0);
+  if (g_SaveData.m_bRestart) {
+    cx = std::clamp(g_SaveData.m_nRestartX, 0, std::max(st.m_nWidth - 1, 0));
+    cy = std::clamp(g_SaveData.m_nRestartY, 0, std::max(st.m_nHeight - 1, 0));
+  }
+  hero.SetBlock(cx, cy);
+  const int hdx = heroDef.GetGroupOffsetX(0, heroDef.m_byDirection);
+  const int hdy = heroDef.GetGroupOffsetY(0, heroDef.m_byDirection);
+  hero.m_dX += hdx;
+  hero.m_dFarX += hdx;
+  hero.m_dY += hdy;
+  hero.m_dFarY += hdy;
+  if (st.m_bCarryOver) g_SaveData.GetCarriedValues(0, &hero.m_nHp, &hero.m_nSp);
+  // The animation the hero shows while the stage starts (the start display sets it again).
+  hero.m_Anime.Set(hero.m_bFree ? 2 : 0, 1);
+  ErrorLog("B");
+  return hero;
+}
+
+void cPlayScene::CenterCameraOn(cPlayer& hero) {
+  // The camera on the middle of the hero's body, exactly where the camera's follow puts it
+  // once play runs.
+  m_ScrollX.m_dPos = hero.m_dX - VIEW_WIDTH / 2 + hero.m_nWidth / 2;
+  m_ScrollY.m_dPos = hero.m_dY - VIEW_HEIGHT / 2 + hero.m_nHeight / 2;
+  m_ScrollX.Clamp();
+  m_ScrollY.Clamp();
+  hero.CalcScreenRect();
+  // Every sight shape but "all of the screen" lays the mask over the frame, a sight of 0 too
+  // (then all dark): the mask is built for it here, so that the hero's drawing never lays the
+  // empty mask surface (filled with the opaque transparent colour) over the frame.
+  if (hero.m_Data.m_bySightShape != 0)
+    MakeSightMask(&g_SystemImage[IMAGE_SIGHT_MASK], &g_SystemImage[IMAGE_SIGHT_WINDOW]);
+}
+
+void cPlayScene::PlaceStageObjects(const cStage& st) {
+  // Characters, their drop items, then the items placed on their own.
+  cSafeVector<uint8_t> itemTaken(st.m_vPlacedItem.size(), 0);
+  for (const cCharaData& placement : st.m_vPlacedChara) {
+    if (placement.m_byControl != 1) continue;
+    const int32_t ref = static_cast<int32_t>(placement.m_dwHeadExtra);
+    const int px = placement.m_wHeadA;
+    const int py = placement.m_wHeadB;
+    if (ref < 0 || static_cast<size_t>(ref) >= st.m_vPlacedItem.size()) {
+      PlaceChara(px, py, placement, nullptr);
+      continue;
+    }
+    cItem drop;
+    drop.SetData(m_nNextDropId++, st.m_vPlacedItem[static_cast<size_t>(ref)], 1);
+    itemTaken[static_cast<size_t>(ref)] = 1;
+    PlaceChara(px, py, placement, &drop);
+  }
+  for (size_t i = 0; i < st.m_vPlacedItem.size(); ++i) {
+    if (itemTaken[i]) continue;
+    const cItemData& placement = st.m_vPlacedItem[i];
+    PlaceItem(placement.m_wHeadA, placement.m_wHeadB, placement);
+  }
+  m_nPlacedCharas = g_lChara.Stored();
+  m_nPlacedItems = g_lItem.Stored();
+  ErrorLog("11");
+  ErrorLog("12");
+  ErrorLog("C");
+  ErrorLog("D");
+}
+
+void cPlayScene::ResetStageState(cStage& st) {
+  // The windows, effects and pictures of the previous attempt.
+  for (cMessageWindow& window : m_lMessage) window.ReleaseSurface();
+  m_lMessage.clear();
+  m_lEffect.clear();
+  ClearPictures();
+  m_ScrEffect.Clear();
+  m_ScreenColor = cScreenColor();
+
+  m_vHitSchedule = BuildHitSchedule(st.m_nSubSteps, st.m_nHitChecks);
+  m_nStageResult = m_nStartCount = m_nStartCount2 = 0;
+  SetUpTime(st);
+  m_vRangeFlag.assign(60, 0);
+  m_nSubStep = m_nSubStepCount = 0;
+  g_SaveData.m_nStageScore = 0;
+  if (IsReplayPlayback() || (g_bTestPlay && g_bFreePlay)) g_SaveData.ClearTotals();
+  g_SaveData.MarkStageStart();
+
+  for (cInput& input : g_vInput) {
+    input.ClearHistory();
+    input.ResetLogs();
+  }
+  if (g_PlayShellLink.lpfnResetCursor) g_PlayShellLink.lpfnResetCursor();
+  EveryNCalls(0, 0);
+  for (cBgData& bg : st.m_vBg) bg.m_dOffsetX = bg.m_dOffsetY = 0;
+  // An 8-bit screen starts from the stage's palette, whatever a fade or a colour change left.
+  if (DDBpp == 8) {
+    std::memcpy(DDPaletteWork, DDPalette, sizeof DDPaletteWork);
+    if (lpDDPal) lpDDPal->SetEntries(0, 0, 256, DDPaletteWork);
+  }
+  if (g_PlayShellLink.lpfnSetFrameRate) g_PlayShellLink.lpfnSetFrameRate(st.m_nFps);
+}
+
+void cPlayScene::FireStageStart(cPlayer& hero) {
+  hero.LinkInitialTargets(nullptr);
+  g_lChara.ForEach([](cStageChara& c) { c.LinkInitialTargets(nullptr); });
+
+  // The stage-start event: a character that it made vanish goes, one it left without hit
+  // points is defeated.
+  const bool legacy = g_SystemData.m_bLegacy697 != 0;
+  if (!legacy) UpdateAppearance();
+  hero.FireEvent(TRIGGER_BEFORE_STAGE);
+  g_lChara.ForEach([&](cStageChara& c) {
+    if (!legacy && !c.m_bActive) return;
+    c.FireEvent(TRIGGER_BEFORE_STAGE);
+    if (c.m_bRemoveNow) {
+      EraseCharaNode(c);
+    } else if (c.m_nHp <= 0) {
+      DefeatChara(c, g_lChara);
+      EraseCharaNode(c);
+    }
+  });
+  SweepPlayLists();
 }
 
 void cPlayScene::ResetPlayCounters() {

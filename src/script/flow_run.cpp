@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "defs/flow.h"
 #include "engine/chara.h"
+#include "engine/flow_scope.h"
 #include "engine/play_scene.h"
 
 bool IsChainingMessage(const cFlowCmd& cmd) {
@@ -25,7 +26,7 @@ void cCmdState::Reset() {
 
 int cCmdState::Tick() {
   if (g_lpPlayScene) {
-    g_lpPlayScene->m_pCurCmd = this;
+    const cFlowScope scope = cFlowScope::Command(*this);
     if (g_lpPlayScene->m_pCurChara) g_lpPlayScene->m_pCurChara->ExecCommand(*this);
   }
   if (--m_nRemaining > 0) return 0;
@@ -63,17 +64,14 @@ void cFlowRun::Start(cChara& owner) {
 
   // Before the stage: the zero-time commands of kind 16 and up run at once, with the owner as
   // the subject; the context of whatever started this run is put back afterwards.
+  // The starting flag goes down, after the context is put back, however the start ends (a
+  // command may throw).
   m_bStarting = 1;
-  cChara* savedChara = nullptr;
-  cFlowRun* savedRun = nullptr;
-  cCmdState* savedCmd = nullptr;
-  if (g_lpPlayScene) {
-    savedChara = g_lpPlayScene->m_pCurChara;
-    savedRun = g_lpPlayScene->m_pCurRun;
-    savedCmd = g_lpPlayScene->m_pCurCmd;
-    g_lpPlayScene->m_pCurChara = &owner;
-    g_lpPlayScene->m_pCurRun = this;
-  }
+  struct cStarting {
+    int32_t& flag;
+    ~cStarting() { flag = 0; }
+  } starting{m_bStarting};
+  const cFlowScope scope = cFlowScope::StartingRun(owner, *this);
   m_bAbort = 0;
   for (size_t i = 0; i < m_vCmdState.size(); ++i) {
     cCmdState& s = m_vCmdState[i];
@@ -84,16 +82,10 @@ void cFlowRun::Start(cChara& owner) {
     s.m_bDone = 1;
   }
   Stop(owner);
-  if (g_lpPlayScene) {
-    g_lpPlayScene->m_pCurChara = savedChara;
-    g_lpPlayScene->m_pCurRun = savedRun;
-    g_lpPlayScene->m_pCurCmd = savedCmd;
-  }
-  m_bStarting = 0;
 }
 
 int cFlowRun::Step() {
-  if (g_lpPlayScene) g_lpPlayScene->m_pCurRun = this;
+  const cFlowScope scope = cFlowScope::Run(*this);
   m_bAbort = 0;
   if (m_vCmdState.empty()) return 1;
   for (int i = 0; m_nCurrent >= 0 && i <= m_nCurrent; ++i) {

@@ -1,6 +1,7 @@
 #include "script/flow_trigger.h"
 
 #include "engine/chara.h"
+#include "engine/flow_scope.h"
 #include "engine/play_scene.h"
 #include "project/global_data.h"
 #include "project/system_data.h"
@@ -77,14 +78,8 @@ bool PassesStartTests(cChara& chara, cFlowRun& run, cObject* lpPartner) {
 
 void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
   if (!g_lpPlayScene) return;
-  cPlayScene& scene = *g_lpPlayScene;
+  const cFlowScope scope = cFlowScope::Chara(chara);
   // A character none of whose runs has the trigger has nothing to test or mark: in a pile of
   // characters that touch each other thousands of times a frame, most events end here.
-  if (chara.m_nRunTriggers & TriggerBit(trigger)) {
-    scene.m_pCurChara = &chara;
-    StartRunsOf(chara, trigger, lpPartner, idFilter);
-  }
-  scene.m_pCurChara = nullptr;
-  scene.m_pCurRun = nullptr;
-  scene.m_pCurCmd = nullptr;
+  if (chara.m_nRunTriggers & TriggerBit(trigger)) StartRunsOf(chara, trigger, lpPartner, idFilter);
 }

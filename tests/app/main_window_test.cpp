@@ -16,6 +16,7 @@
 #include "app/window_placement.h"
 #include "draw/context.h"
 #include "draw/device_restore.h"
+#include "engine/play_scene.h"
 #include "app_fixture.h"
 #include "core/log.h"
 #include "core/shell_link.h"

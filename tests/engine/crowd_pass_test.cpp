@@ -18,10 +18,10 @@
 #include "defs/cmd_kind.h"
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
-#include "defs/key_history.h"
 #include "engine/play_digest.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
+#include "fixture/random_crowd.h"
 #include "platform/time.h"
 #include "play_scene_kit.h"
 #include "project/global_data.h"
@@ -55,53 +55,33 @@ cFlowCmd WaitCmd(int tenths) {
 // that fire now and then and summon two of the stage's entry 1 when they die; entry 1 of the
 // items warps the hero up.
 cStage MeleeStage(uint32_t seed, bool hitOnScreenOnly) {
-  std::mt19937 rng(seed);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  cStage s = fixture::Stage(40, 15);
-  fixture::Fill(s, fixture::Block(1), 0, 14, 39, 14);
+  fixture::cRandomCrowd crowd(seed);
+  cStage& s = crowd.Stage();
   s.m_bHitOnScreenOnly = hitOnScreenOnly ? 1 : 0;
-  s.m_nHitChecks = 0;
 
   // Shots flying in the direction of the angle, some cancelling others, some passing through
   // characters, some giving the warping item.
   auto shot = [&](int layer) {
-    cFlowCmd c = fixture::ShotCommand(CMD_SHOT, pick(1, 2));
+    cFlowCmd c = crowd.SprayShot(layer);
     cEdShot& d = *c.m_pShot;
-    d.m_sSpeed = static_cast<int16_t>(pick(10, 60));
-    d.m_sAngle = static_cast<int16_t>(pick(0, 359));
-    d.m_sAngleRandom = 40;
-    d.m_bOwnerLayer = layer == 0 ? 1 : 0;
-    d.m_byLayer = static_cast<uint8_t>(layer);
-    d.m_nPower = pick(0, 2);
-    d.m_cImpact = static_cast<int8_t>(pick(0, 3));
-    d.m_bPassChara = static_cast<uint8_t>(pick(0, 3) == 0);
-    d.m_bHitsShots = static_cast<uint8_t>(pick(0, 2) == 0);
-    d.m_byShotStrength = static_cast<uint8_t>(pick(0, 2));
-    if (pick(0, 5) == 0) {
+    d.m_bHitsShots = static_cast<uint8_t>(crowd.Pick(0, 2) == 0);
+    d.m_byShotStrength = static_cast<uint8_t>(crowd.Pick(0, 2));
+    if (crowd.Pick(0, 5) == 0) {
       d.m_byItemPalette = 2;  // the stage's palette
       d.m_sItem = 1;
     }
-    d.m_bLifetime = 1;
-    d.m_sLifetime = static_cast<int16_t>(pick(2, 8));
+    crowd.SetLifetime(c, 2, 8);
     return c;
   };
 
   cCharaData hero = fixture::Hero(1);
   hero.m_nMaxHp = 100000;
   hero.m_byLayer = 1;
-  cFlow fire = fixture::Flow(TRIGGER_ALWAYS, {shot(0), WaitCmd(1)});
-  cKeyList held;
-  held.m_vKeyState.CheckedAt(KEYPOS_BUTTON_1) = KEYSTATE_HELD;
-  held.m_bAnyLength = 1;
-  fire.m_vKeyList.push_back(held);
-  hero.m_vFlow.push_back(fire);
+  hero.m_vFlow.push_back(fixture::cRandomCrowd::WhileButtonHeld({shot(0), WaitCmd(1)}));
   fixture::Place(s, hero, 3, 13);
 
   // Entry 1: what a death summons, on the dying character's side.
-  cCharaData spawn = fixture::Chara(2);
-  spawn.m_byFlying = 1;
-  spawn.m_nMaxHp = 1;
-  spawn.m_nPower = 1;
+  cCharaData spawn = fixture::cRandomCrowd::Spawn();
   spawn.m_cImpact = 2;
   s.m_vChara.push_back(spawn);
   // Entry 1 of the items: warps the one who takes it two half blocks up.
@@ -111,23 +91,17 @@ cStage MeleeStage(uint32_t seed, bool hitOnScreenOnly) {
   for (int i = 0; i < 120; ++i) {
     cCharaData c = fixture::Chara(2);
     // One in three walks (falling onto the floor or onto block characters and riding them).
-    c.m_byFlying = static_cast<uint8_t>(pick(0, 2) != 0);
+    c.m_byFlying = static_cast<uint8_t>(crowd.Pick(0, 2) != 0);
     c.m_byActRange = 3;
     c.m_byLayer = static_cast<uint8_t>(2 + i % 4);
-    c.m_nMaxHp = pick(1, 3);
-    c.m_nPower = pick(0, 2);
-    c.m_cImpact = static_cast<int8_t>(pick(0, 4));
-    c.m_bBlockChara = static_cast<uint8_t>(pick(0, 9) == 0);
-    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
-    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(2, 8)), shot(c.m_byLayer)}));
-    c.m_vFlow.push_back(fixture::Flow(3, {summon}));
-    fixture::Place(s, c, pick(5, 38), pick(2, 13));
+    c.m_nMaxHp = crowd.Pick(1, 3);
+    c.m_nPower = crowd.Pick(0, 2);
+    c.m_cImpact = static_cast<int8_t>(crowd.Pick(0, 4));
+    c.m_bBlockChara = static_cast<uint8_t>(crowd.Pick(0, 9) == 0);
+    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(crowd.Pick(2, 8)), shot(c.m_byLayer)}));
+    crowd.PlaceMember(c, 5);
   }
-  s.m_nSpeedLevel = 1;
-  s.m_bShowStartBanner = 0;
-  s.m_bShowStageBanner = 0;
-  fixture::EncloseGrid(s);
-  return s;
+  return crowd.Finish();
 }
 
 struct MeleeRun {
@@ -162,7 +136,7 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
     t.Frames(1);
     AdvanceTestClock(16);
     run.digests.push_back(PlayStateDigest());
-    for (const playkit::FiredEvent& e : t.world.events) run.events = DigestBytes(run.events, &e, sizeof e);
+    for (const playkit::FiredEvent& e : t.world.events) run.events = Fnv1a64(run.events, &e, sizeof e);
     run.eventCount += t.world.events.size();
     t.world.events.clear();
     if (f == 1) run.summoned = -t.Scene().m_nNextId;

@@ -17,10 +17,11 @@
 
 #include "defs/cmd_kind.h"
 #include "defs/ed_shot.h"
-#include "defs/key_history.h"
+#include "engine/flow_scope.h"
 #include "engine/play_digest.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
+#include "fixture/random_crowd.h"
 #include "platform/time.h"
 #include "play_scene_kit.h"
 #include "project/global_data.h"
@@ -43,7 +44,7 @@ void ReferenceFire(cChara& chara, int trigger, cObject* lpPartner, int idFilter)
   cChara* partner = dynamic_cast<cChara*>(lpPartner);
   const int noLimit = g_SystemData.m_bLegacy525;
   const int earlyTest = g_SystemData.m_bLegacy744;
-  scene.m_pCurChara = &chara;
+  const cFlowScope scope = cFlowScope::Chara(chara);
   for (size_t i = 0; i < chara.m_vFlowRun.size(); ++i) {
     cFlowRun& run = chara.m_vFlowRun[i];
     if (!run.m_pFlow) continue;
@@ -77,9 +78,6 @@ void ReferenceFire(cChara& chara, int trigger, cObject* lpPartner, int idFilter)
     run.m_nStartDir = GetHeldDirection(g_vInput.CheckedAt(0));
     run.Start(chara);
   }
-  scene.m_pCurChara = nullptr;
-  scene.m_pCurRun = nullptr;
-  scene.m_pCurCmd = nullptr;
 }
 
 cFlowCmd WaitCmd(int tenths) {
@@ -117,54 +115,32 @@ cFlowCmd DeleteFlows(int id, int slot) {
   return c;
 }
 
-// The hero's flow that fires on its button.
-cFlow HeroFire(cFlowCmd shot) {
-  cFlow fire = fixture::Flow(TRIGGER_ALWAYS, {shot, WaitCmd(1)});
-  cKeyList held;
-  held.m_vKeyState.CheckedAt(KEYPOS_BUTTON_1) = KEYSTATE_HELD;
-  held.m_bAnyLength = 1;
-  fire.m_vKeyList.push_back(held);
-  return fire;
-}
-
 // The melee: the hero (layer 1) firing on its button with no flow for touches or hits at
 // first; 60 characters on layers 2 to 5 whose shots give the hero items that add flows of
 // touches, hits, damage and block contacts (ID A, B, C), delete them, or put back the hero's
 // first flows; the characters touch and hurt each other, delete their own flows of ID B when
 // touched, and those of ID B or C of the hero now and then; their deaths summon others.
 cStage MeleeStage(uint32_t seed) {
-  std::mt19937 rng(seed);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  cStage s = fixture::Stage(40, 15);
-  fixture::Fill(s, fixture::Block(1), 0, 14, 39, 14);
-  s.m_nHitChecks = 0;
+  fixture::cRandomCrowd crowd(seed);
+  cStage& s = crowd.Stage();
 
   auto shot = [&](int layer) {
-    cFlowCmd c = fixture::ShotCommand(CMD_SHOT, pick(1, 2));
+    cFlowCmd c = crowd.SprayShot(layer);
     cEdShot& d = *c.m_pShot;
-    d.m_sSpeed = static_cast<int16_t>(pick(10, 60));
-    d.m_sAngle = static_cast<int16_t>(pick(0, 359));
-    d.m_sAngleRandom = 40;
-    d.m_bOwnerLayer = layer == 0 ? 1 : 0;
-    d.m_byLayer = static_cast<uint8_t>(layer);
-    d.m_nPower = pick(0, 2);
-    d.m_cImpact = static_cast<int8_t>(pick(0, 3));
-    d.m_bPassChara = static_cast<uint8_t>(pick(0, 3) == 0);
-    if (layer != 0 && pick(0, 2) == 0) {
+    if (layer != 0 && crowd.Pick(0, 2) == 0) {
       // The stage's palette: item 1 (adding flows) three times in five, 2 and 3 once each.
-      const int item = pick(1, 5);
+      const int item = crowd.Pick(1, 5);
       d.m_byItemPalette = 2;
       d.m_sItem = static_cast<int16_t>(item <= 3 ? 1 : item - 2);
     }
-    d.m_bLifetime = 1;
-    d.m_sLifetime = static_cast<int16_t>(pick(2, 8));
+    crowd.SetLifetime(c, 2, 8);
     return c;
   };
 
   cCharaData hero = fixture::Hero(1);
   hero.m_nMaxHp = 1000000;
   hero.m_byLayer = 1;
-  const cFlow fire = HeroFire(shot(0));
+  const cFlow fire = fixture::cRandomCrowd::WhileButtonHeld({shot(0), WaitCmd(1)});
   hero.m_vFlow.push_back(fire);
   fixture::Place(s, hero, 20, 13);
 
@@ -187,37 +163,28 @@ cStage MeleeStage(uint32_t seed) {
   s.m_vItem.push_back(reset);
 
   // Entry 1: what a death summons.
-  cCharaData spawn = fixture::Chara(2);
-  spawn.m_byFlying = 1;
-  spawn.m_nMaxHp = 1;
-  spawn.m_nPower = 1;
+  cCharaData spawn = fixture::cRandomCrowd::Spawn();
   spawn.m_vFlow.push_back(IdFlow(TRIGGER_CHARA, {WaitCmd(1)}, B, true));
   s.m_vChara.push_back(spawn);
 
   for (int i = 0; i < 60; ++i) {
     cCharaData c = fixture::Chara(2);
-    c.m_byFlying = static_cast<uint8_t>(pick(0, 2) != 0);
+    c.m_byFlying = static_cast<uint8_t>(crowd.Pick(0, 2) != 0);
     c.m_byActRange = 3;
     c.m_byLayer = static_cast<uint8_t>(2 + i % 4);
-    c.m_nMaxHp = pick(2, 6);
-    c.m_nPower = pick(0, 2);
-    c.m_cImpact = static_cast<int8_t>(pick(0, 4));
-    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
-    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(2, 8)), shot(c.m_byLayer)}));
+    c.m_nMaxHp = crowd.Pick(2, 6);
+    c.m_nPower = crowd.Pick(0, 2);
+    c.m_cImpact = static_cast<int8_t>(crowd.Pick(0, 4));
+    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(crowd.Pick(2, 8)), shot(c.m_byLayer)}));
     // Touched: its own flows of ID B go at the end of its turn (this one among them).
     c.m_vFlow.push_back(IdFlow(TRIGGER_CHARA, {DeleteFlows(B, 0), WaitCmd(1)}, B, true));
     c.m_vFlow.push_back(IdFlow(TRIGGER_DAMAGE, {WaitCmd(1)}, B));
     c.m_vFlow.push_back(IdFlow(TRIGGER_IMPACT, {WaitCmd(1)}, C));
     // Hit by a shot: the hero (target slot 1 holds it) loses its flows of ID B or C at once.
-    c.m_vFlow.push_back(IdFlow(TRIGGER_SHOT, {DeleteFlows(pick(0, 1) ? B : C, 1), WaitCmd(3)}, 0));
-    c.m_vFlow.push_back(fixture::Flow(3, {summon}));
-    fixture::Place(s, c, pick(5, 38), pick(2, 13));
+    c.m_vFlow.push_back(IdFlow(TRIGGER_SHOT, {DeleteFlows(crowd.Pick(0, 1) ? B : C, 1), WaitCmd(3)}, 0));
+    crowd.PlaceMember(c, 5);
   }
-  s.m_nSpeedLevel = 1;
-  s.m_bShowStartBanner = 0;
-  s.m_bShowStageBanner = 0;
-  fixture::EncloseGrid(s);
-  return s;
+  return crowd.Finish();
 }
 
 // One firing and the runs it started: character, trigger, partner, value, then the run ids.
@@ -335,9 +302,7 @@ TEST(FlowEvents, AFiringPassedByClearsTheContext) {
   cStageChara& c = t.world.PlaceChara(def, 4, 4);
   g_lpfnFireEventEx = nullptr;
   cFlowRun* anyRun = &c.m_vFlowRun.CheckedAt(0);
-  t.Scene().m_pCurChara = &c;
-  t.Scene().m_pCurRun = anyRun;
-  t.Scene().m_pCurCmd = &anyRun->m_vCmdState.CheckedAt(0);
+  const cFlowScope outer = cFlowScope::Any(&c, anyRun, &anyRun->m_vCmdState.CheckedAt(0));
   c.FireEvent(TRIGGER_DAMAGE);
   EXPECT_EQ(t.Scene().m_pCurChara, nullptr);
   EXPECT_EQ(t.Scene().m_pCurRun, nullptr);

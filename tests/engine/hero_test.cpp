@@ -14,24 +14,13 @@
 
 namespace {
 
-class Hero : public ::testing::Test {
+// A 40 × 30 stage at two sub-steps per frame; the hero placed in the middle.
+class Hero : public playkit::StageTest {
  protected:
-  // A 40 × 30 stage at two sub-steps per frame.
-  void Build(void (*edit)(cStage&) = nullptr) {
-    cStage stage = fixture::Stage(40, 30);
-    stage.m_nSpeedLevel = 2;
-    if (edit) edit(stage);
-    world_.reset();
-    world_ = std::make_unique<playkit::PlayWorld>(stage);
-  }
+  Hero() : StageTest(40, 30, false) {}
   cPlayer& Place(int cellX = 20, int cellY = 15, void (*edit)(cCharaData&) = nullptr) {
-    cCharaData def = fixture::Hero();
-    if (edit) edit(def);
-    return world_->PlaceHero(def, cellX, cellY);
+    return PlaceHero(cellX, cellY, edit);
   }
-  cPlayScene& Scene() { return world_->scene; }
-
-  std::unique_ptr<playkit::PlayWorld> world_;
 };
 
 TEST_F(Hero, PlacementTakesBodyAndBoxesFromTheStage) {

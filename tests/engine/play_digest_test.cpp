@@ -32,16 +32,8 @@ namespace {
 
 using playscene::PlaySceneTest;
 
-// FNV-1a, one byte at a time, as its definition gives it, from the digest's own starting value
-// (which is not the published offset basis: the digests of recorded runs start from it).
-uint64_t Fnv1a(const std::string& text) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ULL;
-  }
-  return h;
-}
+// The digest's hash of a text: FNV-1a from the digests' own basis.
+uint64_t Fnv1a(const std::string& text) { return Fnv1a64(kDigestBasis, text); }
 
 double FromBits(uint64_t bits) {
   double d;
@@ -138,16 +130,14 @@ void ExpectDigestOfText(const char* when) {
   }
 }
 
-TEST(PlayDigest, TheHashOfBytesIsFnv1aAtEveryLength) {
-  std::mt19937 rng(11);
-  std::string bytes;
-  for (size_t n = 0; n < 40; ++n) {
-    EXPECT_EQ(DigestBytes(kDigestBasis, bytes.data(), bytes.size()), Fnv1a(bytes)) << n << " bytes";
-    bytes.push_back(static_cast<char>(rng()));
-  }
-  // Continued from a hash: the same as one run over both parts.
-  const std::string a = "hero id=0", b = " removed=1\n";
-  EXPECT_EQ(DigestBytes(DigestBytes(kDigestBasis, a.data(), a.size()), b.data(), b.size()), Fnv1a(a + b));
+// The digests' basis is the published one with its last digit dropped; the hash from it, worked
+// out by hand from the definition.
+TEST(PlayDigest, StartsFromThePublishedBasisWithItsLastDigitDropped) {
+  EXPECT_EQ(kDigestBasis, 1469598103934665603ULL);
+  EXPECT_EQ(kFnv1a64Basis, 14695981039346656037ULL);
+  EXPECT_EQ(Fnv1a(""), 0x14650fb0739d0383ULL);
+  EXPECT_EQ(Fnv1a("a"), 0x44bd8ad473cd9906ULL);
+  EXPECT_EQ(Fnv1a("hero id=0 removed=1\n"), 0x12fc7b749bcdd0cbULL);
 }
 
 TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {

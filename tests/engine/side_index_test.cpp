@@ -31,6 +31,7 @@
 #include "engine/side_index.h"
 #include "engine/side_list.h"
 #include "fixture/fixture.h"
+#include "fixture/random_crowd.h"
 #include "platform/time.h"
 #include "play_scene_kit.h"
 #include "project/global_data.h"
@@ -328,12 +329,10 @@ cFlowCmd Wait(int tenths) { return Cmd(CMD_WAIT, {}, tenths); }
 // aiming shots, makes its target 2 vanish now and then, and summons two when it dies. The stage
 // scrolls with the hero, or also by itself. The hero lasts, or dies and the stage starts again.
 cStage SearchCrowdStage(uint32_t seed, bool hitOnScreenOnly, bool autoScroll, bool heroDies) {
-  std::mt19937 rng(seed);
-  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  cStage s = fixture::Stage(40, 15);
-  fixture::Fill(s, fixture::Block(1), 0, 14, 39, 14);
+  fixture::cRandomCrowd crowd(seed);
+  auto pick = [&](int lo, int hi) { return crowd.Pick(lo, hi); };
+  cStage& s = crowd.Stage();
   s.m_bHitOnScreenOnly = hitOnScreenOnly ? 1 : 0;
-  s.m_nHitChecks = 0;
   if (autoScroll) {
     s.m_nScrollModeX = 1;
     s.m_nAutoSpeedX = 15;
@@ -405,12 +404,7 @@ cStage SearchCrowdStage(uint32_t seed, bool hitOnScreenOnly, bool autoScroll, bo
   hero.m_nMaxHp = 100000;
   hero.m_byInvincible = 1;
   hero.m_byLayer = 1;
-  cFlow fire = fixture::Flow(TRIGGER_ALWAYS, {aimingShot(1), aimingShot(1), Wait(1)});
-  cKeyList held;
-  held.m_vKeyState.CheckedAt(KEYPOS_BUTTON_1) = KEYSTATE_HELD;
-  held.m_bAnyLength = 1;
-  fire.m_vKeyList.push_back(held);
-  hero.m_vFlow.push_back(fire);
+  hero.m_vFlow.push_back(fixture::cRandomCrowd::WhileButtonHeld({aimingShot(1), aimingShot(1), Wait(1)}));
   // Stage variable 1 counted up every tenth: characters appear and go as it is even or odd.
   hero.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {Cmd(CMD_STATUS, {1, 1, 1, 0, 0, 1, 0, 1}), Wait(1)}));
   // Gone after 4 tenths (the stage starts again), or lasting.
@@ -418,10 +412,7 @@ cStage SearchCrowdStage(uint32_t seed, bool hitOnScreenOnly, bool autoScroll, bo
   fixture::Place(s, hero, 3, 13);
 
   // Entry 1: what a death summons, on the dying character's side: it searches too.
-  cCharaData spawn = fixture::Chara(2);
-  spawn.m_byFlying = 1;
-  spawn.m_nMaxHp = 1;
-  spawn.m_nPower = 1;
+  cCharaData spawn = fixture::cRandomCrowd::Spawn();
   spawn.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {search(2), move()}));
   s.m_vChara.push_back(spawn);
 
@@ -463,15 +454,9 @@ cStage SearchCrowdStage(uint32_t seed, bool hitOnScreenOnly, bool autoScroll, bo
     if (pick(0, 15) == 0) changes.push_back(Cmd(CMD_STATUS2, {2, 0, 0}));
     changes.push_back(Wait(pick(2, 6)));
     c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, changes));
-    const cFlowCmd summon = fixture::SpreadStageSummon(2, 1);
-    c.m_vFlow.push_back(fixture::Flow(3, {summon}));
-    fixture::Place(s, c, pick(4, 38), pick(2, 13));
+    crowd.PlaceMember(c, 4);
   }
-  s.m_nSpeedLevel = 1;
-  s.m_bShowStartBanner = 0;
-  s.m_bShowStageBanner = 0;
-  fixture::EncloseGrid(s);
-  return s;
+  return crowd.Finish();
 }
 
 struct CrowdRun {
@@ -513,7 +498,7 @@ CrowdRun PlayCrowd(const cStage& stage, bool walk, int frames) {
     t.Frames(1);
     AdvanceTestClock(16);
     run.digests.push_back(PlayStateDigest());
-    for (const playkit::FiredEvent& e : t.world.events) run.events = DigestBytes(run.events, &e, sizeof e);
+    for (const playkit::FiredEvent& e : t.world.events) run.events = Fnv1a64(run.events, &e, sizeof e);
     run.eventCount += t.world.events.size();
     t.world.events.clear();
     if (f == 1) run.summoned = -t.Scene().m_nNextId;

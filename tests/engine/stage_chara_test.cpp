@@ -12,27 +12,14 @@
 
 namespace {
 
-class StageChara : public ::testing::Test {
+// A 20 × 15 stage at two sub-steps per frame whose field edges enclose the map grid.
+class StageChara : public playkit::StageTest {
  protected:
-  // A 20 × 15 stage at two sub-steps per frame whose field edges enclose the map grid.
-  void SetUp() override { Build(nullptr); }
-  void Build(void (*edit)(cStage&)) {
-    cStage stage = fixture::Stage(20, 15);
-    stage.m_nSpeedLevel = 2;
-    stage.m_nScrollExtraX = (20 + 20) * 32 - 640;
-    stage.m_nScrollExtraY = (15 + 20) * 32 - 640;
-    if (edit) edit(stage);
-    world_.reset();
-    world_ = std::make_unique<playkit::PlayWorld>(stage);
-  }
+  StageChara() : StageTest(20, 15, true) {}
+  void SetUp() override { Build(); }
   cStageChara& Place(int x, int y, void (*edit)(cCharaData&) = nullptr, const cItem* drop = nullptr) {
-    cCharaData def = fixture::Chara(2);
-    if (edit) edit(def);
-    return world_->PlaceChara(def, x, y, drop);
+    return PlaceChara(x, y, edit, drop);
   }
-  cPlayScene& Scene() { return world_->scene; }
-
-  std::unique_ptr<playkit::PlayWorld> world_;
 };
 
 TEST_F(StageChara, PlacementTakesBodyAndBoxesFromTheStageSettings) {

@@ -11,6 +11,7 @@
 #include "core/frame_timing.h"
 #include "draw/draw.h"
 #include "draw/png_file.h"
+#include "engine/play_digest.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_draw.h"
@@ -592,15 +593,9 @@ uint32_t Word(int x, int y) {
   return x % 32 < 4 || y % 32 < 4 ? 0u : static_cast<uint32_t>(60 + (x / 32) * 18);
 }
 
+// The pixels' bytes, low byte first, hashed as the digests are.
 uint64_t Hash(const std::vector<DWORD>& pixels) {
-  uint64_t h = 1469598103934665603ull;
-  for (DWORD p : pixels) {
-    for (int k = 0; k < 4; ++k) {
-      h ^= (p >> (8 * k)) & 0xFFu;
-      h *= 1099511628211ull;
-    }
-  }
-  return h;
+  return Fnv1a64Words(kDigestBasis, pixels.data(), pixels.size());
 }
 
 }  // namespace frame

@@ -10,6 +10,7 @@
 #include "defs/ed_shot.h"
 #include "defs/flow_cmd.h"
 #include "fixture/fixture.h"
+#include "engine/flow_scope.h"
 #include "script/arrange.h"
 #include "script/cmd_dispatch.h"
 #include "script/cmd_param_def.h"
@@ -112,9 +113,7 @@ TEST_F(Arrange, KindsWithoutFieldsChangeNothing) {
 
 TEST_F(Arrange, FlowRunQueueAppliesInOrderAndEmpties) {
   cFlowRun run;
-  cPlayScene& scene = w.world.scene;
-  scene.m_pCurRun = &run;
-  scene.m_pCurChara = &me;
+  const cFlowScope context = cFlowScope::Any(&me, &run, nullptr);
   cFlowCmd arrange = Entry(33, 0, 1, 9, 1);
   ASSERT_NE(g_apfnCmdImpl[CMD_ARRANGE], nullptr);
   g_apfnCmdImpl[CMD_ARRANGE](me, arrange);
@@ -129,8 +128,6 @@ TEST_F(Arrange, FlowRunQueueAppliesInOrderAndEmpties) {
   EXPECT_TRUE(run.m_lArrange.empty());
   state.Reset();
   EXPECT_EQ(c.m_vParam[0], 22);
-  scene.m_pCurRun = nullptr;
-  scene.m_pCurChara = nullptr;
 }
 
 TEST_F(Arrange, ItemListEntriesWaitOnTheHero) {

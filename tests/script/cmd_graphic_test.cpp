@@ -6,6 +6,7 @@
 #include "fixture/fixture.h"
 #include "project/common_palette.h"
 #include "project/database.h"
+#include "engine/flow_scope.h"
 #include "script/cmd_dispatch.h"
 #include "script/cmd_graphic.h"
 #include "script/flow_run.h"
@@ -142,7 +143,7 @@ TEST_F(GraphicTest, PlayAnimGoesInFrontWithItsOwnerTag) {
   g_vAnimeSteps.assign(3, cSafeVector<AnimStep>{{0, 0, 1}, {-2, 0, 1}});
   g_vAnimeSteps[2] = {{4, 6, 0}, {-4, 0, 0}};
   // From an item command list (no current run): -1.
-  w.world.scene.m_pCurRun = nullptr;
+  ASSERT_EQ(w.world.scene.m_pCurRun, nullptr);
   Run(CMD_PLAY_ANIME, {2});
   ASSERT_EQ(me.m_lAnime.size(), 1u);
   EXPECT_EQ(me.m_lAnime.front().nFlowId, -1);
@@ -150,9 +151,10 @@ TEST_F(GraphicTest, PlayAnimGoesInFrontWithItsOwnerTag) {
   // From a flow run: its id; the newest is first.
   cFlowRun run;
   run.m_nRunId = 7;
-  w.world.scene.m_pCurRun = &run;
-  Run(CMD_PLAY_ANIME, {1});
-  w.world.scene.m_pCurRun = nullptr;
+  {
+    const cFlowScope context = cFlowScope::Run(run);
+    Run(CMD_PLAY_ANIME, {1});
+  }
   ASSERT_EQ(me.m_lAnime.size(), 2u);
   EXPECT_EQ(me.m_lAnime.front().nFlowId, 7);
   EXPECT_EQ(me.m_lAnime.back().nFlowId, -1);

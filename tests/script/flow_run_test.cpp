@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/flow_scope.h"
 #include "engine/play_scene.h"
 #include "script/flow_run.h"
 #include "script_kit.h"
@@ -214,9 +215,7 @@ TEST_P(FlowRunTest, StartMarksTheOwnersGroupAndKeepsTheCurrentContext) {
   cStageChara& other = w.world.AddChara(w.chara.m_Data, 5, 2);
   cFlowRun outer;
   cCmdState outerCmd;
-  g_lpPlayScene->m_pCurChara = &other;
-  g_lpPlayScene->m_pCurRun = &outer;
-  g_lpPlayScene->m_pCurCmd = &outerCmd;
+  const cFlowScope context = cFlowScope::Any(&other, &outer, &outerCmd);
   w.chara.m_vFlowRun[0].Start(w.chara);
   EXPECT_EQ(w.chara.m_vGroupRunning[3], 1);
   EXPECT_EQ(w.chara.m_vGroupStarted[3], 1);
@@ -225,6 +224,66 @@ TEST_P(FlowRunTest, StartMarksTheOwnersGroupAndKeepsTheCurrentContext) {
   EXPECT_EQ(g_lpPlayScene->m_pCurChara, &other);
   EXPECT_EQ(g_lpPlayScene->m_pCurRun, &outer);
   EXPECT_EQ(g_lpPlayScene->m_pCurCmd, &outerCmd);
+}
+
+// The flow context is put back as its scopes leave it on every way out of them: a step that
+// ends early, and a command that throws out of a start before the stage, out of a step and out
+// of the act's flows. A start that was left by an exception can start again.
+struct Thrown {};
+void ThrowingTick(cChara& chara, cCmdState& state) {
+  RecordTick(chara, state);
+  throw Thrown{};
+}
+void AbortingTick(cChara& chara, cCmdState& state) {
+  RecordTick(chara, state);
+  g_lpPlayScene->m_pCurRun->m_bAbort = 1;
+}
+
+TEST_P(FlowRunTest, TheFlowContextIsPutBackOnEveryWayOut) {
+  HandlerSwap op(CMD_FLOW_OPERATION, ThrowingTick);
+  HandlerSwap wait(CMD_WAIT, AbortingTick);
+  ScriptWorld w(k(), {Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_FLOW_OPERATION, 0, 1, "start")}),
+                      Flow(TRIGGER_NONE, {Cmd(CMD_FLOW_OPERATION, 2, 0, "step")}),
+                      Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 2, 0, "abort"), Cmd(CMD_WAIT, 2, 0, "never")})});
+  cStageChara& other = w.world.AddChara(w.chara.m_Data, 5, 2);
+  cFlowRun outer;
+  cCmdState outerCmd;
+  cPlayScene& scene = *g_lpPlayScene;
+  auto expectOuter = [&](const char* after) {
+    EXPECT_EQ(scene.m_pCurChara, &other) << after;
+    EXPECT_EQ(scene.m_pCurRun, &outer) << after;
+    EXPECT_EQ(scene.m_pCurCmd, &outerCmd) << after;
+  };
+  {
+    const cFlowScope context = cFlowScope::Any(&other, &outer, &outerCmd);
+    cFlowRun& starting = w.chara.m_vFlowRun[0];
+    EXPECT_THROW(starting.Start(w.chara), Thrown);
+    expectOuter("a start that threw");
+    EXPECT_THROW(starting.Start(w.chara), Thrown);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"start", "start"}));
+    expectOuter("a second start that threw");
+
+    // Steps under the other character (the subject the context names).
+    cFlowRun& aborting = w.chara.m_vFlowRun[2];
+    aborting.Start(w.chara);
+    EXPECT_EQ(aborting.Step(), 0);
+    expectOuter("a step that ended early");
+    cFlowRun& stepping = w.chara.m_vFlowRun[1];
+    stepping.Start(w.chara);
+    EXPECT_THROW(stepping.Step(), Thrown);
+    expectOuter("a step that threw");
+    EXPECT_EQ(Log(), (std::vector<std::string>{"start", "start", "abort", "step"}));
+
+    // The act's flows leave no context, however they end.
+    EXPECT_THROW(w.chara.StepFlowRuns(0), Thrown);
+    EXPECT_EQ(scene.m_pCurChara, nullptr);
+    EXPECT_EQ(scene.m_pCurRun, nullptr);
+    EXPECT_EQ(scene.m_pCurCmd, nullptr);
+  }
+  // The outermost scope found none.
+  EXPECT_EQ(scene.m_pCurChara, nullptr);
+  EXPECT_EQ(scene.m_pCurRun, nullptr);
+  EXPECT_EQ(scene.m_pCurCmd, nullptr);
 }
 
 TEST_P(FlowRunTest, ChainingMessageSetsTheChainFlag) {

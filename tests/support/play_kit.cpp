@@ -9,6 +9,7 @@
 #include "engine/flow_seam.h"
 #include "engine/map_grid.h"
 #include "engine/play_digest.h"
+#include "fixture/fixture.h"
 #include "platform/message.h"
 #include "project/global_data.h"
 #include "script/cmd_dispatch.h"
@@ -218,6 +219,28 @@ int ItemListRecorder::Record(cChara& chara, cFlowCmd& cmd) {
   g_listRecorder->taken.push_back(cmd.Param(0));
   if (g_listRecorder->result == 2) chara.m_nHp = 0;
   return 0;
+}
+
+void StageTest::Build(void (*edit)(cStage&)) {
+  cStage stage = fixture::Stage(width_, height_);
+  stage.m_nSpeedLevel = 2;
+  if (enclose_) fixture::EncloseGrid(stage);
+  if (edit) edit(stage);
+  // The old world goes first: one stage in play at a time.
+  world_.reset();
+  world_ = std::make_unique<PlayWorld>(stage);
+}
+
+cPlayer& StageTest::PlaceHero(int cellX, int cellY, void (*edit)(cCharaData&)) {
+  cCharaData def = fixture::Hero();
+  if (edit) edit(def);
+  return world_->PlaceHero(def, cellX, cellY);
+}
+
+cStageChara& StageTest::PlaceChara(int cellX, int cellY, void (*edit)(cCharaData&), const cItem* drop) {
+  cCharaData def = fixture::Chara(2);
+  if (edit) edit(def);
+  return world_->PlaceChara(def, cellX, cellY, drop);
 }
 
 }  // namespace playkit

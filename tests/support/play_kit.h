@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "engine/play_scene.h"
 #include "engine/player.h"
@@ -78,6 +81,25 @@ class PlayWorld {
   size_t savedInputCount_ = 0;
 };
 
+// A test of a stage in play: width × height cells at two sub-steps per frame (with the field's
+// edges around the whole map grid when `enclose`), which the test may edit before each Build
+// plays a new one; the hero and characters of the fixture builder placed by the engine's own
+// placements, each edited first when the test asks.
+class StageTest : public ::testing::Test {
+ protected:
+  StageTest(int width, int height, bool enclose) : width_(width), height_(height), enclose_(enclose) {}
+  void Build(void (*edit)(cStage&) = nullptr);
+  cPlayer& PlaceHero(int cellX, int cellY, void (*edit)(cCharaData&) = nullptr);
+  cStageChara& PlaceChara(int cellX, int cellY, void (*edit)(cCharaData&) = nullptr, const cItem* drop = nullptr);
+  cPlayScene& Scene() { return world_->scene; }
+
+  std::unique_ptr<PlayWorld> world_;
+
+ private:
+  int width_, height_;
+  bool enclose_;
+};
+
 // Records the requests sent to the main window (WM_USER and above: the sounds, the music)
 // while it lives; g_hWnd is its window.
 class WindowRequestRecorder {
@@ -130,7 +152,7 @@ class ItemListRecorder {
 // exactly (hexadecimal floating point), hit points, skill points, states and links by id, the
 // states of each character's flow runs, then the scroll axes and the time.
 std::string DescribePlay();
-// A 64-bit FNV-1a hash of DescribePlay.
+// The state digest (PlayStateDigest): FNV-1a of DescribePlay from the digests' basis.
 uint64_t PlayDigest();
 
 }  // namespace playkit

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/play_digest.h"
 #include "fixture/bmp8.h"
 #include "fixture/fixture.h"
 #include "headless_run.h"
@@ -145,15 +146,8 @@ TEST(PlayHeadlessProject, StagesUnderNamesOfAnyBytesAreTakenByTheirNamesWithoutT
 // The sample game written into and played from a folder whose path holds characters without a
 // code of code page 932: the same frames as in a plain folder, and the replay recorded there plays
 // them again.
-// FNV-1a from the digests' own starting value, one byte at a time, as its definition gives it.
-uint64_t Fnv1a(const std::string& bytes) {
-  uint64_t h = 1469598103934665603ULL;
-  for (unsigned char c : bytes) {
-    h ^= c;
-    h *= 1099511628211ULL;
-  }
-  return h;
-}
+// The digests' hash of a text: FNV-1a from their own basis.
+uint64_t Fnv1a(const std::string& bytes) { return Fnv1a64(kDigestBasis, bytes); }
 
 // Each frame's line gives the digest of that frame's state: the hash of the state text that
 // --describe prints after it, for the first frame, frames in the middle and the last one; the

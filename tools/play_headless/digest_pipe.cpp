@@ -56,7 +56,7 @@ void cDigestPipe::Work() {
       WritePlayStateMiddle(m_Text[1], m_nSplit);
     } else {
       uint64_t digest = kDigestBasis;
-      for (const std::string& part : m_Text) digest = DigestBytes(digest, part.data(), part.size());
+      for (const std::string& part : m_Text) digest = Fnv1a64(digest, part.data(), part.size());
       m_nDigest = digest;
     }
     lock.lock();

@@ -409,7 +409,7 @@ int main(int argc, char** argv) {
     // A frame's digest line (and its state text, when asked for) comes once the next frame has
     // played, or the run has ended.
     cDigestPipe digests([&](long frame, uint64_t digest, const std::string (&text)[3]) {
-      all = DigestBytes(all, &digest, sizeof digest);
+      all = Fnv1a64(all, &digest, sizeof digest);
       std::printf("%ld %016" PRIx64 "\n", frame, digest);
       if (frame == o.describe)
         for (const std::string& part : text) std::fwrite(part.data(), 1, part.size(), stdout);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <algorithm>
 
+#include "core/fnv_hash.h"
 #include "draw/draw.h"
 #include "platform/display.h"
 
@@ -230,13 +231,4 @@ void LayerSpritesDraw(int count) {
 
 void LayerSpritesClose() { DDEnd(); }
 
-uint64_t FrameHash(const LayerSceneFrame& frame) {
-  uint64_t h = 14695981039346656037ull;
-  for (uint32_t p : frame.argb) {
-    for (int k = 0; k < 4; ++k) {
-      h ^= (p >> (8 * k)) & 0xFF;
-      h *= 1099511628211ull;
-    }
-  }
-  return h;
-}
+uint64_t FrameHash(const LayerSceneFrame& frame) { return Fnv1a64Words(kFnv1a64Basis, frame.argb.data(), frame.argb.size()); }

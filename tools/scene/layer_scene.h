@@ -39,5 +39,5 @@ void LayerSpritesClose();
 bool OpenLayerScene(int bDirect3D, int bpp, const std::string& workDir);
 bool CloseLayerScene(int bDirect3D, bool show, LayerSceneFrame* frame);
 
-// FNV-1a over the frame's pixels.
+// FNV-1a over the frame's pixels, low byte first, from the published basis.
 uint64_t FrameHash(const LayerSceneFrame& frame);
