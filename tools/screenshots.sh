@@ -18,6 +18,10 @@ writer=$build/tests/app/write_test_project
 request=$build/tests/app/show_request
 xshot=$build/tests/e2e/x_shot
 headless=$build/tools/play_headless/play_headless
+# The programs it runs, brought up to date (tools/test.sh builds only what the tests run).
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake --build "$build" --target tessellwhirl write_test_project show_request x_shot play_headless sample_game_data
+fi
 for f in "$player" "$writer" "$request" "$xshot" "$headless"; do
   [ -x "$f" ] || { echo "screenshots: $f is missing; build first" >&2; exit 1; }
 done

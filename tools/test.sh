@@ -26,7 +26,8 @@ if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
 if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q '^TW_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
   cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTW_SANITIZE=ON -DTW_BENCH=ON
 fi
-cmake --build "$build" --parallel "$(nproc)"
+# The test programs and what they run; the developers' tools are left to a full build.
+cmake --build "$build" --parallel "$(nproc)" --target test_programs
 
 regex=""
 exclude=""

@@ -16,7 +16,7 @@ ScreenRequests g_req;
 
 namespace {
 
-LRESULT TestWindowProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
+LRESULT ScreenWindowProc(HWND, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_REQUEST_OPEN_STAGE:
       ++g_req.openStage;
@@ -49,7 +49,7 @@ void ScreenTest::SetUp() {
   env.dir().MakeDir("user_data/story");
   env.dir().MakeDir("user_data/challenge");
   g_req = ScreenRequests();
-  window = CreateWindowHandle(&TestWindowProc);
+  window = CreateWindowHandle(&ScreenWindowProc);
   oldWindow = g_hWnd;
   g_hWnd = window;
   ResetGlobals();

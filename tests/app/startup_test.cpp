@@ -106,18 +106,18 @@ TEST(ScreenMode, PresentByCopyAndDesktopDepth) {
 }
 
 // What the failure teller was told (the player writes it to standard error).
-std::vector<std::string> g_told;
-void Tell(const char* text) { g_told.push_back(text); }
+std::vector<std::string> g_startupTold;
+void TellStartup(const char* text) { g_startupTold.push_back(text); }
 
-// Tells the failure teller's lines to g_told while it lives.
+// Tells the failure teller's lines to g_startupTold while it lives.
 struct ToldLines {
   ToldLines() {
-    g_told.clear();
-    SetFailureTeller(&Tell);
+    g_startupTold.clear();
+    SetFailureTeller(&TellStartup);
   }
   ~ToldLines() {
     SetFailureTeller(nullptr);
-    g_told.clear();
+    g_startupTold.clear();
   }
 };
 
@@ -132,16 +132,16 @@ TEST(FreeStage, NewestNumberedVersionOrAReportLineAndAToldOne) {
     EXPECT_EQ(ResolveFreeStage(stage), 1) << named;
     EXPECT_EQ(stage, "data\\stg4\\free.stg4_010") << named;
   }
-  EXPECT_TRUE(g_told.empty());
+  EXPECT_TRUE(g_startupTold.empty());
   // A missing stage: the report log's line, and one line told, naming the file and why.
   std::string missing = "data\\stg4\\none.stg4";
   EXPECT_EQ(ResolveFreeStage(missing), 0);
   EXPECT_EQ(missing, "");
   EXPECT_NE(env.ReportText().find("「data\\stg4\\none.stg4」"), std::string::npos) << env.ReportText();
-  ASSERT_EQ(g_told, std::vector<std::string>{
+  ASSERT_EQ(g_startupTold, std::vector<std::string>{
                         "the stage file data\\stg4\\none.stg4 named at start cannot be played: No such file or directory"});
-  EXPECT_NE(("\n" + env.ReportText()).find("\n" + g_told[0] + "\n"), std::string::npos);
-  g_told.clear();
+  EXPECT_NE(("\n" + env.ReportText()).find("\n" + g_startupTold[0] + "\n"), std::string::npos);
+  g_startupTold.clear();
 
   // A stage named on the command line without a folder, whose first character ends in the byte
   // 0x5C (表: 0x95 0x5C): its newest numbered version in the game's folder.
@@ -150,7 +150,7 @@ TEST(FreeStage, NewestNumberedVersionOrAReportLineAndAToldOne) {
   TakeCommandLineStage("\x95\x5C.stg4", first);
   EXPECT_EQ(ResolveFreeStage(first), 1);
   EXPECT_EQ(first, "\x95\x5C.stg4_002");
-  EXPECT_TRUE(g_told.empty());
+  EXPECT_TRUE(g_startupTold.empty());
 
   // An unnumbered file is played as named.
   ASSERT_TRUE(appfixture::WriteText(env.dir() / "game/plain.stg4", "x"));

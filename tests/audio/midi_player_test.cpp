@@ -20,8 +20,8 @@
 
 namespace {
 
-std::string Be16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
-std::string Be32(uint32_t v) { return Be16(v >> 16) + Be16(v & 0xFFFF); }
+std::string BigEndian16(unsigned v) { return {static_cast<char>(v >> 8), static_cast<char>(v)}; }
+std::string BigEndian32(uint32_t v) { return BigEndian16(v >> 16) + BigEndian16(v & 0xFFFF); }
 std::string VarLen(DWORD v) {
   BYTE b[4];
   int n = WriteVarLen(b, v);
@@ -50,7 +50,7 @@ class MidiBuilder {
   }
   std::string File(DWORD endDelta = 0) const {
     std::string t = track_ + VarLen(endDelta) + std::string("\xFF\x2F\x00", 3);
-    return "MThd" + Be32(6) + Be16(0) + Be16(1) + Be16(division_) + "MTrk" + Be32(static_cast<uint32_t>(t.size())) + t;
+    return "MThd" + BigEndian32(6) + BigEndian16(0) + BigEndian16(1) + BigEndian16(division_) + "MTrk" + BigEndian32(static_cast<uint32_t>(t.size())) + t;
   }
 
  private:

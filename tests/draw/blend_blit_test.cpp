@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr DWORD R565(DWORD r, DWORD g, DWORD b) { return r << 11 | g << 5 | b; }
-constexpr DWORD T555(DWORD r, DWORD g, DWORD b) { return 0x8000 | r << 10 | g << 5 | b; }
 
 struct MixCase {
   const char* path;

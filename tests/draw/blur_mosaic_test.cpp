@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD R565(DWORD r, DWORD g, DWORD b) { return r << 11 | g << 5 | b; }
-constexpr DWORD T555(DWORD r, DWORD g, DWORD b) { return 0x8000 | r << 10 | g << 5 | b; }
 
 // A pixel of the mode holding the blue value b (Direct3D opaque; DirectDraw 32 with a fourth
 // byte of its own).

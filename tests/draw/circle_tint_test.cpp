@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr DWORD R565(DWORD r, DWORD g, DWORD b) { return r << 11 | g << 5 | b; }
 
 // Rows of '#' (drawn) and '.' of a 14 × 14 destination around its centre (7, 7).
 std::vector<std::string> Rows(DWORD bg, const std::vector<DWORD>& px) {

@@ -6,6 +6,10 @@
 
 #include "draw_fixture.h"
 
+// A 16-bit pixel value from its channels: 5-6-5, and 5-5-5 with the top bit set.
+constexpr DWORD R565(DWORD r, DWORD g, DWORD b) { return r << 11 | g << 5 | b; }
+constexpr DWORD T555(DWORD r, DWORD g, DWORD b) { return 0x8000 | r << 10 | g << 5 | b; }
+
 // The five modes the effects run in.
 struct DrawMode {
   const char* name;

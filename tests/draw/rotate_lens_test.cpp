@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD R565(DWORD r, DWORD g, DWORD b) { return r << 11 | g << 5 | b; }
-constexpr DWORD T555(DWORD r, DWORD g, DWORD b) { return 0x8000 | r << 10 | g << 5 | b; }
 
 // 1..9 in a 3 × 3 block at (sx, sy), with the mode's opaque bits.
 void Nine(EffectTest*, DDSURFACEDATA* sd, int sx, int sy, DWORD opaque) {

@@ -10,14 +10,14 @@
 
 namespace {
 
-struct Mode {
+struct SetupMode {
   const char* name;
   int d3d;
   int bpp;
   int window;
 };
 
-const Mode kModes[] = {
+const SetupMode kSetupModes[] = {
     {"Direct3D 32 window", 1, 32, 1}, {"Direct3D 32 full screen", 1, 32, 0}, {"Direct3D 16 window", 1, 16, 1},
     {"Direct3D 16 full screen", 1, 16, 0}, {"DirectDraw 8", 0, 8, 0},        {"DirectDraw 16", 0, 16, 0},
     {"DirectDraw 32", 0, 32, 0},           {"DirectDraw 32 window", 0, 32, 1},
@@ -54,7 +54,7 @@ void ExpectLayerClosed() {
   }
 }
 
-void ExpectDirect3DContext(const Mode& m) {
+void ExpectDirect3DContext(const SetupMode& m) {
   ASSERT_NE(lpDTCon, nullptr);
   const DTCONTEXT& c = *lpDTCon;
   const D3DFORMAT back = m.bpp == 32 ? D3DFMT_X8R8G8B8 : (m.window ? D3DFMT_A1R5G5B5 : D3DFMT_R5G6B5);
@@ -103,7 +103,7 @@ void ExpectDirect3DContext(const Mode& m) {
   EXPECT_EQ(g_lpfnDDUsingDirect3D(), 1);
 }
 
-void ExpectDirectDrawContext(const Mode& m) {
+void ExpectDirectDrawContext(const SetupMode& m) {
   ASSERT_NE(lpDDCon, nullptr);
   EXPECT_EQ(lpDTCon, nullptr);
   ASSERT_NE(PrimarySD.lpDDObj, nullptr);
@@ -126,7 +126,7 @@ void ExpectDirectDrawContext(const Mode& m) {
 // shutdown that leaves nothing behind.
 TEST_F(DrawTest, EachBackEndAndDepthDrawsAFrameAndShutsDown) {
   const std::string sheet = SheetBmp();
-  for (const Mode& m : kModes) {
+  for (const SetupMode& m : kSetupModes) {
     SCOPED_TRACE(m.name);
     ASSERT_TRUE(Init(m.d3d, m.bpp, m.window));
     EXPECT_EQ(DDInitDone, 1);

@@ -27,18 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Title menu row of the sample game's free play.
-constexpr int kRowFreePlay = 3;
-constexpr uint32_t kWhite = 0xFFFFFF;
-
-// The hero's shirt (the sample's red, 220 40 40) at its standing place at the stage's start.
-bool HeroAtStart(const Shot& shot) {
-  if (shot.w != 640 || shot.h != 480) return false;
-  int n = 0;
-  for (int y = 360; y < 416; ++y)
-    for (int x = 20; x < 80; ++x) n += (shot.At(x, y) & 0xFFFFFF) == 0xDC2828;
-  return n >= 10;
-}
+constexpr uint32_t kPaper = 0xFFFFFF;
 
 // The row of the title menu the star cursor is on (column x 176, rows 32 pixels high from
 // y 240); -1 when none shows it.
@@ -189,7 +178,7 @@ TEST_F(ModalBox, TheFreePlayDialogsBoxesAreDrawnAnsweredAndEndWithTheProgram) {
   // The list has the focus: Tab takes it to the name field.
   Tap("Tab");
   ASSERT_EQ(display_.Xdotool({"type", "nosuch.stg4_000"}), 0);
-  ASSERT_NE(TextIn(dialog, "nosuch.stg4_000", kWhite).first, -1) << "the name field does not show the name";
+  ASSERT_NE(TextIn(dialog, "nosuch.stg4_000", kPaper).first, -1) << "the name field does not show the name";
 
   const std::string notFound = "ファイルが見つかりません。";
   for (const char* how : {"Return", "space", "Escape", "Tab space", "click"}) {
@@ -206,11 +195,11 @@ TEST_F(ModalBox, TheFreePlayDialogsBoxesAreDrawnAnsweredAndEndWithTheProgram) {
       Tap(how);
     }
     BackToTheDialog(box, dialog, how);
-    EXPECT_NE(TextIn(dialog, "nosuch.stg4_000", kWhite).first, -1) << how << ": the name field lost the name";
+    EXPECT_NE(TextIn(dialog, "nosuch.stg4_000", kPaper).first, -1) << how << ": the name field lost the name";
   }
 
   // [..], [old_ver], c01-1 .. c04-1, pipe.stg4_000: its row, double clicked.
-  const std::pair<int, int> pipe = TextIn(dialog, "pipe.stg4_000", kWhite);
+  const std::pair<int, int> pipe = TextIn(dialog, "pipe.stg4_000", kPaper);
   ASSERT_NE(pipe.first, -1) << "the list does not show the FIFO";
   const std::string notAFile = "ファイルではありません。";
   ClickAt(dialog, pipe.first + 10, pipe.second + 6, 2);
@@ -241,7 +230,7 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
   for (const char* key : {"Down", "Down", "Return"}) Tap(key);  // [..], [old_ver], c01-1.stg4_000
   ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(10000)));
   display_.Focus(window_);
-  ASSERT_TRUE(WaitShot(window_, HeroAtStart, 30000)) << "the stage is not drawn";
+  ASSERT_TRUE(WaitShot(window_, SampleHeroAtStart, 30000)) << "the stage is not drawn";
 
   const std::string question = "上書きしますか？";
   dialog = HoldForWindow("F1");
@@ -249,7 +238,7 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
   // The proposal is selected: "keep" replaces it, and the replay's extension is added. The name
   // shows twice: in the field and at the start of the list's row of the file.
   ASSERT_EQ(display_.Xdotool({"type", "keep"}), 0);
-  ASSERT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1) << "the name field does not show the name";
+  ASSERT_NE(TextIn(dialog, "keep", kPaper, 2).first, -1) << "the name field does not show the name";
   unsigned long box = BoxAfter("Return", dialog, question);
   ASSERT_NE(box, 0u);
   Tap("Escape");
@@ -258,7 +247,7 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
   Tap("Tab");
   Tap("space");
   BackToTheDialog(box, dialog, "Tab and Space");
-  EXPECT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1) << "the name field lost the name";
+  EXPECT_NE(TextIn(dialog, "keep", kPaper, 2).first, -1) << "the name field lost the name";
   EXPECT_EQ(ReadFileBytes(replay), "an older replay") << "No replaced the file";
 
   box = BoxAfter("Return", dialog, question);
@@ -273,12 +262,12 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
                       LoadStretchedMs(10000), 20))
       << "Yes did not replace the file";
   display_.Focus(window_);
-  EXPECT_TRUE(WaitShot(window_, HeroAtStart, 10000)) << "the play does not go on";
+  EXPECT_TRUE(WaitShot(window_, SampleHeroAtStart, 10000)) << "the play does not go on";
 
   dialog = HoldForWindow("F1");
   ASSERT_NE(dialog, 0u) << "no second save dialog";
   ASSERT_EQ(display_.Xdotool({"type", "keep"}), 0);
-  ASSERT_NE(TextIn(dialog, "keep", kWhite, 2).first, -1);
+  ASSERT_NE(TextIn(dialog, "keep", kPaper, 2).first, -1);
   box = BoxAfter("Return", dialog, question);
   ASSERT_NE(box, 0u);
   const CloseClock close;
@@ -290,7 +279,7 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
 // 4,000 presses of z typed at once in play, then SIGTERM: the close is not held behind the keys.
 TEST_F(ModalBox, AFloodOfKeysDoesNotHoldTheClose) {
   ASSERT_NO_FATAL_FAILURE(StartPlayer("data\\stg4\\c01-1.stg4_000"));
-  ASSERT_TRUE(WaitShot(window_, HeroAtStart, 60000)) << "the stage is not drawn\n" << player_->Output();
+  ASSERT_TRUE(WaitShot(window_, SampleHeroAtStart, 60000)) << "the stage is not drawn\n" << player_->Output();
   ASSERT_EQ(display_.Xdotool({"type", "--delay", "0", std::string(4000, 'z')}), 0);
   const CloseClock close;
   kill(player_->Pid(), SIGTERM);

@@ -38,10 +38,6 @@ namespace fs = std::filesystem;
 namespace {
 
 
-// Title menu rows of the sample game (every entry enabled, in kind order).
-constexpr int kRowFreePlay = 3;
-constexpr int kRowReplay = 4;
-constexpr int kRowOptions = 5;
 
 // An 8-bit BMP of the sample game, read by hand: the colour of each pixel.
 struct Picture {

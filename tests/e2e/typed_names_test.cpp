@@ -28,10 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Title menu rows of the sample game, and the options screen's row of the ranking name.
-constexpr int kRowFreePlay = 3;
-constexpr int kRowReplay = 4;
-constexpr int kRowOptions = 5;
+// The options screen's row of the ranking name.
 constexpr int kOptionsRowName = 4;
 
 const char* const kRep = reinterpret_cast<const char*>(u8"rép");
@@ -80,15 +77,6 @@ int RedPixels(const Shot& shot) {
     n += r > 180 && g < 100 && b < 100;
   }
   return n;
-}
-
-// The hero's shirt (the sample's red, 220 40 40) at its standing place at the stage's start.
-bool HeroAtStart(const Shot& shot) {
-  if (shot.w != 640 || shot.h != 480) return false;
-  int n = 0;
-  for (int y = 360; y < 416; ++y)
-    for (int x = 20; x < 80; ++x) n += (shot.At(x, y) & 0xFFFFFF) == 0xDC2828;
-  return n >= 10;
 }
 
 // The bells rung on the display, as the X keyboard extension tells them to a client that asks.
@@ -261,7 +249,7 @@ TEST_F(TypedNames, AReplayNamedWithACharacterWithoutACodeIsWrittenListedAndPlaye
   for (const char* key : {"Down", "Down", "Return"}) Tap(key);  // [..], [old_ver], c01-1.stg4_000
   ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
   display_.Focus(window_);
-  ASSERT_TRUE(WaitShot(window_, HeroAtStart, 30000)) << "the stage is not drawn";
+  ASSERT_TRUE(WaitShot(window_, SampleHeroAtStart, 30000)) << "the stage is not drawn";
 
   ASSERT_TRUE(ReplayFiles().empty());
   display_.Xdotool({"keydown", "F1"});
@@ -293,7 +281,7 @@ TEST_F(TypedNames, AReplayNamedWithACharacterWithoutACodeIsWrittenListedAndPlaye
   for (const char* key : {"Down", "Return"}) Tap(key);
   ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(5000)));
   display_.Focus(window_);
-  EXPECT_TRUE(WaitShot(window_, HeroAtStart, 30000)) << "the replay did not start";
+  EXPECT_TRUE(WaitShot(window_, SampleHeroAtStart, 30000)) << "the replay did not start";
   CloseAndExpectCleanExit();
 }
 

@@ -126,3 +126,11 @@ std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::str
     }
   return found;
 }
+
+bool SampleHeroAtStart(const Shot& shot) {
+  if (shot.w != 640 || shot.h != 480) return false;
+  int n = 0;
+  for (int y = 360; y < 416; ++y)
+    for (int x = 20; x < 80; ++x) n += (shot.At(x, y) & 0xFFFFFF) == 0xDC2828;
+  return n >= 10;
+}

@@ -39,6 +39,15 @@ class Player {
   pid_t pid_ = -1;
 };
 
+// Title menu rows of the sample game (every entry enabled, in kind order).
+constexpr int kRowFreePlay = 3;
+constexpr int kRowReplay = 4;
+constexpr int kRowOptions = 5;
+
+// Whether the sample's hero stands at its place at the stage's start: its shirt (the sample's
+// red, 220 40 40) in a 640 x 480 shot.
+bool SampleHeroAtStart(const Shot& shot);
+
 // Starts the virtual display of a test of the player in a real window. Without Xvfb the test is
 // skipped; without xdotool, or when the display does not come up, it fails. The caller returns
 // then (IsSkipped, HasFatalFailure).

@@ -41,7 +41,7 @@ double FromBits(uint64_t bits) {
   return d;
 }
 
-cFlowCmd WaitCmd(int tenths) {
+cFlowCmd WaitCommand(int tenths) {
   cFlowCmd cmd = fixture::Command(CMD_WAIT);
   cmd.m_sTime = static_cast<int16_t>(tenths);
   return cmd;
@@ -101,7 +101,7 @@ cStage BusyStage(int charas, int width) {
     shot.m_pShot->m_bLifetime = 1;
     shot.m_pShot->m_sLifetime = static_cast<int16_t>(pick(2, 6));
     const cFlowCmd summon = fixture::StageSummon(2, 1);
-    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCmd(pick(1, 4)), shot, WaitCmd(2)}));
+    c.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, {WaitCommand(pick(1, 4)), shot, WaitCommand(2)}));
     c.m_vFlow.push_back(fixture::Flow(3, {summon}));
     fixture::Place(s, c, pick(4, width - 2), pick(2, 13));
   }
@@ -205,7 +205,7 @@ TEST(PlayDigest, IsTheHashOfTheTextOnABigStage) {
   cStage stage = BusyStage(1500, 100);
   cCharaData longFlow = fixture::Chara(2);
   longFlow.m_byFlying = 1;
-  longFlow.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, std::vector<cFlowCmd>(6000, WaitCmd(1))));
+  longFlow.m_vFlow.push_back(fixture::Flow(TRIGGER_ALWAYS, std::vector<cFlowCmd>(6000, WaitCommand(1))));
   fixture::Place(stage, longFlow, 3, 3);
   PlaySceneTest t(stage);
   t.Scene().m_nSeed = 9;

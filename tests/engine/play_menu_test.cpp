@@ -14,7 +14,7 @@ namespace {
 
 using playscene::PlaySceneTest;
 
-cStage FloorStage() {
+cStage MenuFloorStage() {
   cStage s = fixture::Stage(20, 15);
   fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
   fixture::Place(s, fixture::Hero(2), 2, 13);
@@ -63,7 +63,7 @@ void MenuFrame(PlaySceneTest& t, WORD buttons, WORD dirs = 0) {
 }
 
 struct MenuTest : ::testing::Test {
-  PlaySceneTest t{FloorStage()};
+  PlaySceneTest t{MenuFloorStage()};
   void SetUp() override {
     t.Frames(1);
     t.Scene().m_nState = 3;

@@ -20,7 +20,7 @@ namespace {
 
 using playscene::PlaySceneTest;
 
-constexpr double kMargin = 320;
+constexpr double kMarginDots = 320;
 
 cFlowCmd Command(int kind, int time) {
   cFlowCmd c;
@@ -96,7 +96,7 @@ TEST(EnemyScenario, AGroundTurnWalkerTurnsBackAtBothEdgesOfItsPlatform) {
   cStageChara* walker = play.walker;
   // The body, 16 × 24 on the bottom of cell (7, 13): x 7 × 32 + 8 + 0.5 = 232.5, far x
   // x + 15, bottom 13 × 32 + 31 = 447, so the row under the feet is ⌊(447 + 1.1) / 32⌋ = 14.
-  ASSERT_EQ(walker->m_dX, kMargin + 232.5);
+  ASSERT_EQ(walker->m_dX, kMarginDots + 232.5);
   EXPECT_EQ(walker->m_nDir, 1);
   // Each frame the walk's tick (in the character's act) sets 1 dot in the facing's direction
   // from the position the frame starts with, then the horizontal step moves it. The tick of
@@ -118,11 +118,11 @@ TEST(EnemyScenario, AGroundTurnWalkerTurnsBackAtBothEdgesOfItsPlatform) {
   };
   for (const Point& p : trace) {
     play.To(p.frame);
-    EXPECT_EQ(walker->m_dX, kMargin + p.x) << "frame " << p.frame;
+    EXPECT_EQ(walker->m_dX, kMarginDots + p.x) << "frame " << p.frame;
     EXPECT_EQ(walker->m_nDir, p.dir) << "frame " << p.frame;
     // Standing, the body sinks by the gravity (0.4 a frame) into its cell's last dot row and is
     // put back: its bottom stays within the dot row 447.
-    EXPECT_EQ(static_cast<int>(walker->m_dFarY), kMargin + 447) << "frame " << p.frame << ": on the platform";
+    EXPECT_EQ(static_cast<int>(walker->m_dFarY), kMarginDots + 447) << "frame " << p.frame << ": on the platform";
   }
 }
 
@@ -159,17 +159,17 @@ TEST(EnemyScenario, AWalkerTurnsAtWallsJumpsAndFires) {
   cStageChara* walker = play.walker;
   auto shotXs = [&] {
     std::vector<double> xs;
-    play.t.Scene().m_lShot.ForEach([&](cShot& sh) { xs.push_back(sh.m_dX - kMargin); });
+    play.t.Scene().m_lShot.ForEach([&](cShot& sh) { xs.push_back(sh.m_dX - kMarginDots); });
     return xs;
   };
   // Walking right from x 232.5 (x = 232.5 + n after frame n), the right edge x + 15 enters the
   // wall's column 12 (384) on frame 137 (x 369.5, right edge 384.5): it is put back by
   // (384 & 31) + 1 = 1 to 368.5, and the wall at its right fires the side event.
   play.To(136);
-  EXPECT_EQ(walker->m_dX, kMargin + 368.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 368.5);
   EXPECT_TRUE(shotXs().empty());
   play.To(137);
-  EXPECT_EQ(walker->m_dX, kMargin + 368.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 368.5);
   EXPECT_EQ(walker->m_nDir, 1);
   const double y0 = walker->m_dY;
   const double h = walker->m_dFarY - walker->m_dY;
@@ -199,7 +199,7 @@ TEST(EnemyScenario, AWalkerTurnsAtWallsJumpsAndFires) {
     if (airborne) {
       EXPECT_NEAR(walker->m_dY, y, 1e-9) << "frame " << n;
     }
-    EXPECT_EQ(walker->m_dX, kMargin + 367.5 - (n - 138)) << "frame " << n;
+    EXPECT_EQ(walker->m_dX, kMarginDots + 367.5 - (n - 138)) << "frame " << n;
     EXPECT_EQ(walker->m_nDir, 0) << "frame " << n;
     if (n <= 170) {
       ASSERT_EQ(shotXs().size(), 1u) << "frame " << n;
@@ -210,24 +210,24 @@ TEST(EnemyScenario, AWalkerTurnsAtWallsJumpsAndFires) {
   // By frame 180 the shot (left 362 − 6 × 42 = 110) stands inside the wall's column 3 (96..127)
   // and has been taken off by the map.
   EXPECT_TRUE(shotXs().empty());
-  EXPECT_EQ(static_cast<int>(walker->m_dFarY), kMargin + 447) << "landed on the floor";
+  EXPECT_EQ(static_cast<int>(walker->m_dFarY), kMarginDots + 447) << "landed on the floor";
   // Walking left (367.5 − (n − 138) after frame n: 129.5 after frame 376, 128.5 after 377),
   // the left edge enters the wall's column 3 (its last dot 127) on frame 378 (127.5): it is
   // put forward by 32 − (127 & 31) = 1 to 128.5. Frame 379 turns it right and jumps again:
   // 129.5, then 129.5 + (n − 379).
   play.To(376);
-  EXPECT_EQ(walker->m_dX, kMargin + 129.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 129.5);
   play.To(377);
-  EXPECT_EQ(walker->m_dX, kMargin + 128.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 128.5);
   play.To(378);
-  EXPECT_EQ(walker->m_dX, kMargin + 128.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 128.5);
   EXPECT_EQ(walker->m_nDir, 0);
   play.To(379);
-  EXPECT_EQ(walker->m_dX, kMargin + 129.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 129.5);
   EXPECT_EQ(walker->m_nDir, 1);
   EXPECT_LT(walker->m_dY, y0) << "jumping again";
   play.To(400);
-  EXPECT_EQ(walker->m_dX, kMargin + 150.5);
+  EXPECT_EQ(walker->m_dX, kMarginDots + 150.5);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr DWORD kBack = 1;
+constexpr DWORD kClearColour = 1;
 constexpr DWORD kInk = 5;
 constexpr DWORD kOther = 7;
 
@@ -26,7 +26,7 @@ class ShotDrawTest : public DrawTest {
     savedDb_ = g_Database;
     ASSERT_TRUE(Init(0, 8, 0));
     Make(&dst_, 640, 480, 0);
-    DDClearSurface(&dst_, kBack);
+    DDClearSurface(&dst_, kClearColour);
   }
   void TearDown() override {
     for (DDSURFACEDATA* sd : made_) DDReleaseSurface(sd);
@@ -55,7 +55,7 @@ class ShotDrawTest : public DrawTest {
     return n;
   }
   // Everything on screen that is not the background.
-  int Drawn() { return 640 * 480 - Count(0, 0, 640, 480, kBack); }
+  int Drawn() { return 640 * 480 - Count(0, 0, 640, 480, kClearColour); }
   static void Place(cShot& s, int zoom, int w, int h) {
     s.m_Shot.m_byZoom = static_cast<uint8_t>(zoom);
     s.m_nBaseGraphicW = w;
@@ -86,7 +86,7 @@ TEST_F(ShotDrawTest, ShotCellFromGraphicPatternAndFacing) {
     DDClearSurface(&g_SystemImage[20], kOther);
     DDClearSurface(&g_SystemImage[21], kOther);
     InkSheet(&g_SystemImage[k.image], k.sx, k.sy, 16, 16);
-    DDClearSurface(&dst_, kBack);
+    DDClearSurface(&dst_, kClearColour);
     cShot s;
     s.m_nGraphic = k.graphic;
     s.m_nDir = k.dir;
@@ -97,7 +97,7 @@ TEST_F(ShotDrawTest, ShotCellFromGraphicPatternAndFacing) {
     s.Draw(&dst_, 1);
     // The right half of the cell is ink; its transparent left half leaves the background.
     EXPECT_EQ(Count(108, 50, 8, 16, kInk), 128) << k.graphic << "/" << k.dir;
-    EXPECT_EQ(Count(100, 50, 8, 16, kBack), 128) << k.graphic << "/" << k.dir;
+    EXPECT_EQ(Count(100, 50, 8, 16, kClearColour), 128) << k.graphic << "/" << k.dir;
     EXPECT_EQ(Drawn(), 128) << k.graphic << "/" << k.dir;
   }
 }
@@ -129,7 +129,7 @@ TEST_F(ShotDrawTest, ZoomStretchesTheCell) {
     int zoom, inkWidth;
   } cases[] = {{1, 8}, {2, 16}, {3, 24}};
   for (const auto& k : cases) {
-    DDClearSurface(&dst_, kBack);
+    DDClearSurface(&dst_, kClearColour);
     cShot s;
     Place(s, k.zoom, 16, 16);
     s.Draw(&dst_, 1);
@@ -197,7 +197,7 @@ TEST_F(SwordDrawTest, FrameSourceOnTheImageOfTheFacing) {
   for (const auto& k : cases) {
     for (DDSURFACEDATA& sd : g_vSwordSurface) DDClearSurface(&sd, kOther);
     InkSheet(&g_vSwordSurface[static_cast<size_t>(k.image)], k.sx, k.sy, k.w, k.h);
-    DDClearSurface(&dst_, kBack);
+    DDClearSurface(&dst_, kClearColour);
     cShot s;
     Sword(s, k.frame, k.dir, 1);
     s.Draw(&dst_, 0);

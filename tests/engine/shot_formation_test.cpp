@@ -16,8 +16,8 @@
 
 namespace {
 
-const double C = 1 / std::sqrt(2.0);
-const double D2 = 2 * C;  // a diagonal component at 2 dots a frame
+const double kHalfRoot2 = 1 / std::sqrt(2.0);
+const double D2 = 2 * kHalfRoot2;  // a diagonal component at 2 dots a frame
 
 struct Obj {
   int x, y;

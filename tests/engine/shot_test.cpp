@@ -14,7 +14,7 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-constexpr int Dot(int c) { return (c + 10) * 32; }
+constexpr int CellDot(int c) { return (c + 10) * 32; }
 
 class Shots : public ::testing::Test {
  protected:
@@ -38,7 +38,7 @@ class Shots : public ::testing::Test {
     k_ = g_StageData.m_nSubSteps;
   }
   // A shot of the hero at a stage dot with a spawn velocity (dots per frame).
-  cShot Make(const cEdShot& data, double vx, double vy, int x = Dot(5), int y = Dot(5), double speed = -1) {
+  cShot Make(const cEdShot& data, double vx, double vy, int x = CellDot(5), int y = CellDot(5), double speed = -1) {
     cShotSpawn s;
     s.dVx = vx;
     s.dVy = vy;
@@ -85,8 +85,8 @@ TEST_F(Shots, StraightInEachDirectionAtItsSpeedPerSubStep) {
     EXPECT_DOUBLE_EQ(s.m_dVX, c.vx / k_);
     EXPECT_DOUBLE_EQ(s.m_dVY, c.vy / k_);
     Step(s);
-    EXPECT_DOUBLE_EQ(s.m_dX, Dot(5) + c.vx / k_);
-    EXPECT_DOUBLE_EQ(s.m_dY, Dot(5) + c.vy / k_);
+    EXPECT_DOUBLE_EQ(s.m_dX, CellDot(5) + c.vx / k_);
+    EXPECT_DOUBLE_EQ(s.m_dY, CellDot(5) + c.vy / k_);
   }
 }
 
@@ -104,8 +104,8 @@ TEST_F(Shots, SetUpTakesTheSideTheBoxAndTheZoom) {
   EXPECT_EQ(s.m_nLayer, 5);
   EXPECT_EQ(s.m_Box.nOffsetX, 8 - 5);
   EXPECT_EQ(s.m_Box.nOffsetY, 8 - 3);
-  EXPECT_DOUBLE_EQ(s.m_Box.dLeft, Dot(5) + 3);
-  EXPECT_DOUBLE_EQ(s.m_Box.dRight, Dot(5) + 3 + 9);
+  EXPECT_DOUBLE_EQ(s.m_Box.dLeft, CellDot(5) + 3);
+  EXPECT_DOUBLE_EQ(s.m_Box.dRight, CellDot(5) + 3 + 9);
   d.m_bOwnerLayer = 1;
   d.m_byZoom = 2;
   cShot z = Make(d, 1, 0);
@@ -113,7 +113,7 @@ TEST_F(Shots, SetUpTakesTheSideTheBoxAndTheZoom) {
   EXPECT_EQ(z.m_nWidth, 32);
   EXPECT_EQ(z.m_Box.nWidth, 20);
   EXPECT_EQ(z.m_Box.nOffsetX, 6);
-  EXPECT_EQ(z.m_dX, Dot(5));
+  EXPECT_EQ(z.m_dX, CellDot(5));
 }
 
 TEST_F(Shots, RangeCounterAndTheOneFrameRange) {
@@ -135,7 +135,7 @@ TEST_F(Shots, RangeCounterAndTheOneFrameRange) {
   EXPECT_DOUBLE_EQ(c.m_dSpeedX, 16.0 / k_ * 60 / 140);
   EXPECT_DOUBLE_EQ(c.m_dSpeedY, 16.0 / k_ * 80 / 140);
   // A range with a spawn speed but no velocity gives speeds 0, never NaN.
-  cShot n = Make(d, 0, 0, Dot(5), Dot(5), 100);
+  cShot n = Make(d, 0, 0, CellDot(5), CellDot(5), 100);
   EXPECT_EQ(n.m_dSpeedX, 0);
   EXPECT_EQ(n.m_dSpeedY, 0);
 }
@@ -236,7 +236,7 @@ TEST_F(Shots, AimAtTheNearestOfASideSkipsACharacterOfInvincibilityKind2) {
     side.clear();
     side.push_back(&skipped);
     if (!only) side.push_back(&aimed);
-    cShot s = Make(d, -2, 0, Dot(5), Dot(5));
+    cShot s = Make(d, -2, 0, CellDot(5), CellDot(5));
     s.CalcScreenRect();
     const double sx = s.CenterX(), sy = s.CenterY();
     const auto dist = [&](const cChara& c) { return std::fabs(c.CenterX() - sx) + std::fabs(c.CenterY() - sy); };
@@ -259,7 +259,7 @@ TEST_F(Shots, HomingEndZeroNeverHomes) {
   cEdShot d;
   d.m_byTrajectory = 4;
   d.m_sSpeed = 20;
-  cShot s = Make(d, -2, 0, Dot(10), Dot(2));
+  cShot s = Make(d, -2, 0, CellDot(10), CellDot(2));
   for (int i = 0; i < 3; ++i) s.Move();
   EXPECT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_);
   EXPECT_EQ(s.m_dSpeedY, 0);
@@ -349,23 +349,23 @@ TEST_F(Shots, MapTestCornersAndGridSampling) {
   Build({{6, 5}});
   cEdShot d;
   // 16 wide at x in cell 5 reaching into cell 6: a corner.
-  cShot a = Make(d, 0, 0, Dot(5) + 20, Dot(5));
+  cShot a = Make(d, 0, 0, CellDot(5) + 20, CellDot(5));
   EXPECT_EQ(a.HitMap(), 1);
-  cShot b = Make(d, 0, 0, Dot(5) + 8, Dot(5));
+  cShot b = Make(d, 0, 0, CellDot(5) + 8, CellDot(5));
   EXPECT_EQ(b.HitMap(), 0);
   d.m_bPassBlocks = 1;
-  EXPECT_EQ(Make(d, 0, 0, Dot(5) + 20, Dot(5)).HitMap(), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(5) + 20, CellDot(5)).HitMap(), 0);
   d.m_bPassBlocks = 0;
   // 80 wide (zoom 5) starting two cells before the chip: columns at +0, +32, +64, +79.
   d.m_byZoom = 5;
-  EXPECT_EQ(Make(d, 0, 0, Dot(4), Dot(5) - 64).HitMap(), 1);
-  // Its last sample (+79) just reaches cell 6 from x = Dot(3) + 17.
-  EXPECT_EQ(Make(d, 0, 0, Dot(3) + 17, Dot(5) - 64).HitMap(), 1);
-  EXPECT_EQ(Make(d, 0, 0, Dot(3) + 16, Dot(5) - 64).HitMap(), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(4), CellDot(5) - 64).HitMap(), 1);
+  // Its last sample (+79) just reaches cell 6 from x = CellDot(3) + 17.
+  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 17, CellDot(5) - 64).HitMap(), 1);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 16, CellDot(5) - 64).HitMap(), 0);
   // 48 wide (zoom 3) below the chip's row: rows +0, +32, +47 miss it.
   d.m_byZoom = 3;
-  EXPECT_EQ(Make(d, 0, 0, Dot(6), Dot(6)).HitMap(), 0);
-  EXPECT_EQ(Make(d, 0, 0, Dot(6), Dot(6) - 1).HitMap(), 1);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6)).HitMap(), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6) - 1).HitMap(), 1);
 }
 
 TEST_F(Shots, CloneShotAddsToTheListAndTheSideList) {
@@ -447,7 +447,7 @@ TEST_F(Shots, AShotFliesIntoAWallAndHitsItOnTheSubStepItsEdgeEntersTheChip) {
   // frame reaches it when x + 15 >= 544: after ceil(49 / (3 / k)) sub-steps.
   Build({{7, 5}});
   cEdShot d;
-  cShot s = Make(d, 3, 0, Dot(5), Dot(5));
+  cShot s = Make(d, 3, 0, CellDot(5), CellDot(5));
   const int expected = static_cast<int>(std::ceil(49.0 * k_ / 3));
   int n = 0;
   while (n < 1000) {

@@ -3,6 +3,7 @@
 // 932 cannot write, byte for byte; what a person reads of them; names given on the command line;
 // the same names on every thread and after any number of characters.
 #include "platform/disk_name.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,6 @@
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 // The pieces of a Shift-JIS name with each escape written as "#".
 std::string Shape(const std::string& sjis) {

@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,6 @@
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 TEST(ResolvePath, MatchesEachComponentWithoutRegardToCase) {
   TempDir dir;

@@ -1,4 +1,5 @@
 #include "platform/sjis.h"
+#include "u8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 
 namespace {
 
-std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 TEST(Sjis, RoundTripsJapaneseText) {
   // Narrow literals are compiled to Shift-JIS.

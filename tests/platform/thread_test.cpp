@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr UINT WM_TEST = WM_USER + 50;
+constexpr UINT WM_THREAD_TEST = WM_USER + 50;
 
 struct StartInfo {
   std::atomic<DWORD> seenId{0};
@@ -104,7 +104,7 @@ TEST(Thread, TerminateUnwindsTheThreadAtItsNextWait) {
          while (WaitForSingleObject(other, 0) == WAIT_TIMEOUT) {
          }
        }},
-      {"SendMessageA to a thread that does not pump", [myWindow] { SendMessageA(myWindow, WM_TEST, 0, 0); }},
+      {"SendMessageA to a thread that does not pump", [myWindow] { SendMessageA(myWindow, WM_THREAD_TEST, 0, 0); }},
       {"ThreadCheckPoint in a loop that meets no wait",
        [] {
          for (;;) ThreadCheckPoint();
@@ -163,7 +163,7 @@ TEST(Thread, SuspendHoldsTheThreadAtItsNextWaitAndCounts) {
   ASSERT_TRUE(WaitUntil([&] { return ready.load(); }));
   EXPECT_EQ(SuspendThread(t.handle()), 0u);
   EXPECT_EQ(SuspendThread(t.handle()), 1u);
-  ASSERT_TRUE(PostThreadMessageA(t.id(), WM_TEST, 0, 0));
+  ASSERT_TRUE(PostThreadMessageA(t.id(), WM_THREAD_TEST, 0, 0));
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(handled.load(), 0);
   EXPECT_EQ(ResumeThread(t.handle()), 2u);

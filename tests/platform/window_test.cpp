@@ -32,7 +32,7 @@ std::vector<Seen> g_seen;
 std::string g_createName;
 int g_minTrack = 0;
 
-LRESULT RecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT WindowRecordingProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
   g_seen.push_back({msg, w, l});
   if (msg == WM_CREATE) g_createName = reinterpret_cast<CREATESTRUCTA*>(l)->lpszName;
   if (msg == WM_GETMINMAXINFO && g_minTrack) {
@@ -49,7 +49,7 @@ class WindowTest : public ::testing::Test {
     WNDCLASSEXA wc{};
     wc.cbSize = sizeof wc;
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-    wc.lpfnWndProc = &RecordingProc;
+    wc.lpfnWndProc = &WindowRecordingProc;
     wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
     wc.lpszClassName = "TestMain";
     // Classes stay registered for the process: a repeated run finds it there.
@@ -125,7 +125,7 @@ TEST_F(WindowTest, CreationSendsItsMessagesAndPlacesTheClientArea) {
   EXPECT_NE(pid, 0u);
   EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   WNDCLASSEXA again{};
-  again.lpfnWndProc = &RecordingProc;
+  again.lpfnWndProc = &WindowRecordingProc;
   again.lpszClassName = "TESTMAIN";
   EXPECT_EQ(RegisterClassExA(&again), 0);
 }
@@ -191,7 +191,7 @@ TEST_F(WindowTest, PlacementStylesAndSubclassing) {
                                                      return CallWindowProcA(reinterpret_cast<WNDPROC>(previous), h, m,
                                                                             w, l);
                                                    })));
-  EXPECT_EQ(previous, static_cast<LONG>(reinterpret_cast<intptr_t>(&RecordingProc)));
+  EXPECT_EQ(previous, static_cast<LONG>(reinterpret_cast<intptr_t>(&WindowRecordingProc)));
   g_seen.clear();
   SendMessageA(hwnd, WM_USER + 7, 1, 2);
   EXPECT_EQ(subclassSaw, WM_USER + 7);

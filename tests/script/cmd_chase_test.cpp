@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double HALF_SQRT2 = 1.4142135623730951;  // 2 / √2
+constexpr double kHalfRoot2 = 1.4142135623730951;  // 2 / √2
 
 // The character of MoveCmd at screen centre (176, 176), speed 2, and a second character as the
 // target in slot 1.
@@ -154,8 +154,8 @@ TEST_F(Chase, HomingReaimsEveryLagAtWhereTheTargetWas) {
     EXPECT_EQ(vx[static_cast<size_t>(tick)], 2) << tick;
     EXPECT_EQ(vy[static_cast<size_t>(tick)], 0) << tick;
   }
-  EXPECT_NEAR(vx[6], HALF_SQRT2, 1e-12);
-  EXPECT_NEAR(vy[6], HALF_SQRT2, 1e-12);
+  EXPECT_NEAR(vx[6], kHalfRoot2, 1e-12);
+  EXPECT_NEAR(vy[6], kHalfRoot2, 1e-12);
   EXPECT_EQ(state_.m_nCounter, 7);
   EXPECT_EQ(state_.m_lGoal.size(), 1u);
 }

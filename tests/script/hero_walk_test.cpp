@@ -39,7 +39,7 @@ cFlow WalkFlow(int keyPos, int direction, int k) {
 
 // One frame of player 1's input, events and the hero's sub-steps (act, motion, gravity and
 // the map).
-void Frame(playkit::PlayWorld& world, cPlayer& hero, WORD dir, WORD button, int k) {
+void PlayFrame(playkit::PlayWorld& world, cPlayer& hero, WORD dir, WORD button, int k) {
   cInput& input = g_vInput.CheckedAt(0);
   input.SetWords(dir, button);
   input.LogChanges();
@@ -78,7 +78,7 @@ TEST_P(HeroWalk, RightAndLeftKeysStartTheWalkFlows) {
   // Right held on frames 0..2, left held on frame 10. Each press starts one walk of 6 frames
   // (6k sub-steps of one dot) from its first frame: right on frames 0..5, left on 10..15.
   for (int frame = 0; frame < 20; ++frame) {
-    Frame(world, hero, frame <= 2 ? INPUT_RIGHT : frame == 10 ? INPUT_LEFT : 0, 0, k());
+    PlayFrame(world, hero, frame <= 2 ? INPUT_RIGHT : frame == 10 ? INPUT_LEFT : 0, 0, k());
     const int right = frame < 6 ? frame + 1 : 6;
     const int left = frame < 10 ? 0 : frame < 16 ? frame - 9 : 6;
     EXPECT_EQ(hero.m_dX, x0 + (right - left) * k()) << "frame " << frame;
@@ -106,7 +106,7 @@ TEST(HeroJumpFlow, TheButtonStartsAJumpThatRisesFallsAndLandsWhileTheHeroWalks) 
   g_vInput.CheckedAt(0).ResetLogs();
   // Settle on the floor first: standing, the body sinks by the gravity until its bottom
   // enters the floor row and is put back one dot above it.
-  for (int i = 0; i < 3; ++i) Frame(world, hero, 0, 0, 1);
+  for (int i = 0; i < 3; ++i) PlayFrame(world, hero, 0, 0, 1);
   const double x0 = hero.m_dX;
   const double h = hero.m_dFarY - hero.m_dY;
   ASSERT_EQ(h, 23);
@@ -120,7 +120,7 @@ TEST(HeroJumpFlow, TheButtonStartsAJumpThatRisesFallsAndLandsWhileTheHeroWalks) 
   int landing = -1;
   double top = y;
   for (int frame = 0; frame < 40; ++frame) {
-    Frame(world, hero, frame == 0 ? INPUT_RIGHT : 0, frame == 0 ? 1 : 0, 1);
+    PlayFrame(world, hero, frame == 0 ? INPUT_RIGHT : 0, frame == 0 ? 1 : 0, 1);
     v += g;
     y += v;
     const int bottom = static_cast<int>(y + h);
@@ -154,13 +154,13 @@ TEST(HeroJumpFlow, EachFreshPressAfterLandingJumpsAgain) {
   def.m_vFlow.assign(1, KeyFlow(KEYPOS_BUTTON_1, jump));
   cPlayer& hero = world.PlaceHero(def, 5, 4);
   g_vInput.CheckedAt(0).ResetLogs();
-  for (int i = 0; i < 40; ++i) Frame(world, hero, 0, 0, 1);
+  for (int i = 0; i < 40; ++i) PlayFrame(world, hero, 0, 0, 1);
   for (int held : {40, 40, 2, 40, 1, 40}) {
     SCOPED_TRACE(testing::Message() << "a press held " << held << " frames");
     const double floorY = hero.m_dY;
     double high = floorY;
     for (int frame = 0; frame < 80; ++frame) {
-      Frame(world, hero, 0, frame < held ? 1 : 0, 1);
+      PlayFrame(world, hero, 0, frame < held ? 1 : 0, 1);
       high = std::min(high, hero.m_dY);
     }
     EXPECT_GT(floorY - high, 8) << "the hero rose";

@@ -82,7 +82,7 @@ TEST(PlayHeadlessProject, AFileThatCannotBeReadIsNamedWithTheReason) {
 }
 
 // The last line of a run: "digest " and the digest over all frames.
-std::string LastLine(const std::string& out) {
+std::string LastLineOf(const std::string& out) {
   std::string text = out;
   while (!text.empty() && text.back() == '\n') text.pop_back();
   return text.substr(text.rfind('\n') + 1);
@@ -98,7 +98,7 @@ TEST(PlayHeadlessProject, AStageNamedWithoutItsNumberIsItsNewestFile) {
   const auto digest = [&](const std::string& stage) {
     const HeadlessRun run = RunHeadless("--project " + root + " --frames 30 '" + stage + "'");
     EXPECT_EQ(run.status, 0) << stage << "\n" << run.out;
-    return LastLine(run.out);
+    return LastLineOf(run.out);
   };
   const std::string first = digest("data\\stg4\\s.stg4_001");
   const std::string newest = digest("data\\stg4\\s.stg4_012");
@@ -139,7 +139,7 @@ TEST(PlayHeadlessProject, StagesUnderNamesOfAnyBytesAreTakenByTheirNamesWithoutT
     SCOPED_TRACE(name);
     const HeadlessRun r = run("data\\stg4\\" + name + ".stg4");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(LastLine(r.out), LastLine(itself.out));
+    EXPECT_EQ(LastLineOf(r.out), LastLineOf(itself.out));
   }
 }
 
@@ -216,7 +216,7 @@ TEST(PlayHeadlessProject, TheSampleGameInAFolderOfAnyNamePlaysAsInAPlainOne) {
   const HeadlessRun replayed =
       RunHeadless("--project '" + odd + "' --frames 400 --replay 'x.rpl4_790'");
   ASSERT_EQ(replayed.status, 0) << replayed.out;
-  EXPECT_EQ(LastLine(replayed.out), LastLine(inPlain.out));
+  EXPECT_EQ(LastLineOf(replayed.out), LastLineOf(inPlain.out));
 }
 
 }  // namespace
@@ -251,7 +251,7 @@ TEST(PlayHeadlessProject, EffectsNamedWithEveryUserDefinedCodeLoadBesideNamesOfO
   const HeadlessRun run = RunHeadless("--project " + root + " --frames 30 --record 'x.rpl4_790' 'data\\stg4\\s.stg4'",
                                       30000);
   ASSERT_EQ(run.status, 0) << run.out;
-  EXPECT_EQ(LastLine(run.out).rfind("digest ", 0), 0u) << run.out;
+  EXPECT_EQ(LastLineOf(run.out).rfind("digest ", 0), 0u) << run.out;
   EXPECT_FALSE(ReadFileBytes(root + "/x.rpl4_790").empty());
 }
 
@@ -278,7 +278,7 @@ TEST(PlayHeadlessProject, AStageNamedInRawShiftJisWithATrailByteBackslashPlays) 
     SCOPED_TRACE(arg);
     const HeadlessRun r = run(arg);
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(LastLine(r.out), LastLine(itself.out));
+    EXPECT_EQ(LastLineOf(r.out), LastLineOf(itself.out));
   }
 }
 
@@ -353,7 +353,7 @@ TEST(PlayHeadlessReplays, NamesOf255BytesInPathsOver260BytesAreRecordedAndPlayed
       ASSERT_EQ(played.status, 0) << played.out;
       const HeadlessRun shortName = RunHeadless(project + "--replay short.rpl4_790");
       ASSERT_EQ(shortName.status, 0) << shortName.out;
-      EXPECT_EQ(LastLine(played.out), LastLine(shortName.out));
+      EXPECT_EQ(LastLineOf(played.out), LastLineOf(shortName.out));
     }
   }
   size_t entries = 0;
