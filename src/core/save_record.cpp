@@ -105,6 +105,24 @@ size_t BytesReadAhead(FILE* fp) {
 #endif
 }
 
+// A record stream is read and written by one thread at a time, the one reading or writing the
+// record: its calls take no lock (a placed block of a stage is a dozen of them).
+bool StreamFailed(FILE* fp) {
+#if defined(__GLIBC__)
+  return feof_unlocked(fp) || ferror_unlocked(fp);
+#else
+  return std::feof(fp) || std::ferror(fp);
+#endif
+}
+
+size_t ReadStream(void* data, size_t n, FILE* fp) {
+#if defined(__GLIBC__)
+  return fread_unlocked(data, 1, n, fp);
+#else
+  return std::fread(data, 1, n, fp);
+#endif
+}
+
 void CutAtZero(std::string& s) {
   size_t z = s.find('\0');
   if (z != std::string::npos) s.resize(z);
@@ -129,11 +147,11 @@ void FailRecordStream(FILE* fp) {
   std::fgetc(fp);
 }
 
-bool RecordStreamFailed(FILE* fp) { return std::feof(fp) || std::ferror(fp); }
+bool RecordStreamFailed(FILE* fp) { return StreamFailed(fp); }
 
 bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
-  if (n == 0) return !RecordStreamFailed(fp);
-  if (RecordStreamFailed(fp)) return false;
+  if (n == 0) return !StreamFailed(fp);
+  if (StreamFailed(fp)) return false;
   // Read into a buffer first, so a short read leaves the destination as it was.
   unsigned char small[256];
   std::vector<unsigned char> large;
@@ -146,7 +164,7 @@ bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
     large.resize(n);
     buf = large.data();
   }
-  if (std::fread(buf, 1, n, fp) != n) {
+  if (ReadStream(buf, n, fp) != n) {
     FailRecordStream(fp);
     return false;
   }
@@ -513,7 +531,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
   size_t bytes = 0;
   for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
   if (bytes > 0) {
-    if (RecordStreamFailed(fp)) return;
+    if (StreamFailed(fp)) return;
     unsigned char small[512];
     std::vector<unsigned char> large;
     unsigned char* buf = small;
@@ -521,7 +539,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
       large.resize(bytes);
       buf = large.data();
     }
-    const size_t got = std::fread(buf, 1, bytes, fp);
+    const size_t got = ReadStream(buf, bytes, fp);
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -1,5 +1,8 @@
 #include "project/stage.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,19 +14,39 @@
 
 namespace {
 
+// Asks the system to back a large list's memory with large pages where it can: a large stage's
+// placed blocks fill tens of megabytes, and taking them page by page of 4 KB costs more than
+// reading them. Only a hint: nothing changes when it is not followed.
+void AdviseLargePages(const void* data, size_t bytes) {
+#if defined(MADV_HUGEPAGE)
+  constexpr size_t kLargePage = size_t{2} << 20;
+  if (bytes < 4 * kLargePage) return;
+  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 // A file holds at least a placed entry's int32 and the entry.
 template <class T>
 void LoadPlacedList(cSafeVector<T>& list, FILE* fp) {
   list.clear();
   uint32_t n = 0;
   if (!ReadRecordCount(fp, n, 4 + MinEntryBytes(static_cast<const T*>(nullptr)))) return;
-  list.resize(n);
-  for (T& entry : list) {
+  // Each entry starts as a copy of a new one (cheaper than making it new) and is read in place;
+  // after a read that failed, the entries left stay new.
+  const T fresh;
+  list.reserve(n);
+  AdviseLargePages(list.data(), n * sizeof(T));
+  while (list.size() < n) {
+    list.push_back(fresh);
     int32_t ignored = 0;
     ReadRecordValue(fp, ignored);
-    entry.Load(fp);
+    list.back().Load(fp);
     if (RecordStreamFailed(fp)) break;
   }
+  list.resize(n, fresh);
 }
 
 template <class T>
