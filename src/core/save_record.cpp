@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/stream_read.h"
 
 int g_nDataVersion = DATA_VERSION;
 int g_nFileVersion = 0;
@@ -94,35 +95,6 @@ struct RegisterOnExit {
   }
 };
 
-// The bytes a stream being read holds in its buffer beyond the read position: bytes the file
-// certainly has left. 0 where the C library does not tell, or while the stream writes.
-size_t BytesReadAhead(FILE* fp) {
-#if defined(__GLIBC__)
-  if (fp->_IO_write_ptr > fp->_IO_write_base || fp->_IO_read_end < fp->_IO_read_ptr) return 0;
-  return static_cast<size_t>(fp->_IO_read_end - fp->_IO_read_ptr);
-#else
-  return 0;
-#endif
-}
-
-// A record stream is read and written by one thread at a time, the one reading or writing the
-// record: its calls take no lock (a placed block of a stage is a dozen of them).
-bool StreamFailed(FILE* fp) {
-#if defined(__GLIBC__)
-  return feof_unlocked(fp) || ferror_unlocked(fp);
-#else
-  return std::feof(fp) || std::ferror(fp);
-#endif
-}
-
-size_t ReadStream(void* data, size_t n, FILE* fp) {
-#if defined(__GLIBC__)
-  return fread_unlocked(data, 1, n, fp);
-#else
-  return std::fread(data, 1, n, fp);
-#endif
-}
-
 void CutAtZero(std::string& s) {
   size_t z = s.find('\0');
   if (z != std::string::npos) s.resize(z);
@@ -164,7 +136,7 @@ bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
     large.resize(n);
     buf = large.data();
   }
-  if (ReadStream(buf, n, fp) != n) {
+  if (StreamRead(buf, n, fp) != n) {
     FailRecordStream(fp);
     return false;
   }
@@ -178,7 +150,7 @@ bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize) {
   const unsigned long long need = static_cast<unsigned long long>(n) * minElementSize;
   // Most counts are small and their elements already in the stream's buffer: the file is asked
   // for its size and position only when they are not.
-  if (minElementSize > 0 && need > BytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
+  if (minElementSize > 0 && need > StreamBytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
     FailRecordStream(fp);
     return false;
   }
@@ -539,7 +511,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
       large.resize(bytes);
       buf = large.data();
     }
-    const size_t got = ReadStream(buf, bytes, fp);
+    const size_t got = StreamRead(buf, bytes, fp);
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {

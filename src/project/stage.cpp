@@ -1,8 +1,5 @@
 #include "project/stage.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,22 +8,9 @@
 #include "defs/def_context.h"
 #include "defs/stored_index.h"
 #include "project/palette_list.h"
+#include "platform/stream_read.h"
 
 namespace {
-
-// Asks the system to back a large list's memory with large pages where it can: a large stage's
-// placed blocks fill tens of megabytes, and taking them page by page of 4 KB costs more than
-// reading them. Only a hint: nothing changes when it is not followed.
-void AdviseLargePages(const void* data, size_t bytes) {
-#if defined(MADV_HUGEPAGE)
-  constexpr size_t kLargePage = size_t{2} << 20;
-  if (bytes < 4 * kLargePage) return;
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
-}
 
 // A file holds at least a placed entry's int32 and the entry.
 template <class T>
