@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/file.h"
+#include "platform/stream_read.h"
 
 int g_nDataVersion = DATA_VERSION;
 int g_nFileVersion = 0;
@@ -94,17 +95,6 @@ struct RegisterOnExit {
   }
 };
 
-// The bytes a stream being read holds in its buffer beyond the read position: bytes the file
-// certainly has left. 0 where the C library does not tell, or while the stream writes.
-size_t BytesReadAhead(FILE* fp) {
-#if defined(__GLIBC__)
-  if (fp->_IO_write_ptr > fp->_IO_write_base || fp->_IO_read_end < fp->_IO_read_ptr) return 0;
-  return static_cast<size_t>(fp->_IO_read_end - fp->_IO_read_ptr);
-#else
-  return 0;
-#endif
-}
-
 void CutAtZero(std::string& s) {
   size_t z = s.find('\0');
   if (z != std::string::npos) s.resize(z);
@@ -129,11 +119,11 @@ void FailRecordStream(FILE* fp) {
   std::fgetc(fp);
 }
 
-bool RecordStreamFailed(FILE* fp) { return std::feof(fp) || std::ferror(fp); }
+bool RecordStreamFailed(FILE* fp) { return StreamFailed(fp); }
 
 bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
-  if (n == 0) return !RecordStreamFailed(fp);
-  if (RecordStreamFailed(fp)) return false;
+  if (n == 0) return !StreamFailed(fp);
+  if (StreamFailed(fp)) return false;
   // Read into a buffer first, so a short read leaves the destination as it was.
   unsigned char small[256];
   std::vector<unsigned char> large;
@@ -146,7 +136,7 @@ bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
     large.resize(n);
     buf = large.data();
   }
-  if (std::fread(buf, 1, n, fp) != n) {
+  if (StreamRead(buf, n, fp) != n) {
     FailRecordStream(fp);
     return false;
   }
@@ -160,7 +150,7 @@ bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize) {
   const unsigned long long need = static_cast<unsigned long long>(n) * minElementSize;
   // Most counts are small and their elements already in the stream's buffer: the file is asked
   // for its size and position only when they are not.
-  if (minElementSize > 0 && need > BytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
+  if (minElementSize > 0 && need > StreamBytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
     FailRecordStream(fp);
     return false;
   }
@@ -513,7 +503,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
   size_t bytes = 0;
   for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
   if (bytes > 0) {
-    if (RecordStreamFailed(fp)) return;
+    if (StreamFailed(fp)) return;
     unsigned char small[512];
     std::vector<unsigned char> large;
     unsigned char* buf = small;
@@ -521,7 +511,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
       large.resize(bytes);
       buf = large.data();
     }
-    const size_t got = std::fread(buf, 1, bytes, fp);
+    const size_t got = StreamRead(buf, bytes, fp);
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -55,7 +55,7 @@ const CopyGroupFn<C> kCopyTable[C::GROUP_COUNT] = {
 // The flag list of a file from before group `at` came in: exactly 37 flags, the flags from `at`
 // on move up by one (the last is lost) and the new group's flag is set, so a character that
 // inherits from another keeps inheriting the members the group took over.
-void InsertInheritFlag(cSafeVector<uint8_t>& flags, int at) {
+void InsertInheritFlag(cInheritFlags& flags, int at) {
   flags.resize(C::GROUP_COUNT);
   for (int i = C::GROUP_COUNT - 1; i > at; --i) flags[i] = flags[i - 1];
   flags[at] = 1;

@@ -15,11 +15,109 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/save_record.h"
 #include "defs/cond.h"
 #include "defs/def_context.h"
+
+// The inheritance flags of an entry: a list of bytes, as many as its file holds. Up to 16 are held
+// in the list itself (a block has 11, an item 13), more on the heap: reading a large stage makes
+// no allocation a placed block.
+class cInheritFlags {
+ public:
+  using value_type = uint8_t;
+  using iterator = uint8_t*;
+  using const_iterator = const uint8_t*;
+
+  static constexpr size_t INLINE_FLAGS = 16;
+
+  cInheritFlags() = default;
+  cInheritFlags(size_t n, uint8_t value) { assign(n, value); }
+  cInheritFlags(const cInheritFlags& src) { CopyIn(src.data(), src.m_nSize); }
+  cInheritFlags(cInheritFlags&& src) noexcept { Take(src); }
+  cInheritFlags& operator=(const cInheritFlags& src) {
+    if (&src != this) CopyIn(src.data(), src.m_nSize);
+    return *this;
+  }
+  cInheritFlags& operator=(cInheritFlags&& src) noexcept {
+    if (&src != this) {
+      Release();
+      Take(src);
+    }
+    return *this;
+  }
+  ~cInheritFlags() { Release(); }
+
+  size_t size() const { return m_nSize; }
+  bool empty() const { return m_nSize == 0; }
+  uint8_t* data() { return m_nCapacity > INLINE_FLAGS ? m_pHeap : m_aInline; }
+  const uint8_t* data() const { return m_nCapacity > INLINE_FLAGS ? m_pHeap : m_aInline; }
+  uint8_t& operator[](size_t i) { return data()[i]; }
+  const uint8_t& operator[](size_t i) const { return data()[i]; }
+  iterator begin() { return data(); }
+  iterator end() { return data() + m_nSize; }
+  const_iterator begin() const { return data(); }
+  const_iterator end() const { return data() + m_nSize; }
+
+  // n flags of that value.
+  void assign(size_t n, uint8_t value) {
+    Reserve(n, false);
+    m_nSize = static_cast<uint32_t>(n);
+    if (n) std::memset(data(), value, n);
+  }
+  // Cut or lengthened to n flags: the first ones keep their values, new ones are 0.
+  void resize(size_t n) {
+    Reserve(n, true);
+    if (n > m_nSize) std::memset(data() + m_nSize, 0, n - m_nSize);
+    m_nSize = static_cast<uint32_t>(n);
+  }
+  void clear() { m_nSize = 0; }
+
+  friend bool operator==(const cInheritFlags& a, const cInheritFlags& b) {
+    return a.m_nSize == b.m_nSize && (a.m_nSize == 0 || std::memcmp(a.data(), b.data(), a.m_nSize) == 0);
+  }
+  friend bool operator==(const cInheritFlags& a, const std::vector<uint8_t>& b) {
+    return a.m_nSize == b.size() && (a.m_nSize == 0 || std::memcmp(a.data(), b.data(), a.m_nSize) == 0);
+  }
+
+ private:
+  // Room for n flags; with keep, the current flags stay.
+  void Reserve(size_t n, bool keep) {
+    if (n <= m_nCapacity) return;
+    uint8_t* heap = new uint8_t[n];
+    if (keep && m_nSize) std::memcpy(heap, data(), m_nSize);
+    Release();
+    m_pHeap = heap;
+    m_nCapacity = static_cast<uint32_t>(n);
+  }
+  void CopyIn(const uint8_t* from, size_t n) {
+    Reserve(n, false);
+    m_nSize = static_cast<uint32_t>(n);
+    if (n) std::memcpy(data(), from, n);
+  }
+  void Take(cInheritFlags& src) {
+    std::memcpy(this->m_aInline, src.m_aInline, sizeof m_aInline);
+    m_nSize = src.m_nSize;
+    m_nCapacity = src.m_nCapacity;
+    if (src.m_nCapacity > INLINE_FLAGS) src.m_nCapacity = INLINE_FLAGS;
+    src.m_nSize = 0;
+  }
+  void Release() {
+    if (m_nCapacity > INLINE_FLAGS) delete[] m_pHeap;
+    m_nCapacity = INLINE_FLAGS;
+  }
+
+  uint32_t m_nSize = 0;
+  // INLINE_FLAGS while the flags are held in m_aInline; above, the size of m_pHeap.
+  uint32_t m_nCapacity = INLINE_FLAGS;
+  union {
+    uint8_t m_aInline[INLINE_FLAGS] = {};
+    uint8_t* m_pHeap;
+  };
+};
 
 class cPaletteEntry : public cSaveRecord {
  public:
@@ -31,7 +129,7 @@ class cPaletteEntry : public cSaveRecord {
   // Index of the source entry in that palette's list of the same class; 0 none.
   int16_t m_wInheritIndex = 0;
   // One flag per group of the class; not 0 = the group is inherited.
-  cSafeVector<uint8_t> m_vInheritFlags;
+  cInheritFlags m_vInheritFlags;
   std::string m_strName;
   // Appearance conditions, their rule (0 all, 1 at least one) and the once latch switch.
   cSafeVector<cCond> m_vCond;

@@ -8,6 +8,7 @@
 #include "defs/def_context.h"
 #include "defs/stored_index.h"
 #include "project/palette_list.h"
+#include "platform/stream_read.h"
 
 namespace {
 
@@ -17,13 +18,19 @@ void LoadPlacedList(cSafeVector<T>& list, FILE* fp) {
   list.clear();
   uint32_t n = 0;
   if (!ReadRecordCount(fp, n, 4 + MinEntryBytes(static_cast<const T*>(nullptr)))) return;
-  list.resize(n);
-  for (T& entry : list) {
+  // Each entry starts as a copy of a new one (cheaper than making it new) and is read in place;
+  // after a read that failed, the entries left stay new.
+  const T fresh;
+  list.reserve(n);
+  AdviseLargePages(list.data(), n * sizeof(T));
+  while (list.size() < n) {
+    list.push_back(fresh);
     int32_t ignored = 0;
     ReadRecordValue(fp, ignored);
-    entry.Load(fp);
+    list.back().Load(fp);
     if (RecordStreamFailed(fp)) break;
   }
+  list.resize(n, fresh);
 }
 
 template <class T>

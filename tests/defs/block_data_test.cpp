@@ -366,4 +366,41 @@ TEST_F(BlockDataTest, HitTypeAsksThePlaySceneOnlyForChipsWithConditions) {
   EXPECT_EQ(g_nChecks, 2);
 }
 
+// Entries copied, moved and assigned keep flag lists of their own on either side of the 16 flags
+// an entry holds in itself; a list lengthened keeps its flags and adds zeros.
+TEST_F(BlockDataTest, FlagListsStayTheirOwnThroughCopiesAndMoves) {
+  const std::vector<uint8_t> sizes = {0, 11, 16, 17, 40};
+  auto flagsOf = [](const cBlockData& b) { return std::vector<uint8_t>(b.m_vInheritFlags.begin(), b.m_vInheritFlags.end()); };
+  auto pattern = [](size_t n, uint8_t base) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(base + i);
+    return v;
+  };
+  for (uint8_t from : sizes) {
+    for (uint8_t to : sizes) {
+      cBlockData a;
+      a.m_vInheritFlags.assign(from, 0);
+      for (size_t i = 0; i < from; ++i) a.m_vInheritFlags[i] = static_cast<uint8_t>(1 + i);
+      cBlockData b;
+      b.m_vInheritFlags.assign(to, 9);
+      b = a;
+      EXPECT_EQ(flagsOf(b), pattern(from, 1)) << int{from} << " over " << int{to};
+      if (from) b.m_vInheritFlags[0] = 99;
+      EXPECT_EQ(flagsOf(a), pattern(from, 1)) << "the source keeps its own";
+      cBlockData copy(a);
+      EXPECT_EQ(flagsOf(copy), pattern(from, 1));
+      cBlockData c;
+      c.m_vInheritFlags.assign(to, 9);
+      c = std::move(copy);
+      EXPECT_EQ(flagsOf(c), pattern(from, 1));
+      cBlockData moved(std::move(c));
+      EXPECT_EQ(flagsOf(moved), pattern(from, 1));
+      moved.m_vInheritFlags.resize(to);
+      std::vector<uint8_t> grown = pattern(from, 1);
+      grown.resize(to, 0);
+      EXPECT_EQ(flagsOf(moved), grown) << int{from} << " to " << int{to};
+    }
+  }
+}
+
 }  // namespace

@@ -564,4 +564,97 @@ TEST_F(StageTest, ShortOrHostileFilesFailWithoutReadingPastThem) {
   EXPECT_LE(s.m_vBlock.size(), 2u);
 }
 
+// Placed blocks hold as many inheritance flags as their file says, whatever the number and the
+// values: a list held in the entry (up to 16), one beyond it, and none at all.
+TEST_F(StageTest, PlacedBlocksKeepTheFlagCountsOfTheirFile) {
+  const std::vector<std::vector<uint8_t>> counts = {
+      {},
+      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+      {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 200},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
+      std::vector<uint8_t>(40, 0xAB),
+  };
+  StageBytes b;
+  b.trailer = STAGE_TRAILER;
+  for (size_t i = 0; i < counts.size(); ++i) {
+    BlockBytes block;
+    block.graphic = static_cast<uint16_t>(10 + i);
+    block.name = "b" + std::to_string(i);
+    block.headA = static_cast<uint16_t>(i);
+    block.headB = static_cast<uint16_t>(100 + i);
+    block.flags = counts[i];
+    b.placedBlocks.push_back(block.Body());
+  }
+  const std::string file = b.File();
+  cStage s;
+  ASSERT_EQ(LoadBytes(s, b), 0);
+  ASSERT_EQ(s.m_vPlacedBlock.size(), counts.size());
+  for (size_t i = 0; i < counts.size(); ++i) {
+    const cBlockData& e = s.m_vPlacedBlock[i];
+    EXPECT_EQ(std::vector<uint8_t>(e.m_vInheritFlags.begin(), e.m_vInheritFlags.end()), counts[i]) << i;
+    EXPECT_EQ(e.m_wGraphic, 10 + i);
+    EXPECT_EQ(e.m_strName, "b" + std::to_string(i));
+    EXPECT_EQ(e.m_wHeadA, i);
+    EXPECT_EQ(e.m_wHeadB, 100 + i);
+    EXPECT_EQ(e.m_byHit, 1);
+    EXPECT_EQ(e.m_cExemptLayer, -1);
+  }
+  // Written back, the file is the same from the placed blocks to its end (the palettes before
+  // them are written as two entries each where the file holds none).
+  const size_t placedAt = 4 + 4 + 416 + 4 + 4 + 4 + 5 * 4 + 5 * 40 + 3 * 4;
+  ASSERT_EQ(I32At(file, placedAt), static_cast<int32_t>(counts.size()));
+  const std::string tail = file.substr(placedAt);
+  const std::string saved = SaveBytes(s);
+  ASSERT_GE(saved.size(), tail.size());
+  EXPECT_EQ(Hex(saved.substr(saved.size() - tail.size())), Hex(tail));
+}
+
+// A flag count beyond the end of the file fails the stream: that entry keeps the flags of a new
+// entry and the values read before the count, the entries after it are new ones.
+TEST_F(StageTest, AFlagCountBeyondTheFileLeavesTheEntryItsNewFlags) {
+  StageBytes b;
+  BlockBytes first;
+  first.graphic = 3;
+  first.flags = {1, 0, 1};
+  BlockBytes cut;
+  cut.graphic = 4;
+  cut.name = "cut";
+  cut.headA = 7;
+  cut.headB = 8;
+  cut.flags.clear();
+  b.placedBlocks = {first.Body(), cut.Body()};
+  std::string body = b.Body();
+  // The second entry's flag count (0, the last four bytes but its condition count) becomes 1,000,
+  // with 200 bytes of the file left after it; the placed list says three entries.
+  const size_t placedAt = 4 + 416 + 4 + 4 + 4 + 5 * 4 + 5 * 40 + 3 * 4;
+  ASSERT_EQ(I32At(body, placedAt), 2);
+  const size_t countAt = placedAt + 4 + 4 + first.Body().size() + 4 + cut.Body().size() - 8;
+  ASSERT_EQ(I32At(body, countAt), 0);
+  body.resize(countAt);
+  body += ByteWriter().U32(1000).str() + std::string(200, '\x07');
+  const int32_t three = 3;
+  std::memcpy(&body[placedAt], &three, 4);
+  cStage s;
+  EXPECT_EQ(Load(s, 790, body), -1);
+  ASSERT_EQ(s.m_vPlacedBlock.size(), 3u);
+  const cBlockData& a = s.m_vPlacedBlock[0];
+  EXPECT_EQ(std::vector<uint8_t>(a.m_vInheritFlags.begin(), a.m_vInheritFlags.end()), std::vector<uint8_t>({1, 0, 1}));
+  EXPECT_EQ(a.m_wGraphic, 3);
+  const cBlockData& c = s.m_vPlacedBlock[1];
+  EXPECT_EQ(std::vector<uint8_t>(c.m_vInheritFlags.begin(), c.m_vInheritFlags.end()), std::vector<uint8_t>(11, 0));
+  EXPECT_EQ(c.m_wGraphic, 4);
+  EXPECT_EQ(c.m_strName, "cut");
+  EXPECT_EQ(c.m_wHeadA, 7);
+  EXPECT_EQ(c.m_wHeadB, 8);
+  EXPECT_EQ(c.m_byHit, 1);
+  // A new entry, checked when the stage is put right: no graphic, so no collision.
+  const cBlockData& n = s.m_vPlacedBlock[2];
+  EXPECT_EQ(std::vector<uint8_t>(n.m_vInheritFlags.begin(), n.m_vInheritFlags.end()), std::vector<uint8_t>(11, 0));
+  EXPECT_EQ(n.m_wGraphic, 0);
+  EXPECT_EQ(n.m_byHit, 0);
+  EXPECT_EQ(n.m_cExemptLayer, -1);
+  EXPECT_EQ(n.m_strName, "");
+  EXPECT_EQ(n.m_wHeadA, 0);
+}
+
 }  // namespace
