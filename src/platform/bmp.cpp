@@ -14,6 +14,7 @@
 
 #include "platform/file.h"
 #include "platform/pixels.h"
+#include "platform/thread.h"
 
 namespace gfx {
 namespace {
@@ -410,8 +411,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Dib* out) {
   }
   if (!rd.Has(bitsOffset, 0)) return false;
 
-  // Zeroed (RLE leaves what it skips at 0) without a pass over the memory: see ZeroedAllocator.
-  d.bits.resize(static_cast<size_t>(d.stride) * static_cast<size_t>(d.height));
+  d.bits.assign(static_cast<size_t>(d.stride) * static_cast<size_t>(d.height), 0);
   if (compression == kBiRle8 || compression == kBiRle4) {
     size_t n = rd.size() - bitsOffset;
     if (sizeImage != 0 && sizeImage < n) n = sizeImage;
@@ -527,6 +527,8 @@ BmpCache& Cache() {
 
 std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
   if (!sjisPath || !*sjisPath) return nullptr;
+  // Loads of many pictures end here when their thread is asked to stop.
+  ThreadCheckPoint();
   FILE* fp = FileOpen(sjisPath, "rb");
   if (!fp) return nullptr;
   struct stat st;

@@ -13,8 +13,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/pixels.h"
-
 namespace gfx {
 
 // A device-independent bitmap as a DIB section holds it: the file's own depth, rows bottom-up
@@ -27,7 +25,7 @@ struct Dib {
   int colorsUsed = 0;     // entries of the colour table the file gives (depths up to 8)
   std::vector<uint8_t> colorTable;  // 4 bytes per entry (blue, green, red, 0); 2^bitCount entries up to 8 bits
   uint32_t masks[3] = {0, 0, 0};    // red, green, blue masks of 16-bit pixels
-  std::vector<uint8_t, ZeroedAllocator<uint8_t>> bits;  // stride × height bytes
+  std::vector<uint8_t> bits;        // stride × height bytes
 
   const uint8_t* Row(int bottomUpRow) const { return bits.data() + static_cast<size_t>(bottomUpRow) * stride; }
   uint8_t* Row(int bottomUpRow) { return bits.data() + static_cast<size_t>(bottomUpRow) * stride; }

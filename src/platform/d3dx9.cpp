@@ -27,6 +27,9 @@ inline uint32_t Texel(gfx::PixelFormat format, uint32_t rgb, D3DCOLOR key) {
   return gfx::NarrowFromArgb(format, c);
 }
 
+// A large picture's fill is a stop point of its thread every so many rows.
+constexpr int kRowsBetweenStopPoints = 64;
+
 // One row of texels, from 32-bit values, into the row's bytes.
 void StoreRow(gfx::PixelFormat format, const uint32_t* texels, int n, uint8_t* row) {
   if (gfx::BytesPerPixel(format) == 4) {
@@ -74,12 +77,14 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
     for (uint32_t& c : palette) c = Texel(px.format, c, key);
     std::vector<uint8_t> indices(texels.size());
     for (int y = 0; y < h; ++y) {
+      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
       dib.IndexRow(y, w, indices.data());
       for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
       StoreRow(px.format, texels.data(), w, px.Row(y));
     }
   } else {
     for (int y = 0; y < h; ++y) {
+      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
       dib.ColorRow(y, w, texels.data());
       TexelsInPlace(px.format, texels.data(), w, key);
       StoreRow(px.format, texels.data(), w, px.Row(y));
@@ -95,17 +100,37 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, const char* pSrc
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*, IDirect3DTexture9** ppTexture) {
   if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
-  // A long load ends here when the thread is asked to stop, before it reads the next picture.
-  ThreadCheckPoint();
-  std::shared_ptr<const gfx::Dib> dib = gfx::LoadBmpFileShared(pSrcFile);
-  if (!dib) return D3DXERR_INVALIDDATA;
-  if (Width == D3DX_DEFAULT || Width == 0) Width = static_cast<UINT>(dib->width);
-  if (Height == D3DX_DEFAULT || Height == 0) Height = static_cast<UINT>(dib->height);
-  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
   IDirect3DTexture9* tex = nullptr;
-  const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
-  if (FAILED(hr)) return hr;
-  D3DXFillTextureFromDib(tex->level->pixels, *dib, ColorKey);
+  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
+  const bool sized = Width != D3DX_DEFAULT && Width != 0 && Height != D3DX_DEFAULT && Height != 0;
+  if (sized) {
+    // The texture first: a size the device refuses costs no reading of the picture.
+    const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+  }
+  std::shared_ptr<const gfx::Dib> dib;
+  try {
+    dib = gfx::LoadBmpFileShared(pSrcFile);
+  } catch (...) {  // the thread was asked to stop
+    if (tex) tex->Release();
+    throw;
+  }
+  if (!dib) {
+    if (tex) tex->Release();
+    return D3DXERR_INVALIDDATA;
+  }
+  if (!sized) {
+    if (Width == D3DX_DEFAULT || Width == 0) Width = static_cast<UINT>(dib->width);
+    if (Height == D3DX_DEFAULT || Height == 0) Height = static_cast<UINT>(dib->height);
+    const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+  }
+  try {
+    D3DXFillTextureFromDib(tex->level->pixels, *dib, ColorKey);
+  } catch (...) {  // the thread was asked to stop: the texture is not handed out
+    tex->Release();
+    throw;
+  }
   if (pSrcInfo) {
     *pSrcInfo = D3DXIMAGE_INFO{static_cast<UINT>(dib->width), static_cast<UINT>(dib->height), 1, 1, D3DFMT_X8R8G8B8};
   }

@@ -6,26 +6,20 @@
 
 namespace gfx {
 
-namespace {
-
-bool Usable(PixelFormat f, int w, int h) {
-  return BytesPerPixel(f) != 0 && w > 0 && h > 0 && w <= kMaxSurfaceSide && h <= kMaxSurfaceSide &&
-         int64_t{w} * h <= kMaxSurfacePixels;
-}
-
-}  // namespace
-
 bool PixelBuffer::Allocate(PixelFormat f, int w, int h) {
   format = PixelFormat::kUnknown;
   width = height = pitch = 0;
-  // The old block is given up, never cleared for reuse: a new one comes zeroed.
-  decltype(bits)().swap(bits);
-  if (!Usable(f, w, h)) return false;
+  bits.clear();
+  const int bpp = BytesPerPixel(f);
+  if (bpp == 0 || w <= 0 || h <= 0 || w > kMaxSurfaceSide || h > kMaxSurfaceSide ||
+      int64_t{w} * h > kMaxSurfacePixels) {
+    return false;
+  }
   format = f;
   width = w;
   height = h;
-  pitch = (w * BytesPerPixel(f) + 3) & ~3;
-  bits.resize(static_cast<size_t>(pitch) * static_cast<size_t>(h));
+  pitch = (w * bpp + 3) & ~3;
+  bits.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
   return true;
 }
 

@@ -12,11 +12,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
-#include <utility>
 #include <vector>
 
 namespace gfx {
@@ -125,46 +121,15 @@ inline void StorePixel(PixelFormat f, uint8_t* p, uint32_t v) {
   }
 }
 
-// The allocator of pixel memory: blocks come zeroed from calloc, which takes a large block
-// straight from the system's zeroed pages without writing it, and elements made without a value
-// are left as they came. So a buffer costs no pass over its memory before it is used, and pages
-// nobody writes are never touched.
-template <typename T>
-struct ZeroedAllocator {
-  using value_type = T;
-  ZeroedAllocator() = default;
-  template <typename U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) {}
-  T* allocate(size_t n) {
-    void* p = std::calloc(n, sizeof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  void deallocate(T* p, size_t) { std::free(p); }
-  template <typename U>
-  void construct(U* p) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-  }
-  template <typename U>
-  bool operator==(const ZeroedAllocator<U>&) const {
-    return true;
-  }
-};
-
 // The pixels of one surface: rows top-down, each pitch bytes long (a multiple of 4).
 struct PixelBuffer {
   PixelFormat format = PixelFormat::kUnknown;
   int width = 0;
   int height = 0;
   int pitch = 0;
-  std::vector<uint8_t, ZeroedAllocator<uint8_t>> bits;
+  std::vector<uint8_t> bits;
 
-  // Allocates zeroed pixels in a new block (see ZeroedAllocator); false (and an empty buffer)
-  // when the size is not usable.
+  // Allocates zeroed pixels; false (and an empty buffer) when the size is not usable.
   bool Allocate(PixelFormat f, int w, int h);
   bool Empty() const { return bits.empty(); }
   uint8_t* Row(int y) { return bits.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
