@@ -1,11 +1,20 @@
 #include "platform/bmp.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <list>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/pixels.h"
+#include "platform/thread.h"
 
 namespace gfx {
 namespace {
@@ -173,6 +182,120 @@ int Dib::IndexAt(int x, int y) const {
   }
 }
 
+void Dib::PaletteWords(uint32_t* out) const {
+  const size_t entries = std::min<size_t>(colorTable.size() / 4, 256);
+  for (size_t i = 0; i < entries; ++i) {
+    const uint8_t* e = &colorTable[i * 4];
+    out[i] = static_cast<uint32_t>(e[2]) << 16 | static_cast<uint32_t>(e[1]) << 8 | e[0];
+  }
+  for (size_t i = entries; i < 256; ++i) out[i] = 0;
+}
+
+void Dib::IndexRow(int y, int n, uint8_t* out) const {
+  const uint8_t* r = Row(height - 1 - y);
+  switch (bitCount) {
+    case 1: {
+      int x = 0;
+      for (; x + 8 <= n; x += 8) {
+        const uint32_t b = r[x >> 3];
+        for (int k = 0; k < 8; ++k) out[x + k] = static_cast<uint8_t>((b >> (7 - k)) & 1);
+      }
+      for (; x < n; ++x) out[x] = static_cast<uint8_t>((r[x >> 3] >> (7 - (x & 7))) & 1);
+      break;
+    }
+    case 4: {
+      int x = 0;
+      for (; x + 2 <= n; x += 2) {
+        out[x] = static_cast<uint8_t>(r[x >> 1] >> 4);
+        out[x + 1] = static_cast<uint8_t>(r[x >> 1] & 0x0F);
+      }
+      if (x < n) out[x] = static_cast<uint8_t>(r[x >> 1] >> 4);
+      break;
+    }
+    case 8:
+      std::memcpy(out, r, static_cast<size_t>(n));
+      break;
+    default:
+      std::memset(out, 0, static_cast<size_t>(n));
+      break;
+  }
+}
+
+namespace {
+
+// One channel of a 16-bit pixel as Channel8 widens or narrows it, with the mask's position and
+// width worked out once for a whole row.
+struct ChannelRule {
+  int shift = 0;
+  int width = 0;
+  uint32_t low = 0;         // the mask's run of ones, shifted down
+  uint8_t widened[128]{};   // the 8-bit value of each value of a channel narrower than 8 bits
+
+  explicit ChannelRule(uint32_t mask) {
+    shift = MaskShift(mask);
+    width = MaskWidth(mask);
+    low = width >= 32 ? 0xFFFFFFFFu : (1u << width) - 1;
+    if (width > 0 && width < 8) {
+      for (uint32_t v = 0; v <= low; ++v) widened[v] = static_cast<uint8_t>(Channel8(v << shift, mask));
+    }
+  }
+  uint32_t Of(uint32_t pixel) const {
+    if (width == 0) return 0;
+    const uint32_t v = (pixel >> shift) & low;
+    return width >= 8 ? v >> (width - 8) : widened[v];
+  }
+};
+
+}  // namespace
+
+void Dib::ColorRow(int y, int n, uint32_t* out) const {
+  const uint8_t* r = Row(height - 1 - y);
+  switch (bitCount) {
+    case 1:
+    case 4:
+    case 8: {
+      uint32_t palette[256];
+      PaletteWords(palette);
+      if (bitCount == 8) {
+        for (int x = 0; x < n; ++x) out[x] = palette[r[x]];
+      } else if (bitCount == 4) {
+        int x = 0;
+        for (; x + 2 <= n; x += 2) {
+          out[x] = palette[r[x >> 1] >> 4];
+          out[x + 1] = palette[r[x >> 1] & 0x0F];
+        }
+        if (x < n) out[x] = palette[r[x >> 1] >> 4];
+      } else {
+        for (int x = 0; x < n; ++x) out[x] = palette[(r[x >> 3] >> (7 - (x & 7))) & 1];
+      }
+      break;
+    }
+    case 16: {
+      const ChannelRule red(masks[0]), green(masks[1]), blue(masks[2]);
+      for (int x = 0; x < n; ++x) {
+        const uint32_t p = r[2 * x] | static_cast<uint32_t>(r[2 * x + 1]) << 8;
+        out[x] = red.Of(p) << 16 | green.Of(p) << 8 | blue.Of(p);
+      }
+      break;
+    }
+    case 24:
+      for (int x = 0; x < n; ++x) {
+        out[x] = static_cast<uint32_t>(r[3 * x + 2]) << 16 | static_cast<uint32_t>(r[3 * x + 1]) << 8 | r[3 * x];
+      }
+      break;
+    case 32:
+      for (int x = 0; x < n; ++x) {
+        uint32_t p;
+        std::memcpy(&p, r + 4 * x, 4);
+        out[x] = p & 0x00FFFFFFu;
+      }
+      break;
+    default:
+      std::fill(out, out + n, 0u);
+      break;
+  }
+}
+
 bool DecodeBmp(const uint8_t* data, size_t size, Dib* out) {
   *out = Dib{};
   if (!data) return false;
@@ -322,25 +445,132 @@ bool DecodeBmp(const uint8_t* data, size_t size, Dib* out) {
   return true;
 }
 
-bool LoadBmpFile(const char* sjisPath, Dib* out) {
-  *out = Dib{};
-  if (!sjisPath || !*sjisPath) return false;
+namespace {
+
+// The file a picture came from, and its bytes: a file read again is the same picture only when
+// its bytes are the same (a rewrite within the file system's clock tick keeps the times).
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator<(const FileKey& o) const { return std::tie(device, inode) < std::tie(o.device, o.inode); }
+};
+
+struct CacheEntry {
+  FileKey key;
+  std::vector<uint8_t> file;
+  std::shared_ptr<const Dib> dib;
+  size_t bytes = 0;
+};
+
+// The decoded pictures, the most recently used first. Only the lookups and insertions hold the
+// lock: reading and decoding a file happen outside it.
+class BmpCache {
+ public:
+  std::shared_ptr<const Dib> Find(const FileKey& key, const std::vector<uint8_t>& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end()) return nullptr;
+    if (it->second->file != file) {
+      Drop(it);
+      return nullptr;
+    }
+    entries_.splice(entries_.begin(), entries_, it->second);
+    return it->second->dib;
+  }
+
+  void Put(const FileKey& key, std::vector<uint8_t> file, std::shared_ptr<const Dib> dib) {
+    const size_t bytes = sizeof(CacheEntry) + sizeof(Dib) + file.size() + dib->bits.size() + dib->colorTable.size();
+    if (bytes > kBmpCacheLargest) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(key);
+    if (it != index_.end()) Drop(it);
+    entries_.push_front(CacheEntry{key, std::move(file), std::move(dib), bytes});
+    index_[key] = entries_.begin();
+    bytes_ += bytes;
+    while (bytes_ > kBmpCacheBytes && !entries_.empty()) Drop(index_.find(entries_.back().key));
+  }
+
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return entries_.size();
+  }
+  size_t Bytes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return bytes_;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    entries_.clear();
+    index_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  void Drop(std::map<FileKey, std::list<CacheEntry>::iterator>::iterator it) {
+    bytes_ -= it->second->bytes;
+    entries_.erase(it->second);
+    index_.erase(it);
+  }
+
+  std::mutex mutex_;
+  std::list<CacheEntry> entries_;
+  std::map<FileKey, std::list<CacheEntry>::iterator> index_;
+  size_t bytes_ = 0;
+};
+
+BmpCache& Cache() {
+  static BmpCache* cache = new BmpCache;  // never destroyed: threads may load until the end
+  return *cache;
+}
+
+}  // namespace
+
+std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
+  if (!sjisPath || !*sjisPath) return nullptr;
+  // Loads of many pictures end here when their thread is asked to stop.
+  ThreadCheckPoint();
   FILE* fp = FileOpen(sjisPath, "rb");
-  if (!fp) return false;
+  if (!fp) return nullptr;
+  struct stat st;
+  const bool known = fstat(fileno(fp), &st) == 0;
   std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
   // Files larger than the largest bitmap the device accepts are refused unread.
   constexpr size_t kMaxFile = static_cast<size_t>(kMaxSurfacePixels) * 4 + (1u << 20);
+  if (known && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= kMaxFile) {
+    bytes.reserve(static_cast<size_t>(st.st_size));
+  }
+  uint8_t buf[65536];
+  size_t n;
   while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
     if (bytes.size() + n > kMaxFile) {
       std::fclose(fp);
-      return false;
+      return nullptr;
     }
     bytes.insert(bytes.end(), buf, buf + n);
   }
   std::fclose(fp);
-  return DecodeBmp(bytes.data(), bytes.size(), out);
+  const FileKey key{known ? static_cast<uint64_t>(st.st_dev) : 0, known ? static_cast<uint64_t>(st.st_ino) : 0};
+  if (known) {
+    if (std::shared_ptr<const Dib> kept = Cache().Find(key, bytes)) return kept;
+  }
+  auto dib = std::make_shared<Dib>();
+  if (!DecodeBmp(bytes.data(), bytes.size(), dib.get())) return nullptr;
+  if (known) Cache().Put(key, std::move(bytes), dib);
+  return dib;
 }
+
+bool LoadBmpFile(const char* sjisPath, Dib* out) {
+  std::shared_ptr<const Dib> dib = LoadBmpFileShared(sjisPath);
+  if (!dib) {
+    *out = Dib{};
+    return false;
+  }
+  *out = *dib;
+  return true;
+}
+
+size_t BmpCacheCount() { return Cache().Count(); }
+size_t BmpCacheBytesHeld() { return Cache().Bytes(); }
+void ClearBmpCache() { Cache().Clear(); }
 
 }  // namespace gfx

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace gfx {
@@ -32,6 +33,12 @@ struct Dib {
   uint32_t ColorAt(int x, int y) const;
   // The palette index of the pixel at (x, y) of a bitmap of up to 8 bits.
   int IndexAt(int x, int y) const;
+  // Row y (from the top), pixels 0 .. n − 1 (n at most the width), a row at a time: the colours
+  // as ColorAt gives them, and for up to 8 bits the indices as IndexAt gives them.
+  void ColorRow(int y, int n, uint32_t* out) const;
+  void IndexRow(int y, int n, uint8_t* out) const;
+  // The colour table as 256 words 0x00RRGGBB (entries past the table's end are 0).
+  void PaletteWords(uint32_t* out) const;
 };
 
 // Decodes the bytes of a BMP file. False, leaving *out empty, when the file is refused.
@@ -39,5 +46,19 @@ bool DecodeBmp(const uint8_t* data, size_t size, Dib* out);
 
 // Reads and decodes a BMP file given by its stored (Shift-JIS) name.
 bool LoadBmpFile(const char* sjisPath, Dib* out);
+
+// The same, shared: a file read again while it is unchanged (the same file holding the same
+// bytes) is not decoded again. The decoded pictures are kept in a small cache with their files'
+// bytes, the least recently used given up first, bounded in bytes; a picture too large for it is
+// decoded every time. Null when the file is refused.
+std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath);
+
+// The cache's bounds: bytes of pixels held in all, and the largest picture kept.
+constexpr size_t kBmpCacheBytes = size_t{32} << 20;
+constexpr size_t kBmpCacheLargest = size_t{8} << 20;
+// Tests: what the cache holds (pictures and bytes), and emptying it.
+size_t BmpCacheCount();
+size_t BmpCacheBytesHeld();
+void ClearBmpCache();
 
 }  // namespace gfx

@@ -305,6 +305,9 @@ class IDirect3DDevice9 : public IUnknown {
   HRESULT GetBackBuffer(UINT iSwapChain, UINT iBackBuffer, D3DBACKBUFFER_TYPE Type, IDirect3DSurface9** ppBackBuffer);
   HRESULT SetDialogBoxMode(BOOL bEnableDialogs);
 
+  // Sides up to the caps' MaxTextureWidth and MaxTextureHeight (16384), and at most 2^24 texels
+  // in all (64 MB at 32 bits), in every pool; beyond either, D3DERR_INVALIDCALL as on a card of
+  // that class. Default-pool textures use up video memory (GetAvailableTextureMem).
   HRESULT CreateTexture(UINT Width, UINT Height, UINT Levels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                         IDirect3DTexture9** ppTexture, HANDLE* pSharedHandle);
   HRESULT CreateVertexBuffer(UINT Length, DWORD Usage, DWORD FVF, D3DPOOL Pool, IDirect3DVertexBuffer9** ppVertexBuffer,

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/bmp.h"
+#include "platform/thread.h"
 
 HRESULT D3DXCreateTexture(IDirect3DDevice9* pDevice, UINT Width, UINT Height, UINT, DWORD Usage, D3DFORMAT Format,
                           D3DPOOL Pool, IDirect3DTexture9** ppTexture) {
@@ -14,30 +17,122 @@ HRESULT D3DXCreateTexture(IDirect3DDevice9* pDevice, UINT Width, UINT Height, UI
   return pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, ppTexture, nullptr);
 }
 
+namespace {
+
+// The texel of one picture pixel 0x00RRGGBB: the opaque colour, transparent black when it is
+// the (non-zero) key, narrowed to the format.
+inline uint32_t Texel(gfx::PixelFormat format, uint32_t rgb, D3DCOLOR key) {
+  uint32_t c = 0xFF000000u | rgb;
+  if (key != 0 && c == key) c = 0;
+  return gfx::NarrowFromArgb(format, c);
+}
+
+// A large picture's fill is a stop point of its thread every so many rows.
+constexpr int kRowsBetweenStopPoints = 64;
+
+// One row of texels, from 32-bit values, into the row's bytes.
+void StoreRow(gfx::PixelFormat format, const uint32_t* texels, int n, uint8_t* row) {
+  if (gfx::BytesPerPixel(format) == 4) {
+    std::memcpy(row, texels, static_cast<size_t>(n) * 4);
+  } else {
+    for (int x = 0; x < n; ++x) {
+      const uint16_t v = static_cast<uint16_t>(texels[x]);
+      std::memcpy(row + 2 * x, &v, 2);
+    }
+  }
+}
+
+// Converts a row of colours 0x00RRGGBB into texels in place.
+void TexelsInPlace(gfx::PixelFormat format, uint32_t* row, int n, D3DCOLOR key) {
+  switch (format) {
+    case gfx::PixelFormat::kA8R8G8B8:
+      for (int x = 0; x < n; ++x) row[x] = Texel(gfx::PixelFormat::kA8R8G8B8, row[x], key);
+      break;
+    case gfx::PixelFormat::kX8R8G8B8:
+      for (int x = 0; x < n; ++x) row[x] = Texel(gfx::PixelFormat::kX8R8G8B8, row[x], key);
+      break;
+    case gfx::PixelFormat::kR5G6B5:
+      for (int x = 0; x < n; ++x) row[x] = Texel(gfx::PixelFormat::kR5G6B5, row[x], key);
+      break;
+    case gfx::PixelFormat::kA1R5G5B5:
+      for (int x = 0; x < n; ++x) row[x] = Texel(gfx::PixelFormat::kA1R5G5B5, row[x], key);
+      break;
+    default:
+      std::fill(row, row + n, 0u);
+      break;
+  }
+}
+
+}  // namespace
+
+void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR key) {
+  const int bpp = gfx::BytesPerPixel(px.format);
+  const int w = std::min(px.width, dib.width), h = std::min(px.height, dib.height);
+  const size_t used = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(bpp);
+  std::vector<uint32_t> texels(static_cast<size_t>(std::max(w, 1)));
+  if (dib.bitCount <= 8) {
+    // A palette picture: each index's texel worked out once.
+    uint32_t palette[256];
+    dib.PaletteWords(palette);
+    for (uint32_t& c : palette) c = Texel(px.format, c, key);
+    std::vector<uint8_t> indices(texels.size());
+    for (int y = 0; y < h; ++y) {
+      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
+      dib.IndexRow(y, w, indices.data());
+      for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
+      StoreRow(px.format, texels.data(), w, px.Row(y));
+    }
+  } else {
+    for (int y = 0; y < h; ++y) {
+      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
+      dib.ColorRow(y, w, texels.data());
+      TexelsInPlace(px.format, texels.data(), w, key);
+      StoreRow(px.format, texels.data(), w, px.Row(y));
+    }
+  }
+  // Everything outside the picture, and the rows' padding, is 0.
+  for (int y = 0; y < h; ++y) std::memset(px.Row(y) + used, 0, static_cast<size_t>(px.pitch) - used);
+  for (int y = std::max(h, 0); y < px.height; ++y) std::memset(px.Row(y), 0, static_cast<size_t>(px.pitch));
+}
+
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, const char* pSrcFile, UINT Width, UINT Height, UINT,
                                      DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD, DWORD, D3DCOLOR ColorKey,
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*, IDirect3DTexture9** ppTexture) {
   if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
-  gfx::Dib dib;
-  if (!gfx::LoadBmpFile(pSrcFile, &dib)) return D3DXERR_INVALIDDATA;
-  if (Width == D3DX_DEFAULT || Width == 0) Width = static_cast<UINT>(dib.width);
-  if (Height == D3DX_DEFAULT || Height == 0) Height = static_cast<UINT>(dib.height);
-  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
   IDirect3DTexture9* tex = nullptr;
-  const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
-  if (FAILED(hr)) return hr;
-  gfx::PixelBuffer& px = tex->level->pixels;
-  const int w = std::min(px.width, dib.width), h = std::min(px.height, dib.height);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      uint32_t c = 0xFF000000u | dib.ColorAt(x, y);
-      if (ColorKey != 0 && c == ColorKey) c = 0;
-      px.Set(x, y, gfx::NarrowFromArgb(px.format, c));
-    }
+  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
+  const bool sized = Width != D3DX_DEFAULT && Width != 0 && Height != D3DX_DEFAULT && Height != 0;
+  if (sized) {
+    // The texture first: a size the device refuses costs no reading of the picture.
+    const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+  }
+  std::shared_ptr<const gfx::Dib> dib;
+  try {
+    dib = gfx::LoadBmpFileShared(pSrcFile);
+  } catch (...) {  // the thread was asked to stop
+    if (tex) tex->Release();
+    throw;
+  }
+  if (!dib) {
+    if (tex) tex->Release();
+    return D3DXERR_INVALIDDATA;
+  }
+  if (!sized) {
+    if (Width == D3DX_DEFAULT || Width == 0) Width = static_cast<UINT>(dib->width);
+    if (Height == D3DX_DEFAULT || Height == 0) Height = static_cast<UINT>(dib->height);
+    const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+    if (FAILED(hr)) return hr;
+  }
+  try {
+    D3DXFillTextureFromDib(tex->level->pixels, *dib, ColorKey);
+  } catch (...) {  // the thread was asked to stop: the texture is not handed out
+    tex->Release();
+    throw;
   }
   if (pSrcInfo) {
-    *pSrcInfo = D3DXIMAGE_INFO{static_cast<UINT>(dib.width), static_cast<UINT>(dib.height), 1, 1, D3DFMT_X8R8G8B8};
+    *pSrcInfo = D3DXIMAGE_INFO{static_cast<UINT>(dib->width), static_cast<UINT>(dib->height), 1, 1, D3DFMT_X8R8G8B8};
   }
   *ppTexture = tex;
   return D3D_OK;

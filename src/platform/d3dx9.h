@@ -48,6 +48,15 @@ HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, const char* pSrc
                                      DWORD MipFilter, D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
                                      PALETTEENTRY* pPalette, IDirect3DTexture9** ppTexture);
 
+namespace gfx {
+struct Dib;
+}
+// Not a D3DX call: how D3DXCreateTextureFromFileExA fills a texture's pixels from a picture (the
+// rules above), a row at a time. Open for the tests, which hold it to the pixel-by-pixel rule.
+// The fill (and the file's load) is a stop point of the calling thread (ThreadCheckPoint): a
+// load of many or large pictures ends there when the thread is asked to stop.
+void D3DXFillTextureFromDib(gfx::PixelBuffer& pixels, const gfx::Dib& dib, D3DCOLOR key);
+
 // Stands in for ID3DXSprite: Draw queues a rectangle of a texture; Flush and End draw the queue
 // into the device's render target (inside a scene), with the texture modulated by the colour
 // in all four channels and, with D3DXSPRITE_ALPHABLEND, the device's alpha blend. The device's

@@ -28,3 +28,13 @@ std::string PackRows(int bitCount, int width, int height, const std::vector<uint
 
 // Writes the bytes to a file in dir and returns its path.
 std::string WriteBmp(const std::string& dir, const std::string& name, const std::string& bytes);
+
+struct BmpKind {
+  std::string name;
+  std::string file;  // the file's bytes
+};
+
+// 1/4/8-bit palettes (widths that end inside a byte), RLE8 and RLE4 with runs, absolute runs,
+// deltas and line ends, 16 bits (5-5-5, bit fields 5-6-5 and odd fields), 24 and 32 bits, 32-bit
+// fields, bottom-up and top-down, the core header.
+std::vector<BmpKind> EveryBmpKind();

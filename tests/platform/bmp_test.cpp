@@ -7,6 +7,7 @@
 
 #include "bmp_builder.h"
 #include "support/bytes.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -334,6 +335,107 @@ TEST(BmpDecode, HostileFilesAreRefused) {
     EXPECT_FALSE(Decode(c.bytes, &d));
     EXPECT_TRUE(d.bits.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The row readers against the pixel readers, over every kind of picture: whole rows and rows cut
+// short, so that a row ending inside a byte is read too.
+TEST(BmpRows, GiveWhatThePixelReadersGive) {
+  for (const BmpKind& kind : EveryBmpKind()) {
+    SCOPED_TRACE(kind.name);
+    gfx::Dib d;
+    ASSERT_TRUE(Decode(kind.file, &d));
+    for (const int n : {d.width, d.width - 1, 1}) {
+      std::vector<uint32_t> colors(static_cast<size_t>(n) + 1, 0xDEADBEEF);
+      std::vector<uint8_t> indices(static_cast<size_t>(n) + 1, 0xEE);
+      for (int y = 0; y < d.height; ++y) {
+        d.ColorRow(y, n, colors.data());
+        for (int x = 0; x < n; ++x) ASSERT_EQ(colors[static_cast<size_t>(x)], d.ColorAt(x, y)) << x << "," << y;
+        EXPECT_EQ(colors[static_cast<size_t>(n)], 0xDEADBEEFu) << "written past the row";
+        if (d.bitCount > 8) continue;
+        d.IndexRow(y, n, indices.data());
+        for (int x = 0; x < n; ++x) ASSERT_EQ(indices[static_cast<size_t>(x)], d.IndexAt(x, y)) << x << "," << y;
+        EXPECT_EQ(indices[static_cast<size_t>(n)], 0xEE) << "written past the row";
+      }
+    }
+  }
+}
+
+// A file read again is decoded again only when its bytes changed; the cache keeps within its
+// bounds, giving up the picture used longest ago, and keeps no picture above its largest.
+class BmpCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gfx::ClearBmpCache(); }
+  void TearDown() override { gfx::ClearBmpCache(); }
+  TempDir dir_;
+};
+
+// An 8-bit picture of one index on a 2-entry table.
+std::string OneColour(int w, int h, uint32_t color) {
+  BmpSpec s;
+  s.width = w;
+  s.height = h;
+  s.palette = {color, 0};
+  s.clrUsed = 2;
+  s.data = PackRows(8, w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h, 0));
+  return BuildBmp(s);
+}
+
+TEST_F(BmpCacheTest, AFileReadAgainIsDecodedAgainOnlyWhenItChanged) {
+  const std::string file = WriteBmp(dir_.path(), "pic.bmp", OneColour(4, 2, 0x112233));
+  const auto first = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), first) << "the same picture, not decoded again";
+  // Rewritten in place at once with bytes of the same size: the times may not have moved.
+  WriteBmp(dir_.path(), "pic.bmp", OneColour(4, 2, 0x445566));
+  const auto second = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->ColorAt(0, 0), 0x445566u);
+  EXPECT_EQ(first->ColorAt(0, 0), 0x112233u) << "a picture handed out stays as it was";
+  EXPECT_EQ(gfx::BmpCacheCount(), 1u);
+  // A file that no longer decodes is refused, whatever was kept of it.
+  WriteBmp(dir_.path(), "pic.bmp", "BM broken");
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), nullptr);
+  gfx::Dib copy;
+  EXPECT_FALSE(gfx::LoadBmpFile(file.c_str(), &copy));
+  EXPECT_EQ(copy.width, 0);
+}
+
+TEST_F(BmpCacheTest, KeepsWithinItsBoundsGivingUpTheLeastRecentlyUsed) {
+  // 1 MB of pixels and 1 MB of file each: more of them than the bound holds.
+  const int side = 1024;
+  const size_t each = size_t{2} * side * side;
+  const int files = static_cast<int>(gfx::kBmpCacheBytes / each) + 4;
+  std::vector<std::string> names;
+  for (int i = 0; i < files; ++i) {
+    names.push_back(WriteBmp(dir_.path(), "p" + std::to_string(i) + ".bmp", OneColour(side, side, 0x010101u * i)));
+  }
+  const auto kept = gfx::LoadBmpFileShared(names[0].c_str());
+  for (int i = 1; i < files; ++i) {
+    ASSERT_NE(gfx::LoadBmpFileShared(names[static_cast<size_t>(i)].c_str()), nullptr);
+    // The first is used again each time: it is never the one given up.
+    ASSERT_EQ(gfx::LoadBmpFileShared(names[0].c_str()), kept) << i;
+    EXPECT_LE(gfx::BmpCacheBytesHeld(), gfx::kBmpCacheBytes);
+  }
+  EXPECT_LT(gfx::BmpCacheCount(), static_cast<size_t>(files));
+  EXPECT_GE(gfx::BmpCacheCount(), static_cast<size_t>(files) / 2);
+  // The second was given up long ago: it is decoded again.
+  EXPECT_EQ(gfx::LoadBmpFileShared(names[1].c_str())->ColorAt(0, 0), 0x010101u);
+
+  // A picture larger than the largest kept: loaded, not kept, nothing else given up for it.
+  gfx::ClearBmpCache();
+  const int big = 2100;  // over 4 MB of pixels and 4 MB of file
+  static_assert(size_t{2} * 2100 * 2100 > gfx::kBmpCacheLargest);
+  const std::string large = WriteBmp(dir_.path(), "large.bmp", OneColour(big, big, 0x123456));
+  ASSERT_NE(gfx::LoadBmpFileShared(names[0].c_str()), nullptr);
+  const auto a = gfx::LoadBmpFileShared(large.c_str());
+  ASSERT_NE(a, nullptr);
+  EXPECT_NE(gfx::LoadBmpFileShared(large.c_str()), a);
+  EXPECT_EQ(gfx::BmpCacheCount(), 1u);
 }
 
 }  // namespace

@@ -337,4 +337,29 @@ TEST_F(D3DDeviceTest, VideoMemoryRunsOutOnlyForTheDefaultPool) {
   b->Release();
 }
 
+// The largest texture: sides up to 16384 and 2^24 texels in all, in every pool; one beyond
+// either is refused at once, as by a card of that class.
+TEST_F(D3DDeviceTest, TexturesAreRefusedBeyondTheLargestTheCardTakes) {
+  struct Case {
+    UINT w, h;
+    bool made;
+  };
+  const Case cases[] = {
+      {4096, 4096, true},  {4097, 4096, false}, {4096, 4097, false}, {16384, 1024, true},
+      {16384, 1025, false}, {16385, 1, false},  {1, 16384, true},    {8192, 8192, false},
+  };
+  const D3DPOOL pools[] = {D3DPOOL_MANAGED, D3DPOOL_SYSTEMMEM, D3DPOOL_DEFAULT};
+  for (const Case& c : cases) {
+    for (const D3DPOOL pool : pools) {
+      SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << " pool " << pool);
+      const DWORD usage = pool == D3DPOOL_SYSTEMMEM ? D3DUSAGE_DYNAMIC : 0;
+      IDirect3DTexture9* t = nullptr;
+      const HRESULT hr = dev->CreateTexture(c.w, c.h, 1, usage, D3DFMT_A8R8G8B8, pool, &t, nullptr);
+      EXPECT_EQ(hr, c.made ? D3D_OK : D3DERR_INVALIDCALL);
+      EXPECT_EQ(t != nullptr, c.made);
+      if (t) t->Release();
+    }
+  }
+}
+
 }  // namespace

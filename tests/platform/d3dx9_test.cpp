@@ -4,6 +4,7 @@
 
 #include "bmp_builder.h"
 #include "device_fixture.h"
+#include "platform/bmp.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -213,6 +214,45 @@ TEST_F(D3DXTest, FontComesFromTheTextEngine) {
   EXPECT_EQ(font, nullFont);
   SetD3DXFontFactory(nullptr);
   font->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// The texture of a picture, a row at a time, against the rule applied pixel by pixel: every kind
+// of picture, into every texture format, without a key and with the colour of a pixel of the
+// picture as the key, into a texture larger than the picture whose memory held other bytes.
+TEST(D3DXFill, EveryKindOfPictureGivesThePixelByPixelTexels) {
+  const gfx::PixelFormat formats[] = {gfx::PixelFormat::kX8R8G8B8, gfx::PixelFormat::kA8R8G8B8,
+                                      gfx::PixelFormat::kR5G6B5, gfx::PixelFormat::kA1R5G5B5};
+  for (const BmpKind& kind : EveryBmpKind()) {
+    SCOPED_TRACE(kind.name);
+    gfx::Dib dib;
+    ASSERT_TRUE(gfx::DecodeBmp(reinterpret_cast<const uint8_t*>(kind.file.data()), kind.file.size(), &dib));
+    for (const gfx::PixelFormat format : formats) {
+      SCOPED_TRACE(static_cast<int>(format));
+      for (const D3DCOLOR key : {D3DCOLOR{0}, D3DCOLOR{0xFF000000u | dib.ColorAt(2, 1)}}) {
+        gfx::PixelBuffer px;
+        // A width of odd 16-bit texels leaves padding at each row's end.
+        ASSERT_TRUE(px.Allocate(format, dib.width + 3, dib.height + 2));
+        std::fill(px.bits.begin(), px.bits.end(), 0xAB);
+        D3DXFillTextureFromDib(px, dib, key);
+        gfx::PixelBuffer expect;
+        ASSERT_TRUE(expect.Allocate(format, px.width, px.height));
+        for (int y = 0; y < dib.height; ++y) {
+          for (int x = 0; x < dib.width; ++x) {
+            uint32_t c = 0xFF000000u | dib.ColorAt(x, y);
+            if (key != 0 && c == key) c = 0;
+            expect.Set(x, y, gfx::NarrowFromArgb(format, c));
+          }
+        }
+        ASSERT_EQ(std::vector<uint8_t>(px.bits.begin(), px.bits.end()),
+                  std::vector<uint8_t>(expect.bits.begin(), expect.bits.end()))
+            << "key " << key;
+      }
+    }
+  }
 }
 
 }  // namespace
