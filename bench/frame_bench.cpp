@@ -107,6 +107,8 @@ class FrameScene {
     // with a transparent band down its left quarter, as sprites have transparent edges.
     for (int n : {IMG_CHARA_SHEET, IMG_CHARA_SHEET + 1}) {
       DDSURFACEDATA* sheet = &g_SystemImage[n];
+      // The scene has loaded its own sheets here: they make way for these.
+      DDReleaseSurface(sheet);
       if (!MakeImage(sheet, 256, 480, 0, 0xFF80A040u + static_cast<DWORD>(n), 0xFF2040C0u)) {
         error_ = "the character sheets could not be made";
         continue;
