@@ -301,6 +301,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     g_hCloseTarget = nullptr;
     ExitApplication();
     if (g_bTestPlay) NotifyEditorExit(0);
+    // A close asked for during start-up ends the program as a close does later.
+    if (StartUpClosed() && !ProgramFailure()[0]) return 0;
     NoteProgramFailure("start-up failed");
     return 1;
   }

@@ -28,6 +28,7 @@
 #include "draw/setup.h"
 #include "engine/play_data.h"
 #include "engine/stage_images.h"
+#include "platform/message.h"
 #include "engine/stage_draw.h"
 #include "draw/surface.h"
 #include "platform/ddraw.h"
@@ -96,6 +97,21 @@ bool FailedToRead(const char* lpszFile) {
   return false;
 }
 
+bool s_bStartUpClosed = false;
+
+// A close asked for while start-up loads (the window's close, or SIGTERM, which posts one): the
+// pictures of a large game take seconds, and start-up stops at its next step instead of running
+// on to the main loop first. The close stays queued.
+bool CloseAsked() {
+  MSG msg{};
+  if (!PeekMessageA(&msg, nullptr, WM_CLOSE, WM_CLOSE, PM_NOREMOVE) &&
+      !PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE))
+    return false;
+  s_bStartUpClosed = true;
+  ErrorLog("start-up closed");
+  return true;
+}
+
 bool DrawingInit(int bDirect3D, int bVSync) {
   return DDInit(bDirect3D, g_hWnd, kScreenWidth, kScreenHeight, g_nScreenBpp, bVSync, g_bWindowed, 1, 60, bVSync,
                 g_SystemImage, g_SystemBitmapTable, SYSTEM_IMAGE_COUNT);
@@ -107,6 +123,7 @@ bool SetUpPalette() {
     ErrorLog("DDLoadPaletteFromFile失敗");
     return false;
   }
+  if (CloseAsked()) return false;
   std::memcpy(DDPaletteWork, DDPalette, sizeof(DDPaletteWork));
   const uint8_t* rgb = g_SystemData.m_rgbTransparent;
   if (!g_SystemData.m_bFullColour || g_nScreenBpp == 16) {
@@ -259,7 +276,10 @@ bool StartDrawing(int* lpnDirect3D, int bVSync, int nCmdShow, bool (*lpfnInit)(i
   return false;
 }
 
+bool StartUpClosed() { return s_bStartUpClosed; }
+
 bool InitApplication(const char* lpCmdLine, int nCmdShow) {
+  s_bStartUpClosed = false;
   timeBeginPeriod(1);
   CrtSrand(timeGetTime());
   // What the drawing layer and the file dialogs ask of the rest of the program.
@@ -346,10 +366,12 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   ShowWindow(g_hWnd, lpDTCon || g_bWindowed ? show : SW_MAXIMIZE);
   ReportDisplay();
   ErrorLog("DDInit成功");
+  if (CloseAsked()) return false;
   if (lpDTCon || g_nScreenBpp == 8) {
-    if (!SetUpPalette())
+    if (!SetUpPalette() && !StartUpClosed())
       return Failed("no palette and transparent colour from the picture ", g_SystemBitmapTable[0].szFileName);
   }
+  if (StartUpClosed()) return false;
   ErrorLog("1");
   if (!lpDTCon) {
     DWORD hz = 0;
@@ -359,9 +381,11 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   const int firstImage = 1;
   if (!DDLoadSystemBitmaps(g_SystemImage, &firstImage, 1))
     return Failed("the picture cannot be loaded: ", g_SystemBitmapTable[firstImage].szFileName);
+  if (CloseAsked()) return false;
   PrepareFontDefs(g_SystemData.m_nFontFace, lpDTCon ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache);
   if (!CreateStartupFonts(g_SystemData.m_bPictureChars, g_SystemData.m_bFixedPitch))
     return Failed("the fonts cannot be made");
+  if (CloseAsked()) return false;
   ErrorLog("3");
   for (cInput& input : g_vInput) input.SetDefaultButtonMap();
   if (!LoadKeyConfig("user_data\\KeyConfig.dat", &g_KeyConfig)) SetDefaultKeyConfig(&g_KeyConfig);
@@ -374,6 +398,7 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     ErrorLogText("DS_Init失敗！");
     return Failed("the sound output cannot be opened");
   }
+  if (CloseAsked()) return false;
   ErrorLog("DSCreate");
   DSCreate(&g_vSeSlot, &g_vSeDef, SeAttenuation(g_OptionData.m_nSeVolume));
   if (!g_WorldMap.LoadFile("data\\WorldMap.dat")) {

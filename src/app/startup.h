@@ -70,5 +70,9 @@ void TakeCommandLineStage(const char* lpCmdLine, std::string& strFreeStage);
 // no back-end starts.
 bool StartDrawing(int* lpnDirect3D, int bVSync, int nCmdShow, bool (*lpfnInit)(int bDirect3D, int bVSync));
 
-// Runs start-up; true when the program may run.
+// Runs start-up; true when the program may run. A close asked for while start-up loads (the
+// window's close, SIGTERM) ends it after the step under way: false, with StartUpClosed() true.
 bool InitApplication(const char* lpCmdLine, int nCmdShow);
+
+// Whether the last start-up ended on a close asked for while it loaded.
+bool StartUpClosed();

@@ -135,6 +135,64 @@ TEST(PlayerRun, MusicAtAnAbsurdRateHoldsNotTheClose) {
       << report;
 }
 
+// An 8-bit RLE picture of side × side pixels in 1,080 bytes: its palette, then at once the end
+// of the picture (every pixel colour 0).
+std::string HugeRlePicture(int32_t side) {
+  std::string b = "BM";
+  auto put32 = [&b](uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
+  };
+  auto put16 = [&b](uint16_t v) {
+    b.push_back(static_cast<char>(v));
+    b.push_back(static_cast<char>(v >> 8));
+  };
+  const uint32_t offset = 14 + 40 + 1024;
+  put32(offset + 2);
+  put32(0);
+  put32(offset);
+  put32(40);
+  put32(static_cast<uint32_t>(side));
+  put32(static_cast<uint32_t>(side));
+  put16(1);
+  put16(8);
+  put32(1);  // RLE8
+  put32(2);
+  put32(2835);
+  put32(2835);
+  put32(256);
+  put32(0);
+  for (int i = 0; i < 256; ++i) put32(static_cast<uint32_t>(i * 0x010101));
+  b += std::string("\0\1", 2);
+  return b;
+}
+
+// Every picture of the sample game 4,096 pixels square (the largest a card takes, 64 MB a
+// texture), so that start-up's pictures take seconds: SIGTERM as soon as the drawing device runs
+// ends the program in order within the close limit, not after start-up has loaded the rest.
+TEST(PlayerRun, SigtermWhileStartUpLoadsLargePicturesEndsItInTime) {
+  TempDir dir;
+  const std::string project = dir / "sample";
+  std::string error;
+  ASSERT_TRUE(sample::WriteSampleGame(project, &error)) << error;
+  const std::string picture = HugeRlePicture(4096);
+  ASSERT_EQ(picture.size(), 1080u);
+  int replaced = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(project)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".bmp") {
+      WriteFileBytes(entry.path().string(), picture);
+      ++replaced;
+    }
+  }
+  ASSERT_GT(replaced, 10);
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitFor([&] { return ReportOf(project).find("\nBpp : ") != std::string::npos; }, LoadStretchedMs(20000)));
+  kill(pid, SIGTERM);
+  const CloseClock close;
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
+  EXPECT_TRUE(close.WithinLimit("closing on SIGTERM during start-up's pictures"));
+}
+
 TEST(PlayerRun, SecondStartEndsTheFirst) {
   TempDir dir;
   const std::string project = dir / "game";

@@ -436,7 +436,9 @@ TEST(NextStage, AFreeStageSeriesGoesOnToTheNextFileOrBackToTheTitle) {
     EXPECT_EQ(t.Scene().GoNextStage(), c.result) << c.freePlay << c.series << c.nextStage;
     EXPECT_EQ(g_SaveData.m_nStageNumber, c.stageNumber);
     EXPECT_EQ(t.Scene().HasNoNextStage(2), c.series && c.nextStage != 0 ? 0 : 1) << "stage 2 exists";
-    if (c.result == 4 && c.stageNumber == 2) EXPECT_EQ(g_StageInit.m_nWidth, 22) << "the next stage is loaded";
+    if (c.result == 4 && c.stageNumber == 2) {
+      EXPECT_EQ(g_StageInit.m_nWidth, 22) << "the next stage is loaded";
+    }
   }
 }
 
