@@ -33,6 +33,7 @@
 #include "draw/surface_ops.h"
 #include "engine/play_scene.h"
 #include "frame_copy.h"
+#include "game_copy.h"
 #include "project/shell_state.h"
 #ifndef PICTURE_BENCH_BEFORE
 #include "platform/bmp.h"
@@ -51,23 +52,12 @@ bool Smoke() {
   return smoke;
 }
 
-char g_szGameCopy[] = "/tmp/picture_bench-XXXXXX";
-
-// A copy of the sample game in a temporary folder, made once and removed at exit, with a
-// 256 × 192 picture of 256 colours beside it; empty when it cannot be made.
+// The sample game's copy, with a 256 × 192 picture of 256 colours beside it; empty when it
+// cannot be made.
 const std::string& GameCopy() {
-  static const std::string dir = [] {
-    if (!mkdtemp(g_szGameCopy)) return std::string();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(g_szGameCopy, ignored);
-    });
-    std::error_code error;
-    std::filesystem::copy(TW_SAMPLE_GAME_DIR, g_szGameCopy, std::filesystem::copy_options::recursive, error);
-    FILE* ini = error ? nullptr : std::fopen((std::string(g_szGameCopy) + "/System.ini").c_str(), "w");
-    if (!ini) return std::string();
-    std::fputs("Direct3D=1\nWindowMode=1\nVSync=0\nShowFps=0\nExit\n", ini);
-    std::fclose(ini);
+  static const std::string dir = []() -> std::string {
+    const std::string& game = benchgame::GameCopy();
+    if (game.empty()) return game;
     // The picture: an uncompressed 8-bit BMP with a full colour table and a pattern of indices.
     const int w = 256, h = 192;
     std::vector<uint8_t> f;
@@ -80,10 +70,10 @@ const std::string& GameCopy() {
     for (uint32_t i = 0; i < 256; ++i) u32((i * 0x010305u) & 0xFFFFFFu);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) f.push_back(static_cast<uint8_t>((x * 7 + y * 13) & 0xFF));
-    FILE* bmp = std::fopen((std::string(g_szGameCopy) + "/bench_picture.bmp").c_str(), "wb");
-    if (!bmp || std::fwrite(f.data(), 1, f.size(), bmp) != f.size()) return std::string();
-    std::fclose(bmp);
-    return std::string(g_szGameCopy);
+    FILE* bmp = std::fopen((game + "/bench_picture.bmp").c_str(), "wb");
+    const bool written = bmp && std::fwrite(f.data(), 1, f.size(), bmp) == f.size();
+    if (bmp) std::fclose(bmp);
+    return written ? game : std::string();
   }();
   return dir;
 }

@@ -36,6 +36,7 @@
 #include "draw/present.h"
 #include "engine/play_scene.h"
 #include "project/shell_state.h"
+#include "game_copy.h"
 
 extern char** environ;
 
@@ -61,29 +62,7 @@ double NowSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-// The folder of the copy, for its removal at exit: a plain array, which no destructor at exit
-// takes away before the removal reads it.
-char g_szGameCopy[] = "/tmp/play_bench-XXXXXX";
-
-// A copy of the sample game in a temporary folder, made once and removed at exit; empty when it
-// cannot be made.
-const std::string& GameCopy() {
-  static const std::string dir = [] {
-    if (!mkdtemp(g_szGameCopy)) return std::string();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(g_szGameCopy, ignored);
-    });
-    std::error_code error;
-    std::filesystem::copy(TW_SAMPLE_GAME_DIR, g_szGameCopy, std::filesystem::copy_options::recursive, error);
-    FILE* ini = error ? nullptr : std::fopen((std::string(g_szGameCopy) + "/System.ini").c_str(), "w");
-    if (!ini) return std::string();
-    std::fputs("Direct3D=1\nWindowMode=1\nVSync=0\nShowFps=0\nExit\n", ini);
-    std::fclose(ini);
-    return std::string(g_szGameCopy);
-  }();
-  return dir;
-}
+using benchgame::GameCopy;
 
 // When the report log's head was written, in the start-up being timed.
 double g_dReportWritten = 0;
