@@ -92,11 +92,31 @@ void GetCpuInfo(CpuInfo* info) {
   info->dClock = MeasureCpuClock();
 }
 
+bool TimeStampCounterIsInvariant() {
+#ifdef TW_HAVE_CPUID
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(0x80000000u, &a, &b, &c, &d) || a < 0x80000007u) return false;
+  __get_cpuid(0x80000007u, &a, &b, &c, &d);
+  return (d >> 8) & 1;
+#else
+  return true;  // the cycles are read off the monotonic clock
+#endif
+}
+
 double MeasureCpuClock(int waitMs) {
+  // A counter that runs at one rate in every clock and sleep state counts the same while the
+  // program sleeps, so the wait leaves the processor to others (a second of every start); one
+  // that follows the processor's clock is read while the processor is kept busy at full speed.
+  const bool sleep = TimeStampCounterIsInvariant();
   const double q0 = Counter();
   const double q1 = Counter();
   const uint64_t c0 = CycleCounter();
-  while (Counter() - q1 < waitMs * 1e-3) {
+  for (double left = waitMs * 1e-3; left > 0; left = waitMs * 1e-3 - (Counter() - q1)) {
+    if (!sleep) continue;
+    timespec t{};
+    t.tv_sec = static_cast<time_t>(left);
+    t.tv_nsec = static_cast<long>((left - static_cast<double>(t.tv_sec)) * 1e9);
+    nanosleep(&t, nullptr);
   }
   const double q2 = Counter();
   const uint64_t c1 = CycleCounter();

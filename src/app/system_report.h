@@ -38,6 +38,9 @@ struct SystemFacts {
 void GetCpuInfo(CpuInfo* info);
 // Time-stamp cycles per second, measured over waitMs milliseconds (1000 at start-up).
 double MeasureCpuClock(int waitMs = 1000);
+// Whether the time-stamp counter runs at one rate whatever the processor's clock and sleep
+// state (CPUID leaf 0x80000007, EDX bit 8); MeasureCpuClock then sleeps through its wait.
+bool TimeStampCounterIsInvariant();
 // Bytes free to the program on the disk of directory (null: the working folder's), capped at
 // 0x7FFFFFFF; 0 when unknown.
 int32_t GetDiskFreeBytes(const char* directory);

@@ -1,6 +1,8 @@
 // The report log's machine and display lines.
 #include <gtest/gtest.h>
 
+#include <time.h>
+
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -70,6 +72,20 @@ TEST(SystemReport, DiskFreeIsCappedAndAMissingFolderGivesZero) {
 TEST(SystemReport, ClockIsMeasured) {
   // A processor of this century runs above 100 MHz and below 100 GHz.
   const double hz = MeasureCpuClock(20);
+  EXPECT_GT(hz, 1e8);
+  EXPECT_LT(hz, 1e11);
+}
+
+TEST(SystemReport, ASteadyCounterIsMeasuredWithoutHoldingTheProcessor) {
+  if (!TimeStampCounterIsInvariant()) GTEST_SKIP() << "the time-stamp counter follows the processor's clock here";
+  // Spinning through 300 ms costs about 300 ms of the thread's time on an idle machine; a sleep
+  // costs the counter reads only.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  const double hz = MeasureCpuClock(300);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  const double used = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+  EXPECT_LT(used, 0.1);
   EXPECT_GT(hz, 1e8);
   EXPECT_LT(hz, 1e11);
 }

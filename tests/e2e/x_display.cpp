@@ -257,21 +257,35 @@ bool XDisplay::Capture(unsigned long window, Shot* out) const {
   out->w = attr.width;
   out->h = attr.height;
   out->px.assign(static_cast<size_t>(out->w) * out->h, 0);
-  // The masks of a 24-bit visual; each channel is brought to 8 bits.
-  auto channel = [](unsigned long pixel, unsigned long mask) -> uint32_t {
-    if (!mask) return 0;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    unsigned long bits = mask >> shift;
-    unsigned long v = (pixel & mask) >> shift;
-    return static_cast<uint32_t>(v * 255 / bits);
-  };
-  for (int y = 0; y < out->h; ++y)
-    for (int x = 0; x < out->w; ++x) {
-      const unsigned long p = XGetPixel(image, x, y);
-      out->px[static_cast<size_t>(y) * out->w + x] = 0xFF000000u | channel(p, image->red_mask) << 16 |
-                                                      channel(p, image->green_mask) << 8 | channel(p, image->blue_mask);
+  if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+      image->blue_mask == 0xFF && image->byte_order == LSBFirst) {
+    // The usual 24-bit visual in 32-bit pixels of this machine's order: the rows as they are.
+    for (int y = 0; y < out->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
+      uint32_t* to = &out->px[static_cast<size_t>(y) * out->w];
+      for (int x = 0; x < out->w; ++x) to[x] = 0xFF000000u | row[x];
     }
+  } else {
+    // Any other visual: each channel through its mask, brought to 8 bits.
+    struct Channel {
+      unsigned long mask = 0, bits = 0;
+      int shift = 0;
+      explicit Channel(unsigned long m) : mask(m) {
+        if (!mask) return;
+        while (!((mask >> shift) & 1)) ++shift;
+        bits = mask >> shift;
+      }
+      uint32_t operator()(unsigned long pixel) const {
+        return mask ? static_cast<uint32_t>(((pixel & mask) >> shift) * 255 / bits) : 0;
+      }
+    };
+    const Channel red(image->red_mask), green(image->green_mask), blue(image->blue_mask);
+    for (int y = 0; y < out->h; ++y)
+      for (int x = 0; x < out->w; ++x) {
+        const unsigned long p = XGetPixel(image, x, y);
+        out->px[static_cast<size_t>(y) * out->w + x] = 0xFF000000u | red(p) << 16 | green(p) << 8 | blue(p);
+      }
+  }
   XDestroyImage(image);
   return true;
 }
