@@ -90,8 +90,10 @@ if [ -n "$regex$exclude" ]; then
   ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
 fi
 
+# One test more than there are processors: the window tests spend most of their time waiting for
+# the player's frames, and their waits stretch with the machine's load.
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}" | tee "$results/ctest.log" ||
+ctest --test-dir "$build" --output-on-failure --parallel "$(($(nproc) + 1))" "${ctest_args[@]}" | tee "$results/ctest.log" ||
   status=$?
 
 # The count of the tests themselves: each program's tests, and the CTest tests run whole.

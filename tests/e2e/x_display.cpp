@@ -256,16 +256,21 @@ bool XDisplay::Capture(unsigned long window, Shot* out) const {
   if (!image) return false;
   out->w = attr.width;
   out->h = attr.height;
-  out->px.assign(static_cast<size_t>(out->w) * out->h, 0);
+  const size_t pixels = static_cast<size_t>(out->w) * out->h;
   if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
       image->blue_mask == 0xFF && image->byte_order == LSBFirst) {
-    // The usual 24-bit visual in 32-bit pixels of this machine's order: the rows as they are.
+    // The usual 24-bit visual in 32-bit pixels of this machine's order: the rows copied as they
+    // are (the window tests capture many times a second), then made opaque.
+    out->px.clear();
+    out->px.reserve(pixels);
     for (int y = 0; y < out->h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
-      uint32_t* to = &out->px[static_cast<size_t>(y) * out->w];
-      for (int x = 0; x < out->w; ++x) to[x] = 0xFF000000u | row[x];
+      out->px.insert(out->px.end(), row, row + out->w);
     }
+    uint32_t* px = out->px.data();
+    for (size_t i = 0; i < pixels; ++i) px[i] |= 0xFF000000u;
   } else {
+    out->px.assign(pixels, 0);
     // Any other visual: each channel through its mask, brought to 8 bits.
     struct Channel {
       unsigned long mask = 0, bits = 0;
