@@ -286,17 +286,23 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
        "tessellwhirl: the main window cannot be made (is there a display?)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TempDir dir;
-    const std::string project = dir / "game";
+  // The programs run side by side, each in a folder of its own (each start measures the
+  // processor's clock for a second).
+  std::vector<TempDir> dirs(std::size(cases));
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string project = dirs[i] / "game";
     ASSERT_TRUE(appfixture::WriteProject(project));
-    if (c.make) c.make(project);
-    const pid_t pid = Spawn({"tessellwhirl", "--project", project}, dir / "err.txt", c.env);
-    ASSERT_GT(pid, 0);
-    EXPECT_EQ(WaitExit(pid, 20000), 1);
-    const std::string err = ReadFileBytes(dir / "err.txt");
-    EXPECT_EQ(ProgramLines(err), std::vector<std::string>{c.line}) << err;
+    if (cases[i].make) cases[i].make(project);
+    pids.push_back(Spawn({"tessellwhirl", "--project", project}, dirs[i] / "err.txt", cases[i].env));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_GT(pids[i], 0);
+    EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
+    const std::string err = ReadFileBytes(dirs[i] / "err.txt");
+    EXPECT_EQ(ProgramLines(err), std::vector<std::string>{cases[i].line}) << err;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   }
 }
