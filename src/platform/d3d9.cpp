@@ -224,7 +224,7 @@ bool IDirect3DDevice9::CreateBackBuffer() {
   backBuffer_->desc = D3DSURFACE_DESC{pp_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                                       D3DMULTISAMPLE_NONE, 0, pp_.BackBufferWidth, pp_.BackBufferHeight};
   return backBuffer_->pixels.Allocate(gfx::FormatOf(pp_.BackBufferFormat), static_cast<int>(pp_.BackBufferWidth),
-                                      static_cast<int>(pp_.BackBufferHeight));
+                                      static_cast<int>(pp_.BackBufferHeight), gfx::ByteBuffer::Pages::kReused);
 }
 
 void IDirect3DDevice9::ResetStates() {
@@ -330,7 +330,9 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT Width, UINT Height, UINT Levels, DW
   s->lockable = Pool != D3DPOOL_DEFAULT || dynamic;
   tex->level = s;
   if (Pool == D3DPOOL_DEFAULT) ++g_defaultPoolTextures;
-  if (!s->pixels.Allocate(pf, static_cast<int>(Width), static_cast<int>(Height))) {
+  // A render target is cleared as soon as it is made: its block is one whose pages are in place.
+  const auto pages = rt ? gfx::ByteBuffer::Pages::kReused : gfx::ByteBuffer::Pages::kFresh;
+  if (!s->pixels.Allocate(pf, static_cast<int>(Width), static_cast<int>(Height), pages)) {
     tex->Release();
     return E_OUTOFMEMORY;
   }

@@ -66,6 +66,8 @@ void TexelsInPlace(gfx::PixelFormat format, uint32_t* row, int n, D3DCOLOR key) 
 }  // namespace
 
 void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR key) {
+  // Every byte is written below: the block may be one whose pages are already in place.
+  px.bits.Renew();
   const int bpp = gfx::BytesPerPixel(px.format);
   const int w = std::min(px.width, dib.width), h = std::min(px.height, dib.height);
   const size_t used = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(bpp);
@@ -79,8 +81,13 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
     for (int y = 0; y < h; ++y) {
       if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
       dib.IndexRow(y, w, indices.data());
-      for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
-      StoreRow(px.format, texels.data(), w, px.Row(y));
+      uint8_t* const out = px.Row(y);
+      if (bpp == 4) {  // straight into the row
+        for (int x = 0; x < w; ++x) std::memcpy(out + 4 * x, &palette[indices[static_cast<size_t>(x)]], 4);
+      } else {
+        for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
+        StoreRow(px.format, texels.data(), w, out);
+      }
     }
   } else {
     for (int y = 0; y < h; ++y) {

@@ -54,7 +54,8 @@ struct Dib;
 // Not a D3DX call: how D3DXCreateTextureFromFileExA fills a texture's pixels from a picture (the
 // rules above), a row at a time. Open for the tests, which hold it to the pixel-by-pixel rule.
 // The fill (and the file's load) is a stop point of the calling thread (ThreadCheckPoint): a
-// load of many or large pictures ends there when the thread is asked to stop.
+// load of many or large pictures ends there when the thread is asked to stop. Meant for a texture
+// just made: the pixels may move to another block of the same size.
 void D3DXFillTextureFromDib(gfx::PixelBuffer& pixels, const gfx::Dib& dib, D3DCOLOR key);
 
 // Stands in for ID3DXSprite: Draw queues a rectangle of a texture; Flush and End draw the queue

@@ -6,7 +6,7 @@
 
 namespace gfx {
 
-bool PixelBuffer::Allocate(PixelFormat f, int w, int h) {
+bool PixelBuffer::Allocate(PixelFormat f, int w, int h, ByteBuffer::Pages pages) {
   format = PixelFormat::kUnknown;
   width = height = pitch = 0;
   bits.clear();
@@ -19,7 +19,7 @@ bool PixelBuffer::Allocate(PixelFormat f, int w, int h) {
   width = w;
   height = h;
   pitch = (w * bpp + 3) & ~3;
-  bits.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
+  bits.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0, pages);
   return true;
 }
 
