@@ -102,6 +102,25 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
   for (int y = std::max(h, 0); y < px.height; ++y) std::memset(px.Row(y), 0, static_cast<size_t>(px.pitch));
 }
 
+HRESULT D3DXCreateTextureFromDib(IDirect3DDevice9* pDevice, const gfx::Dib& dib, UINT Width, UINT Height,
+                                 DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
+                                 IDirect3DTexture9** ppTexture) {
+  if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
+  IDirect3DTexture9* tex = nullptr;
+  const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+  if (FAILED(hr)) return hr;
+  try {
+    D3DXFillTextureFromDib(tex->level->pixels, dib, ColorKey);
+  } catch (...) {  // the thread was asked to stop: the texture is not handed out
+    tex->Release();
+    throw;
+  }
+  *ppTexture = tex;
+  return D3D_OK;
+}
+
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, const char* pSrcFile, UINT Width, UINT Height, UINT,
                                      DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, DWORD, DWORD, D3DCOLOR ColorKey,
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY*, IDirect3DTexture9** ppTexture) {
