@@ -330,9 +330,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT Width, UINT Height, UINT Levels, DW
   s->lockable = Pool != D3DPOOL_DEFAULT || dynamic;
   tex->level = s;
   if (Pool == D3DPOOL_DEFAULT) ++g_defaultPoolTextures;
-  // A render target is cleared as soon as it is made: its block is one whose pages are in place.
-  const auto pages = rt ? gfx::ByteBuffer::Pages::kReused : gfx::ByteBuffer::Pages::kFresh;
-  if (!s->pixels.Allocate(pf, static_cast<int>(Width), static_cast<int>(Height), pages)) {
+  if (!s->pixels.Allocate(pf, static_cast<int>(Width), static_cast<int>(Height))) {
     tex->Release();
     return E_OUTOFMEMORY;
   }
@@ -449,6 +447,13 @@ HRESULT IDirect3DDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
   gfx::PixelBuffer& t = renderTarget_->pixels;
   const uint32_t value = gfx::NarrowFromArgb(t.format, Color);
   if (Count == 0) {
+    // Every byte is written: a target still on fresh pages (a new one) moves to a block whose
+    // pages are in place, which costs no page faults, unless something holds its address (a
+    // lock, a DC, a surface showing it).
+    const IDirect3DSurface9& rt = *renderTarget_;
+    if (rt.locks == 0 && !rt.dc && rt.viewers.empty() && t.pitch == t.width * gfx::BytesPerPixel(t.format)) {
+      t.bits.Renew();
+    }
     t.Fill(0, 0, t.width, t.height, value);
     return D3D_OK;
   }

@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bmp.h"
 #include "platform/thread.h"
 
@@ -29,6 +33,30 @@ inline uint32_t Texel(gfx::PixelFormat format, uint32_t rgb, D3DCOLOR key) {
 
 // A large picture's fill is a stop point of its thread every so many rows.
 constexpr int kRowsBetweenStopPoints = 64;
+
+// Textures of this many bytes and more are written with stores that bypass the cache: a large
+// texture would not stay in it, and ordinary stores first read every line they write.
+constexpr size_t kStreamBytes = size_t{256} << 10;
+
+// n 32-bit texels palette[indices[x]] into a row; streamed (past the cache) when `stream`.
+void LookUpRow(uint8_t* out, const uint8_t* indices, int n, const uint32_t* palette, bool stream) {
+  int x = 0;
+#if defined(__SSE2__)
+  if (stream) {
+    for (; x < n && (reinterpret_cast<uintptr_t>(out + 4 * x) & 15) != 0; ++x) {
+      std::memcpy(out + 4 * x, &palette[indices[x]], 4);
+    }
+    for (; x + 4 <= n; x += 4) {
+      const auto at = [&](int i) { return static_cast<int>(palette[indices[x + i]]); };
+      const __m128i v = _mm_set_epi32(at(3), at(2), at(1), at(0));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
+    }
+  }
+#else
+  (void)stream;
+#endif
+  for (; x < n; ++x) std::memcpy(out + 4 * x, &palette[indices[x]], 4);
+}
 
 // One row of texels, from 32-bit values, into the row's bytes.
 void StoreRow(gfx::PixelFormat format, const uint32_t* texels, int n, uint8_t* row) {
@@ -72,6 +100,7 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
   const int w = std::min(px.width, dib.width), h = std::min(px.height, dib.height);
   const size_t used = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(bpp);
   std::vector<uint32_t> texels(static_cast<size_t>(std::max(w, 1)));
+  const bool stream = px.bits.size() >= kStreamBytes;
   if (dib.bitCount <= 8) {
     // A palette picture: each index's texel worked out once.
     uint32_t palette[256];
@@ -83,7 +112,7 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
       dib.IndexRow(y, w, indices.data());
       uint8_t* const out = px.Row(y);
       if (bpp == 4) {  // straight into the row
-        for (int x = 0; x < w; ++x) std::memcpy(out + 4 * x, &palette[indices[static_cast<size_t>(x)]], 4);
+        LookUpRow(out, indices.data(), w, palette, stream);
       } else {
         for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
         StoreRow(px.format, texels.data(), w, out);
@@ -100,6 +129,9 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
   // Everything outside the picture, and the rows' padding, is 0.
   for (int y = 0; y < h; ++y) std::memset(px.Row(y) + used, 0, static_cast<size_t>(px.pitch) - used);
   for (int y = std::max(h, 0); y < px.height; ++y) std::memset(px.Row(y), 0, static_cast<size_t>(px.pitch));
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // the streamed texels are seen by every thread before the texture
+#endif
 }
 
 HRESULT D3DXCreateTextureFromDib(IDirect3DDevice9* pDevice, const gfx::Dib& dib, UINT Width, UINT Height,
