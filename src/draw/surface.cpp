@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/log.h"
 #include "core/shell_link.h"
@@ -11,6 +12,7 @@
 #include "draw/loaded_bitmap.h"
 #include "draw/palette.h"
 #include "draw/surface_ops.h"
+#include "platform/bmp.h"
 #include "platform/d3dx9.h"
 #include "platform/message.h"
 
@@ -205,16 +207,15 @@ int CreateSurfaceFromFileD3D(DDSURFACEDATA* lpSD, const char* szFile, int bTrans
     ReportErrorLog("CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
     return DDCREATE_SURFACE_ERR;
   }
-  int bw = 0, bh = 0;
-  {
-    cLoadedBitmap bmp(szFile);
-    if (!bmp.Loaded()) {
-      if (szFile && *szFile) ReportErrorLog("LoadImage Err %s", szFile);
-      return DDCREATE_LOADIMAGE_ERR;
-    }
-    bw = bmp.Info().bmWidth;
-    bh = bmp.Info().bmHeight;
+  // The picture is read once, for its size and for the texture. A name that does not fit in
+  // MAX_PATH bytes is not loaded.
+  std::shared_ptr<const gfx::Dib> picture;
+  if (szFile && std::strlen(szFile) < MAX_PATH) picture = gfx::LoadBmpFileShared(szFile);
+  if (!picture) {
+    if (szFile && *szFile) ReportErrorLog("LoadImage Err %s", szFile);
+    return DDCREATE_LOADIMAGE_ERR;
   }
+  const int bw = picture->width, bh = picture->height;
   if (bNoTexture) {
     lpSD->nWidth = lpSD->nTexWidth = bw;
     lpSD->nHeight = lpSD->nTexHeight = bh;
@@ -233,9 +234,8 @@ int CreateSurfaceFromFileD3D(DDSURFACEDATA* lpSD, const char* szFile, int bTrans
     }
     if (dt->dwMemoryType == DTMEMORYTYPE_VIDEO_RT) {
       dt->bRenderTarget = 0;
-      hr = D3DXCreateTextureFromFileExA(lpDevice, szFile, static_cast<UINT>(tw), static_cast<UINT>(th), 1, 0,
-                                        lpDTCon->fmtTexture, D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_DEFAULT, key,
-                                        nullptr, nullptr, &dt->lpTexture);
+      hr = D3DXCreateTextureFromDib(lpDevice, *picture, static_cast<UINT>(tw), static_cast<UINT>(th), 0,
+                                    lpDTCon->fmtTexture, D3DPOOL_MANAGED, key, &dt->lpTexture);
       if (hr == D3DERR_OUTOFVIDEOMEMORY) {
         ReportErrorLog("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", szFile);
         dt->dwMemoryType = DTMEMORYTYPE_SYSTEM;
@@ -245,9 +245,8 @@ int CreateSurfaceFromFileD3D(DDSURFACEDATA* lpSD, const char* szFile, int bTrans
       }
     }
     if (dt->dwMemoryType == DTMEMORYTYPE_SYSTEM && !bRecreate) {
-      hr = D3DXCreateTextureFromFileExA(lpDevice, szFile, static_cast<UINT>(tw), static_cast<UINT>(th), 1,
-                                        D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE,
-                                        D3DX_DEFAULT, key, nullptr, nullptr, &dt->lpTexture);
+      hr = D3DXCreateTextureFromDib(lpDevice, *picture, static_cast<UINT>(tw), static_cast<UINT>(th),
+                                    D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, key, &dt->lpTexture);
       if (FAILED(hr)) {
         ReportErrorLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
         TextureErrorExit();

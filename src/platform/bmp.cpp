@@ -457,9 +457,15 @@ struct FileKey {
 
 struct CacheEntry {
   FileKey key;
-  std::vector<uint8_t> file;
+  std::shared_ptr<const std::vector<uint8_t>> file;
   std::shared_ptr<const Dib> dib;
   size_t bytes = 0;
+};
+
+// A kept picture and the bytes of the file it came from.
+struct KeptPicture {
+  std::shared_ptr<const std::vector<uint8_t>> file;
+  std::shared_ptr<const Dib> dib;
 };
 
 // The decoded pictures, the most recently used first. Only the lookups and insertions hold the
@@ -470,12 +476,27 @@ class BmpCache {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
-    if (it->second->file != file) {
+    if (*it->second->file != file) {
       Drop(it);
       return nullptr;
     }
     entries_.splice(entries_.begin(), entries_, it->second);
     return it->second->dib;
+  }
+
+  // The picture kept for the file, left where it is; empty when there is none.
+  KeptPicture Peek(const FileKey& key) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(key);
+    if (it == index_.end()) return {};
+    return {it->second->file, it->second->dib};
+  }
+
+  // The picture kept for the file was read again unchanged: it becomes the most recently used.
+  void Touch(const FileKey& key, const KeptPicture& kept) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = index_.find(key);
+    if (it != index_.end() && it->second->file == kept.file) entries_.splice(entries_.begin(), entries_, it->second);
   }
 
   void Put(const FileKey& key, std::vector<uint8_t> file, std::shared_ptr<const Dib> dib) {
@@ -484,7 +505,8 @@ class BmpCache {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it != index_.end()) Drop(it);
-    entries_.push_front(CacheEntry{key, std::move(file), std::move(dib), bytes});
+    entries_.push_front(
+        CacheEntry{key, std::make_shared<const std::vector<uint8_t>>(std::move(file)), std::move(dib), bytes});
     index_[key] = entries_.begin();
     bytes_ += bytes;
     while (bytes_ > kBmpCacheBytes && !entries_.empty()) Drop(index_.find(entries_.back().key));
@@ -533,14 +555,42 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
   if (!fp) return nullptr;
   struct stat st;
   const bool known = fstat(fileno(fp), &st) == 0;
+  const FileKey key{known ? static_cast<uint64_t>(st.st_dev) : 0, known ? static_cast<uint64_t>(st.st_ino) : 0};
   std::vector<uint8_t> bytes;
+  uint8_t buf[65536];
+  size_t n;
+  // A file with a picture kept is compared with the kept bytes as it is read: the same bytes
+  // give the kept picture without a copy of the file being made.
+  const KeptPicture kept = known ? Cache().Peek(key) : KeptPicture{};
+  if (kept.file) {
+    const std::vector<uint8_t>& was = *kept.file;
+    size_t same = 0;
+    bool differs = false;
+    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
+      if (n > was.size() - same || std::memcmp(buf, was.data() + same, n) != 0) {
+        differs = true;
+        break;
+      }
+      same += n;
+    }
+    if (!differs && same == was.size() && !std::ferror(fp)) {
+      std::fclose(fp);
+      Cache().Touch(key, kept);
+      return kept.dib;
+    }
+    // Read as any other file, from the bytes already read on.
+    bytes.assign(was.begin(), was.begin() + static_cast<std::ptrdiff_t>(same));
+    if (differs) bytes.insert(bytes.end(), buf, buf + n);
+  }
   // Files larger than the largest bitmap the device accepts are refused unread.
   constexpr size_t kMaxFile = static_cast<size_t>(kMaxSurfacePixels) * 4 + (1u << 20);
   if (known && st.st_size > 0 && static_cast<uint64_t>(st.st_size) <= kMaxFile) {
     bytes.reserve(static_cast<size_t>(st.st_size));
   }
-  uint8_t buf[65536];
-  size_t n;
+  if (bytes.size() > kMaxFile) {
+    std::fclose(fp);
+    return nullptr;
+  }
   while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
     if (bytes.size() + n > kMaxFile) {
       std::fclose(fp);
@@ -549,9 +599,8 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
     bytes.insert(bytes.end(), buf, buf + n);
   }
   std::fclose(fp);
-  const FileKey key{known ? static_cast<uint64_t>(st.st_dev) : 0, known ? static_cast<uint64_t>(st.st_ino) : 0};
   if (known) {
-    if (std::shared_ptr<const Dib> kept = Cache().Find(key, bytes)) return kept;
+    if (std::shared_ptr<const Dib> found = Cache().Find(key, bytes)) return found;
   }
   auto dib = std::make_shared<Dib>();
   if (!DecodeBmp(bytes.data(), bytes.size(), dib.get())) return nullptr;

@@ -224,7 +224,7 @@ bool IDirect3DDevice9::CreateBackBuffer() {
   backBuffer_->desc = D3DSURFACE_DESC{pp_.BackBufferFormat, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                                       D3DMULTISAMPLE_NONE, 0, pp_.BackBufferWidth, pp_.BackBufferHeight};
   return backBuffer_->pixels.Allocate(gfx::FormatOf(pp_.BackBufferFormat), static_cast<int>(pp_.BackBufferWidth),
-                                      static_cast<int>(pp_.BackBufferHeight));
+                                      static_cast<int>(pp_.BackBufferHeight), gfx::ByteBuffer::Pages::kReused);
 }
 
 void IDirect3DDevice9::ResetStates() {
@@ -447,6 +447,13 @@ HRESULT IDirect3DDevice9::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags,
   gfx::PixelBuffer& t = renderTarget_->pixels;
   const uint32_t value = gfx::NarrowFromArgb(t.format, Color);
   if (Count == 0) {
+    // Every byte is written: a target still on fresh pages (a new one) moves to a block whose
+    // pages are in place, which costs no page faults, unless something holds its address (a
+    // lock, a DC, a surface showing it).
+    const IDirect3DSurface9& rt = *renderTarget_;
+    if (rt.locks == 0 && !rt.dc && rt.viewers.empty() && t.pitch == t.width * gfx::BytesPerPixel(t.format)) {
+      t.bits.Renew();
+    }
     t.Fill(0, 0, t.width, t.height, value);
     return D3D_OK;
   }

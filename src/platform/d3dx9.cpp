@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/bmp.h"
 #include "platform/thread.h"
 
@@ -29,6 +33,30 @@ inline uint32_t Texel(gfx::PixelFormat format, uint32_t rgb, D3DCOLOR key) {
 
 // A large picture's fill is a stop point of its thread every so many rows.
 constexpr int kRowsBetweenStopPoints = 64;
+
+// Textures of this many bytes and more are written with stores that bypass the cache: a large
+// texture would not stay in it, and ordinary stores first read every line they write.
+constexpr size_t kStreamBytes = size_t{256} << 10;
+
+// n 32-bit texels palette[indices[x]] into a row; streamed (past the cache) when `stream`.
+void LookUpRow(uint8_t* out, const uint8_t* indices, int n, const uint32_t* palette, bool stream) {
+  int x = 0;
+#if defined(__SSE2__)
+  if (stream) {
+    for (; x < n && (reinterpret_cast<uintptr_t>(out + 4 * x) & 15) != 0; ++x) {
+      std::memcpy(out + 4 * x, &palette[indices[x]], 4);
+    }
+    for (; x + 4 <= n; x += 4) {
+      const auto at = [&](int i) { return static_cast<int>(palette[indices[x + i]]); };
+      const __m128i v = _mm_set_epi32(at(3), at(2), at(1), at(0));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(out + 4 * x), v);
+    }
+  }
+#else
+  (void)stream;
+#endif
+  for (; x < n; ++x) std::memcpy(out + 4 * x, &palette[indices[x]], 4);
+}
 
 // One row of texels, from 32-bit values, into the row's bytes.
 void StoreRow(gfx::PixelFormat format, const uint32_t* texels, int n, uint8_t* row) {
@@ -66,10 +94,13 @@ void TexelsInPlace(gfx::PixelFormat format, uint32_t* row, int n, D3DCOLOR key) 
 }  // namespace
 
 void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR key) {
+  // Every byte is written below: the block may be one whose pages are already in place.
+  px.bits.Renew();
   const int bpp = gfx::BytesPerPixel(px.format);
   const int w = std::min(px.width, dib.width), h = std::min(px.height, dib.height);
   const size_t used = static_cast<size_t>(std::max(w, 0)) * static_cast<size_t>(bpp);
   std::vector<uint32_t> texels(static_cast<size_t>(std::max(w, 1)));
+  const bool stream = px.bits.size() >= kStreamBytes;
   if (dib.bitCount <= 8) {
     // A palette picture: each index's texel worked out once.
     uint32_t palette[256];
@@ -79,8 +110,13 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
     for (int y = 0; y < h; ++y) {
       if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
       dib.IndexRow(y, w, indices.data());
-      for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
-      StoreRow(px.format, texels.data(), w, px.Row(y));
+      uint8_t* const out = px.Row(y);
+      if (bpp == 4) {  // straight into the row
+        LookUpRow(out, indices.data(), w, palette, stream);
+      } else {
+        for (int x = 0; x < w; ++x) texels[static_cast<size_t>(x)] = palette[indices[static_cast<size_t>(x)]];
+        StoreRow(px.format, texels.data(), w, out);
+      }
     }
   } else {
     for (int y = 0; y < h; ++y) {
@@ -93,6 +129,28 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
   // Everything outside the picture, and the rows' padding, is 0.
   for (int y = 0; y < h; ++y) std::memset(px.Row(y) + used, 0, static_cast<size_t>(px.pitch) - used);
   for (int y = std::max(h, 0); y < px.height; ++y) std::memset(px.Row(y), 0, static_cast<size_t>(px.pitch));
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // the streamed texels are seen by every thread before the texture
+#endif
+}
+
+HRESULT D3DXCreateTextureFromDib(IDirect3DDevice9* pDevice, const gfx::Dib& dib, UINT Width, UINT Height,
+                                 DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
+                                 IDirect3DTexture9** ppTexture) {
+  if (!pDevice || !ppTexture) return D3DERR_INVALIDCALL;
+  *ppTexture = nullptr;
+  if (Format == D3DFMT_UNKNOWN) Format = D3DFMT_X8R8G8B8;
+  IDirect3DTexture9* tex = nullptr;
+  const HRESULT hr = pDevice->CreateTexture(Width, Height, 1, Usage, Format, Pool, &tex, nullptr);
+  if (FAILED(hr)) return hr;
+  try {
+    D3DXFillTextureFromDib(tex->level->pixels, dib, ColorKey);
+  } catch (...) {  // the thread was asked to stop: the texture is not handed out
+    tex->Release();
+    throw;
+  }
+  *ppTexture = tex;
+  return D3D_OK;
 }
 
 HRESULT D3DXCreateTextureFromFileExA(IDirect3DDevice9* pDevice, const char* pSrcFile, UINT Width, UINT Height, UINT,

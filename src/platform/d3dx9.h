@@ -54,8 +54,16 @@ struct Dib;
 // Not a D3DX call: how D3DXCreateTextureFromFileExA fills a texture's pixels from a picture (the
 // rules above), a row at a time. Open for the tests, which hold it to the pixel-by-pixel rule.
 // The fill (and the file's load) is a stop point of the calling thread (ThreadCheckPoint): a
-// load of many or large pictures ends there when the thread is asked to stop.
+// load of many or large pictures ends there when the thread is asked to stop. Meant for a texture
+// just made: the pixels may move to another block of the same size.
 void D3DXFillTextureFromDib(gfx::PixelBuffer& pixels, const gfx::Dib& dib, D3DCOLOR key);
+
+// Not a D3DX call: D3DXCreateTextureFromFileExA with the picture already loaded (a caller that
+// has read the file for its size makes the texture without reading it again). Width and Height
+// are the texture's (not D3DX_DEFAULT nor 0).
+HRESULT D3DXCreateTextureFromDib(IDirect3DDevice9* pDevice, const gfx::Dib& dib, UINT Width, UINT Height,
+                                 DWORD Usage, D3DFORMAT Format, D3DPOOL Pool, D3DCOLOR ColorKey,
+                                 IDirect3DTexture9** ppTexture);
 
 // Stands in for ID3DXSprite: Draw queues a rectangle of a texture; Flush and End draw the queue
 // into the device's render target (inside a scene), with the texture modulated by the colour

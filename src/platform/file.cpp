@@ -147,13 +147,19 @@ std::string JoinSjis(const std::vector<std::string>& comps, size_t from = 0, boo
 
 }  // namespace
 
-std::string ResolvePath(std::string_view sjisPath) {
+namespace {
+
+// ResolvePath; *last receives what stat says of the path found when its last name was looked up
+// by stat (*lastKnown tells whether it was).
+std::string ResolvePathStat(std::string_view sjisPath, struct stat* last, bool* lastKnown) {
+  *lastKnown = false;
   if (sjisPath.empty()) return std::string();
   bool absolute;
   std::vector<std::string> comps = SplitSjisPath(sjisPath, &absolute);
   std::string cur = absolute ? "/" : "";
   bool missing = false;
-  for (const std::string& c : comps) {
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const std::string& c = comps[i];
     if (c == "." || c == "..") {
       cur = JoinPath(cur, c);
       continue;
@@ -163,7 +169,8 @@ std::string ResolvePath(std::string_view sjisPath) {
       // The name as this system writes it, then as an archive made on Windows unpacks it, then
       // any entry that is the same name without regard to case.
       std::string exact = JoinPath(cur, name);
-      if (Exists(exact)) {
+      if (stat(exact.c_str(), last) == 0) {
+        *lastKnown = i + 1 == comps.size();
         cur = exact;
         continue;
       }
@@ -184,6 +191,14 @@ std::string ResolvePath(std::string_view sjisPath) {
   return cur.empty() ? std::string(".") : cur;
 }
 
+}  // namespace
+
+std::string ResolvePath(std::string_view sjisPath) {
+  struct stat st;
+  bool known;
+  return ResolvePathStat(sjisPath, &st, &known);
+}
+
 FILE* FileOpen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
   char m[8];
@@ -202,11 +217,13 @@ FILE* FileOpen(const char* path, const char* mode) {
     errno = EINVAL;
     return nullptr;
   }
-  std::string resolved = ResolvePath(path);
-  if (resolved.empty()) return nullptr;
-  // What the name holds is looked at first: a FIFO or a device is never opened.
   struct stat st;
-  if (stat(resolved.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  bool known;
+  std::string resolved = ResolvePathStat(path, &st, &known);
+  if (resolved.empty()) return nullptr;
+  // What the name holds is looked at first (the path's resolution looked already, mostly): a
+  // FIFO or a device is never opened.
+  if ((known || stat(resolved.c_str(), &st) == 0) && !S_ISREG(st.st_mode)) {
     errno = FILE_ERROR_NOT_A_FILE;
     return nullptr;
   }

@@ -6,7 +6,33 @@
 
 namespace gfx {
 
-bool PixelBuffer::Allocate(PixelFormat f, int w, int h) {
+namespace {
+
+// Rows at least this long are filled by the processor's string store, which writes whole cache
+// lines without reading them first: a large fill costs half as much as with ordinary stores.
+constexpr size_t kStringFillBytes = 256;
+
+// `count` pixels of 2 or 4 bytes from p on, each v.
+void StorePixels(uint8_t* p, int bpp, uint32_t v, size_t count) {
+#if defined(__x86_64__)
+  if (bpp == 4) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(count) : "a"(v) : "memory");
+  } else {
+    asm volatile("rep stosw" : "+D"(p), "+c"(count) : "a"(static_cast<uint16_t>(v)) : "memory");
+  }
+#else
+  if (bpp == 4) {
+    for (size_t i = 0; i < count; ++i) std::memcpy(p + 4 * i, &v, 4);
+  } else {
+    const uint16_t w = static_cast<uint16_t>(v);
+    for (size_t i = 0; i < count; ++i) std::memcpy(p + 2 * i, &w, 2);
+  }
+#endif
+}
+
+}  // namespace
+
+bool PixelBuffer::Allocate(PixelFormat f, int w, int h, ByteBuffer::Pages pages) {
   format = PixelFormat::kUnknown;
   width = height = pitch = 0;
   bits.clear();
@@ -19,7 +45,7 @@ bool PixelBuffer::Allocate(PixelFormat f, int w, int h) {
   width = w;
   height = h;
   pitch = (w * bpp + 3) & ~3;
-  bits.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0);
+  bits.assign(static_cast<size_t>(pitch) * static_cast<size_t>(h), 0, pages);
   return true;
 }
 
@@ -34,6 +60,14 @@ void PixelBuffer::Fill(int x0, int y0, int x1, int y1, uint32_t value) {
   const size_t bytes = static_cast<size_t>(x1 - x0) * static_cast<size_t>(bpp);
   uint8_t* const first = At(x0, y0);
   const int n = x1 - x0;
+  if (bpp > 1 && bytes >= kStringFillBytes) {
+    if (bytes == static_cast<size_t>(pitch)) {  // whole rows: one run
+      StorePixels(first, bpp, value, static_cast<size_t>(n) * static_cast<size_t>(y1 - y0));
+    } else {
+      for (int y = y0; y < y1; ++y) StorePixels(At(x0, y), bpp, value, static_cast<size_t>(n));
+    }
+    return;
+  }
   switch (bpp) {
     case 1:
       std::memset(first, static_cast<int>(value & 0xFF), bytes);

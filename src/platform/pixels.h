@@ -13,7 +13,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <vector>
+
+#include "platform/byte_buffer.h"
 
 namespace gfx {
 
@@ -127,10 +128,12 @@ struct PixelBuffer {
   int width = 0;
   int height = 0;
   int pitch = 0;
-  std::vector<uint8_t> bits;
+  ByteBuffer bits;
 
-  // Allocates zeroed pixels; false (and an empty buffer) when the size is not usable.
-  bool Allocate(PixelFormat f, int w, int h);
+  // Allocates zeroed pixels; false (and an empty buffer) when the size is not usable. `pages`
+  // tells where a large block comes from: fresh pages for a surface that may stay mostly
+  // undrawn, reused ones for a surface that is about to be drawn whole (see ByteBuffer).
+  bool Allocate(PixelFormat f, int w, int h, ByteBuffer::Pages pages = ByteBuffer::Pages::kFresh);
   bool Empty() const { return bits.empty(); }
   uint8_t* Row(int y) { return bits.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }
   const uint8_t* Row(int y) const { return bits.data() + static_cast<size_t>(y) * static_cast<size_t>(pitch); }

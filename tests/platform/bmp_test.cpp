@@ -405,6 +405,59 @@ TEST_F(BmpCacheTest, AFileReadAgainIsDecodedAgainOnlyWhenItChanged) {
   EXPECT_EQ(copy.width, 0);
 }
 
+// A file read again is compared with the kept bytes as it is read, 64 KB at a time: a change
+// in any part of it, a byte more or a byte less, gives the file's new picture.
+TEST_F(BmpCacheTest, AChangeAnywhereInALargeFileIsSeen) {
+  constexpr int kSide = 300;  // 90,000 bytes of pixels: more than one read
+  const std::string original = OneColour(kSide, kSide, 0x112233);
+  const size_t offBits = original.size() - size_t{kSide} * kSide;
+  // The pixel (top-down) that a byte of the file's pixels holds.
+  const auto pixelOf = [&](size_t offset) {
+    const size_t i = offset - offBits;
+    return std::pair<int, int>(static_cast<int>(i % kSide), kSide - 1 - static_cast<int>(i / kSide));
+  };
+  struct Row {
+    const char* what;
+    size_t offset;  // the byte set to palette index 1 (colour 0)
+  };
+  const Row rows[] = {
+      {"the first pixel byte", offBits},
+      {"a byte of the second read", 65536 + 100},
+      {"the last byte", original.size() - 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const std::string file = WriteBmp(dir_.path(), "big.bmp", original);
+    const auto kept = gfx::LoadBmpFileShared(file.c_str());
+    ASSERT_NE(kept, nullptr);
+    ASSERT_EQ(gfx::LoadBmpFileShared(file.c_str()), kept);
+    std::string changed = original;
+    changed[r.offset] = 1;
+    WriteBmp(dir_.path(), "big.bmp", changed);
+    const auto again = gfx::LoadBmpFileShared(file.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, kept);
+    const auto [x, y] = pixelOf(r.offset);
+    EXPECT_EQ(again->ColorAt(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(kept->ColorAt(x, y), 0x112233u);
+    EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), again) << "the new picture is kept in turn";
+  }
+  // A byte more (the picture is the same, the file is not), then a byte less (no picture).
+  const std::string file = WriteBmp(dir_.path(), "big.bmp", original);
+  const auto kept = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(kept, nullptr);
+  WriteBmp(dir_.path(), "big.bmp", original + '\0');
+  const auto longer = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(longer, nullptr);
+  EXPECT_NE(longer, kept);
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), longer);
+  WriteBmp(dir_.path(), "big.bmp", original);
+  EXPECT_NE(gfx::LoadBmpFileShared(file.c_str()), longer);
+  WriteBmp(dir_.path(), "big.bmp", original.substr(0, original.size() - 1));
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), nullptr);
+  EXPECT_EQ(gfx::BmpCacheCount(), 0u);
+}
+
 TEST_F(BmpCacheTest, KeepsWithinItsBoundsGivingUpTheLeastRecentlyUsed) {
   // 1 MB of pixels and 1 MB of file each: more of them than the bound holds.
   const int side = 1024;

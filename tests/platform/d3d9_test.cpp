@@ -215,6 +215,62 @@ TEST_F(D3DDeviceTest, ClearConvertsTheColourAndKeepsToTheTarget) {
   EXPECT_EQ(dev->Clear(1, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3DERR_INVALIDCALL);
 }
 
+// A whole clear writes every pixel of a target of several pages, leaves the rows' padding at
+// zero, and keeps the target's memory where a locked copy that shows it points.
+TEST_F(D3DDeviceTest, AWholeClearOfALargeTargetWritesEveryPixelWhereItsUsersLook) {
+  struct Row {
+    D3DFORMAT format;
+    int w, h;
+    uint32_t expect;  // the colour 0xFFFF00FF in the format
+  };
+  const Row rows[] = {{D3DFMT_A8R8G8B8, 256, 256, 0xFFFF00FFu}, {D3DFMT_R5G6B5, 331, 257, 0xF81Fu}};
+  for (const Row& r : rows) {
+    for (const bool shownByALockedCopy : {false, true}) {
+      SCOPED_TRACE(r.format);
+      SCOPED_TRACE(shownByALockedCopy);
+      IDirect3DTexture9* raw = nullptr;
+      ASSERT_EQ(dev->CreateTexture(static_cast<UINT>(r.w), static_cast<UINT>(r.h), 1, D3DUSAGE_RENDERTARGET, r.format,
+                                   D3DPOOL_DEFAULT, &raw, nullptr),
+                D3D_OK);
+      Com<IDirect3DTexture9> rt(raw);
+      IDirect3DSurface9* level = Level(rt.get());
+      IDirect3DSurface9* sys = nullptr;
+      D3DLOCKED_RECT lr{};
+      if (shownByALockedCopy) {
+        ASSERT_EQ(dev->CreateOffscreenPlainSurface(static_cast<UINT>(r.w), static_cast<UINT>(r.h), r.format,
+                                                  D3DPOOL_SYSTEMMEM, &sys, nullptr),
+                  D3D_OK);
+        ASSERT_EQ(dev->GetRenderTargetData(level, sys), D3D_OK);
+        ASSERT_EQ(sys->LockRect(&lr, nullptr, 0), D3D_OK);
+      }
+      // A block of the target's size let go before, written all over: one the clear may take.
+      {
+        gfx::ByteBuffer before;
+        before.assign(level->pixels.bits.size(), 0xEE, gfx::ByteBuffer::Pages::kReused);
+      }
+      ASSERT_EQ(dev->SetRenderTarget(0, level), D3D_OK);
+      ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF00FF, 1.0f, 0), D3D_OK);
+      const gfx::PixelBuffer& px = level->pixels;
+      const int bpp = gfx::BytesPerPixel(px.format);
+      int wrong = 0;
+      for (int y = 0; y < r.h; ++y) {
+        for (int x = 0; x < r.w; ++x) wrong += px.Get(x, y) != r.expect;
+        for (int b = r.w * bpp; b < px.pitch; ++b) wrong += px.Row(y)[b] != 0;
+      }
+      EXPECT_EQ(wrong, 0);
+      if (shownByALockedCopy) {
+        EXPECT_EQ(lr.pBits, px.At(0, 0));
+        uint32_t last = 0;
+        std::memcpy(&last, static_cast<uint8_t*>(lr.pBits) + (r.h - 1) * lr.Pitch + (r.w - 1) * bpp,
+                    static_cast<size_t>(bpp));
+        EXPECT_EQ(last, r.expect);
+        sys->UnlockRect();
+        sys->Release();
+      }
+    }
+  }
+}
+
 TEST_F(D3DDeviceTest, IndexedStripsDrawTheQuadsTheyName) {
   DrawingStates();
   Stage(D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);

@@ -38,29 +38,38 @@ TEST_F(D3DXTest, TextureFromFileKeysAndPadsWithTransparentBlack) {
       {D3DFMT_A1R5G5B5, D3DPOOL_SYSTEMMEM, D3DUSAGE_DYNAMIC,
        {0, 0x8886, 0xFFFF, 0, 0xFFFF, 0x8886, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
+  const std::shared_ptr<const gfx::Dib> picture = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_TRUE(picture);
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.format);
-    IDirect3DTexture9* t = nullptr;
-    D3DXIMAGE_INFO info{};
-    ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, file.c_str(), 4, 4, 1, r.usage, r.format, r.pool, D3DX_FILTER_NONE,
-                                           D3DX_DEFAULT, 0xFFFF00FF, &info, nullptr, &t),
-              D3D_OK);
-    EXPECT_EQ(info.Width, 3u);
-    EXPECT_EQ(info.Height, 2u);
-    D3DLOCKED_RECT lr{};
-    ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-    std::vector<uint32_t> got;
-    const int bpp = r.format == D3DFMT_A8R8G8B8 ? 4 : 2;
-    for (int y = 0; y < 4; ++y) {
-      for (int x = 0; x < 4; ++x) {
-        uint32_t v = 0;
-        std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp, static_cast<size_t>(bpp));
-        got.push_back(v);
+    for (const bool fromFile : {true, false}) {
+      SCOPED_TRACE(r.format);
+      SCOPED_TRACE(fromFile ? "from the file" : "from the picture already loaded");
+      IDirect3DTexture9* t = nullptr;
+      if (fromFile) {
+        D3DXIMAGE_INFO info{};
+        ASSERT_EQ(D3DXCreateTextureFromFileExA(dev, file.c_str(), 4, 4, 1, r.usage, r.format, r.pool,
+                                               D3DX_FILTER_NONE, D3DX_DEFAULT, 0xFFFF00FF, &info, nullptr, &t),
+                  D3D_OK);
+        EXPECT_EQ(info.Width, 3u);
+        EXPECT_EQ(info.Height, 2u);
+      } else {
+        ASSERT_EQ(D3DXCreateTextureFromDib(dev, *picture, 4, 4, r.usage, r.format, r.pool, 0xFFFF00FF, &t), D3D_OK);
       }
+      D3DLOCKED_RECT lr{};
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      std::vector<uint32_t> got;
+      const int bpp = r.format == D3DFMT_A8R8G8B8 ? 4 : 2;
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) {
+          uint32_t v = 0;
+          std::memcpy(&v, static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * bpp, static_cast<size_t>(bpp));
+          got.push_back(v);
+        }
+      }
+      t->UnlockRect(0);
+      t->Release();
+      EXPECT_EQ(got, r.expect) << PixelList(got);
     }
-    t->UnlockRect(0);
-    t->Release();
-    EXPECT_EQ(got, r.expect) << PixelList(got);
   }
 }
 
@@ -84,6 +93,13 @@ TEST_F(D3DXTest, TextureFromFileSizesAndFailures) {
   gfx::SetVideoMemoryBudgetForTest(0);
   EXPECT_EQ(D3DXCreateTextureFromFileExA(dev, file.c_str(), 4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                          D3DPOOL_DEFAULT, D3DX_FILTER_NONE, D3DX_DEFAULT, 0, nullptr, nullptr, &t),
+            D3DERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(t, nullptr);
+  const std::shared_ptr<const gfx::Dib> picture = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_TRUE(picture);
+  t = reinterpret_cast<IDirect3DTexture9*>(&t);
+  EXPECT_EQ(D3DXCreateTextureFromDib(dev, *picture, 4, 4, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                     0, &t),
             D3DERR_OUTOFVIDEOMEMORY);
   EXPECT_EQ(t, nullptr);
 }

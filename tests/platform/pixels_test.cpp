@@ -95,3 +95,59 @@ TEST(PixelArithmetic, SixteenBitPixelsWidenAndNarrowWithTheseValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fill writes the rectangle cut to the buffer and nothing else (neighbouring pixels, the rows'
+// padding), whether its rows are short, long, or whole rows of the buffer.
+TEST(PixelFill, WritesTheRectangleCutToTheBufferAndNothingElse) {
+  struct Row {
+    PixelFormat format;
+    int w, h;
+    int x0, y0, x1, y1;
+    uint32_t value;
+  };
+  const Row rows[] = {
+      {PixelFormat::kA8R8G8B8, 640, 48, 0, 0, 640, 48, 0xFFFF00FFu},    // whole buffer
+      {PixelFormat::kA8R8G8B8, 640, 48, 0, 5, 640, 9, 0x12345678u},     // whole rows
+      {PixelFormat::kA8R8G8B8, 640, 48, 1, 5, 640, 9, 0x12345678u},     // long rows, not whole
+      {PixelFormat::kA8R8G8B8, 640, 48, -9, -3, 700, 60, 0xFF000000u},  // cut on every side
+      {PixelFormat::kX8R8G8B8, 100, 20, 36, 2, 100, 19, 0xFF0000FFu},   // 256 bytes a row: the longest short
+      {PixelFormat::kX8R8G8B8, 100, 20, 37, 2, 100, 19, 0xFF0000FFu},   // 252 bytes
+      {PixelFormat::kR5G6B5, 333, 21, 0, 0, 333, 21, 0xF81Fu},          // padded rows: the padding stays
+      {PixelFormat::kR5G6B5, 333, 21, 3, 4, 300, 7, 0x07E0u},
+      {PixelFormat::kA1R5G5B5, 334, 9, 0, 1, 334, 8, 0x8001u},           // whole rows, no padding
+      {PixelFormat::kA1R5G5B5, 50, 9, 2, 1, 40, 8, 0x7C00u},
+      {PixelFormat::kIndex8, 301, 7, 0, 0, 301, 7, 0xABu},
+      {PixelFormat::kIndex8, 301, 7, 5, 2, 290, 3, 0x01u},
+      {PixelFormat::kA8R8G8B8, 64, 8, 10, 3, 10, 6, 0xFFFFFFFFu},  // empty
+      {PixelFormat::kA8R8G8B8, 64, 8, 70, 3, 90, 6, 0xFFFFFFFFu},  // outside
+  };
+  for (const Row& r : rows) {
+    gfx::PixelBuffer px;
+    ASSERT_TRUE(px.Allocate(r.format, r.w, r.h));
+    for (size_t i = 0; i < px.bits.size(); ++i) px.bits[i] = static_cast<uint8_t>(i * 37 + 11);
+    const gfx::PixelBuffer before = px;
+    px.Fill(r.x0, r.y0, r.x1, r.y1, r.value);
+    const int bpp = gfx::BytesPerPixel(r.format);
+    const uint32_t mask = bpp == 4 ? 0xFFFFFFFFu : (1u << (8 * bpp)) - 1;
+    int wrong = 0;
+    for (int y = 0; y < r.h; ++y) {
+      for (int x = 0; x * bpp < px.pitch; ++x) {  // the padding too
+        const bool inside = x < r.w && x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1;
+        for (int b = 0; b < bpp && x * bpp + b < px.pitch; ++b) {
+          const uint8_t got = px.Row(y)[x * bpp + b];
+          const uint8_t expect =
+              inside ? static_cast<uint8_t>(((r.value & mask) >> (8 * b)) & 0xFF) : before.Row(y)[x * bpp + b];
+          if (got != expect && ++wrong <= 3) {
+            ADD_FAILURE() << r.w << "x" << r.h << " fill " << r.x0 << "," << r.y0 << "-" << r.x1 << "," << r.y1
+                          << ": byte " << b << " of " << x << "," << y << " is " << int{got} << ", not "
+                          << int{expect};
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
