@@ -34,6 +34,7 @@
 #include "engine/play_scene.h"
 #include "frame_copy.h"
 #include "game_copy.h"
+#include "program_start.h"
 #include "project/shell_state.h"
 #ifndef PICTURE_BENCH_BEFORE
 #include "platform/bmp.h"
@@ -78,35 +79,11 @@ const std::string& GameCopy() {
   return dir;
 }
 
-// The program's start in this process, as its entry runs it on the window thread.
-bool StartProgram() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SetErrorLogPath(0, "EC_Game.txt");
-  char report[MAX_PATH] = "Report_Game.txt";
-  MakeFullPath(report);
-  if (!BeginReportLog(report)) return false;
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-  WNDCLASSEXA wc{};
-  wc.cbSize = 48;
-  wc.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-  wc.lpfnWndProc = WndProc;
-  wc.lpszClassName = "Tessellwhirl4";
-  if (!RegisterClassExA(&wc)) return false;
-  g_MainWindow.Setup(640, 480, 100, 100, 640, 480, kStyle, 0, 0, 0, 0, 0);
-  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", kStyle, 100, 100, g_MainWindow.m_rcWindow.right,
-                                    g_MainWindow.m_rcWindow.bottom, nullptr, nullptr, nullptr, nullptr);
-  if (!hWnd) return false;
-  g_MainWindow.m_hWnd = hWnd;
-  g_hWnd = hWnd;
-  return InitApplication("", SW_SHOWNORMAL);
-}
-
 bool g_bProgramStarted = false;
 bool ProgramRunning() {
   static const bool running = [] {
     g_bProgramStarted = !GameCopy().empty() && chdir(GameCopy().c_str()) == 0;
-    return g_bProgramStarted && StartProgram();
+    return g_bProgramStarted && benchgame::StartProgram();
   }();
   return running;
 }

@@ -37,6 +37,7 @@
 #include "engine/play_scene.h"
 #include "project/shell_state.h"
 #include "game_copy.h"
+#include "program_start.h"
 
 extern char** environ;
 
@@ -67,38 +68,13 @@ using benchgame::GameCopy;
 // When the report log's head was written, in the start-up being timed.
 double g_dReportWritten = 0;
 
-// The program's start in this process, as its entry runs it on the window thread: the report
-// log, the main window, the start-up. The caller is in the project folder.
-bool StartProgram() {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  SetErrorLogPath(0, "EC_Game.txt");
-  char report[MAX_PATH] = "Report_Game.txt";
-  MakeFullPath(report);
-  if (!BeginReportLog(report)) return false;
-  g_dReportWritten = NowSeconds();
-  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
-  WNDCLASSEXA wc{};
-  wc.cbSize = 48;
-  wc.style = CS_VREDRAW | CS_HREDRAW | CS_OWNDC;
-  wc.lpfnWndProc = WndProc;
-  wc.lpszClassName = "Tessellwhirl4";
-  if (!RegisterClassExA(&wc)) return false;
-  g_MainWindow.Setup(640, 480, 100, 100, 640, 480, kStyle, 0, 0, 0, 0, 0);
-  const HWND hWnd = CreateWindowExA(0, wc.lpszClassName, "", kStyle, 100, 100, g_MainWindow.m_rcWindow.right,
-                                    g_MainWindow.m_rcWindow.bottom, nullptr, nullptr, nullptr, nullptr);
-  if (!hWnd) return false;
-  g_MainWindow.m_hWnd = hWnd;
-  g_hWnd = hWnd;
-  return InitApplication("", SW_SHOWNORMAL);
-}
-
 // The child process of the start-up timing: start, one tick (the title menu's first frame),
 // then the seconds it took on stdout, and those after the report log's head (whose system report
 // measures the processor's clock for a second).
 int StartUpOnce(const char* project) {
   const double start = NowSeconds();
-  if (chdir(project) != 0 || !StartProgram() || g_SceneManager.m_nScene != SCENE_TITLE || !g_SceneManager.Tick() ||
+  if (chdir(project) != 0 || !benchgame::StartProgram([] { g_dReportWritten = NowSeconds(); }) ||
+      g_SceneManager.m_nScene != SCENE_TITLE || !g_SceneManager.Tick() ||
       !g_SceneManager.SceneOf(SCENE_TITLE)) {
     return 1;
   }
@@ -182,7 +158,7 @@ bool g_bProgramStarted = false;
 bool ProgramRunning() {
   static const bool running = [] {
     g_bProgramStarted = !GameCopy().empty() && chdir(GameCopy().c_str()) == 0;
-    return g_bProgramStarted && StartProgram();
+    return g_bProgramStarted && benchgame::StartProgram();
   }();
   return running;
 }
