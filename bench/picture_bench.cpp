@@ -79,39 +79,15 @@ const std::string& GameCopy() {
   return dir;
 }
 
-bool g_bProgramStarted = false;
-bool ProgramRunning() {
-  static const bool running = [] {
-    g_bProgramStarted = !GameCopy().empty() && chdir(GameCopy().c_str()) == 0;
-    return g_bProgramStarted && benchgame::StartProgram();
-  }();
-  return running;
-}
-
-// One frame as the frame tick runs it and the present without the frame-rate wait.
-void Frame() {
-  g_SceneManager.SetScene(g_SceneManager.m_nScene);
-  if (cScene* scene = g_SceneManager.SceneOf(g_SceneManager.m_nScene)) scene->Update();
-  DDPresent(0, 0, nullptr);
-}
-
-// Back on the title screen: the play screen and its stage let go.
-void BackToTitle() {
-  g_SceneManager.m_nScene = SCENE_TITLE;
-  g_SceneManager.SetScene(SCENE_TITLE);
-}
+using benchgame::BackToTitle;
+using benchgame::g_bProgramStarted;
+bool ProgramRunning() { return benchgame::ProgramRunning(GameCopy()); }
 
 // The game started on the stage as a free play from the title, and the play screen's first
 // frame; false when the stage does not start.
 bool StartStage(const char* stage) {
-  g_bFreePlay = 1;
-  if (!StartGameFromFile(stage, 1)) return false;
-  g_nGameMode = GAMEMODE_FREE;
-  g_SceneManager.m_bRanking = 1;
-  g_nPlayMode = PLAYMODE_FREE_STAGE;
-  g_SceneManager.m_nScene = SCENE_PLAY;
-  g_SceneManager.m_nPrevScene = SCENE_TITLE;
-  Frame();
+  if (!benchgame::EnterFreePlay(stage)) return false;
+  benchgame::Frame();
   return g_lpPlayScene != nullptr;
 }
 

@@ -154,35 +154,15 @@ BENCHMARK(BM_StartUpToTitle)->UseManualTime()->Iterations(kStartUps)->Unit(bench
 // The program started once in this process, for the frame timing; shut down before the process
 // ends (the sound and music objects would otherwise go with the static objects while the audio
 // thread still runs).
-bool g_bProgramStarted = false;
-bool ProgramRunning() {
-  static const bool running = [] {
-    g_bProgramStarted = !GameCopy().empty() && chdir(GameCopy().c_str()) == 0;
-    return g_bProgramStarted && benchgame::StartProgram();
-  }();
-  return running;
-}
-
-// One frame as the frame tick runs it (the current screen's update, which draws) and the
-// present without the frame-rate wait.
-void Frame() {
-  g_SceneManager.SetScene(g_SceneManager.m_nScene);
-  if (cScene* scene = g_SceneManager.SceneOf(g_SceneManager.m_nScene)) scene->Update();
-  DDPresent(0, 0, nullptr);
-}
+using benchgame::Frame;
+using benchgame::g_bProgramStarted;
+bool ProgramRunning() { return benchgame::ProgramRunning(GameCopy()); }
 
 // Enters play on a stage, as a free play of the stage started from the program's command line,
 // and runs the start display; false when the stage does not reach its play.
 bool EnterStage(const char* stage) {
-  g_SceneManager.m_nScene = SCENE_TITLE;
-  g_SceneManager.SetScene(SCENE_TITLE);
-  g_bFreePlay = 1;
-  if (!StartGameFromFile(stage, 1)) return false;
-  g_nGameMode = GAMEMODE_FREE;
-  g_SceneManager.m_bRanking = 1;
-  g_nPlayMode = PLAYMODE_FREE_STAGE;
-  g_SceneManager.m_nScene = SCENE_PLAY;
-  g_SceneManager.m_nPrevScene = SCENE_TITLE;
+  benchgame::BackToTitle();
+  if (!benchgame::EnterFreePlay(stage)) return false;
   for (int i = 0; i < 1000; ++i) {
     Frame();
     if (g_lpPlayScene && g_lpPlayScene->m_nState == 2) return true;

@@ -3,14 +3,20 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <functional>
+#include <string>
 
 #include "app/main_window.h"
+#include "app/scene.h"
+#include "app/start_game.h"
 #include "app/startup.h"
 #include "app/system_report.h"
 #include "core/log.h"
 #include "core/path.h"
+#include "draw/present.h"
+#include "project/shell_state.h"
 
 namespace benchgame {
 
@@ -38,6 +44,46 @@ inline bool StartProgram(const std::function<void()>& reportWritten = {}) {
   g_MainWindow.m_hWnd = hWnd;
   g_hWnd = hWnd;
   return InitApplication("", SW_SHOWNORMAL);
+}
+
+// Whether the program was started in this process, so that the benchmark's main shuts it down.
+inline bool g_bProgramStarted = false;
+
+// The program started once in this process, in folder (the working folder from then on); false
+// when it could not be.
+inline bool ProgramRunning(const std::string& folder) {
+  static const bool running = [&] {
+    g_bProgramStarted = !folder.empty() && chdir(folder.c_str()) == 0;
+    return g_bProgramStarted && StartProgram();
+  }();
+  return running;
+}
+
+// One frame as the frame tick runs it (the current screen's update, which draws) and the present
+// without the frame-rate wait.
+inline void Frame() {
+  g_SceneManager.SetScene(g_SceneManager.m_nScene);
+  if (cScene* scene = g_SceneManager.SceneOf(g_SceneManager.m_nScene)) scene->Update();
+  DDPresent(0, 0, nullptr);
+}
+
+// Back on the title screen: the play screen and its stage let go.
+inline void BackToTitle() {
+  g_SceneManager.m_nScene = SCENE_TITLE;
+  g_SceneManager.SetScene(SCENE_TITLE);
+}
+
+// From the title, a free play of the stage, as one started from the program's command line:
+// the stage loaded and the play screen next; false when the stage does not load.
+inline bool EnterFreePlay(const char* stage) {
+  g_bFreePlay = 1;
+  if (!StartGameFromFile(stage, 1)) return false;
+  g_nGameMode = GAMEMODE_FREE;
+  g_SceneManager.m_bRanking = 1;
+  g_nPlayMode = PLAYMODE_FREE_STAGE;
+  g_SceneManager.m_nScene = SCENE_PLAY;
+  g_SceneManager.m_nPrevScene = SCENE_TITLE;
+  return true;
 }
 
 }  // namespace benchgame
