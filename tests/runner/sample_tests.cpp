@@ -18,6 +18,9 @@ bool Misbehaves() {
 
 TEST(Sample, Passes) { EXPECT_EQ(1 + 1, 2); }
 
+// Left out of the list, the shares and the verdicts.
+TEST(Sample, DISABLED_WouldFail) { ADD_FAILURE() << "a disabled test ran"; }
+
 TEST(Sample, Fails) {
   if (Misbehaves()) ADD_FAILURE() << "the failure's own words";
 }

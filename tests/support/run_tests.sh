@@ -312,7 +312,8 @@ while [ ${#remaining[@]} -gt 0 ]; do
       if [ "$verdict" = failed ] && [ "${verdict_here[$name]:-}" != failed ]; then
         verdict_here[$name]=failed
         report "FAILED: $name"
-        lines "$log" "${start_line[$name]:-1}"
+        # Its end mark shares a line with its output: all up to the next test's start.
+        awk -v from="${start_line[$name]:-1}" 'NR > from && /^\[ RUN      \] / { exit } NR >= from' "$log"
       fi
       [ -n "${verdict_here[$name]:-}" ] || verdict_here[$name]=$verdict
       ms_here[$name]=$ms
