@@ -154,6 +154,9 @@ TEST_F(RunnerTest, AFailureInAnEarlierRepetitionFails) {
   EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.Passes", "passed"},
                                                              {"Sample.FailsTheFirstTime", "failed"}}))
       << Shown(run.out);
+  // Named as the failed test it is, not found again by running the tests alone.
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.FailsTheFirstTime\n")) << Shown(run.out);
+  EXPECT_FALSE(Has(run.out, "report at its exit")) << Shown(run.out);
 }
 
 // A list of tests older than the program (a test added since) fails the run: the program's
