@@ -198,7 +198,7 @@ void cMainWindow::OnOpenStageRequest() {
   // that it does not go into play.
   if (!StartGameFromFile(path.c_str(), 0)) {
     ReportFailure("the stage file %s cannot be loaded: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     AnswerWindowRequest(0);
     return;
   }

@@ -109,14 +109,14 @@ void cSettingsScene::SetUpEntries() {
 
 void cSettingsScene::Init() {
   RequestScreenMusic(3);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kOptionImages, 2)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  if (!DDLoadSystemBitmaps(g_SystemImage, kOptionImages, 2)) CloseMainWindow();
   g_Cursor.Reset();
   SetUpEntries();
   DDReleaseSurfaceArray(g_vScreenSurface);
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, 640, 480, 0, 1, 0, 0)) {
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
   } else {
     DrawPanel();
   }

@@ -207,7 +207,7 @@ unsigned GameLoop(void*) {
       continue;
     }
     if (!g_SceneManager.Tick()) {
-      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+      CloseMainWindow();
       return 1;
     }
   }
@@ -312,7 +312,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     ReportErrorLog("GameLoop : the game thread could not be started");
     ErrorBox("ゲームスレッドを開始出来ません！");
     NoteProgramFailure("the game thread cannot be started");
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
   }
 
   MSG msg{};

@@ -75,7 +75,7 @@ void cSaveScene::SetUpEntries() {
 
 void cSaveScene::Init() {
   RequestScreenMusic(1);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kSaveImages, 3)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  if (!DDLoadSystemBitmaps(g_SystemImage, kSaveImages, 3)) CloseMainWindow();
   SetUpEntries();
   g_Cursor.Reset();
 }

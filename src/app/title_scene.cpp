@@ -97,7 +97,7 @@ void RequestScreenMusic(int nSlot) {
 
 void cTitleMenuScene::Init() {
   RequestScreenMusic(0);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kTitleImages, 4)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  if (!DDLoadSystemBitmaps(g_SystemImage, kTitleImages, 4)) CloseMainWindow();
   g_Cursor.Reset();
   SetUpEntries();
   if (g_SystemData.m_bTitleMenuCentre) g_nTitleMenuX = 288 - g_SystemImage[IMAGE_TITLE_MENU].nWidth / 2;
@@ -108,7 +108,7 @@ void cTitleMenuScene::Init() {
   int h = 0;
   MenuSize(&w, &h);
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, w, h, 1, 1, 0, 0)) {
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     return;
   }
   DrawMenuSurface();
@@ -208,7 +208,7 @@ void cTitleMenuScene::ChooseEntry() {
       m_nPhase = PHASE_FADE_OUT;
       break;
     case 6:
-      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+      CloseMainWindow();
       break;
     default:
       break;

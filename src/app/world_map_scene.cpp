@@ -118,7 +118,7 @@ void cWorldMapScene::Init() {
   RequestScreenMusic(1);
   BitmapEntry& back = g_SystemBitmapTable[IMAGE_MAP_BACK];
   std::snprintf(back.szFileName, sizeof back.szFileName, "%s", g_WorldMap.m_strBackFile.c_str());
-  if (!DDLoadSystemBitmaps(g_SystemImage, kMapImages, 6)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  if (!DDLoadSystemBitmaps(g_SystemImage, kMapImages, 6)) CloseMainWindow();
   SetUp();
   DrawMapLayer();
 }
@@ -141,7 +141,7 @@ void cWorldMapScene::SetUp() {
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, 272, 352, 1, 1, 0, 0))
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
   else
     DrawRankingSurface();
   if (HasStage()) SelectStage();
@@ -363,7 +363,7 @@ bool cWorldMapScene::Arrive() {
     } else if (g_SceneManager.m_nPrevScene != SCENE_SAVE && StartsByItself()) {
       if (!LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit)) {
         ErrorBoxF(kLoadError, m_lpStage->m_strStageFile.c_str());
-        PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+        CloseMainWindow();
         return false;
       }
       PrepareStagePlay();

@@ -133,6 +133,13 @@ int ReportErrorBox(const char* format, ...) {
   return ReportErrorText(buf, true);
 }
 
+int ReportFatal(const char* format, ...) {
+  FORMAT_1024(buf, format);
+  const int written = ReportErrorText(buf, true);
+  CloseMainWindow();
+  return written;
+}
+
 namespace {
 std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
 }  // namespace
@@ -166,5 +173,5 @@ int DebugErrorBoxF(const char* format, ...) {
 
 void OutOfMemoryExit() {
   ErrorBox("メモリが不足しています！");
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
 }

@@ -14,7 +14,7 @@ void Report(const char* format, int index, size_t size, size_t elemSize) {
   FormatString(text, format, index, static_cast<int>(size), static_cast<int>(elemSize));
   ErrorLogWrite(text.c_str());
   ReportLog("%s", text.c_str());
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ namespace {
 // window closes the program in order.
 void OnThreadException(const char* text) {
   ReportErrorLog("%s", text);
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
 }
 
 [[maybe_unused]] const bool s_threadExceptionsHandled = (SetThreadExceptionHandler(&OnThreadException), true);
 
 }  // namespace
+
+void CloseMainWindow() { PostMessageA(g_hWnd, WM_CLOSE, 0, 0); }
 
 int DDMesBox(const char* text, const char* caption, UINT type) {
   if (!g_lpfnDDSetDialogMode || !g_lpfnDDSetDialogMode(1)) {

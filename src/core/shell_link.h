@@ -12,6 +12,11 @@ struct DDSURFACEDATA;
 // escapes a thread's procedure), and the sound requests are sent here.
 extern HWND g_hWnd;
 
+// Asks the main window to close the program in order: posts WM_CLOSE to g_hWnd, whose handler
+// stops the game thread and ends the run. Every end of play goes through it, after a failure
+// (ReportFatal in core/log.h, or a failure already shown) or by the person's choice.
+void CloseMainWindow();
+
 // Non-zero once the drawing layer's start-up succeeded.
 extern int DDInitDone;
 // 0 full screen, 1 window.

@@ -32,7 +32,7 @@ int RoundUpPow2(int v) {
 // A texture that cannot be made even in system memory ends the run.
 void TextureErrorExit() {
   if (lpDTCon && !lpDTCon->strTextureErrMsg.empty()) ErrorBoxF("%s", lpDTCon->strTextureErrMsg.c_str());
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
 }
 
 // The record joins the restore list by its heap-held part, with what a reset needs to make

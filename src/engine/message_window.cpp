@@ -207,7 +207,7 @@ void cMessageWindow::CreateSurfaceAt(int nSlot) {
     DDRemoveSurface(Off_Msg, Off_MsgEntry, made);
     m_pSurface = nullptr;
     m_pSurfaceEntry = nullptr;
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     return;
   }
   m_pSurface = made;

@@ -37,7 +37,7 @@ int TakeMessage() {
 // The frame wait and the lost-surface check of a loop frame.
 void BeginFrame() {
   if (g_PauseLink.lpfnWaitNextFrame) g_PauseLink.lpfnWaitNextFrame();
-  if (g_PauseLink.lpfnCheckSurfaceLost && !g_PauseLink.lpfnCheckSurfaceLost()) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  if (g_PauseLink.lpfnCheckSurfaceLost && !g_PauseLink.lpfnCheckSurfaceLost()) CloseMainWindow();
 }
 
 // The held scene drawn and shown.
@@ -162,7 +162,7 @@ int cPlayScene::RunPauseLoop() {
   // would not end this thread while it waited for the loop. It is asked again now that the loop
   // is over, not at the scene's next frame, which comes only after the rest of this one, however
   // long that runs.
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
   return 0;
 }
 

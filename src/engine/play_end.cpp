@@ -89,7 +89,7 @@ void cPlayScene::FadeOut() {
   if (RestartsStageFile()) {
     g_SaveData.m_bSeries = 0;
     const int ok = g_PlayMenuLink.lpfnStartGameFromFile ? g_PlayMenuLink.lpfnStartGameFromFile(g_StageData.m_strPath.c_str()) : 1;
-    if (!ok) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    if (!ok) CloseMainWindow();
   }
   if (g_PlayMenuLink.lpfnChangeScene) g_PlayMenuLink.lpfnChangeScene(m_nNextScene, m_nTitleRow);
   m_nTitleRow = -1;

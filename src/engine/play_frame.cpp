@@ -93,7 +93,7 @@ int cPlayScene::Init() {
   const int prev = g_PlayShellLink.lpfnPrevScene ? g_PlayShellLink.lpfnPrevScene() : 0;
   const bool again = prev == SCENE_PLAY_TYPE;
   if (g_PlayShellLink.lpfnLoadImages && !g_PlayShellLink.lpfnLoadImages(again ? 1 : 0)) {
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     return 0;
   }
   if (!again) {
@@ -242,7 +242,7 @@ void cPlayScene::SweepPlayLists() {
 
 void cPlayScene::StatePlay() {
   if (m_bQuit) {
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     return;
   }
   if (CheckMenuKey()) {

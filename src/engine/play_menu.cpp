@@ -131,7 +131,7 @@ void cPlayScene::StateMenu() {
       m_nState = 7;
       m_nStep = 0;
       if (g_bFreePlay) {
-        PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+        CloseMainWindow();
       } else {
         m_nTitleRow = g_nPlayMode;
         m_nNextScene = SCENE_TITLE;

@@ -179,7 +179,7 @@ int cPlayScene::SetStage(int bLoadStage, int bFirst) {
     return BuildStage(bLoadStage, bFirst);
   } catch (const std::bad_alloc&) {
     ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     m_bInitFailed = 1;
     return 0;
   }
@@ -196,7 +196,7 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   // is read): the loader's message, and the scene stops.
   if (!st.HasPlayer()) {
     ErrorBoxF("主人公が配置されていないのでプレイできません！");
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     m_bInitFailed = 1;
     return 0;
   }
@@ -256,7 +256,7 @@ void cPlayScene::LoadWorkingStage() {
   if (IsReplayPlayback()) {
     const std::string path = g_StageData.m_strPath;
     cStage scratch;
-    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) CloseMainWindow();
   }
   g_StageData.CopyHeaderFrom(g_StageInit);
 }

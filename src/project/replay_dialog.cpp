@@ -51,7 +51,7 @@ void AnswerReplaySaveRequest(WPARAM attempt, int english) {
   int written = 0;
   if (SelectReplaySaveFile(path, g_SaveData.m_strStage.c_str(), english)) {
     written = SaveAttemptReplay(attempt == 0 ? 0 : 1, path.c_str());
-    if (!written) PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    if (!written) CloseMainWindow();
   }
   AnswerWindowRequest(written);
 }
@@ -67,7 +67,7 @@ void AnswerReplayLoadRequest(HWND hOwner, int english) {
   const bool loaded = LoadReplayForPlayback(path.c_str());
   if (!loaded) {
     ReportFailure("the replay file %s cannot be read: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
   }
   g_StageData.m_strPath = path;
   AnswerWindowRequest(loaded ? 1 : 0);

@@ -52,7 +52,7 @@ int CheckStageFileTrailer(const char* path) {
   CloseRecordFile(fp);
   if (trailer == STAGE_TRAILER) return 1;
   ErrorBoxF("ステージファイル %s が破損しています！", path);
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
   return 0;
 }
 
@@ -119,7 +119,7 @@ int LoadStageFile(const char* name, int bFindNewest, cStage* out) {
   }
   if (!stage.HasPlayer()) {
     ErrorBox("主人公が配置されていないのでプレイできません！");
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    CloseMainWindow();
     return 0;
   }
   g_StageData = std::move(stage);

@@ -212,8 +212,7 @@ int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
   const int percent = cmd.Param(PIC_PERCENT);
   DDSURFACEDATA* sd = LoadPictureSurface(at, file, percent);
   if (!sd) {
-    ReportErrorBox("%s 読み込み失敗！", file.c_str());
-    PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+    ReportFatal("%s 読み込み失敗！", file.c_str());
     return 0;
   }
   const int w = PercentOf(sd->nWidth, percent);

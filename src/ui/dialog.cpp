@@ -164,5 +164,5 @@ BOOL DialogWindowProc(cDialog* dialog, HWND hWnd, UINT msg, WPARAM wParam, LPARA
 
 void ReportMissingControl(int id) {
   DebugErrorBoxF("コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(id));
-  PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+  CloseMainWindow();
 }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/shell_link.h"
+#include "platform/msgbox.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
@@ -65,6 +69,40 @@ TEST(ReportLog, ErrorBoxShowsTheTextAfterLoggingIt) {
   EXPECT_EQ(env.Boxes()[0].text, "data\\System.dat の読み込みに失敗！");
   EXPECT_EQ(env.Boxes()[0].caption, "エラー");
   EXPECT_EQ(env.Boxes()[0].type, MB_OK);
+}
+
+// A failure that ends play: its line in both logs, then its box (the line is on disk when the
+// box shows), then exactly one close; with the report log gone, no line and no box, but the
+// close all the same.
+TEST(ReportLog, FatalLogsShowsThenClosesOnce) {
+  CoreTestEnv env(true);
+  std::vector<std::string> reportAtBox;
+  SetMessageBoxHook([&](const char*, const char*, UINT) {
+    reportAtBox.push_back(env.ReportText());
+    return IDOK;
+  });
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
+  EXPECT_EQ(ReportFatal("%s 読み込み失敗！", "pic.bmp"), 1);
+  EXPECT_EQ(env.ReportText(), "pic.bmp 読み込み失敗！\n");
+  EXPECT_EQ(env.ErrorText(), "pic.bmp 読み込み失敗！\n");
+  ASSERT_EQ(reportAtBox.size(), 1u);
+  EXPECT_EQ(reportAtBox[0], "pic.bmp 読み込み失敗！\n");
+  EXPECT_EQ(env.TakeCloseRequests(), 1);
+
+  std::remove((env.dir() / "Report_Game.txt").c_str());
+  EXPECT_EQ(ReportFatal("gone"), 0);
+  EXPECT_EQ(reportAtBox.size(), 1u);
+  EXPECT_EQ(env.ErrorText(), "pic.bmp 読み込み失敗！\n");
+  EXPECT_EQ(env.TakeCloseRequests(), 1);
+}
+
+// The close alone posts one WM_CLOSE to the main window and writes nothing.
+TEST(ReportLog, CloseMainWindowPostsOneCloseAndLogsNothing) {
+  CoreTestEnv env(true);
+  CloseMainWindow();
+  EXPECT_EQ(env.TakeCloseRequests(), 1);
+  EXPECT_EQ(env.ReportText(), "");
+  EXPECT_TRUE(env.Boxes().empty());
 }
 
 int g_dialogModeCalls = 0;

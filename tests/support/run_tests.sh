@@ -6,23 +6,26 @@
 #   run_tests.sh --list PROGRAM FILE
 #       Writes the names of PROGRAM's tests to FILE, one a line (Suite.Name), in the program's
 #       order; the build does it after each link.
-#   run_tests.sh PROGRAM FILE SHARE SHARES LIMIT
-#       Runs the tests named in FILE that fall to share SHARE of SHARES (every SHARES-th test from
-#       the SHARE-th, counting from 1), each allowed LIMIT seconds.
+#   run_tests.sh PROGRAM FILE LIMIT
+#       Runs PROGRAM's tests, each allowed LIMIT seconds; FILE is the list written by --list.
+#
+# GoogleTest does what it can do itself: it takes its share of the tests from GTEST_TOTAL_SHARDS
+# and GTEST_SHARD_INDEX (set by CTest for each share; every TOTAL-th test from the INDEX-th,
+# counting from 0) and writes each test's outcome and time to a result file (--gtest_output=xml),
+# which gives the verdicts of a run that reached its end. What it cannot do is kept here: a test
+# during which the program ends (a sanitizer's report, a crash, an exit) or that runs past LIMIT
+# (its threads' stacks shown first, where gdb is installed) is named with what the program wrote
+# from its start, and the tests it did not reach run in a new process; a report at the program's
+# exit (a leak) names the tests whose code it shows, and where it shows none, each test of that
+# run runs again alone, and those that fail so are named.
 #
 # Environment:
+#   GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX   the share, as GoogleTest reads them (default: all)
 #   TW_TEST_REGEX    only the tests whose names match this extended regular expression
 #   TW_TEST_EXCLUDE  none of those whose names match this one
 #   TW_TEST_ARGS     more arguments for the program, e.g. "--gtest_shuffle --gtest_repeat=3"
 #   TW_TEST_RESULTS  a folder to which each test's outcome is added, a line each:
-#                    "passed|failed MILLISECONDS NAME"
-#
-# A test that fails is shown with everything written from its start to its end. A test during
-# which the program ends (a sanitizer's report, a crash, an exit) or that runs past LIMIT (its
-# threads' stacks shown first, where gdb is installed) is named with what the program wrote
-# from its start, and the tests it did not reach run in a new process. A report at the program's
-# exit (a leak) names the tests whose code it shows; where it shows none, each test of that run
-# runs again alone, and those that fail so are named.
+#                    "passed|failed MILLISECONDS NAME", in the file PROGRAM.SHARE (from 1)
 set -uo pipefail
 
 # The names of the tests in a program's listing (--gtest_list_tests): "Suite." lines, each
@@ -48,21 +51,28 @@ if [ "${1:-}" = "--list" ]; then
   exit
 fi
 
+if [ $# -ne 3 ]; then
+  echo "usage: run_tests.sh PROGRAM FILE LIMIT, or run_tests.sh --list PROGRAM FILE" >&2
+  exit 2
+fi
 program=$1
 file=$2
-share=$3
-shares=$4
-limit=$5
+limit=$3
+shares=${GTEST_TOTAL_SHARDS:-1}
+index=${GTEST_SHARD_INDEX:-0}
+# Only the first run is GoogleTest's share; the runs after it name their tests.
+unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
 
 if [ ! -x "$program" ] || [ ! -f "$file" ]; then
   echo "$program or its list of tests $file is missing: build it first" >&2
   exit 1
 fi
 
-# The tests that match the choice, then this share of them.
-mapfile -t tests < <(grep -E -- "${TW_TEST_REGEX:-.}" "$file" |
-  { if [ -n "${TW_TEST_EXCLUDE:-}" ]; then grep -v -E -- "$TW_TEST_EXCLUDE"; else cat; fi } |
-  awk -v share="$share" -v shares="$shares" '(NR - 1) % shares == share - 1')
+# The tests that match the choice, then this share of them: the tests GoogleTest runs under the
+# same filter and share, which the first run checks.
+mapfile -t chosen < <(grep -E -- "${TW_TEST_REGEX:-.}" "$file" |
+  { if [ -n "${TW_TEST_EXCLUDE:-}" ]; then grep -v -E -- "$TW_TEST_EXCLUDE"; else cat; fi })
+mapfile -t tests < <(printf '%s\n' "${chosen[@]}" | awk -v index_="$index" -v shares="$shares" 'NF && (NR - 1) % shares == index_')
 if [ ${#tests[@]} -eq 0 ]; then
   echo "No test of this share matches."
   exit 0
@@ -72,13 +82,16 @@ read -r -a extra <<<"${TW_TEST_ARGS:-}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+declare -A in_share=()  # the tests of this share
+for name in "${tests[@]}"; do in_share[$name]=1; done
 declare -A started=()   # every test that began, in any run
 declare -A outcome=()   # passed or failed, by name
 declare -A took=()      # milliseconds, by name
 failures=0
 
 # The start and end marks of each test in a run's output, a line each: "RUN LINE NAME",
-# "OK|FAILED|SKIPPED LINE NAME" (the end marks carry the time in ms as a last field).
+# "OK|FAILED|SKIPPED LINE NAME MS". They show how far a run came that ended without its result
+# file, and where each test's output is.
 marks() {
   awk '
     /^\[ RUN      \] / { print "RUN", NR, $4; next }
@@ -88,22 +101,101 @@ marks() {
     }' "$1"
 }
 
+# The tests of a result file (--gtest_output=xml), a line each: "passed|failed MS NAME". A test
+# that was skipped passes; one that did not run (disabled) is left out.
+results() {
+  awk '
+    function attr(line, key,   v) {
+      if (!match(line, " " key "=\"[^\"]*\"")) return ""
+      v = substr(line, RSTART + length(key) + 3, RLENGTH - length(key) - 4)
+      return v
+    }
+    function done() { if (name != "") print verdict, ms, name; name = "" }
+    /^    <testcase / {
+      done()
+      if (attr($0, "status") != "run") next
+      name = attr($0, "classname") "." attr($0, "name")
+      ms = int(attr($0, "time") * 1000 + 0.5)
+      verdict = "passed"
+      if ($0 ~ /\/>$/) done()
+      next
+    }
+    /^      <failure / { verdict = "failed"; next }
+    /^    <\/testcase>/ { done() }
+    END { done() }' "$1"
+}
+
+# The tests that the stacks of a sanitizer's report (REPORT) show, a line each, given the run's
+# result file (RESULTS, for where each test's body is): a frame of a test's body names it, as
+# "Suite_Name_Test::TestBody" (a parameterised test's prefix and index are not in it) or, where
+# the build keeps line tables only, as "TestBody FILE:LINE" below the test's line in its file.
+# Prints "-" for each leak whose stack shows no test.
+stack_tests() {
+  awk '
+    function attr(line, key) {
+      if (!match(line, " " key "=\"[^\"]*\"")) return ""
+      return substr(line, RSTART + length(key) + 3, RLENGTH - length(key) - 4)
+    }
+    function base(path) { sub(/.*\//, "", path); return path }
+    # The class GoogleTest makes of Prefix/Suite/0.Name/0 is Suite_Name_Test (the parameters
+    # prefix and index are not in it; a typed test adds its type as a template argument).
+    function class_of(name,   suite, test) {
+      suite = name; sub(/\..*$/, "", suite); sub(/\/[0-9]+$/, "", suite); sub(/^.*\//, "", suite)
+      test = name; sub(/^[^.]*\./, "", test); sub(/\/.*$/, "", test)
+      return suite "_" test "_Test"
+    }
+    function show(name) { if (!(name in shown)) { shown[name] = 1; print name } }
+    function end_block() { if (in_leak && !named_here) print "-"; in_leak = 0 }
+    FILENAME == ARGV[1] {
+      if ($0 ~ /^    <testcase / && attr($0, "status") == "run") {
+        n = attr($0, "classname") "." attr($0, "name")
+        tests[++count] = n; file[count] = base(attr($0, "file")); at[count] = attr($0, "line") + 0
+        cls[class_of(n)] = cls[class_of(n)] SUBSEP n
+      }
+      next
+    }
+    /(Direct|Indirect) leak of / { end_block(); in_leak = 1; named_here = 0; next }
+    /^$/ { end_block(); next }
+    /^ +#[0-9]+ / {
+      found = ""
+      rest = $0
+      while (match(rest, /[A-Za-z0-9_]+_Test(<[^>]*>)?::TestBody/)) {
+        c = substr(rest, RSTART, RLENGTH); sub(/(<[^>]*>)?::TestBody$/, "", c)
+        if (c in cls) found = found cls[c]
+        rest = substr(rest, RSTART + RLENGTH)
+      }
+      if (found == "" && match($0, / in TestBody [^ :]+:[0-9]+/)) {
+        split(substr($0, RSTART + 13, RLENGTH - 13), place, ":")
+        where = base(place[1])
+        line = place[2] + 0
+        best = 0
+        for (i = 1; i <= count; i++)
+          if (file[i] == where && at[i] <= line && (best == 0 || at[i] > at[best])) best = i
+        if (best) found = SUBSEP tests[best]
+      }
+      if (found != "") {
+        named_here = 1
+        k = split(substr(found, 2), list, SUBSEP)
+        for (i = 1; i <= k; i++) show(list[i])
+      }
+    }
+    END { end_block() }' "$1" "$2"
+}
+
 # What a run wrote from line FIRST to LAST (the end when LAST is empty).
 lines() {
   sed -n "$2,${3:-\$}p" "$1"
 }
 
-# Runs the program on the named tests, with output to LOG, until it ends or one test runs past
-# the limit (counted from the last start or end mark). Sets run_status, and hung=1 if it was
-# stopped.
+# Runs the program with the arguments given (its choice of tests), with output to LOG and its
+# result file to LOG.xml, until it ends or one test runs past the limit (counted from the last
+# start or end mark). Sets run_status, and hung=1 if it was stopped.
 run() {
   local log=$1
   shift
-  local filter
-  filter=$(IFS=:; printf '%s' "$*")
-  rm -f "$work/hung"
+  rm -f "$work/hung" "$log.xml"
   # A session of its own, so that the processes it starts (the player, a display) go with it.
-  setsid "$program" --gtest_filter="$filter" "${extra[@]}" >"$log" 2>&1 </dev/null &
+  setsid "$program" "$@" --gtest_output="xml:$log.xml" "${extra[@]}" >"$log" 2>&1 </dev/null &
   pid=$!
   watch "$pid" "$log" &
   local watcher=$!
@@ -114,6 +206,12 @@ run() {
   pid=""
   hung=0
   if [ -f "$work/hung" ]; then hung=1; fi
+}
+
+# The filter argument that names the tests given.
+filter_of() {
+  local IFS=:
+  printf -- '--gtest_filter=%s' "$*"
 }
 
 # Stops the program PID when no test has begun or ended in its output LOG for longer than the
@@ -154,39 +252,93 @@ round=0
 while [ ${#remaining[@]} -gt 0 ]; do
   round=$((round + 1))
   log=$work/$round.log
-  run "$log" "${remaining[@]}"
+  if [ "$round" = 1 ]; then
+    # GoogleTest's own share of the chosen tests; a filter only where a choice was made. A
+    # filter longer than the system takes as one argument (128 KiB) names this share's tests.
+    choice=()
+    if [ -n "${TW_TEST_REGEX:-}${TW_TEST_EXCLUDE:-}" ]; then choice=("$(filter_of "${chosen[@]}")"); fi
+    if [ ${#choice[@]} -eq 0 ] || [ ${#choice[0]} -lt 100000 ]; then
+      GTEST_TOTAL_SHARDS=$shares GTEST_SHARD_INDEX=$index run "$log" "${choice[@]}"
+    else
+      run "$log" "$(filter_of "${remaining[@]}")"
+    fi
+  else
+    run "$log" "$(filter_of "${remaining[@]}")"
+  fi
   current=""
   current_line=0
   last_line=0
   failed_here=0
   ran=()
-  declare -A began_here=()
+  declare -A began_here=() start_line=() verdict_here=() ms_here=()
   while read -r mark line name ms; do
     if [ "$mark" = RUN ]; then
       current=$name
       current_line=$line
+      start_line[$name]=$line
       if [ -z "${began_here[$name]:-}" ]; then
         began_here[$name]=1
         ran+=("$name")
       fi
-      started[$name]=1
       continue
     fi
     current=""
     last_line=$line
-    took[$name]=$(( ${took[$name]:-0} + ms ))
+    ms_here[$name]=$(( ${ms_here[$name]:-0} + ms ))
     if [ "$mark" = FAILED ]; then
-      failed_here=1
-      outcome[$name]=failed
+      verdict_here[$name]=failed
       report "FAILED: $name"
-      lines "$log" "$current_line" "$line"
-    elif [ "${outcome[$name]:-}" != failed ]; then
-      outcome[$name]=passed
+      lines "$log" "${start_line[$name]:-$line}" "$line"
+    elif [ "${verdict_here[$name]:-}" != failed ]; then
+      verdict_here[$name]=passed
     fi
   done < <(marks "$log")
 
-  if [ -n "$current" ]; then
+  if [ -f "$log.xml" ]; then
+    # The program reached its end: the result file holds the verdicts and the times. A failure
+    # in any repetition (--gtest_repeat, of which the file holds the last) stays a failure.
+    declare -A in_file=()
+    while read -r verdict ms name; do
+      in_file[$name]=1
+      if [ -z "${in_share[$name]:-}" ]; then
+        report "FAILED: $name ran, but is not of this share (the runner's choice differs from the program's)"
+        outcome[$name]=failed
+        continue
+      fi
+      if [ -z "${began_here[$name]:-}" ]; then
+        began_here[$name]=1
+        ran+=("$name")
+      fi
+      if [ "$verdict" = failed ] && [ "${verdict_here[$name]:-}" != failed ]; then
+        verdict_here[$name]=failed
+        report "FAILED: $name"
+        # Its end mark shares a line with its output: all up to the next test's start.
+        awk -v from="${start_line[$name]:-1}" 'NR > from && /^\[ RUN      \] / { exit } NR >= from' "$log"
+      fi
+      [ -n "${verdict_here[$name]:-}" ] || verdict_here[$name]=$verdict
+      ms_here[$name]=$ms
+    done < <(results "$log.xml")
+    # Marks of a name the file does not hold were written by a test's own output.
+    for name in "${!verdict_here[@]}"; do
+      [ -n "${in_file[$name]:-}" ] || unset "verdict_here[$name]"
+    done
+    unset in_file
+  fi
+  for name in "${!verdict_here[@]}"; do
+    started[$name]=1
+    took[$name]=$(( ${took[$name]:-0} + ${ms_here[$name]:-0} ))
+    if [ "${verdict_here[$name]}" = failed ]; then
+      failed_here=1
+      outcome[$name]=failed
+    elif [ "${outcome[$name]:-}" != failed ]; then
+      outcome[$name]=passed
+    fi
+  done
+  unset verdict_here ms_here start_line
+
+  if [ -n "$current" ] && [ ! -f "$log.xml" ]; then
     # The program ended, or was stopped, during a test.
+    started[$current]=1
     outcome[$current]=failed
     if [ "$hung" = 1 ]; then
       report "FAILED: $current (ran past $limit s and was stopped)"
@@ -199,27 +351,38 @@ while [ ${#remaining[@]} -gt 0 ]; do
     # Every test ended, yet the program failed without a failed test, or a sanitizer reported
     # after the last test: a report at its exit (a leak).
     tail_text=$(lines "$log" "$((last_line + 1))")
+    # The tests the report's stacks show, and a line "-" for each leak whose stack shows none.
+    printf '%s\n' "$tail_text" >"$work/report"
+    results_file=/dev/null
+    if [ -f "$log.xml" ]; then results_file=$log.xml; fi
+    mapfile -t shown < <(stack_tests "$results_file" "$work/report")
     named=()
-    for name in "${ran[@]}"; do
-      # The class GoogleTest makes of Suite.Name is Suite_Name_Test (a parameterised test's
-      # prefix and index are not in it).
-      class=${name#*/}
-      class=${class%%/*}
-      class=${class/./_}_Test
-      if grep -q -E "[^A-Za-z0-9_]${class}(<[^>]*>)?::TestBody" <<<"$tail_text"; then
+    alone=()
+    declare -A alone_status=()
+    unnamed_leaks=0
+    for name in "${shown[@]}"; do
+      if [ "$name" = - ]; then
+        unnamed_leaks=$((unnamed_leaks + 1))
+      elif [ -n "${began_here[$name]:-}" ]; then
         named+=("$name")
       fi
     done
-    if [ ${#named[@]} -eq 0 ] && [ ${#ran[@]} -gt 1 ]; then
-      # Each test of the run alone, to find those that fail so.
+    if { [ ${#named[@]} -eq 0 ] && [ ${#ran[@]} -gt 1 ]; } || { [ ${#named[@]} -gt 0 ] && [ "$unnamed_leaks" -gt 0 ]; }; then
+      # Each other test of the run that passed, alone, to find those that fail so.
+      declare -A is_named=()
+      for name in "${named[@]}"; do is_named[$name]=1; done
       for name in "${ran[@]}"; do
-        run "$work/alone.log" "$name"
+        [ -z "${is_named[$name]:-}" ] && [ "${outcome[$name]:-}" != failed ] || continue
+        run "$work/alone.log" "$(filter_of "$name")"
         if [ "$run_status" != 0 ]; then
-          named+=("$name")
+          alone+=("$name")
+          alone_status[$name]=$run_status
+          cp "$work/alone.log" "$work/alone.${#alone[@]}.log"
         fi
       done
+      unset is_named
     fi
-    if [ ${#named[@]} -eq 0 ]; then
+    if [ $((${#named[@]} + ${#alone[@]})) -eq 0 ]; then
       report "FAILED: the program ended with status $run_status after its tests"
     fi
     for name in "${named[@]}"; do
@@ -227,7 +390,15 @@ while [ ${#remaining[@]} -gt 0 ]; do
       report "FAILED: $name (the program's report at its exit shows it)"
     done
     printf '%s\n' "$tail_text"
+    for i in "${!alone[@]}"; do
+      name=${alone[$i]}
+      outcome[$name]=failed
+      report "FAILED: $name (the program's report at its exit shows no test; run alone, it ends with status ${alone_status[$name]})"
+      cat "$work/alone.$((i + 1)).log"
+    done
+    unset alone_status
   fi
+  unset began_here
 
   # The tests of this share that have not begun go on in a new process.
   next=()
@@ -259,7 +430,7 @@ done
 if [ -n "${TW_TEST_RESULTS:-}" ] && [ -d "$TW_TEST_RESULTS" ]; then
   for name in "${tests[@]}"; do
     printf '%s %s %s\n' "${outcome[$name]}" "${took[$name]:-0}" "$name"
-  done >>"$TW_TEST_RESULTS/$(basename "$program").$share"
+  done >>"$TW_TEST_RESULTS/$(basename "$program").$((index + 1))"
 fi
 echo
 echo "$passed passed, $failed failed"

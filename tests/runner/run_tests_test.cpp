@@ -1,0 +1,200 @@
+// The test runner (tests/support/run_tests.sh) tried on a program with one test of each kind of
+// outcome (sample_tests.cpp): the verdict it gives each test, what it names in its output, the
+// results it writes, its exit status, and the share of the tests each of its runs takes.
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/spawn.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeaksReported = true;
+#else
+constexpr bool kLeaksReported = false;
+#endif
+
+struct RunnerRun {
+  int status = -1;   // the runner's exit status
+  std::string out;   // what it wrote
+  std::map<std::string, std::string> verdict;  // its results file: name -> passed|failed
+  std::vector<std::string> order;              // the names in that file, in order
+};
+
+// Runs the runner on the sample program with the environment given (the share, the choice,
+// the sample's mode); the variables the suite's own run sets are replaced.
+class RunnerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    list_ = dir_ / "sample.tests";
+    SpawnSpec spec;
+    spec.args = {"bash", TW_TEST_RUNNER, "--list", TW_RUNNER_SAMPLE, list_};
+    spec.env = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"};
+    ASSERT_EQ(Wait(SpawnProgram("/bin/bash", spec)), 0);
+  }
+
+  static int Wait(pid_t pid) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+  }
+
+  RunnerRun Run(std::vector<std::string> env, int limit = 120) {
+    const std::string results = dir_ / ("results" + std::to_string(++runs_));
+    dir_.MakeDir("results" + std::to_string(runs_));
+    SpawnSpec spec;
+    spec.args = {"bash", TW_TEST_RUNNER, TW_RUNNER_SAMPLE, list_, std::to_string(limit)};
+    spec.env = {"TW_TEST_RESULTS=" + results, "TW_TEST_REGEX", "TW_TEST_EXCLUDE", "TW_TEST_ARGS",
+                "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "TW_RUNNER_SAMPLE", "GTEST_OUTPUT"};
+    spec.env.insert(spec.env.end(), env.begin(), env.end());
+    spec.out = spec.err = dir_ / "runner.out";
+    RunnerRun run;
+    run.status = Wait(SpawnProgram("/bin/bash", spec));
+    run.out = ReadFileBytes(spec.out);
+    std::string share = "1";
+    for (const std::string& v : env)
+      if (v.rfind("GTEST_SHARD_INDEX=", 0) == 0) share = std::to_string(std::stoi(v.substr(18)) + 1);
+    std::istringstream lines(ReadFileBytes(results + "/" + TW_RUNNER_SAMPLE_NAME + "." + share));
+    std::string verdict, ms, name;
+    while (lines >> verdict >> ms >> name) {
+      EXPECT_EQ(run.verdict.count(name), 0u) << name << " is written twice";
+      run.verdict[name] = verdict;
+      run.order.push_back(name);
+    }
+    return run;
+  }
+
+  // The runner's output indented, so that its marks are not taken for this program's own.
+  static std::string Shown(const std::string& text) {
+    std::string shown = "  ";
+    for (char c : text) {
+      shown += c;
+      if (c == '\n') shown += "  ";
+    }
+    return shown;
+  }
+
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+
+  TempDir dir_;
+  std::string list_;
+  int runs_ = 0;
+};
+
+// Every kind of outcome in one run: the failure named with its own words, the crash named and
+// the tests after it run in a new process, the hang stopped at its limit and named, the leaks
+// named (one by the line of its test's body in the report's stack, the one on a thread by
+// running the other tests alone), the passes passed, and the run as a whole failed.
+TEST_F(RunnerTest, NamesEachVerdictAndGoesOnAfterACrashAndAHang) {
+  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=misbehave"}, 2);
+  SCOPED_TRACE(Shown(run.out));
+  EXPECT_NE(run.status, 0);
+  const char* leak = kLeaksReported ? "failed" : "passed";
+  const std::map<std::string, std::string> expected = {
+      {"Sample.Passes", "passed"},          {"Sample.Fails", "failed"},
+      {"Sample.Crashes", "failed"},         {"Sample.RunsAfterACrash", "passed"},
+      {"Sample.Hangs", "failed"},           {"Sample.RunsAfterAHang", "passed"},
+      {"Sample.LeaksInItsBody", leak},      {"Sample.LeaksOnAThread", leak},
+      {"Sample.LeavesItsLineOpen", "failed"}, {"Sample.FailsTheFirstTime", "failed"},
+  };
+  EXPECT_EQ(run.verdict, expected);
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.Fails\n"));
+  EXPECT_TRUE(Has(run.out, "the failure's own words"));
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.Crashes (the program ended during it with status "));
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.Hangs (ran past 2 s and was stopped)"));
+  if (kLeaksReported) {
+    EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.LeaksInItsBody (the program's report at its exit shows it)"));
+    EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.LeaksOnAThread (the program's report at its exit shows no test; "
+                             "run alone, it ends with status "));
+    EXPECT_TRUE(Has(run.out, "\n3 passed, 7 failed\n"));
+  } else {
+    EXPECT_TRUE(Has(run.out, "\n5 passed, 5 failed\n"));
+  }
+  // A failure whose end mark shares a line with the test's own output.
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.LeavesItsLineOpen\n"));
+  EXPECT_FALSE(Has(run.out, "FAILED: Sample.Passes"));
+  EXPECT_FALSE(Has(run.out, "FAILED: Sample.RunsAfter"));
+}
+
+// A run of passing tests passes (also the one whose end mark shares a line with its output),
+// and each share runs every second test from its own, as GoogleTest shares them out (positions
+// 0, 2, 4, 6, 8 and 1, 3, 5, 7, 9 of the program's order).
+TEST_F(RunnerTest, PassingSharesPassAndSplitTheTestsByTurns) {
+  const RunnerRun first = Run({"GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=0"});
+  const RunnerRun second = Run({"GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"});
+  EXPECT_EQ(first.status, 0) << Shown(first.out);
+  EXPECT_EQ(second.status, 0) << Shown(second.out);
+  EXPECT_EQ(first.order, (std::vector<std::string>{"Sample.Passes", "Sample.Crashes", "Sample.Hangs",
+                                                   "Sample.LeaksInItsBody", "Sample.LeavesItsLineOpen"}));
+  EXPECT_EQ(second.order, (std::vector<std::string>{"Sample.Fails", "Sample.RunsAfterACrash", "Sample.RunsAfterAHang",
+                                                    "Sample.LeaksOnAThread", "Sample.FailsTheFirstTime"}));
+  for (const RunnerRun* run : {&first, &second}) {
+    for (const auto& [name, verdict] : run->verdict) EXPECT_EQ(verdict, "passed") << name;
+    EXPECT_TRUE(Has(run->out, "\n5 passed, 0 failed\n")) << Shown(run->out);
+  }
+}
+
+// A failure in any of several runs of the tests (--gtest_repeat) stays a failure, though the
+// result file holds the last run only.
+TEST_F(RunnerTest, AFailureInAnEarlierRepetitionFails) {
+  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=FirstTime|^Sample\\.Passes$",
+                             "TW_TEST_ARGS=--gtest_repeat=2"});
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.Passes", "passed"},
+                                                             {"Sample.FailsTheFirstTime", "failed"}}))
+      << Shown(run.out);
+  // Named as the failed test it is, not found again by running the tests alone.
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.FailsTheFirstTime\n")) << Shown(run.out);
+  EXPECT_FALSE(Has(run.out, "report at its exit")) << Shown(run.out);
+}
+
+// A list of tests older than the program (a test added since) fails the run: the program's
+// share and the runner's differ.
+TEST_F(RunnerTest, AListOlderThanTheProgramFails) {
+  std::string list = ReadFileBytes(list_);
+  const std::string last = "Sample.FailsTheFirstTime\n";
+  ASSERT_EQ(list.substr(list.size() - last.size()), last);
+  WriteFileBytes(list_, list.substr(0, list.size() - last.size()));
+  const RunnerRun run = Run({});
+  EXPECT_NE(run.status, 0);
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.FailsTheFirstTime ran, but is not of this share")) << Shown(run.out);
+}
+
+// The choice by name comes before the shares: of the tests whose names match and are not
+// excluded, each share takes its turn; a test left out does not run, however it would end.
+TEST_F(RunnerTest, ChoiceByNameThenShare) {
+  const std::vector<std::string> choice = {"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=After|Passes|Fails$",
+                                           "TW_TEST_EXCLUDE=^Sample\\.Fails$", "GTEST_TOTAL_SHARDS=2"};
+  std::vector<std::string> env = choice;
+  env.push_back("GTEST_SHARD_INDEX=0");
+  const RunnerRun first = Run(env);
+  env.back() = "GTEST_SHARD_INDEX=1";
+  const RunnerRun second = Run(env);
+  EXPECT_EQ(first.status, 0) << Shown(first.out);
+  EXPECT_EQ(second.status, 0) << Shown(second.out);
+  EXPECT_EQ(first.order, (std::vector<std::string>{"Sample.Passes", "Sample.RunsAfterAHang"}));
+  EXPECT_EQ(second.order, (std::vector<std::string>{"Sample.RunsAfterACrash"}));
+
+  // A share with nothing chosen passes without running the program.
+  const RunnerRun none = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=NoSuchTest"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(Has(none.out, "No test of this share matches.")) << Shown(none.out);
+
+  // A chosen test that fails fails the share.
+  const RunnerRun fails = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=Fails$"});
+  EXPECT_NE(fails.status, 0);
+  EXPECT_EQ(fails.verdict, (std::map<std::string, std::string>{{"Sample.Fails", "failed"}}));
+}
+
+}  // namespace
