@@ -1,0 +1,83 @@
+// What the flows run before the stage starts put up (a message, a screen effect, a change of the
+// screen's colour) is there when the stage is set up, at the first start and at every restart,
+// once each time: the set-up clears what the previous attempt left before those flows run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "defs/cmd_kind.h"
+#include "defs/flow.h"
+#include "engine/message_window.h"
+#include "engine/play_scene.h"
+#include "fixture/fixture.h"
+#include "play_scene_kit.h"
+#include "project/database.h"
+
+namespace {
+
+using playscene::PlaySceneTest;
+
+// Screen effect 1 of the database, whatever an earlier test left there; put back afterwards.
+class SsfDatabase {
+ public:
+  SsfDatabase() : saved_(g_Database) {
+    if (g_Database.m_vScrEffect.size() < 2) g_Database.m_vScrEffect.resize(2);
+    g_Database.m_vScrEffect[1].m_nKind = 1;
+    const int v[3] = {10, 0, 100};
+    for (int i = 0; i < 3; ++i) g_Database.m_vScrEffect[1].m_nParam[i] = v[i];
+  }
+  ~SsfDatabase() { g_Database = saved_; }
+  SsfDatabase(const SsfDatabase&) = delete;
+  SsfDatabase& operator=(const SsfDatabase&) = delete;
+
+ private:
+  cDatabase saved_;
+};
+
+cFlowCmd SsfMessage(const std::string& text) {
+  cFlowCmd c = fixture::Command(CMD_MESSAGE);
+  c.m_strText = text;
+  c.m_vParam[6] = MESSAGE_UNTIL_STAGE_END;
+  return c;
+}
+
+// The hero's flow before the stage: a message, screen effect 1 and a change of the screen's
+// colour to red at 50 % over a tenth; a stage character's: a message of its own.
+cStage SsfStage() {
+  cStage s = fixture::Stage(20, 15);
+  fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
+  cCharaData hero = fixture::Hero(2);
+  cFlowCmd effect = fixture::Command(CMD_SCREEN_EFFECT);
+  effect.m_vParam[0] = 1;
+  cFlowCmd colour = fixture::Command(CMD_SCREEN_COLOR);
+  const int32_t red[] = {255, 0, 0, 50, 0, 1, 0, 0};
+  for (size_t i = 0; i < 8; ++i) colour.m_vParam[i] = red[i];
+  hero.m_vFlow.assign(1, fixture::Flow(TRIGGER_BEFORE_STAGE, {SsfMessage("Ready"), effect, colour}));
+  fixture::Place(s, hero, 2, 13);
+  cCharaData guard = fixture::Chara(3);
+  guard.m_vFlow.assign(1, fixture::Flow(TRIGGER_BEFORE_STAGE, {SsfMessage("Halt")}));
+  fixture::Place(s, guard, 10, 13);
+  fixture::EncloseGrid(s);
+  return s;
+}
+
+TEST(StageStartFlows, WhatTheyPutUpIsThereOnceTheStageIsSetUpAtEveryStart) {
+  SsfDatabase database;
+  PlaySceneTest t(SsfStage());
+  cPlayScene& scene = t.Scene();
+  for (const int first : {1, 0, 0}) {
+    SCOPED_TRACE(first ? "the first start" : "a restart");
+    ASSERT_EQ(scene.SetStage(first ? 0 : 1, first), 1);
+    std::vector<std::string> texts;
+    for (const cMessageWindow& w : scene.m_lMessage) texts.push_back(w.m_strText);
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ready", "Halt"}));
+    EXPECT_EQ(scene.m_ScrEffect.m_sEffect, 1);
+    EXPECT_EQ(scene.m_ScreenColor.m_byRed, 255);
+    EXPECT_EQ(scene.m_ScreenColor.m_byGreen, 0);
+    EXPECT_EQ(scene.m_ScreenColor.m_nIntensity, 50);
+    EXPECT_EQ(scene.m_ScreenColor.m_nDuration, 6) << "a tenth of a second";
+  }
+}
+
+}  // namespace
