@@ -9,6 +9,7 @@
 
 #include "defs/cond.h"
 #include "engine/map_grid.h"
+#include "engine/play_scene.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
 
@@ -20,8 +21,9 @@ using playscene::PlaySceneTest;
 size_t GrCell(int x, int y) { return static_cast<size_t>((y + 10) * 64 + x + 10); }
 double GrAt(int c) { return (c + 10) * 32.0; }
 
-// Solid for the hero as play tests it (appearance conditions included).
-bool GrSolid(int x, int y) { return g_MapGrid.Chip(GrCell(x, y)).GetHitType(1) != 0; }
+// Whether the block on a cell takes part in play (drawn, solid): its appearance test as the
+// drawing and the collision make it.
+bool GrSolid(int x, int y) { return g_lpPlayScene->CheckBlockConds(g_MapGrid.Chip(GrCell(x, y))) != 0; }
 
 // A block of graphic g that shows only while stage variable 1 is 1, or for good once it was,
 // when once is set.

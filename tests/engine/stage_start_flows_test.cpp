@@ -8,8 +8,10 @@
 
 #include "defs/cmd_kind.h"
 #include "defs/flow.h"
+#include "engine/chara.h"
 #include "engine/message_window.h"
 #include "engine/play_scene.h"
+#include "engine/scr_effect.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
 #include "project/database.h"
@@ -18,21 +20,28 @@ namespace {
 
 using playscene::PlaySceneTest;
 
-// Screen effect 1 of the database, whatever an earlier test left there; put back afterwards.
+// Screen effect 1 of the database and the tables start-up makes of it, whatever an earlier test
+// left there; put back afterwards.
 class SsfDatabase {
  public:
-  SsfDatabase() : saved_(g_Database) {
+  SsfDatabase() : saved_(g_Database), forward_(g_vScrEffectTemplate), backward_(g_vScrEffectTemplateRev) {
     if (g_Database.m_vScrEffect.size() < 2) g_Database.m_vScrEffect.resize(2);
     g_Database.m_vScrEffect[1].m_nKind = 1;
     const int v[3] = {10, 0, 100};
     for (int i = 0; i < 3; ++i) g_Database.m_vScrEffect[1].m_nParam[i] = v[i];
+    BuildScrEffectTables(g_vScrEffectTemplate, g_vScrEffectTemplateRev);
   }
-  ~SsfDatabase() { g_Database = saved_; }
+  ~SsfDatabase() {
+    g_Database = saved_;
+    g_vScrEffectTemplate = forward_;
+    g_vScrEffectTemplateRev = backward_;
+  }
   SsfDatabase(const SsfDatabase&) = delete;
   SsfDatabase& operator=(const SsfDatabase&) = delete;
 
  private:
   cDatabase saved_;
+  cSafeVector<cScrEffectState> forward_, backward_;
 };
 
 cFlowCmd SsfMessage(const std::string& text) {
@@ -65,6 +74,8 @@ cStage SsfStage() {
 TEST(StageStartFlows, WhatTheyPutUpIsThereOnceTheStageIsSetUpAtEveryStart) {
   SsfDatabase database;
   PlaySceneTest t(SsfStage());
+  // The events start the flows for real.
+  g_lpfnFireEventEx = nullptr;
   cPlayScene& scene = t.Scene();
   for (const int first : {1, 0, 0}) {
     SCOPED_TRACE(first ? "the first start" : "a restart");

@@ -99,40 +99,49 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
   }
 }
 
-// A walking enemy (HP 10) that falls onto a deadly block, walks into one, or is pressed onto the
-// floor by a falling block character: the defeat sound, once, and it is gone.
-TEST(SubStepRules, AnEnemyKilledByADeadlyBlockOrCrushedPlaysTheDefeatSound) {
-  auto walker = [](const std::vector<cFlow>& flows) {
+// An enemy (HP 10) that flies into a block while its flight makes it die on touching blocks, or
+// that is pressed onto the floor by a falling block character: the defeat sound, once, and it is
+// gone. A walker that walks into a deadly chip is only stopped (deadly chips kill the hero
+// alone): no sound, and it stays.
+TEST(SubStepRules, AnEnemyKilledByABlockOrCrushedPlaysTheDefeatSound) {
+  auto forward = [] {
+    cFlowCmd c = frameplay::Cmd(CMD_MOVE_LINE, {}, 100);
+    CreateEdMove(c.m_pMove);
+    c.m_pMove->m_byDirection = 0;  // forward: it faces left
+    c.m_pMove->m_sSpeed = 20;
+    return c;
+  };
+  auto enemy = [](int flying, const std::vector<cFlow>& flows) {
     cCharaData c = Flyer(5, 2, flows);
-    c.m_byFlying = 0;
+    c.m_byFlying = static_cast<uint8_t>(flying);
     return c;
   };
   const struct {
     const char* what;
     std::function<void(cStage&)> build;
+    bool dies;
   } cases[] = {
-      {"falls onto a deadly block",
+      {"flies into a block that kills it",
        [&](cStage& s) {
-         fixture::Place(s, fixture::DeadlyBlock(4), 12, 12);
-         fixture::Place(s, walker({}), 12, 8);
-       }},
-      {"walks into a deadly block",
-       [&](cStage& s) {
-         fixture::Place(s, fixture::DeadlyBlock(4), 10, 13);
-         cFlowCmd left = frameplay::Cmd(CMD_MOVE_LINE, {}, 100);
-         CreateEdMove(left.m_pMove);
-         left.m_pMove->m_byDirection = 0;  // forward: the walker faces left
-         left.m_pMove->m_sSpeed = 20;
-         fixture::Place(s, walker({Flow(TRIGGER_ALWAYS, {left})}), 12, 13);
-       }},
+         fixture::Place(s, fixture::Block(4), 10, 8);
+         fixture::Place(s, enemy(3, {Flow(TRIGGER_ALWAYS, {forward()})}), 12, 8);
+       },
+       true},
       {"crushed by a falling block character",
        [&](cStage& s) {
          cCharaData block = fixture::Chara(3);
          block.m_bBlockChara = 1;
          block.m_byFlying = 0;
-         fixture::Place(s, walker({}), 12, 13);
+         fixture::Place(s, enemy(0, {}), 12, 13);
          fixture::Place(s, block, 12, 9);
-       }},
+       },
+       true},
+      {"walks into a deadly chip",
+       [&](cStage& s) {
+         fixture::Place(s, fixture::DeadlyBlock(4), 10, 13);
+         fixture::Place(s, enemy(0, {Flow(TRIGGER_ALWAYS, {forward()})}), 12, 13);
+       },
+       false},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
@@ -143,8 +152,17 @@ TEST(SubStepRules, AnEnemyKilledByADeadlyBlockOrCrushedPlaysTheDefeatSound) {
     ASSERT_TRUE(p.ok);
     ASSERT_NE(InPlay(5), nullptr);
     p.To(120);
-    EXPECT_EQ(InPlay(5), nullptr) << "defeated";
-    EXPECT_EQ(sounds.Sounds(), std::vector<int>{kSubDefeatSound});
+    if (k.dies) {
+      EXPECT_EQ(InPlay(5), nullptr) << "defeated";
+      EXPECT_EQ(sounds.Sounds(), std::vector<int>{kSubDefeatSound});
+    } else {
+      ASSERT_NE(InPlay(5), nullptr);
+      EXPECT_EQ(InPlay(5)->m_nHp, 10);
+      // Stopped at the chip's right edge (dot 672), the part of x below a dot kept.
+      EXPECT_GE(InPlay(5)->m_dX, (10 + 1 + 10) * 32.0);
+      EXPECT_LT(InPlay(5)->m_dX, (10 + 1 + 10) * 32.0 + 1);
+      EXPECT_TRUE(sounds.Sounds().empty());
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chara.h"
 #include "engine/play_scene.h"
 #include "script/flow_run.h"
 #include "script_kit.h"
@@ -35,6 +36,8 @@ TEST(FlowContext, AfterAnEventFiredOnAnotherCharacterTheRestOfTheActFindsNoSubje
   ScriptWorld w(1, {Flow(TRIGGER_NONE, {Cmd(CMD_FLOW_OPERATION, 0, 1, "fire"), Cmd(CMD_WAIT, 0, 1, "same-run"),
                                         Cmd(CMD_WAIT, 2, 0, "same-run-next")}),
                     Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 3, 0, "later-run")})});
+  // The events start the flows for real.
+  g_lpfnFireEventEx = nullptr;
   cStageChara& a = w.chara;
   a.m_nId = 7;
   cCharaData defB = a.m_Data;
@@ -74,6 +77,7 @@ TEST(FlowContext, AFiringThatStartsNothingStillLeavesNoSubject) {
   HandlerSwap wait(CMD_WAIT, CtxRecord);
   ScriptWorld w(1, {Flow(TRIGGER_NONE, {Cmd(CMD_FLOW_OPERATION, 0, 0, "fire")}),
                     Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 3, 0, "later-run")})});
+  g_lpfnFireEventEx = nullptr;
   cStageChara& a = w.chara;
   a.m_nId = 4;
   cCharaData plain = a.m_Data;
