@@ -135,4 +135,32 @@ TEST(ShortRecord, FieldsTheFileDoesNotGiveKeepTheValuesTheyHad) {
   EXPECT_EQ(r.m_nTrail, 2);
 }
 
+// A file that ends inside a field: the whole fields before it are read, that field and the ones
+// after it keep their values, and the file is reported as not read.
+TEST(ShortRecord, AFileEndingInsideAFieldKeepsThatFieldAndTheRest) {
+  CoreTestEnv env(true);
+  g_nDataVersion = DATA_VERSION;
+  g_bStripCR = 0;
+  for (size_t extra : {0, 1, 7}) {
+    SCOPED_TRACE(extra);
+    ByteWriter w;
+    w.I32(DATA_VERSION).I32(6).I32(-1).I16(-2).U8(0xF3);
+    // Part of the double.
+    const unsigned char part[7] = {1, 2, 3, 4, 5, 6, 7};
+    w.Raw(part, extra);
+    const std::string path = env.dir() / "cut.dat";
+    WriteFileBytes(path, w.str());
+    cShortRec r;
+    EXPECT_EQ(r.LoadFile(path.c_str()), 0);
+    EXPECT_EQ(r.m_nA, -1);
+    EXPECT_EQ(r.m_sB, -2);
+    EXPECT_EQ(r.m_byC, 0xF3);
+    EXPECT_EQ(r.m_dD, 104.5);
+    EXPECT_EQ(r.m_anArr[0], 105);
+    EXPECT_EQ(r.m_anArr[2], 107);
+    EXPECT_EQ(r.m_cE, -8);
+    EXPECT_EQ(r.m_strName, "name");
+  }
+}
+
 }  // namespace

@@ -118,8 +118,8 @@ TEST(GridRestart, AChipGivenBackAndReusedCarriesNoLatchIntoTheNextStart) {
   EXPECT_TRUE(GrSolid(21, 6));
 }
 
-// Rounds of play each change some cells (take away, put over, put into an empty cell, hold an
-// empty cell as a floor), read the whole grid and latch the conditional blocks: after every
+// Rounds of play each change some cells, some twice (take away, put over, put into an empty
+// cell, hold an empty cell as a floor), read the whole grid and latch the conditional blocks: after every
 // restart the whole grid, margin included, is the stage file's.
 TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
   const cStage stage = GrStage();
@@ -136,8 +136,12 @@ TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
     // Each round touches other cells, so that the cells put back in one round and the cells
     // read for the first time in the next share the chips given back.
     const int a = 2 + (round * 3) % 15;
+    // Some cells changed twice in the same play.
     scene.SummonBlock(GrAt(a), GrAt(3), take, cBlockData());
+    scene.SummonBlock(GrAt(a), GrAt(3), take, cBlockData());
+    scene.SummonBlock(GrAt(a + 1), GrAt(4), put, fixture::Block(97));
     scene.SummonBlock(GrAt(a + 1), GrAt(4), put, fixture::Block(99));
+    scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
     scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
     g_MapGrid.Hold(GrCell(a + 2, 9));
     if (round % 2 == 1)

@@ -14,7 +14,9 @@
 #include "engine/scr_effect.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
+#include "defs/cond.h"
 #include "project/database.h"
+#include "project/system_data.h"
 
 namespace {
 
@@ -67,6 +69,15 @@ cStage SsfStage() {
   cCharaData guard = fixture::Chara(3);
   guard.m_vFlow.assign(1, fixture::Flow(TRIGGER_BEFORE_STAGE, {SsfMessage("Halt")}));
   fixture::Place(s, guard, 10, 13);
+  // One that appears only once stage variable 1 is 1 (never here).
+  cCharaData hidden = fixture::Chara(4);
+  cCond c;
+  c.m_byKind = 2;
+  c.m_wIndex = 1;
+  c.m_nValue = 1;
+  hidden.m_vCond.push_back(c);
+  hidden.m_vFlow.assign(1, fixture::Flow(TRIGGER_BEFORE_STAGE, {SsfMessage("Unseen")}));
+  fixture::Place(s, hidden, 14, 13);
   fixture::EncloseGrid(s);
   return s;
 }
@@ -82,13 +93,28 @@ TEST(StageStartFlows, WhatTheyPutUpIsThereOnceTheStageIsSetUpAtEveryStart) {
     ASSERT_EQ(scene.SetStage(first ? 0 : 1, first), 1);
     std::vector<std::string> texts;
     for (const cMessageWindow& w : scene.m_lMessage) texts.push_back(w.m_strText);
-    EXPECT_EQ(texts, (std::vector<std::string>{"Ready", "Halt"}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"Ready", "Halt"})) << "not the character that does not appear";
     EXPECT_EQ(scene.m_ScrEffect.m_sEffect, 1);
     EXPECT_EQ(scene.m_ScreenColor.m_byRed, 255);
     EXPECT_EQ(scene.m_ScreenColor.m_byGreen, 0);
     EXPECT_EQ(scene.m_ScreenColor.m_nIntensity, 50);
     EXPECT_EQ(scene.m_ScreenColor.m_nDuration, 6) << "a tenth of a second";
   }
+}
+
+// With the switch of the old versions, the event reaches every character, appearing or not.
+TEST(StageStartFlows, UnderTheOldSwitchEveryCharacterHearsTheStageStart) {
+  SsfDatabase database;
+  PlaySceneTest t(SsfStage());
+  g_lpfnFireEventEx = nullptr;
+  const int saved = g_SystemData.m_bLegacy697;
+  g_SystemData.m_bLegacy697 = 1;
+  const int ok = t.Scene().SetStage(0, 1);
+  g_SystemData.m_bLegacy697 = saved;
+  ASSERT_EQ(ok, 1);
+  std::vector<std::string> texts;
+  for (const cMessageWindow& w : t.Scene().m_lMessage) texts.push_back(w.m_strText);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Ready", "Halt", "Unseen"}));
 }
 
 }  // namespace

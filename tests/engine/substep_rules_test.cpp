@@ -14,6 +14,7 @@
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
+#include "project/save_data.h"
 #include "frame_play.h"
 #include "play_kit.h"
 #include "test_thread.h"
@@ -29,7 +30,7 @@ using frameplay::Play;
 
 constexpr int kSubDefeatSound = 9;
 
-// Three flyers in list order: characters 1 and 3 count their turns in S1 and S3, character 2,
+// Three flyers (100 points each) in list order: characters 1 and 3 count their turns in S1 and S3, character 2,
 // alone on its side, makes every character of its side vanish (itself) at its first turn.
 TEST(SubStepRules, ACharacterVanishingByItsCommandLeavesTheNextOnesTheirTurn) {
   cStage s = FloorStage(40);
@@ -40,6 +41,7 @@ TEST(SubStepRules, ACharacterVanishingByItsCommandLeavesTheNextOnesTheirTurn) {
   ASSERT_TRUE(p.ok);
   p.To(1);
   EXPECT_EQ(InPlay(2), nullptr) << "vanished";
+  EXPECT_EQ(g_SaveData.m_nStageScore, 0) << "a character that vanishes is not defeated: its 100 points are not won";
   EXPECT_EQ(p.S(1), 1);
   EXPECT_EQ(p.S(3), 1) << "the character after the vanished one acted in the same sub-step";
   p.To(3);
