@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "app/font_setup.h"
@@ -93,14 +94,19 @@ bool StartGameThread() {
 // SIGTERM (another start of the program ending this one, or the system) and SIGINT (Ctrl+C in
 // the terminal) close the main window: the program shuts down in order. The signals are taken
 // by a thread of its own.
+sigset_t CloseSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 class cTermWatcher {
  public:
   cTermWatcher() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    BlockCloseSignals();
+    const sigset_t set = CloseSignals();
     m_Thread = std::thread([this, set] {
       const timespec wait{0, 20 * 1000 * 1000};
       while (!m_bStop.load()) {
@@ -161,17 +167,34 @@ void EndAtOnceWhileRunning() {
   std::_Exit(1);
 }
 
+// The note of why the program fails, and the lock over it (failures are noted on any thread).
+std::mutex s_failureMutex;
 char s_szFailure[512] = "";
-std::atomic<bool> s_bFailureNoted{false};
+bool s_bFailureNoted = false;
+// The note names a request the display refused: a later report that the window was destroyed
+// from outside, which explains it, takes its place.
+bool s_bNoteIsRefusal = false;
+
+// Notes a failure of the display: the first note stands, except that the window's destruction
+// by another program replaces a refused request noted before it.
+void NoteDisplayFailure(const char* lpszText, int nKind) {
+  std::lock_guard<std::mutex> lock(s_failureMutex);
+  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
+  if (s_bFailureNoted && !(destroyed && s_bNoteIsRefusal)) return;
+  std::snprintf(s_szFailure, sizeof s_szFailure, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s",
+                lpszText);
+  s_bFailureNoted = true;
+  s_bNoteIsRefusal = nKind == DISPLAY_REFUSED;
+}
 
 // A failure of the display (another program destroyed the window): logged, and the program
 // closes in order, once. A lost connection to the display leaves no window to close: the
 // program ends at once, before the X library's exit() takes the objects from under its threads.
-void OnDisplayError(const char* lpszText, int bLost) {
+void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  NoteProgramFailure("the window was lost: %s", lpszText);
-  if (bLost) {
+  NoteDisplayFailure(lpszText, nKind);
+  if (nKind == DISPLAY_LOST) {
     std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
     std::fflush(nullptr);
     std::_Exit(1);
@@ -334,8 +357,15 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   return static_cast<int>(msg.wParam);
 }
 
+void BlockCloseSignals() {
+  const sigset_t set = CloseSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void NoteProgramFailure(const char* format, ...) {
-  if (s_bFailureNoted.exchange(true)) return;
+  std::lock_guard<std::mutex> lock(s_failureMutex);
+  if (s_bFailureNoted) return;
+  s_bFailureNoted = true;
   va_list ap;
   va_start(ap, format);
   std::vsnprintf(s_szFailure, sizeof s_szFailure, format, ap);
