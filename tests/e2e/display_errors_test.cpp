@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -224,12 +225,47 @@ TEST_F(DisplayErrors, ARequestRefusedOnAWatchedWindowTellsItsDestruction) {
   }
   XMapWindow(dpy, id);
   XSync(dpy, False);
-  EXPECT_EQ(g_kinds, (std::vector<int>{DISPLAY_WINDOW_DESTROYED, DISPLAY_REFUSED}));
   UnwatchWindowDestroy(watched);
-  EXPECT_EQ(g_told.size(), 2u) << "told once";
+  EXPECT_EQ(std::count(g_kinds.begin(), g_kinds.end(), DISPLAY_WINDOW_DESTROYED), 1) << "told once";
+  EXPECT_EQ(g_kinds.back(), DISPLAY_REFUSED);
+  EXPECT_NE(g_told.back().find("(request 8.0)"), std::string::npos) << g_told.back();
   XSetErrorHandler(&IgnoreXError);
   SDL_DestroyWindow(watched);
   XSync(dpy, False);
+  XSetErrorHandler(before);
+}
+
+// The window thread's check finds a watched window that another program destroyed, with no
+// event read and no request of the program refused; it finds nothing while the window is there.
+TEST_F(DisplayErrors, TheWindowThreadsCheckFindsAWindowDestroyedFromOutside) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  SDL_Window* watched = SDL_CreateWindow("watched", 0, 0, 32, 32, SDL_WINDOW_SHOWN);
+  ASSERT_NE(watched, nullptr) << SDL_GetError();
+  WatchWindowDestroy(watched);
+  const Window id = XWindowOf(watched);
+  // Several turns of the check while the window is there.
+  const long long until = NowMs() + 3 * kWatchCheckMs;
+  while (NowMs() < until) {
+    CheckWatchedWindows();
+    SleepMs(10);
+  }
+  EXPECT_TRUE(g_told.empty()) << g_told.front();
+
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+  EXPECT_TRUE(WaitFor(
+      [] {
+        CheckWatchedWindows();
+        return !g_told.empty();
+      },
+      LoadStretchedMs(5000), 10));
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_kinds[0], DISPLAY_WINDOW_DESTROYED);
+  EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  UnwatchWindowDestroy(watched);
+  XSetErrorHandler(&IgnoreXError);
+  SDL_DestroyWindow(watched);
+  XSync(other_, False);
   XSetErrorHandler(before);
 }
 
@@ -260,7 +296,7 @@ TEST_F(DisplayErrors, TakingBackAWindowDestroyedFromOutsideTellsIt) {
     }
     SDL_Delay(10);
   }
-  EXPECT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(std::count(g_kinds.begin(), g_kinds.end(), DISPLAY_WINDOW_DESTROYED), 1);
   XSetErrorHandler(&IgnoreXError);
   SDL_DestroyWindow(there);
   SDL_DestroyWindow(gone);

@@ -562,16 +562,16 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
 }
 
 // The screens of the sample game that another program may destroy the window on.
-enum class Screen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage };
+enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage };
 
-struct ScreenCase {
+struct ShownScreenCase {
   const char* name;
-  Screen screen;
+  ShownScreen screen;
 };
 
-void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShownScreenCase& c, std::ostream* os) { *os << c.name; }
 
-class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInterface<ScreenCase> {
+class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInterface<ShownScreenCase> {
  protected:
   static constexpr int kRowChallenge = 2;
 
@@ -599,27 +599,27 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
     return n;
   }
 
-  void ReachScreen(Screen screen) {
-    if (screen == Screen::kStage) {
+  void ReachScreen(ShownScreen screen) {
+    if (screen == ShownScreen::kStage) {
       ASSERT_TRUE(WaitShot(HeroAtStart, 30000)) << "the stage is not drawn";
       return;
     }
     ASSERT_TRUE(WaitTitle(30000));
     switch (screen) {
-      case Screen::kTitle: return;
-      case Screen::kWorldMap:
+      case ShownScreen::kTitle: return;
+      case ShownScreen::kWorldMap:
         ASSERT_TRUE(CursorTo(0));
         ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
         ASSERT_TRUE(WaitMapSteady()) << "no world map";
         return;
-      case Screen::kOptions:
+      case ShownScreen::kOptions:
         ASSERT_TRUE(CursorTo(kRowOptions));
         ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
         ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, kAnswerMs));
         EXPECT_TRUE(WaitShot(StripedToTheBottom, kAnswerMs)) << "the options' panel stops short of the bottom";
         return;
-      case Screen::kChallenge:
-      case Screen::kChallengeRanking: {
+      case ShownScreen::kChallenge:
+      case ShownScreen::kChallengeRanking: {
         ASSERT_TRUE(CursorTo(kRowChallenge));
         ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
         Shot list;
@@ -627,7 +627,7 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
                                &list))
             << "no challenge list";
         EXPECT_TRUE(StripedToTheBottom(list)) << "the challenge list's panel stops short of the bottom";
-        if (screen == Screen::kChallenge) return;
+        if (screen == ShownScreen::kChallenge) return;
         // Button 3 shows the ranking of the stage under the cursor on the panel.
         Shot ranking;
         ASSERT_TRUE(PressUntilShown("c", [&](const Shot& shot) {
@@ -637,7 +637,7 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
         EXPECT_TRUE(StripedToTheBottom(ranking)) << "the ranking's panel stops short of the bottom";
         return;
       }
-      case Screen::kStage: return;
+      case ShownScreen::kStage: return;
     }
   }
 };
@@ -647,8 +647,8 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
 // outside, whatever the screen draws then (the challenge list and its ranking redraw the whole
 // screen every frame).
 TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
-  const ScreenCase& c = GetParam();
-  StartPlayer({}, c.screen == Screen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
+  const ShownScreenCase& c = GetParam();
+  StartPlayer({}, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NO_FATAL_FAILURE(ReachScreen(c.screen));
   ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
@@ -664,13 +664,13 @@ TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   EXPECT_EQ(LinesStartingWith(out, "tessellwhirl: ").size(), 1u) << out;
 }
 
-const ScreenCase kScreens[] = {
-    {"Title", Screen::kTitle},       {"WorldMap", Screen::kWorldMap},
-    {"Challenge", Screen::kChallenge}, {"ChallengeRanking", Screen::kChallengeRanking},
-    {"Options", Screen::kOptions},   {"Stage", Screen::kStage},
+const ShownScreenCase kShownScreens[] = {
+    {"Title", ShownScreen::kTitle},       {"WorldMap", ShownScreen::kWorldMap},
+    {"Challenge", ShownScreen::kChallenge}, {"ChallengeRanking", ShownScreen::kChallengeRanking},
+    {"Options", ShownScreen::kOptions},   {"Stage", ShownScreen::kStage},
 };
-INSTANTIATE_TEST_SUITE_P(Screens, DestroyedOnEveryScreen, testing::ValuesIn(kScreens),
-                         [](const testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, DestroyedOnEveryScreen, testing::ValuesIn(kShownScreens),
+                         [](const testing::TestParamInfo<ShownScreenCase>& info) { return std::string(info.param.name); });
 
 // Music switched off and on again in the options screen: the title plays its music again, the
 // program goes on and closes in order.
