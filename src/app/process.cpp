@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
+#include "app/failure_note.h"
 #include "app/font_setup.h"
 #include "app/instance_lock.h"
 #include "app/main_window.h"
@@ -167,24 +167,19 @@ void EndAtOnceWhileRunning() {
   std::_Exit(1);
 }
 
-// The note of why the program fails, and the lock over it (failures are noted on any thread).
-std::mutex s_failureMutex;
-char s_szFailure[512] = "";
-bool s_bFailureNoted = false;
-// The note names a request the display refused: a later report that the window was destroyed
-// from outside, which explains it, takes its place.
-bool s_bNoteIsRefusal = false;
+// Why the program fails.
+cFailureNote s_Failure;
 
-// Notes a failure of the display: the first note stands, except that the window's destruction
-// by another program replaces a refused request noted before it.
+// Notes a failure of the display: the window's destruction by another program replaces a
+// refused request noted before it.
 void NoteDisplayFailure(const char* lpszText, int nKind) {
-  std::lock_guard<std::mutex> lock(s_failureMutex);
   const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
-  if (s_bFailureNoted && !(destroyed && s_bNoteIsRefusal)) return;
-  std::snprintf(s_szFailure, sizeof s_szFailure, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s",
-                lpszText);
-  s_bFailureNoted = true;
-  s_bNoteIsRefusal = nKind == DISPLAY_REFUSED;
+  char line[512];
+  std::snprintf(line, sizeof line, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s", lpszText);
+  s_Failure.Note(destroyed                    ? cFailureNote::kWindowDestroyed
+                 : nKind == DISPLAY_REFUSED ? cFailureNote::kDisplayRefused
+                                            : cFailureNote::kOther,
+                 line);
 }
 
 // A failure of the display (another program destroyed the window): logged, and the program
@@ -363,16 +358,15 @@ void BlockCloseSignals() {
 }
 
 void NoteProgramFailure(const char* format, ...) {
-  std::lock_guard<std::mutex> lock(s_failureMutex);
-  if (s_bFailureNoted) return;
-  s_bFailureNoted = true;
+  char line[512];
   va_list ap;
   va_start(ap, format);
-  std::vsnprintf(s_szFailure, sizeof s_szFailure, format, ap);
+  std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
+  s_Failure.Note(cFailureNote::kOther, line);
 }
 
-const char* ProgramFailure() { return s_szFailure; }
+const char* ProgramFailure() { return s_Failure.Text(); }
 
 int RunPlayer(const PlayerArgs& args) {
   // Registered after the global objects were made, so it runs before their destructors.
