@@ -232,10 +232,12 @@ TEST(PlayerRun, SigtermWhileStartUpReadsTheStageIsAClose) {
       },
       LoadStretchedMs(60000), 1);
   kill(pid, SIGTERM);
+  const CloseClock close;
   const int code = WaitExit(pid, ExitWaitMs());
   ASSERT_TRUE(reading) << "the stage was never read";
   EXPECT_EQ(code, 0) << ReadFileBytes(err);
   EXPECT_EQ(ReadFileBytes(err), "");
+  EXPECT_TRUE(close.WithinLimit("closing on SIGTERM during the stage's load"));
 }
 
 TEST(PlayerRun, StageNamedInTheSystemsCharactersOnTheCommandLine) {
