@@ -655,6 +655,7 @@ TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   const CloseClock close;
   const int code = player_->WaitExit(ExitWaitMs());
   ASSERT_NE(code, -1) << c.name << ": the program did not end";
+  std::printf("%s: the program ended %lld ms after its window was destroyed\n", c.name, close.ElapsedMs());
   EXPECT_EQ(code, 1) << player_->Output();
   EXPECT_TRUE(close.WithinLimit(c.name)) << c.name << ": the program ends within two seconds, not " << close.ElapsedMs()
                                          << " ms";
