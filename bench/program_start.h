@@ -77,7 +77,7 @@ inline void BackToTitle() {
 // the stage loaded and the play screen next; false when the stage does not load.
 inline bool EnterFreePlay(const char* stage) {
   g_bFreePlay = 1;
-  if (!StartGameFromFile(stage, 1)) return false;
+  if (StartGameFromFile(stage, 1) != StageLoad::kLoaded) return false;
   g_nGameMode = GAMEMODE_FREE;
   g_SceneManager.m_bRanking = 1;
   g_nPlayMode = PLAYMODE_FREE_STAGE;

@@ -8,7 +8,20 @@
 #include "app/process.h"
 #include "platform/disk_name.h"
 
+namespace {
+
+// Run by the dynamic loader before any library's initialisers and the program's own: a SIGTERM
+// or Ctrl+C that comes while they run waits for the signal watcher instead of ending the
+// process by the signal's default action.
+void BlockCloseSignalsFirst(int, char**, char**) { BlockCloseSignals(); }
+__attribute__((section(".preinit_array"), used)) void (*const s_lpfnPreInit)(int, char**, char**) = &BlockCloseSignalsFirst;
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
+  // already; this keeps it so for any way the program is linked).
+  BlockCloseSignals();
   PlayerArgs args;
   // The stage file reaches the program as its own Shift-JIS name.
   std::string stage;

@@ -195,8 +195,13 @@ void cMainWindow::OnOpenStageRequest() {
     return;
   }
   // A stage that does not load closes the program; the requester is told it did not load, so
-  // that it does not go into play.
-  if (!StartGameFromFile(path.c_str(), 0)) {
+  // that it does not go into play. A load ended by the close is no failure of the stage.
+  const StageLoad loaded = StartGameFromFile(path.c_str(), 0);
+  if (loaded == StageLoad::kClosed) {
+    AnswerWindowRequest(0);
+    return;
+  }
+  if (loaded != StageLoad::kLoaded) {
     ReportFailure("the stage file %s cannot be loaded: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
     CloseMainWindow();
     AnswerWindowRequest(0);

@@ -81,7 +81,7 @@ int FadeOutStep() {
 }
 
 // The stage file played again is the one that was played, not a newer numbered version.
-int RestartStageFile(const char* lpszPath) { return StartGameFromFile(lpszPath, 0); }
+int RestartStageFile(const char* lpszPath) { return StartGameFromFile(lpszPath, 0) == StageLoad::kLoaded ? 1 : 0; }
 
 void ChangeScene(int nNext, int nTitleRow) {
   g_SceneManager.m_nScene = nNext;

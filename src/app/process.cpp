@@ -13,6 +13,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/failure_note.h"
 #include "app/font_setup.h"
 #include "app/instance_lock.h"
 #include "app/main_window.h"
@@ -93,14 +94,19 @@ bool StartGameThread() {
 // SIGTERM (another start of the program ending this one, or the system) and SIGINT (Ctrl+C in
 // the terminal) close the main window: the program shuts down in order. The signals are taken
 // by a thread of its own.
+sigset_t CloseSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  return set;
+}
+
 class cTermWatcher {
  public:
   cTermWatcher() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    BlockCloseSignals();
+    const sigset_t set = CloseSignals();
     m_Thread = std::thread([this, set] {
       const timespec wait{0, 20 * 1000 * 1000};
       while (!m_bStop.load()) {
@@ -161,17 +167,29 @@ void EndAtOnceWhileRunning() {
   std::_Exit(1);
 }
 
-char s_szFailure[512] = "";
-std::atomic<bool> s_bFailureNoted{false};
+// Why the program fails.
+cFailureNote s_Failure;
+
+// Notes a failure of the display: the window's destruction by another program replaces a
+// refused request noted before it.
+void NoteDisplayFailure(const char* lpszText, int nKind) {
+  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
+  char line[512];
+  std::snprintf(line, sizeof line, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s", lpszText);
+  s_Failure.Note(destroyed                    ? cFailureNote::kWindowDestroyed
+                 : nKind == DISPLAY_REFUSED ? cFailureNote::kDisplayRefused
+                                            : cFailureNote::kOther,
+                 line);
+}
 
 // A failure of the display (another program destroyed the window): logged, and the program
 // closes in order, once. A lost connection to the display leaves no window to close: the
 // program ends at once, before the X library's exit() takes the objects from under its threads.
-void OnDisplayError(const char* lpszText, int bLost) {
+void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  NoteProgramFailure("the window was lost: %s", lpszText);
-  if (bLost) {
+  NoteDisplayFailure(lpszText, nKind);
+  if (nKind == DISPLAY_LOST) {
     std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
     std::fflush(nullptr);
     std::_Exit(1);
@@ -334,15 +352,21 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   return static_cast<int>(msg.wParam);
 }
 
-void NoteProgramFailure(const char* format, ...) {
-  if (s_bFailureNoted.exchange(true)) return;
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(s_szFailure, sizeof s_szFailure, format, ap);
-  va_end(ap);
+void BlockCloseSignals() {
+  const sigset_t set = CloseSignals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-const char* ProgramFailure() { return s_szFailure; }
+void NoteProgramFailure(const char* format, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  s_Failure.Note(cFailureNote::kOther, line);
+}
+
+const char* ProgramFailure() { return s_Failure.Text(); }
 
 int RunPlayer(const PlayerArgs& args) {
   // Registered after the global objects were made, so it runs before their destructors.

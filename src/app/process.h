@@ -24,6 +24,12 @@ struct PlayerArgs {
   int bTestPlay = 0;                  // started for test play
 };
 
+// Holds SIGTERM and SIGINT back from the calling thread and from every thread it starts after:
+// they wait until the program's signal watcher takes them as a close. The first thing main
+// does, so that no signal ends the process by its default action before the watcher runs;
+// RunPlayer does it too (harmless when done twice).
+void BlockCloseSignals();
+
 // The program: changes into the project folder and runs WinMain; the exit code, 0 only after a
 // normal close. Otherwise the reason the program noted is written to standard error as one line.
 int RunPlayer(const PlayerArgs& args);

@@ -149,7 +149,10 @@ bool cStageSelectScene::StepSelect() {
   }
   if (input.m_wButton & 1) {
     const std::string name = ChallengeStageName(row + 1);
-    if (!LoadStageFile(name.c_str(), 1, &g_StageInit)) {
+    const StageLoad loaded = LoadStageFile(name.c_str(), 1, &g_StageInit);
+    // A load ended by the program's close is not told: the program ends.
+    if (loaded == StageLoad::kClosed) return true;
+    if (loaded != StageLoad::kLoaded) {
       PlaySysSe(3);
       ErrorBoxF("ステージファイル %s が読み込めません！", name.c_str());
       return true;

@@ -9,13 +9,14 @@
 #include "project/stage_load.h"
 #include "project/system_data.h"
 
-int StartGameFromFile(const char* lpszPath, int bFindNewest) {
-  if (!lpszPath) return 0;
+StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest) {
+  if (!lpszPath) return StageLoad::kFailed;
   // The name is held whole: the caller's text may change while the stage loads.
   std::string path = lpszPath;
 
   g_SaveData.ResetGameData();
-  if (!LoadStageFile(path.c_str(), bFindNewest, &g_StageInit)) return 0;
+  const StageLoad loaded = LoadStageFile(path.c_str(), bFindNewest, &g_StageInit);
+  if (loaded != StageLoad::kLoaded) return loaded;
 
   g_SaveData.m_nStageIndex = 1;
   g_SaveData.m_nStageNumber = 1;
@@ -27,5 +28,5 @@ int StartGameFromFile(const char* lpszPath, int bFindNewest) {
   }
   MakeRelativePathStr(path);
   g_SaveData.SetCurrentStage(path.c_str(), 0, 0, 0);
-  return 1;
+  return StageLoad::kLoaded;
 }

@@ -4,5 +4,8 @@
 // the open-stage request and the free-play restart use it.
 #pragma once
 
-// 1 when the stage loaded; play starts only then. The name is held whole, whatever its length.
-int StartGameFromFile(const char* lpszPath, int bFindNewest);
+#include "project/stage_load.h"
+
+// kLoaded when the stage loaded; play starts only then. kClosed when the program's close ended
+// the load (nothing is told then). The name is held whole, whatever its length.
+StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest);

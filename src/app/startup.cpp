@@ -412,7 +412,15 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   ErrorLog("4");
   if (!g_SystemIni.FreeStage.empty() && ResolveFreeStage(g_SystemIni.FreeStage)) {
     g_bFreePlay = 1;
-    if (!StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1)) {
+    const StageLoad loaded = StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1);
+    if (loaded == StageLoad::kClosed) {
+      // The close came while the stage loaded: the program ends as a close does, the stage was
+      // not found wanting.
+      s_bStartUpClosed = true;
+      ErrorLog("start-up closed");
+      return false;
+    }
+    if (loaded != StageLoad::kLoaded) {
       // A name that opens no file (a folder, FIFO or device under it) is told with its reason.
       if (FILE* fp = FileOpen(g_SystemIni.FreeStage.c_str(), "rb")) {
         std::fclose(fp);

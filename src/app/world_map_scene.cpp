@@ -298,8 +298,10 @@ bool cWorldMapScene::StepStageMenu() {
   const cInput& input = Input();
   if (m_nStep == 0) {
     PlaySysSe(1);
-    m_bLoaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit);
-    if (!m_bLoaded) ErrorBoxF(kLoadError, m_lpStage->m_strStageFile.c_str());
+    const StageLoad loaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit);
+    m_bLoaded = loaded == StageLoad::kLoaded ? 1 : 0;
+    // A load ended by the program's close is not told: the program ends.
+    if (loaded == StageLoad::kFailed) ErrorBoxF(kLoadError, m_lpStage->m_strStageFile.c_str());
     g_Cursor.Current().nRow = 1;
     m_nStep = 1;
   }
@@ -361,7 +363,9 @@ bool cWorldMapScene::Arrive() {
         PlaceWalker(g_SaveData.m_nPrevMapX, g_SaveData.m_nPrevMapY);
       }
     } else if (g_SceneManager.m_nPrevScene != SCENE_SAVE && StartsByItself()) {
-      if (!LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit)) {
+      const StageLoad loaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit);
+      if (loaded == StageLoad::kClosed) return false;
+      if (loaded != StageLoad::kLoaded) {
         ErrorBoxF(kLoadError, m_lpStage->m_strStageFile.c_str());
         CloseMainWindow();
         return false;

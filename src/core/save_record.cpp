@@ -621,9 +621,12 @@ void cSaveRecord::StripCR() {
 int cSaveRecord::LoadFile(const char* path) {
   FILE* fp = OpenRecordFileRead(path);
   if (!fp) return 0;
+  // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
+  // file is closed then too.
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fp, &CloseRecordFile);
   Load(fp);
-  bool failed = RecordStreamFailed(fp);
-  CloseRecordFile(fp);
+  const bool failed = RecordStreamFailed(fp);
+  file.reset();
   return failed ? 0 : 1;
 }
 

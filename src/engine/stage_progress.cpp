@@ -27,7 +27,7 @@ constexpr int SCENE_PLAY_TYPE = 4;
 int LoadNextStage(const cPlayScene& scene, int number) {
   std::string name;
   if (!scene.MakeResFileName(name, number)) return 0;
-  return LoadStageFile(name.c_str(), 0, &g_StageInit);
+  return LoadStageFile(name.c_str(), 0, &g_StageInit) == StageLoad::kLoaded ? 1 : 0;
 }
 
 // The next stage of a series asked by the stage-clear command: its number becomes the stage

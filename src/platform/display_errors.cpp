@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <set>
+#include <chrono>
+#include <vector>
 
 #ifdef TW_HAVE_XLIB
 #include <SDL_syswm.h>
@@ -18,15 +19,46 @@ namespace {
 
 std::atomic<DisplayErrorHandler> g_handler{nullptr};
 
-void Tell(const char* text, int bLost) {
+void Tell(const char* text, int nKind) {
   if (DisplayErrorHandler handler = g_handler.load()) {
-    handler(text, bLost);
+    handler(text, nKind);
     return;
   }
   std::fprintf(stderr, "%s\n", text);
 }
 
 #ifdef TW_HAVE_XLIB
+// The program's windows that are watched: the SDL window, its X window as last read (SDL makes
+// the X window again when a renderer needs other settings) and its connection. The lock over
+// them: the event watch runs on whichever thread reads the events, a refusal on whichever thread
+// made the request. No X call is made while it is held.
+struct WatchedWindow {
+  SDL_Window* sdl;
+  Window id;
+  Display* display;
+};
+std::mutex g_watchMutex;
+std::vector<WatchedWindow> g_watched;
+
+// Takes the window of that X number out of the watched ones; whether it was there (it is told
+// only then, once).
+bool TakeWatched(Window id) {
+  std::lock_guard<std::mutex> lock(g_watchMutex);
+  for (auto it = g_watched.begin(); it != g_watched.end(); ++it) {
+    if (it->id == id) {
+      g_watched.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void TellDestroyed(Window id, const char* lpszHow) {
+  char text[256];
+  std::snprintf(text, sizeof text, "window 0x%lx destroyed by another program%s", static_cast<unsigned long>(id), lpszHow);
+  Tell(text, DISPLAY_WINDOW_DESTROYED);
+}
+
 // A refused request: the error is told and the program goes on (the X library's own handler
 // would end the process).
 int OnXError(Display* display, XErrorEvent* e) {
@@ -39,26 +71,30 @@ int OnXError(Display* display, XErrorEvent* e) {
   char text[256];
   std::snprintf(text, sizeof text, "X error %s (request %d.%d) on resource 0x%lx", name, e->request_code, e->minor_code,
                 static_cast<unsigned long>(e->resourceid));
-  Tell(text, 0);
+  // A watched window is one the program has not destroyed: a request refused because it does
+  // not exist says that another program destroyed it.
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && TakeWatched(e->resourceid)) {
+    char how[300];
+    std::snprintf(how, sizeof how, " (%s)", text);
+    TellDestroyed(e->resourceid, how);
+    return 0;
+  }
+  Tell(text, DISPLAY_REFUSED);
   return 0;
 }
 
 // The connection is gone: told, then the X library ends the process.
 int OnXIoError(Display*) {
-  Tell("X connection to the display lost", 1);
+  Tell("X connection to the display lost", DISPLAY_LOST);
   return 0;
 }
 
-// The X windows of the program's windows that are watched, and the lock over them (the event
-// watch runs on whichever thread reads the events).
-std::mutex g_watchMutex;
-std::set<Window> g_watched;
-
-// The X window of an SDL window; 0 when it has none.
-Window XWindowOf(SDL_Window* window) {
+// The X window of an SDL window and its connection; 0 when it has none.
+Window XWindowOf(SDL_Window* window, Display** display = nullptr) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
+  if (display) *display = info.info.x11.display;
   return info.info.x11.window;
 }
 
@@ -69,13 +105,7 @@ int WatchEvents(void*, SDL_Event* e) {
   const XEvent& x = e->syswm.msg->msg.x11.event;
   if (x.type != DestroyNotify) return 1;
   const Window gone = x.xdestroywindow.window;
-  {
-    std::lock_guard<std::mutex> lock(g_watchMutex);
-    if (g_watched.erase(gone) == 0) return 1;
-  }
-  char text[128];
-  std::snprintf(text, sizeof text, "window 0x%lx destroyed by another program", static_cast<unsigned long>(gone));
-  Tell(text, 0);
+  if (TakeWatched(gone)) TellDestroyed(gone, "");
   return 1;
 }
 #endif
@@ -96,7 +126,8 @@ void InstallDisplayErrorHandlers() {
 
 void WatchWindowDestroy(SDL_Window* window) {
 #ifdef TW_HAVE_XLIB
-  const Window id = XWindowOf(window);
+  Display* display = nullptr;
+  const Window id = XWindowOf(window, &display);
   if (!id) return;
   // The display's own events reach the program only as window-system events. The video's end
   // takes the watch away with the events' settings: they are put in place again for a window of
@@ -105,18 +136,86 @@ void WatchWindowDestroy(SDL_Window* window) {
   SDL_DelEventWatch(&WatchEvents, nullptr);
   SDL_AddEventWatch(&WatchEvents, nullptr);
   std::lock_guard<std::mutex> lock(g_watchMutex);
-  g_watched.insert(id);
+  for (WatchedWindow& w : g_watched) {
+    if (w.sdl == window) {
+      w.id = id;
+      w.display = display;
+      return;
+    }
+  }
+  g_watched.push_back(WatchedWindow{window, id, display});
 #else
   (void)window;
 #endif
 }
 
+#ifdef TW_HAVE_XLIB
+namespace {
+
+// Reads the X number of a watched window again (SDL may have made its X window anew); whether it
+// is still watched, with its number and connection.
+bool RefreshWatched(SDL_Window* window, Window* id, Display** display) {
+  Display* dpy = nullptr;
+  const Window now = XWindowOf(window, &dpy);
+  std::lock_guard<std::mutex> lock(g_watchMutex);
+  for (WatchedWindow& w : g_watched) {
+    if (w.sdl != window) continue;
+    if (now) {
+      w.id = now;
+      w.display = dpy;
+    }
+    *id = w.id;
+    *display = w.display;
+    return true;
+  }
+  return false;
+}
+
+// Asks the display whether the window is still there, a round trip: a watched window destroyed
+// from outside is refused, and the refusal is told as its destruction (OnXError).
+void AskWhetherThere(Display* display, Window id) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, id, &attributes);
+}
+
+}  // namespace
+#endif
+
 void UnwatchWindowDestroy(SDL_Window* window) {
 #ifdef TW_HAVE_XLIB
-  const Window id = XWindowOf(window);
+  Window id = 0;
+  Display* display = nullptr;
+  if (!RefreshWatched(window, &id, &display)) return;
+  if (display) AskWhetherThere(display, id);
   std::lock_guard<std::mutex> lock(g_watchMutex);
-  g_watched.erase(id);
+  for (auto it = g_watched.begin(); it != g_watched.end(); ++it) {
+    if (it->sdl == window) {
+      g_watched.erase(it);
+      break;
+    }
+  }
 #else
   (void)window;
+#endif
+}
+
+void CheckWatchedWindows() {
+#ifdef TW_HAVE_XLIB
+  // A few round trips a second at most: the end comes well within the close's limit.
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point s_next{};
+  const Clock::time_point now = Clock::now();
+  if (now < s_next) return;
+  s_next = now + std::chrono::milliseconds(kWatchCheckMs);
+  std::vector<SDL_Window*> windows;
+  {
+    std::lock_guard<std::mutex> lock(g_watchMutex);
+    for (const WatchedWindow& w : g_watched) windows.push_back(w.sdl);
+  }
+  for (SDL_Window* window : windows) {
+    Window id = 0;
+    Display* display = nullptr;
+    if (RefreshWatched(window, &id, &display) && display) AskWhetherThere(display, id);
+  }
 #endif
 }

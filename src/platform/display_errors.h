@@ -7,24 +7,43 @@
 
 struct SDL_Window;
 
+// The kinds of failure of the display.
+enum : int {
+  DISPLAY_REFUSED = 0,           // a request refused: the program goes on, the request had no effect
+  DISPLAY_LOST = 1,              // the connection lost: no window can work any more
+  DISPLAY_WINDOW_DESTROYED = 2,  // a window of the program destroyed by another program
+};
+
 // What the program does with a failure: lpszText is one line naming it (the error, the request,
-// the resource). bLost is 0 for a refused request (the program goes on, and the request had no
-// effect) and 1 for a lost connection, after which no window can work any more: the X library
-// ends the process with exit() once the handler returns. Called on the thread whose request
-// failed, inside the X library: it must not use the windows. Null (the default) writes the
-// line to standard error.
-using DisplayErrorHandler = void (*)(const char* lpszText, int bLost);
+// the resource), nKind one of the kinds above. After DISPLAY_LOST the X library ends the process
+// with exit() once the handler returns. A request refused on a watched window that is gone
+// (below) is told as DISPLAY_WINDOW_DESTROYED. Called on the thread whose request failed,
+// inside the X library: it must not use the windows. Null (the default) writes the line to
+// standard error.
+using DisplayErrorHandler = void (*)(const char* lpszText, int nKind);
 void SetDisplayErrorHandler(DisplayErrorHandler lpfnHandler);
 
 // Puts the handlers in place of the X library's own (once) when the windows run on an X display;
 // nothing on any other video driver. The window layer calls it once the video runs.
 void InstallDisplayErrorHandlers();
 
-// A window of the program that another program destroys is told as a refused request is, with
-// "destroyed by another program", when the display reports it: no request of the program on it
-// need fail first, and none may come for as long as a frame of the game runs. It is told on the
-// thread that reads the display's events (the window thread, also inside a modal dialog's loop).
-// The window layer names each window it makes, and takes it back before it destroys the window
-// itself. Nothing is watched on a display other than X.
+// A window of the program that another program destroys is told once as
+// DISPLAY_WINDOW_DESTROYED, "window 0x... destroyed by another program": when the display
+// reports it (no request of the program on it need fail first, and none may come for as long
+// as a frame of the game runs), on the thread that reads the display's events (the window
+// thread, also inside a modal dialog's loop); or when a request of the program on it is refused
+// as made on a window or drawable that does not exist, whichever comes first. The window layer
+// names each window it makes, and takes it back before it destroys the window itself: taking it
+// back asks the display whether the window is still there, so that a window destroyed from
+// outside is told before the program's own end, also when the display's report of it was never
+// read. Nothing is watched on a display other than X.
 void WatchWindowDestroy(SDL_Window* window);
 void UnwatchWindowDestroy(SDL_Window* window);
+
+// The display's report of a destroyed window is not always seen (it was missed under SDL's
+// renderer on the software GL driver, which then drew on without a refusal either): the window
+// thread asks the display every kWatchCheckMs
+// whether each watched window is still there, and one that is not is told as above. Called by
+// the window layer's pump, on the window thread; does nothing between its turns.
+constexpr int kWatchCheckMs = 250;
+void CheckWatchedWindows();

@@ -531,6 +531,7 @@ void Pump() {
       // program's own windows) leaves it active.
       if (!SDL_GetKeyboardFocus()) SetAppActive(false, nullptr);
     }
+    CheckWatchedWindows();
   }
   RenderPending();
 }

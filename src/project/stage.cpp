@@ -9,8 +9,11 @@
 #include "defs/stored_index.h"
 #include "project/palette_list.h"
 #include "platform/stream_read.h"
+#include "platform/thread.h"
 
 namespace {
+
+constexpr size_t kEntriesBetweenStopPoints = 4096;
 
 // A file holds at least a placed entry's int32 and the entry.
 template <class T>
@@ -24,6 +27,9 @@ void LoadPlacedList(cSafeVector<T>& list, FILE* fp) {
   list.reserve(n);
   AdviseLargePages(list.data(), n * sizeof(T));
   while (list.size() < n) {
+    // A stage of a million placed entries takes seconds: the program's close ends the loader
+    // thread here rather than after the whole list.
+    if ((list.size() & (kEntriesBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
     list.push_back(fresh);
     int32_t ignored = 0;
     ReadRecordValue(fp, ignored);

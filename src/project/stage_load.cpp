@@ -56,23 +56,23 @@ int CheckStageFileTrailer(const char* path) {
   return 0;
 }
 
-int LoadStageFile(const char* name, int bFindNewest, cStage* out) {
+StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out) {
   // One load at a time: a load started from a message dispatched during a load would take
   // over the loader thread of the running one.
   if (thLoadStage.m_hThread.load()) {
     ErrorLog("LoadStageFile: a stage is already being loaded");
-    return 0;
+    return StageLoad::kFailed;
   }
   auto job = std::make_shared<StageLoadJob>();
   cStage& stage = job->stage;
   stage.m_bFindNewest = bFindNewest;
   if (bFindNewest) {
-    if (!FindLastNumberedFileStr(stage.m_strPath, name, g_ExtTable[EXT_STAGE])) return 0;
+    if (!FindLastNumberedFileStr(stage.m_strPath, name, g_ExtTable[EXT_STAGE])) return StageLoad::kFailed;
   } else {
     stage.m_strPath = name ? name : "";
   }
   MakeRelativePathStr(stage.m_strPath);
-  if (!CheckStageFileTrailer(stage.m_strPath.c_str())) return 0;
+  if (!CheckStageFileTrailer(stage.m_strPath.c_str())) return StageLoad::kFailed;
 
   stage.m_bLoaded = 0;
   bool quit = false;
@@ -109,23 +109,23 @@ int LoadStageFile(const char* name, int bFindNewest, cStage* out) {
 
   if (quit) {
     PostQuitMessage(static_cast<int>(quitCode));
-    return 0;
+    return StageLoad::kClosed;
   }
   // A loader stopped before its end was ended by the closing program: nothing to report.
-  if (endedElsewhere || !job->bFinished) return 0;
+  if (endedElsewhere || !job->bFinished) return StageLoad::kClosed;
   if (!stage.m_bLoaded) {
     ErrorBoxF("ステージファイル %s の読み込みに失敗しました！", stage.m_strPath.c_str());
-    return 0;
+    return StageLoad::kFailed;
   }
   if (!stage.HasPlayer()) {
     ErrorBox("主人公が配置されていないのでプレイできません！");
     CloseMainWindow();
-    return 0;
+    return StageLoad::kFailed;
   }
   g_StageData = std::move(stage);
   if (out && out != &g_StageData) {
     out->CopyHeaderFrom(g_StageData);
     out->ClearObjectLists();
   }
-  return 1;
+  return StageLoad::kLoaded;
 }

@@ -4,19 +4,27 @@
 
 #include "project/stage.h"
 
+// What a load of a stage came to.
+enum class StageLoad {
+  kLoaded,  // the stage is the working stage
+  kFailed,  // not loaded: not found, damaged, unreadable or without a hero (told as below)
+  kClosed,  // ended by the program's close (a WM_QUIT, or the loader ended at shutdown): nothing told
+};
+
 // Loads the stage named name into the working stage g_StageData and, when out is given, its
 // header (settings, texts, layers, text list, removal rules, ranking switches, no object
-// lists) into out; 1 when the stage is loaded and has a hero.
+// lists) into out; kLoaded when the stage is loaded and has a hero.
 //
 // With bFindNewest set the newest of the files "<name with the extension stg4>_000" ..
-// "_999" is read (none: 0 without a message). The stage is read into a record of its own and
+// "_999" is read (none: kFailed without a message). The stage is read into a record of its own and
 // becomes the working stage only when the whole load succeeded: a failed or cancelled load
 // leaves g_StageData and out as they were. A damaged trailer, a file that cannot be read and
 // a stage without a hero are reported in an error box; the first and the last also close the
-// program. A WM_QUIT taken from the queue ends the load (0, no box) and is posted again
+// program. A WM_QUIT taken from the queue ends the load (kClosed, no box) and is posted again
 // afterwards, for the loop it was meant for; a loader thread ended by another thread (at
-// shutdown) ends the load the same way, without a box.
-int LoadStageFile(const char* name, int bFindNewest, cStage* out);
+// shutdown) ends the load the same way. A close is not a damaged stage: callers tell nothing
+// for kClosed.
+StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out);
 
 // The loader thread's body: reads the stage file at the record's m_strPath into the record
 // (a cStage) and sets its m_bLoaded on success. Returns the load's result.

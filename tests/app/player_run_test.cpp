@@ -4,6 +4,7 @@
 // status 1 and a line on standard error that names the failure.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,12 +15,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/instance_lock.h"
 #include "app_fixture.h"
+#include "fixture/fixture.h"
 #include "fixture/ogg_encode.h"
+#include "project/stage.h"
 #include "sample_game.h"
 #include "support/bytes.h"
 #include "support/spawn.h"
@@ -68,16 +72,17 @@ bool WaitStarted(const std::string& project) {
   return made;
 }
 
-// Starts the program on the project with a stage, lets it run, ends it with SIGTERM; its exit
-// status, and whether it ended within the close limit (where the machine lets that be measured).
-int RunAndTerminate(const std::string& project, const char* stage, bool* inTime = nullptr) {
+// Starts the program on the project with a stage, lets it run, ends it with the signal (SIGTERM
+// unless another is given); its exit status, and whether it ended within the close limit (where
+// the machine lets that be measured).
+int RunAndTerminate(const std::string& project, const char* stage, bool* inTime = nullptr, int sig = SIGTERM) {
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, stage});
   if (pid <= 0) return -2;
   const bool started = WaitStarted(project);
-  kill(pid, SIGTERM);
+  kill(pid, sig);
   const CloseClock close;
   const int code = WaitExit(pid, ExitWaitMs());
-  if (inTime) *inTime = close.WithinLimit("closing on SIGTERM");
+  if (inTime) *inTime = close.WithinLimit("closing on a signal");
   return started ? code : -3;
 }
 
@@ -95,6 +100,144 @@ TEST(PlayerRun, PlaysTheNamedStageAndClosesInOrderOnSigterm) {
   EXPECT_EQ(report.rfind("App : ver 790\nOS : ", 0), 0u) << report;
   EXPECT_NE(report.find("\nMode : Window\nBpp : "), std::string::npos) << report;
   EXPECT_EQ(report.find("free.stg4"), std::string::npos) << "the stage was found: " << report;
+}
+
+// Ctrl+C in the terminal (SIGINT) while the stage plays closes the program as SIGTERM does.
+TEST(PlayerRun, CtrlCInPlayClosesInOrder) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  const std::string err = dir / "err.txt";
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, err);
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitStarted(project));
+  kill(pid, SIGINT);
+  const CloseClock close;
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+  EXPECT_TRUE(close.WithinLimit("closing on SIGINT"));
+  EXPECT_EQ(ReadFileBytes(err), "");
+  // Closed in order: the window placement is saved (32 bytes).
+  EXPECT_EQ(ReadFileBytes(project + "/user_data/Window.dat").size(), 32u);
+}
+
+// The program's main thread is in a system call that waits; -1 when it has ended.
+long SystemCallOf(pid_t pid) {
+  const std::string line = ReadFileBytes("/proc/" + std::to_string(pid) + "/syscall");
+  if (line.empty()) return -1;
+  return std::strtol(line.c_str(), nullptr, 10);
+}
+
+// SIGTERM before the program has done anything of its own is not its death: the usage text of
+// --help, written into a pipe that is full, holds the program in main's last step (a write of
+// its standard output); SIGTERM comes there, then the pipe is read, and the program ends with
+// status 0, the usage written whole.
+TEST(PlayerRun, SigtermBeforeTheProgramsOwnWorkIsNoDeathBySignal) {
+  TempDir dir;
+  const std::string fifo = dir / "out";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  size_t filled = 0;
+  for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<size_t>(n);
+  ASSERT_GT(filled, 0u);
+  SpawnSpec spec;
+  spec.args = {"tessellwhirl", "--help"};
+  spec.out = fifo;
+  const pid_t pid = SpawnProgram(TW_PLAYER_EXE, spec);
+  ASSERT_GT(pid, 0);
+  // Waits until it writes (system call 1) into the full pipe.
+  const bool writing = WaitFor([&] { return SystemCallOf(pid) == 1; }, LoadStretchedMs(20000));
+  kill(pid, SIGTERM);
+  std::string out;
+  char buf[4096];
+  const long long until = NowMs() + LoadStretchedMs(20000);
+  int status = 0;
+  bool ended = false;
+  while (!ended && NowMs() < until) {
+    const ssize_t n = read(reader, buf, sizeof buf);
+    if (n > 0) out.append(buf, static_cast<size_t>(n));
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (n <= 0 && !ended) SleepMs(5);
+  }
+  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(filler);
+  close(reader);
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(writing) << "the program never waited on its output";
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out.size(), filled + std::string("usage: tessellwhirl [--project DIR] [--test-play] [stage file]\n").size() +
+                            std::string("  --project DIR  the game's project folder (default: the current folder)\n").size() +
+                            std::string("  --test-play    started for test play\n").size() +
+                            std::string("  stage file     a stage to play at once, relative to the project folder\n").size());
+}
+
+// SIGTERM at random moments of the start, from the report log's first line on (the program's
+// own work has begun: the log, the lock, the window, the data, the drawing device): each start
+// ends with status 0 and nothing on standard error, as a close does.
+TEST(PlayerRun, SigtermEarlyInTheStartIsAClose) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  std::mt19937 random(static_cast<unsigned>(NowMs()));
+  for (int i = 0; i < 6; ++i) {
+    const int delay = std::uniform_int_distribution<int>(0, 60)(random);
+    SCOPED_TRACE("SIGTERM " + std::to_string(delay) + " ms after the report log began");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const std::string err = dir / "err.txt";
+    const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, err);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
+    SleepMs(delay);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    EXPECT_EQ(ReadFileBytes(err), "");
+  }
+}
+
+// A stage of 300 x 300 cells with a block on every one, which takes a while to read: SIGTERM
+// while start-up reads it (the program has the file open) ends the program as a close, status 0
+// and nothing on standard error, not as a damaged stage.
+TEST(PlayerRun, SigtermWhileStartUpReadsTheStageIsAClose) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage big = fixture::Stage(300, 300);
+    fixture::Fill(big, fixture::Block(3), 0, 1, 299, 299);
+    fixture::Place(big, fixture::Hero(), 1, 0);
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(big, "big"));
+  }
+  const std::string err = dir / "err.txt";
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\big.stg4"}, err);
+  ASSERT_GT(pid, 0);
+  // The program has the stage file open.
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  const bool reading = WaitFor(
+      [&] {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+          const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
+          if (!ec && target.filename().string().rfind("big.stg4", 0) == 0) return true;
+        }
+        return false;
+      },
+      LoadStretchedMs(60000), 1);
+  kill(pid, SIGTERM);
+  const CloseClock close;
+  const int code = WaitExit(pid, ExitWaitMs());
+  ASSERT_TRUE(reading) << "the stage was never read";
+  EXPECT_EQ(code, 0) << ReadFileBytes(err);
+  EXPECT_EQ(ReadFileBytes(err), "");
+  EXPECT_TRUE(close.WithinLimit("closing on SIGTERM during the stage's load"));
 }
 
 TEST(PlayerRun, StageNamedInTheSystemsCharactersOnTheCommandLine) {

@@ -61,7 +61,7 @@ TEST_F(StartGameTest, ProgressOfAStageStartedAlone) {
     g_SaveData.m_nStageNumber = 9;
     g_SaveData.m_nTotalScore = 1234;
     g_SaveData.m_nSlot = 3;
-    ASSERT_EQ(StartGameFromFile("data\\stg4\\free.stg4_002", 0), 1);
+    ASSERT_EQ(StartGameFromFile("data\\stg4\\free.stg4_002", 0), StageLoad::kLoaded);
     EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\free.stg4_002");
     EXPECT_EQ(g_SaveData.m_nStageIndex, 1);
     EXPECT_EQ(g_SaveData.m_nStageNumber, 1);
@@ -76,13 +76,13 @@ TEST_F(StartGameTest, ProgressOfAStageStartedAlone) {
 TEST_F(StartGameTest, FullPathIsStoredRelativeToTheProjectFolder) {
   ScopedChdir chdir(env.dir() / "game");
   const std::string full = std::string(env.dir() / "game") + "/data/stg4/free.stg4_010";
-  ASSERT_EQ(StartGameFromFile(full.c_str(), 0), 1);
+  ASSERT_EQ(StartGameFromFile(full.c_str(), 0), StageLoad::kLoaded);
   EXPECT_EQ(g_SaveData.m_strStage, ".\\data\\stg4\\free.");
 }
 
 TEST_F(StartGameTest, NewestVersionWhenAsked) {
   ScopedChdir chdir(env.dir() / "game");
-  ASSERT_EQ(StartGameFromFile("data\\stg4\\free.stg4", 1), 1);
+  ASSERT_EQ(StartGameFromFile("data\\stg4\\free.stg4", 1), StageLoad::kLoaded);
   EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\free.stg4_010");
 }
 
@@ -90,7 +90,7 @@ TEST_F(StartGameTest, AMissingFileFailsAfterTheReset) {
   ScopedChdir chdir(env.dir() / "game");
   for (size_t length : {MAX_PATH - 1, MAX_PATH}) {
     g_SaveData.m_nTotalScore = 1234;
-    EXPECT_EQ(StartGameFromFile(std::string(length, 'a').c_str(), 0), 0) << length;
+    EXPECT_EQ(StartGameFromFile(std::string(length, 'a').c_str(), 0), StageLoad::kFailed) << length;
     EXPECT_EQ(g_SaveData.m_nTotalScore, 0) << length << ": the progress stays reset after a failed load";
   }
 }
@@ -106,19 +106,19 @@ TEST_F(StartGameTest, PathsLongerThanTheBuffersArePlayed) {
   std::filesystem::copy_file("data/stg4/free.stg4_010", "data/stg4/" + folder + "/" + stem + ".stg4_010");
   const std::string relative = "data\\stg4\\" + folder + "\\" + stem + ".stg4_010";
   ASSERT_GT(relative.size(), 300u);
-  ASSERT_EQ(StartGameFromFile(relative.c_str(), 0), 1);
+  ASSERT_EQ(StartGameFromFile(relative.c_str(), 0), StageLoad::kLoaded);
   EXPECT_EQ(g_StageData.m_strPath, relative);
   EXPECT_EQ(g_SaveData.m_strStage, "data\\stg4\\" + folder + "\\" + stem + ".");
 
   g_SaveData.ResetGameData();
-  ASSERT_EQ(StartGameFromFile(("data\\stg4\\" + folder + "\\" + stem + ".stg4").c_str(), 1), 1);
+  ASSERT_EQ(StartGameFromFile(("data\\stg4\\" + folder + "\\" + stem + ".stg4").c_str(), 1), StageLoad::kLoaded);
   EXPECT_EQ(g_StageData.m_strPath, relative) << "the newest numbered file";
 
   g_SaveData.ResetGameData();
   std::string full = std::filesystem::current_path().string() + "/data/stg4/" + folder + "/" + stem + ".stg4_010";
   for (char& c : full)
     if (c == '/') c = '\\';
-  ASSERT_EQ(StartGameFromFile(full.c_str(), 0), 1);
+  ASSERT_EQ(StartGameFromFile(full.c_str(), 0), StageLoad::kLoaded);
   EXPECT_EQ(g_SaveData.m_strStage, ".\\data\\stg4\\" + folder + "\\" + stem + ".");
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -22,9 +23,25 @@
 namespace {
 
 std::vector<std::string> g_told;
+std::vector<int> g_kinds;
 
-void Record(const char* text, int bLost) {
-  if (!bLost) g_told.push_back(text);
+void Record(const char* text, int nKind) {
+  if (nKind == DISPLAY_LOST) return;
+  g_told.push_back(text);
+  g_kinds.push_back(nKind);
+}
+
+// The program's handler of refused requests, put in place once in the process (the video must
+// run on X); null before.
+XErrorHandler g_ours = nullptr;
+XErrorHandler ProgramsXErrorHandler() {
+  if (!g_ours) {
+    const XErrorHandler before = XSetErrorHandler(nullptr);
+    XSetErrorHandler(before);
+    InstallDisplayErrorHandlers();
+    g_ours = XSetErrorHandler(before);
+  }
+  return g_ours;
 }
 
 // SDL's video on a real X display of its own, for this test only (the suite runs on SDL's dummy
@@ -55,6 +72,7 @@ class DisplayErrors : public testing::Test {
     ASSERT_EQ(init, 0) << SDL_GetError();
     video_ = true;
     g_told.clear();
+    g_kinds.clear();
     SetDisplayErrorHandler(&Record);
     other_ = XOpenDisplay(display_.Name().c_str());
     ASSERT_NE(other_, nullptr);
@@ -78,7 +96,7 @@ TEST_F(DisplayErrors, AWakeUpRefusedByAClosedWindowIsNoFailureAndOtherRefusalsAr
   XSetErrorHandler(before);
   const XIOErrorHandler beforeIo = XSetIOErrorHandler(nullptr);
   XSetIOErrorHandler(beforeIo);
-  InstallDisplayErrorHandlers();
+  XSetErrorHandler(ProgramsXErrorHandler());
 
   Display* dpy = XOpenDisplay(display_.Name().c_str());
   ASSERT_NE(dpy, nullptr);
@@ -97,6 +115,7 @@ TEST_F(DisplayErrors, AWakeUpRefusedByAClosedWindowIsNoFailureAndOtherRefusalsAr
   ASSERT_EQ(g_told.size(), 1u);
   EXPECT_NE(g_told[0].find("X error BadWindow"), std::string::npos) << g_told[0];
   EXPECT_NE(g_told[0].find("(request 8.0)"), std::string::npos) << g_told[0];  // MapWindow
+  EXPECT_EQ(g_kinds, std::vector<int>{DISPLAY_REFUSED}) << "a window never watched is no window of the program's";
 
   XCloseDisplay(dpy);
   XSetErrorHandler(before);
@@ -158,9 +177,129 @@ TEST_F(DisplayErrors, AWatchedWindowDestroyedByAnotherProgramIsToldOnce) {
   SDL_DestroyWindow(taken);
   readEvents();
   ASSERT_EQ(g_told, std::vector<std::string>{line});
+  EXPECT_EQ(g_kinds, std::vector<int>{DISPLAY_WINDOW_DESTROYED});
 
   SDL_DestroyWindow(unnamed);
   SDL_DestroyWindow(watched);
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
+// "window 0x<id> destroyed by another program", the beginning of what is told for it.
+std::string DestroyedLine(Window id) {
+  char text[96];
+  std::snprintf(text, sizeof text, "window 0x%lx destroyed by another program", static_cast<unsigned long>(id));
+  return text;
+}
+
+// A window destroyed from outside whose report the program has not read (its window thread busy
+// elsewhere): the first request of the program that the display refuses on it tells its
+// destruction, once, with the refusal; the display's report read afterwards tells nothing more,
+// and later refusals are told as refusals.
+TEST_F(DisplayErrors, ARequestRefusedOnAWatchedWindowTellsItsDestruction) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  SDL_Window* watched = SDL_CreateWindow("watched", 0, 0, 32, 32, SDL_WINDOW_SHOWN);
+  ASSERT_NE(watched, nullptr) << SDL_GetError();
+  WatchWindowDestroy(watched);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(watched, &info));
+  Display* dpy = info.info.x11.display;
+  const Window id = info.info.x11.window;
+
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+  // The program's own request on it, on its own connection, before any event is read.
+  XMapWindow(dpy, id);
+  XSync(dpy, False);
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_kinds[0], DISPLAY_WINDOW_DESTROYED);
+  EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  EXPECT_NE(g_told[0].find("X error BadWindow"), std::string::npos) << g_told[0];
+
+  for (int i = 0; i < 20; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_Delay(10);
+  }
+  XMapWindow(dpy, id);
+  XSync(dpy, False);
+  UnwatchWindowDestroy(watched);
+  EXPECT_EQ(std::count(g_kinds.begin(), g_kinds.end(), DISPLAY_WINDOW_DESTROYED), 1) << "told once";
+  EXPECT_EQ(g_kinds.back(), DISPLAY_REFUSED);
+  EXPECT_NE(g_told.back().find("(request 8.0)"), std::string::npos) << g_told.back();
+  XSetErrorHandler(&IgnoreXError);
+  SDL_DestroyWindow(watched);
+  XSync(dpy, False);
+  XSetErrorHandler(before);
+}
+
+// The window thread's check finds a watched window that another program destroyed, with no
+// event read and no request of the program refused; it finds nothing while the window is there.
+TEST_F(DisplayErrors, TheWindowThreadsCheckFindsAWindowDestroyedFromOutside) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  SDL_Window* watched = SDL_CreateWindow("watched", 0, 0, 32, 32, SDL_WINDOW_SHOWN);
+  ASSERT_NE(watched, nullptr) << SDL_GetError();
+  WatchWindowDestroy(watched);
+  const Window id = XWindowOf(watched);
+  // Several turns of the check while the window is there.
+  const long long until = NowMs() + 3 * kWatchCheckMs;
+  while (NowMs() < until) {
+    CheckWatchedWindows();
+    SleepMs(10);
+  }
+  EXPECT_TRUE(g_told.empty()) << g_told.front();
+
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+  EXPECT_TRUE(WaitFor(
+      [] {
+        CheckWatchedWindows();
+        return !g_told.empty();
+      },
+      LoadStretchedMs(5000), 10));
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_kinds[0], DISPLAY_WINDOW_DESTROYED);
+  EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  UnwatchWindowDestroy(watched);
+  XSetErrorHandler(&IgnoreXError);
+  SDL_DestroyWindow(watched);
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
+// Taking a window back before the program destroys it asks the display whether it is still
+// there: a window destroyed from outside, whose report was never read, is told then; a window
+// that is there is not.
+TEST_F(DisplayErrors, TakingBackAWindowDestroyedFromOutsideTellsIt) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  SDL_Window* gone = SDL_CreateWindow("gone", 0, 0, 32, 32, SDL_WINDOW_SHOWN);
+  SDL_Window* there = SDL_CreateWindow("there", 40, 0, 32, 32, SDL_WINDOW_SHOWN);
+  ASSERT_TRUE(gone && there) << SDL_GetError();
+  WatchWindowDestroy(gone);
+  WatchWindowDestroy(there);
+  const Window id = XWindowOf(gone);
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+
+  UnwatchWindowDestroy(there);
+  EXPECT_TRUE(g_told.empty()) << g_told.front();
+  UnwatchWindowDestroy(gone);
+  ASSERT_EQ(g_told.size(), 1u);
+  EXPECT_EQ(g_kinds[0], DISPLAY_WINDOW_DESTROYED);
+  EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  // Its report, read now, is not told again.
+  for (int i = 0; i < 20; ++i) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    SDL_Delay(10);
+  }
+  EXPECT_EQ(std::count(g_kinds.begin(), g_kinds.end(), DISPLAY_WINDOW_DESTROYED), 1);
+  XSetErrorHandler(&IgnoreXError);
+  SDL_DestroyWindow(there);
+  SDL_DestroyWindow(gone);
   XSync(other_, False);
   XSetErrorHandler(before);
 }

@@ -561,6 +561,118 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   EXPECT_TRUE(placement.empty() || placement.size() == 32u) << placement.size();
 }
 
+// The screens of the sample game that another program may destroy the window on.
+enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage };
+
+struct ShownScreenCase {
+  const char* name;
+  ShownScreen screen;
+};
+
+void PrintTo(const ShownScreenCase& c, std::ostream* os) { *os << c.name; }
+
+class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInterface<ShownScreenCase> {
+ protected:
+  static constexpr int kRowChallenge = 2;
+
+  // The stage select screen's cursor (32 x 32 at x 32, y 160 on its first row).
+  static bool ChallengeListShown(const Shot& shot) { return SmallCursorIn(shot, 32, 160, 64, 192) != -1; }
+
+  // The whole-screen panel (the boxes' picture from (1, 1), 638 x 478) shows its stripe every
+  // fourth row down to the bottom: at x 620, right of every text and of the ranking, each
+  // screen row 4k + 1 of rows 401..477 differs from the rows above and below it.
+  static bool StripedToTheBottom(const Shot& shot) {
+    if (shot.w != 640 || shot.h != 480) return false;
+    for (int y = 401; y <= 477; y += 4) {
+      const uint32_t c = shot.At(620, y) & 0xFFFFFF;
+      if (c == (shot.At(620, y - 1) & 0xFFFFFF) || c == (shot.At(620, y + 1) & 0xFFFFFF)) return false;
+    }
+    return true;
+  }
+
+  // Pixels that differ between two shots in the ranking window's place (x 292.., y 108..).
+  static int RankingAreaDifferences(const Shot& a, const Shot& b) {
+    if (a.w != 640 || a.h != 480 || b.w != 640 || b.h != 480) return -1;
+    int n = 0;
+    for (int y = 120; y < 440; y += 2)
+      for (int x = 300; x < 560; x += 2) n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+    return n;
+  }
+
+  void ReachScreen(ShownScreen screen) {
+    if (screen == ShownScreen::kStage) {
+      ASSERT_TRUE(WaitShot(HeroAtStart, 30000)) << "the stage is not drawn";
+      return;
+    }
+    ASSERT_TRUE(WaitTitle(30000));
+    switch (screen) {
+      case ShownScreen::kTitle: return;
+      case ShownScreen::kWorldMap:
+        ASSERT_TRUE(CursorTo(0));
+        ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
+        ASSERT_TRUE(WaitMapSteady()) << "no world map";
+        return;
+      case ShownScreen::kOptions:
+        ASSERT_TRUE(CursorTo(kRowOptions));
+        ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
+        ASSERT_TRUE(WaitShot([](const Shot& shot) { return OptionsCursorRow(shot, kEntryCursorX) == 0; }, kAnswerMs));
+        EXPECT_TRUE(WaitShot(StripedToTheBottom, kAnswerMs)) << "the options' panel stops short of the bottom";
+        return;
+      case ShownScreen::kChallenge:
+      case ShownScreen::kChallengeRanking: {
+        ASSERT_TRUE(CursorTo(kRowChallenge));
+        ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
+        Shot list;
+        ASSERT_TRUE(WaitSteady(ChallengeListShown, [](const Shot& a, const Shot& b) { return a.px == b.px; }, kAnswerMs,
+                               &list))
+            << "no challenge list";
+        EXPECT_TRUE(StripedToTheBottom(list)) << "the challenge list's panel stops short of the bottom";
+        if (screen == ShownScreen::kChallenge) return;
+        // Button 3 shows the ranking of the stage under the cursor on the panel.
+        Shot ranking;
+        ASSERT_TRUE(PressUntilShown("c", [&](const Shot& shot) {
+          ranking = shot;
+          return RankingAreaDifferences(shot, list) > 500;
+        })) << "no ranking";
+        EXPECT_TRUE(StripedToTheBottom(ranking)) << "the ranking's panel stops short of the bottom";
+        return;
+      }
+      case ShownScreen::kStage: return;
+    }
+  }
+};
+
+// Another program destroys the window (xdotool windowclose) on each screen: the program ends
+// within the close limit with a failure and one line that says the window was closed from
+// outside, whatever the screen draws then (the challenge list and its ranking redraw the whole
+// screen every frame).
+TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
+  const ShownScreenCase& c = GetParam();
+  StartPlayer({}, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_NO_FATAL_FAILURE(ReachScreen(c.screen));
+  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
+  const CloseClock close;
+  const int code = player_->WaitExit(ExitWaitMs());
+  ASSERT_NE(code, -1) << c.name << ": the program did not end";
+  std::printf("%s: the program ended %lld ms after its window was destroyed\n", c.name, close.ElapsedMs());
+  EXPECT_EQ(code, 1) << player_->Output();
+  EXPECT_TRUE(close.WithinLimit(c.name)) << c.name << ": the program ends within two seconds, not " << close.ElapsedMs()
+                                         << " ms";
+  ExpectNoSanitizerReport();
+  const std::string out = player_->Output();
+  EXPECT_TRUE(NamesTheLostWindow(out)) << out;
+  EXPECT_EQ(LinesStartingWith(out, "tessellwhirl: ").size(), 1u) << out;
+}
+
+const ShownScreenCase kShownScreens[] = {
+    {"Title", ShownScreen::kTitle},       {"WorldMap", ShownScreen::kWorldMap},
+    {"Challenge", ShownScreen::kChallenge}, {"ChallengeRanking", ShownScreen::kChallengeRanking},
+    {"Options", ShownScreen::kOptions},   {"Stage", ShownScreen::kStage},
+};
+INSTANTIATE_TEST_SUITE_P(Screens, DestroyedOnEveryScreen, testing::ValuesIn(kShownScreens),
+                         [](const testing::TestParamInfo<ShownScreenCase>& info) { return std::string(info.param.name); });
+
 // Music switched off and on again in the options screen: the title plays its music again, the
 // program goes on and closes in order.
 TEST_F(PlayerWindow, MusicSwitchedOffAndOnInTheOptionsGoesOnPlaying) {

@@ -58,9 +58,9 @@ void StartTestDisplay(XDisplay& display);
 // the test, for a person to look at.
 Shot CaptureKept(const XDisplay& display, unsigned long window);
 
-// Whether the player's output names the loss of its window, as it says when it ends on it: an X
-// request refused on the window, or the display's report that another program destroyed it
-// (whichever it learnt first).
+// Whether the player's output says that its window was closed from outside, as it says when it
+// ends on it: "the window was closed from outside: window 0x... destroyed by another program"
+// (however it learnt it: the display's report, a request refused on the window, or asking).
 bool NamesTheLostWindow(const std::string& output);
 
 // The names of the regular files in a folder, in the order the folder lists them (none when it

@@ -156,7 +156,7 @@ TEST_F(StageToTheEnd, MessageAndPictureHoldTheGameThenTheClearNamesTheNextStage)
   g_PauseLink.lpfnPollInput = &Held::Poll;
   // The stage as the player loads it from the project.
   cStage header;
-  ASSERT_EQ(LoadStageFile("data\\stg4\\start.stg4_000", 0, &header), 1);
+  ASSERT_EQ(LoadStageFile("data\\stg4\\start.stg4_000", 0, &header), StageLoad::kLoaded);
   const cStage start = g_StageData;
   {
     PlaySceneTest t(start);

@@ -84,7 +84,7 @@ TEST(ProjectFolder, LoadsInStartUpOrderAndPlaysAStageFromTheWorldMap) {
   cWorldNode* node = g_WorldMap.FindNode(POINT{g_SaveData.m_nMapX, g_SaveData.m_nMapY});
   ASSERT_NE(node, nullptr);
   const cWorldStage& entry = node->m_vStage[0];
-  ASSERT_EQ(LoadStageFile(entry.m_strStageFile.c_str(), 1, &g_StageInit), 1) << env.ReportText();
+  ASSERT_EQ(LoadStageFile(entry.m_strStageFile.c_str(), 1, &g_StageInit), StageLoad::kLoaded) << env.ReportText();
   g_SaveData.SetCurrentStage(g_StageData.m_strPath.c_str(), entry.m_bStageCond, entry.m_nCondVar, entry.m_nCondValue);
   g_SaveData.m_lpStageEntry = &entry;
 

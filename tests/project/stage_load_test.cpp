@@ -102,7 +102,7 @@ TEST_F(StageLoadTest, TheNewestNumberedFileBecomesTheWorkingStage) {
   WriteStage(PlayableStage(30), "a", 2);
   WriteStage(PlayableStage(40), "a", 10);
   WriteStage(PlayableStage(50), "ab", 11);
-  ASSERT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), 1);
+  ASSERT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), StageLoad::kLoaded);
   EXPECT_EQ(g_StageData.m_nWidth, 40);
   EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\a.stg4_010");
   EXPECT_EQ(g_StageData.m_bFindNewest, 1);
@@ -123,7 +123,7 @@ TEST_F(StageLoadTest, TheNewestNumberedFileBecomesTheWorkingStage) {
   EXPECT_TRUE(env.Boxes().empty());
 
   // Without the search the name is the file; a path under the working folder becomes relative.
-  ASSERT_EQ(LoadStageFile(project.StoredPath("data\\stg4\\a.stg4_002").c_str(), 0, nullptr), 1);
+  ASSERT_EQ(LoadStageFile(project.StoredPath("data\\stg4\\a.stg4_002").c_str(), 0, nullptr), StageLoad::kLoaded);
   EXPECT_EQ(g_StageData.m_nWidth, 30);
   EXPECT_EQ(g_StageData.m_strPath, ".\\data\\stg4\\a.stg4_002");
   EXPECT_EQ(g_StageInit.m_nWidth, 40) << "no output record given";
@@ -157,11 +157,11 @@ TEST_F(StageLoadTest, RefusedStagesLeaveTheWorkingStageAsItWas) {
       {"data\\stg4\\damaged.stg4", 1, "ステージファイル data\\stg4\\damaged.stg4_000 が破損しています！", 1},
       {"data\\stg4\\nohero.stg4", 1, "主人公が配置されていないのでプレイできません！", 1},
   };
-  ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), 1);
+  ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), StageLoad::kLoaded);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t boxes = env.Boxes().size();
-    EXPECT_EQ(LoadStageFile(c.name, c.findNewest, &g_StageInit), 0);
+    EXPECT_EQ(LoadStageFile(c.name, c.findNewest, &g_StageInit), StageLoad::kFailed);
     if (c.box) {
       ASSERT_EQ(env.Boxes().size(), boxes + 1);
       EXPECT_EQ(env.Boxes().back().text, c.box);
@@ -187,7 +187,7 @@ TEST_F(StageLoadTest, TheTrailerIsComparedFromVersion174On) {
     b.trailer = 42;
     b.placedCharas = {hero.Body(v)};
     WriteFileBytes("data/stg4/old.stg4_000", b.File());
-    EXPECT_EQ(LoadStageFile("data\\stg4\\old.stg4", 1, &g_StageInit), 1);
+    EXPECT_EQ(LoadStageFile("data\\stg4\\old.stg4", 1, &g_StageInit), StageLoad::kLoaded);
     EXPECT_EQ(g_StageData.FindPlayer(), 0);
   }
   EXPECT_TRUE(env.Boxes().empty());
@@ -196,7 +196,7 @@ TEST_F(StageLoadTest, TheTrailerIsComparedFromVersion174On) {
 
 // Counts the messages of its window.
 std::atomic<int> g_dispatched{0};
-std::atomic<int> g_nestedResult{-1};
+std::atomic<StageLoad> g_nestedResult{StageLoad::kLoaded};
 LRESULT CountingProc(HWND, UINT msg, WPARAM, LPARAM) {
   if (msg == WM_USER + 50) {
     ++g_dispatched;
@@ -213,13 +213,13 @@ TEST_F(StageLoadTest, TheCallersMessagesAreDispatchedWhileTheLoaderReads) {
   WriteStage(s, "a", 0);
   HWND window = CreateWindowHandle(&CountingProc);
   g_dispatched = 0;
-  g_nestedResult = -1;
+  g_nestedResult = StageLoad::kLoaded;
   g_holdLoader = true;
   ASSERT_TRUE(PostMessageA(window, WM_USER + 50, 0, 0));
   // The loader cannot finish before the message was handled.
-  EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), 1);
+  EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), StageLoad::kLoaded);
   EXPECT_EQ(g_dispatched, 1);
-  EXPECT_EQ(g_nestedResult, 0);
+  EXPECT_EQ(g_nestedResult, StageLoad::kFailed);
   EXPECT_TRUE(g_loaderHeld);
   EXPECT_NE(g_loaderThread, GetCurrentThreadId());
   EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 3u);
@@ -233,7 +233,7 @@ TEST_F(StageLoadTest, AQuitDuringTheLoadEndsItAndIsPostedAgain) {
   WriteStage(s, "a", 0);
   g_holdLoader = true;
   PostQuitMessage(7);
-  EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), 0);
+  EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), StageLoad::kClosed);
   EXPECT_TRUE(env.Boxes().empty());
   EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 0u) << "the working stage is untouched";
   EXPECT_EQ(thLoadStage.m_hThread.load(), nullptr);
@@ -249,7 +249,7 @@ TEST_F(StageLoadTest, ALoadEndedByTheClosingProgramShowsNothing) {
   fixture::Place(s, SwordCarrier(), 3, 3);
   WriteStage(s, "a", 0);
   g_holdLoader = true;
-  std::atomic<int> result{-1};
+  std::atomic<StageLoad> result{StageLoad::kLoaded};
   {
     // The game thread loads; the window thread ends the loader as it closes the program.
     TestThread game([&] { result = LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit); });
@@ -258,10 +258,39 @@ TEST_F(StageLoadTest, ALoadEndedByTheClosingProgramShowsNothing) {
     thLoadStage.Exit();
     ASSERT_TRUE(game.Join());
   }
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, StageLoad::kClosed);
   EXPECT_TRUE(env.Boxes().empty());
   EXPECT_EQ(env.TakeCloseRequests(), 0);
   EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 0u);
+}
+
+// The main window's close, dispatched by the load's own message loop (a close during
+// start-up), ends the loader thread before it has read the stage.
+LRESULT ClosingProc(HWND hWnd, UINT msg, WPARAM, LPARAM) {
+  if (msg != WM_CLOSE) return 0;
+  // Taken again until the loader is inside the stage.
+  if (!g_loaderHeld) {
+    PostMessageA(hWnd, WM_CLOSE, 0, 0);
+    Sleep(1);
+    return 0;
+  }
+  thLoadStage.Exit();
+  return 0;
+}
+
+TEST_F(StageLoadTest, ACloseDispatchedDuringTheLoadIsAClosedLoadNotAFailedOne) {
+  cStage s = PlayableStage(30);
+  fixture::Place(s, SwordCarrier(), 3, 3);
+  WriteStage(s, "a", 0);
+  HWND window = CreateWindowHandle(&ClosingProc);
+  g_holdLoader = true;
+  ASSERT_TRUE(PostMessageA(window, WM_CLOSE, 0, 0));
+  EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), StageLoad::kClosed);
+  EXPECT_TRUE(g_loaderHeld) << "the loader was under way";
+  EXPECT_TRUE(env.Boxes().empty());
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
+  EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 0u) << "the working stage is untouched";
+  DestroyWindowHandle(window);
 }
 
 TEST_F(StageLoadTest, ACallerStoppedDuringTheLoadLeavesTheLoaderItsRecord) {

@@ -71,7 +71,7 @@ class SampleGame : public ::testing::Test {
 
   // The stage of a world-map entry or a stage-select row, loaded as the player loads it.
   ::testing::AssertionResult Load(const std::string& name, cStage& out) {
-    if (LoadStageFile(name.c_str(), 1, &out) != 1) return ::testing::AssertionFailure() << name << " does not load";
+    if (LoadStageFile(name.c_str(), 1, &out) != StageLoad::kLoaded) return ::testing::AssertionFailure() << name << " does not load";
     return ::testing::AssertionSuccess();
   }
 
@@ -335,7 +335,7 @@ class SampleStagePlay {
     g_nPlayMode = PLAYMODE_FREE_STAGE;
     g_nGameMode = GAMEMODE_FREE;
     g_bFreePlay = 1;
-    loaded = LoadStageFile(file.c_str(), 1, &g_StageInit) == 1;
+    loaded = LoadStageFile(file.c_str(), 1, &g_StageInit) == StageLoad::kLoaded;
     g_lpPlayScene = &scene;
   }
   ~SampleStagePlay() {
@@ -532,6 +532,27 @@ struct Sheet {
     return true;
   }
 };
+
+// The boxes' picture is also the whole-screen panel of the options and challenge screens, of
+// which the screens show its rows 0..477: a stripe every fourth row stands out from the rows
+// on either side of it all the way down, as at the top (the title's menu box shows only the
+// top).
+TEST_F(SampleGame, TheBoxPicturesStripesRunToTheBottomOfTheScreen) {
+  const Sheet sheet("bmp\\Window.bmp");
+  ASSERT_TRUE(sheet.ok);
+  ASSERT_EQ(ImageSize("bmp\\Window.bmp"), std::make_pair(640, 480));
+  int stripes = 0;
+  for (int y = 4; y < 477; y += 4) {
+    SCOPED_TRACE(y);
+    for (int x : {0, 320, 639}) {
+      EXPECT_NE(sheet.At(x, y), sheet.At(x, y - 1));
+      EXPECT_NE(sheet.At(x, y), sheet.At(x, y + 1));
+      EXPECT_EQ(sheet.At(x, y), sheet.At(0, y)) << "a whole row";
+    }
+    stripes += sheet.At(0, y) != sheet.At(0, y + 1);
+  }
+  EXPECT_EQ(stripes, 119) << "rows 4, 8 .. 476";
+}
 
 TEST_F(SampleGame, TheWorldMapWalkerIsDrawnInEveryFacingAndStep) {
   // The walker's 32-dot frames on the accessory sheet: facing down from (0, 64), up from

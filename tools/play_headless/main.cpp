@@ -378,7 +378,7 @@ int main(int argc, char** argv) {
     // A name without the version number ("data\stg4\x.stg4"), as the player takes it on its
     // command line, stands for the newest numbered file of that stage.
     const int findNewest = GetFileAttributesA(o.stage.c_str()) == INVALID_FILE_ATTRIBUTES ? 1 : 0;
-    if (!LoadStageFile(o.stage.c_str(), findNewest, &g_StageInit)) {
+    if (LoadStageFile(o.stage.c_str(), findNewest, &g_StageInit) != StageLoad::kLoaded) {
       // The file the load tried, with the reason when it does not open.
       std::string tried = o.stage;
       if (findNewest) FindLastNumberedFileStr(tried, o.stage.c_str(), "stg4");

@@ -1,5 +1,6 @@
 // Every picture of the sample game, drawn by code on the shared palette and written as 8-bit
 // BMP files: the system's images, the stage backgrounds, the effects and the picture.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -344,10 +345,16 @@ Canvas WordSheet() {
   return c;
 }
 
+// The boxes' picture, also the whole-screen panel of the options and challenge screens (638 x
+// 478 of it): a dark ramp with a stripe every fourth row. Where the ramp reaches the stripes'
+// shade (its lower third) they are drawn two shades darker, so that they run to the bottom.
 Canvas WindowPicture() {
   Canvas c(640, 480);
   c.VerticalRamp(0, 0, 640, 480, RAMP_SKY, 4, 1);
-  for (int y = 0; y < 480; y += 4) c.Fill(0, y, 640, 1, RAMP_SKY + 2);
+  for (int y = 0; y < 480; y += 4) {
+    const int shade = c.At(0, y) - RAMP_SKY;
+    c.Fill(0, y, 640, 1, static_cast<uint8_t>(RAMP_SKY + (shade > 2 ? 2 : std::max(shade - 2, 0))));
+  }
   return c;
 }
 
