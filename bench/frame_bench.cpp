@@ -276,26 +276,30 @@ BENCHMARK(BM_CrowdFrame)->Args({250, 75})->Args({500, 150})->Args({1000, 300})->
 
 // Stages whose objects multiply, timed once they hold the most a stage holds.
 
-// BM_SelfSummon/per/palette/index: a character whose every-frame summon of `per` characters
-// names itself, directly (palette 1, index 1), through the load's repair of a missing entry
-// (index 999 or -1) or through a palette number other than 0 and 1 (7), in the air; /1 with
-// `flying` 0: walkers on the floor. Timed at the character limit, every copy piled on the spot
-// where the first stands.
+// BM_SelfSummon/per/palette/index/flying/speed: a character whose every-frame summon of `per`
+// characters names itself, directly (palette 1, index 1), through the load's repair of a missing
+// entry (index 999 or -1) or through a palette number other than 0 and 1 (7), in the air; with
+// `flying` 0: walkers on the floor. speed: the stage's speed level, the sub-steps of a frame (10
+// is the level a stage has as its author leaves it). Timed at the character limit, every copy
+// piled on the spot where the first stands.
 void BM_SelfSummon(benchmark::State& state) {
   cFlowCmd summon = fixture::ShotCommand(CMD_SUMMON_CHARA, static_cast<int>(state.range(0)));
   summon.m_pShot->m_bySummonPalette = static_cast<uint8_t>(state.range(1));
   summon.m_pShot->m_sSummonIndex = static_cast<int16_t>(state.range(2));
-  const cStage stage = MakerStage(fixture::Flow(TRIGGER_ALWAYS, {summon}), state.range(3) != 0);
+  const cStage stage =
+      MakerStage(fixture::Flow(TRIGGER_ALWAYS, {summon}), state.range(3) != 0, static_cast<int>(state.range(4)));
   TimeFrames(state, stage, nullptr, [] { return g_lChara.Count() >= MAX_STAGE_CHARAS; }, 200);
 }
 BENCHMARK(BM_SelfSummon)
-    ->ArgNames({"per", "palette", "index", "flying"})
-    ->Args({255, 1, 1, 1})
-    ->Args({1, 1, 1, 1})
-    ->Args({1, 1, 999, 1})
-    ->Args({1, 1, -1, 1})
-    ->Args({1, 7, 1, 1})
-    ->Args({1, 1, 1, 0})
+    ->ArgNames({"per", "palette", "index", "flying", "speed"})
+    ->Args({255, 1, 1, 1, 1})
+    ->Args({1, 1, 1, 1, 1})
+    ->Args({1, 1, 999, 1, 1})
+    ->Args({1, 1, -1, 1, 1})
+    ->Args({1, 7, 1, 1, 1})
+    ->Args({1, 1, 1, 0, 1})
+    ->Args({3, 1, 1, 0, 10})
+    ->Args({1, 1, 1, 0, 10})
     ->Unit(benchmark::kMillisecond);
 
 // BM_PlacedCharas/n: a stage file that places n characters on floors, 128 to a row a cell
@@ -305,6 +309,20 @@ void BM_PlacedCharas(benchmark::State& state) {
   TimeFrames(state, PlacedStage(Scaled(state.range(0)), 0), nullptr, nullptr, 0);
 }
 BENCHMARK(BM_PlacedCharas)->Arg(4096)->Arg(8192)->Arg(16384)->Unit(benchmark::kMillisecond);
+
+// BM_PiledCharas/n/speed: n flying characters piled on the 154 cells in the middle of the
+// screen (about 106 to a cell at 16,384), layers 2 and 3 by turns, all in play and on the screen,
+// at speed level `speed`. No two of them meet: the pair pass's broad phase has every pile of the
+// other layer beside each pile to pass by.
+void BM_PiledCharas(benchmark::State& state) {
+  TimeFrames(state, fixture::PiledStage(Scaled(state.range(0)), static_cast<int>(state.range(1))), nullptr, nullptr, 0);
+}
+BENCHMARK(BM_PiledCharas)
+    ->ArgNames({"n", "speed"})
+    ->Args({16384, 10})
+    ->Args({16384, 1})
+    ->Args({4096, 10})
+    ->Unit(benchmark::kMillisecond);
 
 // BM_StageStart/n: a start of the stage of BM_PlacedCharas/n (as after the hero's death): the
 // previous attempt's objects go, the placed characters are made and linked to the hero.

@@ -27,7 +27,12 @@ void cBlockCharaIndex::Take(cStageChara& c) {
 
 void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) {
   bool grid = false;
-  if (!m_bBuilt || m_pList != &list || m_nFreed != list.Freed() || m_nSubStep != subStep) {
+  const bool same = m_bBuilt && m_pList == &list;
+  // Without a block character held, freed elements and a new sub-step bring none: what the
+  // list held when the index was built is no block character (or was removed, which lasts),
+  // and only the elements appended since are looked at.
+  const bool noneHeld = same && m_vBlocks.empty();
+  if (!same || (!noneHeld && (m_nFreed != list.Freed() || m_nSubStep != subStep))) {
     m_vBlocks.clear();
     m_vBodies.clear();
     list.ForEach([this](cStageChara& c) { Take(c); });
@@ -39,7 +44,11 @@ void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) 
     m_bBuilt = true;
     grid = true;
   } else if (m_nAdded != list.Added()) {
-    // Only appended elements are new: the block characters among them join at the end.
+    // Only appended elements are new: the block characters among them join at the end. (With
+    // none held, the newest elements looked at may include older ones, when some of the new
+    // ones were freed: those are no block characters.)
+    m_nFreed = list.Freed();
+    m_nSubStep = subStep;
     const size_t before = m_vBlocks.size();
     list.ForNewest(static_cast<size_t>(list.Added() - m_nAdded), [this](cStageChara& c) { Take(c); });
     m_nAdded = list.Added();

@@ -51,6 +51,13 @@ class cBlockCharaIndex {
     return found;
   }
 
+  // Whether the list may hold a block character: false when none was in it when the index was
+  // last brought up to date (then no walk gives anything).
+  bool Any(cObjectList<cStageChara>& list, int32_t subStep) {
+    Refresh(list, subStep);
+    return !m_vBlocks.empty();
+  }
+
   // Every walk gives every block character of the list (the check of the grid: the contacts
   // then meet their block characters as a walk of the list does, by the same code).
   void SetExhaustive(bool exhaustive) { m_bExhaustive = exhaustive; }
@@ -72,8 +79,9 @@ class cBlockCharaIndex {
     } else {
       m_Grid.Query(r, 0, found);
     }
+    size_t n = 0;
     for (uint32_t i : found) {
-      ThreadCheckPoint();
+      if (n++ % cObjectList<cStageChara>::kCheckEvery == 0) ThreadCheckPoint();
       cStageChara& c = *m_vBlocks[i];
       if (!IsRemoved(c) && stop(c)) break;
     }

@@ -79,6 +79,8 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
   m_nRows = static_cast<int>(side(height));
   m_dOriginX = minX;
   m_dOriginY = minY;
+  m_dEndX = maxX;
+  m_dEndY = maxY;
 
   // Counted, then filled: each cell's entries in ascending order.
   const size_t cells = static_cast<size_t>(m_nCols) * static_cast<size_t>(m_nRows);
@@ -124,6 +126,14 @@ void cBoxGrid::Query(const Box& q, uint32_t from, std::vector<uint32_t>& out) {
     return;
   }
   const Box b = Extent(q);
+  // Beyond the extent of the boxes in the cells it meets none of them (the edge cells, which
+  // hold the boxes clamped into them, would give their every object).
+  if (b.dRight < m_dOriginX || b.dLeft > m_dEndX || b.dBottom < m_dOriginY || b.dTop > m_dEndY) {
+    m_vRuns.clear();
+    auto first = std::lower_bound(m_vEverywhere.begin(), m_vEverywhere.end(), from);
+    out.assign(first, m_vEverywhere.end());
+    return;
+  }
   int x0, x1, y0, y1;
   Span(b.dLeft, b.dRight, m_dOriginX, m_nCols, x0, x1);
   Span(b.dTop, b.dBottom, m_dOriginY, m_nRows, y0, y1);

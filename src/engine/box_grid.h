@@ -36,6 +36,9 @@ class cBoxGrid {
   size_t m_nCount = 0;
   double m_dOriginX = 0;
   double m_dOriginY = 0;
+  // The far edges of the finite boxes: a query beyond them meets none of the cells' boxes.
+  double m_dEndX = 0;
+  double m_dEndY = 0;
   double m_dCell = 1;
   int m_nCols = 0;
   int m_nRows = 0;

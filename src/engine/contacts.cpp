@@ -270,25 +270,31 @@ class cGravityContacts {
         sideRight{o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dFarY} {}
 
   int Resolve() {
-    m_Scene.m_BlockCharas.ForEachTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
-      if (!IsSolidFor(b, m_O.m_nId)) return;
-      const cRect r = BodyOf(b);
-      if (!Touches(body, r)) return;
-      s.contact = true;
-      const cOverlap u = OverlapOf(upper, r);
-      if (u.w != 0)
-        OfferAtUpperHalf(b, r, u);
-      else
-        OfferBelowUpperHalf(b, r);
-    });
-    const bool sideways = TakeVertical();
-    if (sideways) TakeSideways();
+    // With no block character in the list nothing proposes a correction and nothing squeezes:
+    // the walks are passed by, and what is left is the crush test of the pressed flags, the
+    // unsticking from the map and the carrier that a rider has lost.
+    const bool blocks = m_Scene.m_BlockCharas.Any(m_Charas, m_Scene.m_nSubStepCount);
+    if (blocks) {
+      m_Scene.m_BlockCharas.ForEachTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+        if (!IsSolidFor(b, m_O.m_nId)) return;
+        const cRect r = BodyOf(b);
+        if (!Touches(body, r)) return;
+        s.contact = true;
+        const cOverlap u = OverlapOf(upper, r);
+        if (u.w != 0)
+          OfferAtUpperHalf(b, r, u);
+        else
+          OfferBelowUpperHalf(b, r);
+      });
+      const bool sideways = TakeVertical();
+      if (sideways) TakeSideways();
+    }
     if (s.contact || m_O.m_bRiding) {
       m_O.FireEvent(EV_BLOCK_CHARA_TOUCHED);
       if (m_O.m_bRiding) m_O.FireEvent(EV_RIDING);
     }
     if ((m_O.m_bPressLeft && m_O.m_bPressRight) || (m_O.m_bPressTop && m_O.m_bPressBottom) ||
-        m_Scene.IsSqueezed(m_O, saved))
+        (blocks && m_Scene.IsSqueezed(m_O, saved)))
       return 2;
     Unstick();
     if (m_O.m_bRiding && !landed) FollowCarrier();
@@ -511,6 +517,7 @@ class cGravityContacts {
 
 int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
   if (o.m_bFree && o.m_byBlockMode == 0) return 0;
-  if (o.m_bFree) return ResolveFreeContacts(*this, o, charas);
+  // A free body meets nothing but block characters.
+  if (o.m_bFree) return m_BlockCharas.Any(charas, m_nSubStepCount) ? ResolveFreeContacts(*this, o, charas) : 0;
   return cGravityContacts(*this, o, charas).Resolve();
 }

@@ -20,8 +20,10 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <utility>
 #include <vector>
@@ -48,6 +50,45 @@ class cHitIndex {
   void WalkCharas(bool damageBox, size_t layer, const std::list<cChara*>& list, K keep, Q query, F fn) {
     Walk(m_chara[damageBox ? 1 : 0][layer % kLayers], damageBox ? 1 : 0, list, keep, query, fn);
   }
+  // Whether WalkCharas over this list with this keep can give anything: false when no character
+  // of the list is kept. A pass then skips the list; the walks it would make give nothing, so
+  // nothing happens in them that could change the answer.
+  template <class K>
+  bool AnyCharas(bool damageBox, size_t layer, const std::list<cChara*>& list, K keep) {
+    return Any(m_chara[damageBox ? 1 : 0][layer % kLayers], damageBox ? 1 : 0, list, keep);
+  }
+  // The characters of a layer list that keep(chara) takes, in list order, passed with their box
+  // (box B, else box A) to fn(chara, box) until it returns false. The grid of the list says which
+  // they are and gives the boxes without a visit of the characters: its members as it was built
+  // in this epoch, when they are what keep takes and where they stand (nothing that changes it
+  // happens without an invalidation). After an invalidation inside fn the grid is built again
+  // and the walk goes on after the last character it gave.
+  template <class K, class F>
+  void WalkMembers(bool damageBox, size_t layer, const std::list<cChara*>& list, K keep, F fn) {
+    Grid<cChara>& g = m_chara[damageBox ? 1 : 0][layer % kLayers];
+    if (list.empty()) return;
+    uint32_t from = 0;
+    for (;;) {
+      if (Stale(g, list)) Build(g, damageBox ? 1 : 0, list, keep);
+      auto k = static_cast<size_t>(std::lower_bound(g.positions.begin(), g.positions.end(), from) - g.positions.begin());
+      bool again = false;
+      for (; k < g.members.size(); ++k) {
+        from = g.positions[k] + 1;
+        // Copied: a build inside fn replaces the arrays.
+        const cBoxGrid::Box box = g.boxes[k];
+        if (!fn(*g.members[k], box)) return;
+        if (Stale(g, list)) {
+          again = true;
+          break;
+        }
+      }
+      if (!again) return;
+    }
+  }
+
+  // Whether the list holds a shot that is not removed (see AnyCharas).
+  bool AnyShots(size_t layer, const std::list<cShot*>& list) { return Any(m_shot[2][layer % kLayers], 2, list, &InPlay); }
+
   // The shots of a layer list that are not removed and whose position rectangle (else their
   // box) can overlap the box that query() gives, in list order; with cancellersOnly, only the
   // shots that cancel shots.
@@ -65,6 +106,8 @@ class cHitIndex {
     // Each member's position in the list, ascending.
     std::vector<uint32_t> positions;
     std::vector<cBoxGrid::Box> boxes;
+    std::vector<cBoxGrid::Box> lastBoxes;
+    bool built = false;
     std::vector<uint32_t> found;
     const std::list<T*>* list = nullptr;
     size_t listSize = 0;
@@ -79,8 +122,33 @@ class cHitIndex {
   static cBoxGrid::Box BoxOf(const cChara& chara, int kind);
   static cBoxGrid::Box BoxOf(const cShot& shot, int kind);
 
+  template <class T, class K>
+  bool Any(Grid<T>& g, int kind, const std::list<T*>& list, K keep) {
+    if (list.empty()) return false;
+    if (Stale(g, list)) Build(g, kind, list, keep);
+    return !g.members.empty();
+  }
+
+  template <class T>
+  bool Stale(const Grid<T>& g, const std::list<T*>& list) const {
+    return g.list != &list || g.listSize != list.size() || g.epoch != m_nEpoch;
+  }
+
+  // Inclusive edges, each box taken between its smaller and its larger edge (as the grid takes
+  // it); false only when both are finite and apart, so that every pair whose boxes overlap, or
+  // whose edges are not numbers, is kept.
+  static bool MayOverlap(const cBoxGrid::Box& a, const cBoxGrid::Box& b) {
+    const auto apart = [](double aLo, double aHi, double bLo, double bHi) {
+      if (!std::isfinite(aLo) || !std::isfinite(aHi) || !std::isfinite(bLo) || !std::isfinite(bHi)) return false;
+      return std::max(aLo, aHi) < std::min(bLo, bHi) || std::max(bLo, bHi) < std::min(aLo, aHi);
+    };
+    return !apart(a.dLeft, a.dRight, b.dLeft, b.dRight) && !apart(a.dTop, a.dBottom, b.dTop, b.dBottom);
+  }
+
   // Walks from list position `from` on: after a build that an event inside the walk asked for,
-  // the walk goes on after the last object it gave, whatever the new grid holds.
+  // the walk goes on after the last object it gave, whatever the new grid holds. The grid's
+  // cells give the members near the box; of these only those whose box (as built) meets it go
+  // to fn, so that a dense pile of boxes that do not meet costs no visit of their objects.
   template <class T, class K, class Q, class F>
   void Walk(Grid<T>& g, int kind, const std::list<T*>& list, K keep, Q query, F fn) {
     if (list.empty()) return;
@@ -88,17 +156,20 @@ class cHitIndex {
     std::vector<uint32_t> found;
     for (;;) {
       const uint64_t epoch = m_nEpoch;
-      if (g.list != &list || g.listSize != list.size() || g.epoch != m_nEpoch) Build(g, kind, list, keep);
+      if (Stale(g, list)) Build(g, kind, list, keep);
       found.swap(g.found);
       const auto first = static_cast<uint32_t>(std::lower_bound(g.positions.begin(), g.positions.end(), from) - g.positions.begin());
+      cBoxGrid::Box box{};
       if (m_bExhaustive) {
         found.clear();
         for (uint32_t i = first; i < g.members.size(); ++i) found.push_back(i);
       } else {
-        g.grid.Query(query(), first, found);
+        box = query();
+        g.grid.Query(box, first, found);
       }
       bool again = false;
       for (uint32_t i : found) {
+        if (!m_bExhaustive && !MayOverlap(g.boxes[i], box)) continue;
         if (!fn(*g.members[i])) break;
         from = g.positions[i] + 1;
         if (epoch != m_nEpoch || list.size() != g.listSize) {
@@ -116,6 +187,8 @@ class cHitIndex {
   void Build(Grid<T>& g, int kind, const std::list<T*>& list, K keep) {
     g.members.clear();
     g.positions.clear();
+    // The boxes of the last build, to tell whether the cells must be filled again.
+    g.boxes.swap(g.lastBoxes);
     g.boxes.clear();
     uint32_t position = 0;
     for (T* o : list) {
@@ -126,7 +199,12 @@ class cHitIndex {
       g.positions.push_back(at);
       g.boxes.push_back(BoxOf(*o, kind));
     }
-    g.grid.Build(g.boxes);
+    // The grid is made from the boxes alone: the same boxes, bit for bit (objects that stood
+    // still since the last build, the same ones kept), give the same cells.
+    const bool same = g.built && g.boxes.size() == g.lastBoxes.size() &&
+                      (g.boxes.empty() || std::memcmp(g.boxes.data(), g.lastBoxes.data(), g.boxes.size() * sizeof(cBoxGrid::Box)) == 0);
+    if (!same) g.grid.Build(g.boxes);
+    g.built = true;
     g.list = &list;
     g.listSize = list.size();
     g.epoch = m_nEpoch;

@@ -51,6 +51,19 @@ int GiveShotItem(const cShot& s) {
   return TakeItem(&item, g_vPlayer[0]);
 }
 
+// The thread's stop check, once every kBatch objects of a walk: a check per object costs more
+// than the work around it in a crowd whose objects mostly meet nothing.
+class CheckPoints {
+ public:
+  void Next() {
+    if (m_nCount++ % kBatch == 0) ThreadCheckPoint();
+  }
+
+ private:
+  static constexpr unsigned kBatch = 64;
+  unsigned m_nCount = 0;
+};
+
 // Clears the hit-pass flag and sweeps the removed shots on every way out of the pass.
 class HitPassScope {
  public:
@@ -100,18 +113,20 @@ int cPlayScene::StepHits(cObjectList<cStageChara>& charas) {
 // Each pass below walks the outer lists whole and, for each object, the members of the other
 // list that can meet it (the hit index), in list order: the pairs that meet, and their order,
 // are those of a walk of every pair. Commands that run inside the pass (a death, an item given
-// by a hit) invalidate the index.
+// by a hit) invalidate the index. A pair of lists of which one holds nothing that can meet is
+// passed by whole: no pair of it meets, so nothing in the pass changes while it is skipped.
 
 int cPlayScene::HitShotsOnCharas() {
   const bool legacyB = g_SystemData.m_bLegacy763B != 0;
   const bool onScreenOnly = g_StageData.m_bHitOnScreenOnly != 0;
   m_HitIndex.Invalidate();
+  CheckPoints checks;
   for (size_t s = 0; s < m_vShotDrawList.size(); ++s) {
     for (size_t c = 0; c < m_vDrawList.size(); ++c) {
-      if (c == s) continue;
+      if (c == s || m_vShotDrawList[s].empty() || !m_HitIndex.AnyCharas(true, c, m_vDrawList[c], InPlay)) continue;
       // New shots and characters are appended at the end; removed ones stay until the sweep.
       for (cShot* shot : m_vShotDrawList[s]) {
-        ThreadCheckPoint();
+        checks.Next();
         if (shot->m_bRemoved || (onScreenOnly && !shot->m_bOnScreen)) continue;
         const bool powered = IsPowered(*shot);
         bool removeShot = false;
@@ -190,14 +205,28 @@ int cPlayScene::HitCharaPairs() {
     return k == 1 || k == 2 ? k : 0;
   };
   m_HitIndex.Invalidate();
+  CheckPoints checks;
   for (size_t i = 0; i < m_vDrawList.size(); ++i) {
+    // Lists without a character that can meet are passed by, as the outer or the inner list.
+    if (!m_HitIndex.AnyCharas(false, i, m_vDrawList[i], canMeet)) continue;
     for (size_t j = i + 1; j < m_vDrawList.size(); ++j) {
-      for (cChara* w : m_vDrawList[i]) {
-        ThreadCheckPoint();
-        // One that cannot meet meets nothing of list j (the walk below stops at once for it).
-        if (!canMeet(*w)) continue;
-        int result = 0;
-        auto box = [w] { return cBoxGrid::Box{w->m_BoxA.dLeft, w->m_BoxA.dTop, w->m_BoxA.dRight, w->m_BoxA.dBottom}; };
+      if (!m_HitIndex.AnyCharas(false, j, m_vDrawList[j], canMeet)) continue;
+      // The characters of list i that can meet, with their boxes as the index holds them: one
+      // whose box meets none of list j is passed by without a visit.
+      int result = 0;
+      m_HitIndex.WalkMembers(false, i, m_vDrawList[i], canMeet, [&](cChara& outer, const cBoxGrid::Box& wBox) {
+        checks.Next();
+        cChara* w = &outer;
+        // The held box is w's as long as nothing was invalidated; a walk asks again only after
+        // an invalidation (a death's commands may have moved w), and then w's box is read.
+        bool held = true;
+        auto box = [&] {
+          if (held) {
+            held = false;
+            return wBox;
+          }
+          return cBoxGrid::Box{w->m_BoxA.dLeft, w->m_BoxA.dTop, w->m_BoxA.dRight, w->m_BoxA.dBottom};
+        };
         m_HitIndex.WalkCharas(false, j, m_vDrawList[j], canMeet, box, [&](cChara& other) {
           cChara* y = &other;
           if (!canMeet(*w)) return false;
@@ -227,8 +256,9 @@ int cPlayScene::HitCharaPairs() {
           if (result == 0 && yHurt) result = settle(*y, yDead, *w);
           return result == 0;
         });
-        if (result != 0) return result;
-      }
+        return result == 0;
+      });
+      if (result != 0) return result;
     }
   }
   return 0;
@@ -237,10 +267,12 @@ int cPlayScene::HitCharaPairs() {
 void cPlayScene::CancelShots() {
   auto cancels = [](const cShot& s) { return s.m_Shot.m_bHitsShots != 0; };
   m_HitIndex.Invalidate();
+  CheckPoints checks;
   for (size_t j = 0; j < m_vShotDrawList.size(); ++j) {
     for (size_t k = j + 1; k < m_vShotDrawList.size(); ++k) {
+      if (m_vShotDrawList[j].empty() || !m_HitIndex.AnyShots(k, m_vShotDrawList[k])) continue;
       for (cShot* p : m_vShotDrawList[j]) {
-        ThreadCheckPoint();
+        checks.Next();
         if (p->m_bRemoved) continue;
         bool removeP = false;
         // A pair meets only when one of the two cancels shots: a shot that does not meets only

@@ -5,8 +5,10 @@
 // pass it by from then on; Sweep frees the marked elements at the safe points of the game
 // thread (the ends of the passes), and only while no walk is active.
 //
-// Every object a walk or a search passes is a check point of its thread: a frame that holds
-// thousands of objects meets no wait for a long time, and the close request must reach it.
+// A walk or a search is a check point of its thread at its first object and at every 64th after
+// it: a frame that holds thousands of objects meets no wait for a long time, and the close
+// request must reach it; a check at every object would cost more than the walks of the objects
+// that have nothing to do.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +28,9 @@ class cObjectList {
   cObjectList(const cObjectList&) = delete;
   cObjectList& operator=(const cObjectList&) = delete;
   ~cObjectList() { ReleaseAll(); }
+
+  // A walk's check points: its first object and every kCheckEvery-th after it.
+  static constexpr size_t kCheckEvery = 64;
 
   // Appends an object; the list owns it. Returns it.
   T& Add(std::unique_ptr<T> object) {
@@ -47,8 +52,9 @@ class cObjectList {
   template <class F>
   void ForEach(F fn) {
     Walk walk(*this);
+    size_t n = 0;
     for (auto it = m_list.begin(); it != m_list.end(); ++it) {
-      ThreadCheckPoint();
+      if (n++ % kCheckEvery == 0) ThreadCheckPoint();
       if (!(*it)->m_bRemoved) fn(**it);
     }
   }
@@ -66,8 +72,9 @@ class cObjectList {
   template <class P>
   T* Find(P pred) {
     Walk walk(*this);
+    size_t n = 0;
     for (auto& p : m_list) {
-      ThreadCheckPoint();
+      if (n++ % kCheckEvery == 0) ThreadCheckPoint();
       if (!p->m_bRemoved && pred(*p)) return p.get();
     }
     return nullptr;

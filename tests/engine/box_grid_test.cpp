@@ -205,6 +205,42 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
   }
 }
 
+// Beyond the far edges of every box a query meets none, where the edge cells hold whole piles:
+// 50 boxes on one spot and 50 on another, the query one dot (or a hundredth) off each outer
+// edge gives nothing but the boxes given to every query; on the edge it gives the pile there.
+TEST(BoxGrid, AQueryBeyondTheOuterEdgesGivesNoneOfTheEdgePiles) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<Box> boxes;
+  for (int i = 0; i < 50; ++i) {
+    boxes.push_back({100, 200, 111, 215});
+    boxes.push_back({300, 400, 311, 415});
+  }
+  boxes.push_back({nan, 0, 10, 10});
+  cBoxGrid grid;
+  grid.Build(boxes);
+  std::vector<uint32_t> first, second;
+  for (uint32_t i = 0; i < 100; i += 2) first.push_back(i);
+  for (uint32_t i = 1; i < 100; i += 2) second.push_back(i);
+  first.push_back(100);
+  second.push_back(100);
+  struct Case {
+    Box q;
+    const std::vector<uint32_t>* expected;  // null: only the box that is not finite
+  };
+  const Case cases[] = {
+      {{80, 200, 99, 215}, nullptr},       {{80, 200, 99.99, 215}, nullptr},  {{80, 200, 100, 215}, &first},
+      {{100, 180, 111, 199}, nullptr},     {{100, 180, 111, 200}, &first},    {{312, 400, 330, 415}, nullptr},
+      {{311, 400, 330, 415}, &second},     {{300, 416, 311, 430}, nullptr},   {{300, 415, 311, 430}, &second},
+      {{330, 430, 320, 420}, nullptr},     {{-1e9, -1e9, 99, 199}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.q.dLeft << ", " << c.q.dTop << ", " << c.q.dRight << ", " << c.q.dBottom);
+    std::vector<uint32_t> got;
+    grid.Query(c.q, 0, got);
+    EXPECT_EQ(got, c.expected ? *c.expected : std::vector<uint32_t>{100});
+  }
+}
+
 TEST(BoxGrid, AnEmptyGridGivesNothing) {
   cBoxGrid grid;
   grid.Build({});

@@ -462,4 +462,61 @@ TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
   EXPECT_EQ(world_.scene.IsSqueezed(c, saved), 0);
 }
 
+// With no block character in play nothing pushes or carries, but a body's own state still
+// counts: pressed from both sides (by the map) it is crushed, pressed into a solid chip it steps
+// out, a rider whose carrier is gone hears it and leaves, and a free body of mode 2 lives.
+TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
+  struct Case {
+    const char* name;
+    int left, right, top, bottom;
+    int result;
+  };
+  for (const Case& k : {Case{"left and right", 1, 1, 0, 0, 2}, Case{"top and bottom", 0, 0, 1, 1, 2},
+                        Case{"left and top", 1, 0, 1, 0, 0}, Case{"none", 0, 0, 0, 0, 0}}) {
+    SCOPED_TRACE(k.name);
+    g_lChara.Clear();
+    cStageChara& c = Walker();
+    c.m_bPressLeft = k.left;
+    c.m_bPressRight = k.right;
+    c.m_bPressTop = k.top;
+    c.m_bPressBottom = k.bottom;
+    EXPECT_EQ(Resolve(c), k.result);
+    EXPECT_EQ(c.m_dX, 500);
+    EXPECT_EQ(c.m_dY, 500);
+  }
+
+  // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
+  // to the left take the far edge to 543.95, out of it.
+  g_lChara.Clear();
+  const size_t solid = static_cast<size_t>(world_.scene.CellIndex(17, 15));
+  g_MapGrid[solid] = MapChip(fixture::Block(3));
+  g_MapGrid[solid].m_byHit = 1;
+  cStageChara& stuck = Walker();
+  Body(stuck, 529.25, 500, 16, 16);
+  stuck.m_bPressLeft = 1;
+  EXPECT_EQ(Resolve(stuck), 0);
+  double x = 529.25;
+  for (int i = 0; i < 3; ++i) x -= 0.1;
+  EXPECT_EQ(stuck.m_dX, x);
+  EXPECT_EQ(stuck.m_nFarCellX, 16);
+
+  // A rider whose carrier was taken out and stood far below its feet (the strip reaches
+  // 515..520): told of the touch and the ride, then off.
+  g_lChara.Clear();
+  cStageChara& rider = Walker();
+  rider.m_bRiding = 1;
+  rider.m_nCarrierId = 12345;
+  rider.m_dCarrier[0] = 490;
+  rider.m_dCarrier[1] = 600;
+  rider.m_dCarrier[2] = 553;
+  rider.m_dCarrier[3] = 631;
+  EXPECT_EQ(Resolve(rider), 0);
+  EXPECT_EQ(world_.KeysOf(rider.m_nId), (std::vector<int>{5, 6}));
+  EXPECT_EQ(rider.m_bRiding, 0);
+
+  cStageChara& flyer = Flyer(2);
+  flyer.m_bPressLeft = 1;
+  EXPECT_EQ(Resolve(flyer), 0);
+}
+
 }  // namespace

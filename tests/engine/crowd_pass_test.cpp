@@ -253,4 +253,53 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
   }
 }
 
+// The same in the pass of characters against each other: the hero (layer 2) kills a character
+// of layer 3 by touching it; the item the dead character drops warps the hero 20 half blocks up,
+// in the middle of the hero's walk of layer 3, where a flying character of layer 3 that comes
+// later in its list waits. The walk goes on from where the hero stands now and they touch.
+TEST(CrowdPasses, ACharacterMovedInsideThePairPassMeetsTheCharactersAfterItWhereItIsNow) {
+  cStage s = fixture::Stage(20, 15);
+  fixture::Fill(s, fixture::Block(1), 0, 14, 19, 14);
+  s.m_bHitOnScreenOnly = 0;
+  s.m_nSpeedLevel = 1;
+  s.m_bShowStartBanner = 0;
+  s.m_bShowStageBanner = 0;
+  cCharaData hero = fixture::Hero(1);
+  hero.m_nMaxHp = 10;
+  hero.m_nPower = 1;
+  hero.m_byLayer = 2;
+  fixture::Place(s, hero, 3, 13);
+  const cItemData warp = WarpUpItem(20);
+  s.m_vItem.push_back(warp);
+  fixture::Place(s, warp, 0, 0);
+  cCharaData victim = fixture::Chara(2);
+  victim.m_byLayer = 3;
+  victim.m_nMaxHp = 1;
+  fixture::Place(s, victim, 3, 13, 0);
+  // Ten cells above the hero, flying, on the layer's list after the victim.
+  cCharaData waiting = fixture::Chara(2);
+  waiting.m_byLayer = 3;
+  waiting.m_byFlying = 1;
+  fixture::Place(s, waiting, 3, 3);
+  fixture::EncloseGrid(s);
+
+  PlaySceneTest t(s);
+  ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
+  t.Scene().m_nState = 2;
+  g_StageData.SetDefContext();
+  cPlayer& h = g_vPlayer[0];
+  cStageChara* above = nullptr;
+  g_lChara.ForEach([&](cStageChara& c) {
+    if (c.m_Data.m_byFlying) above = &c;
+  });
+  ASSERT_NE(above, nullptr);
+  const double heroY = h.m_dY;
+  t.Frames(1);
+  EXPECT_NEAR(h.m_dY, heroY - 320, 1);
+  std::vector<int> partners;
+  for (const playkit::FiredEvent& e : t.world.events)
+    if (e.charaId == above->m_nId && e.key == 4) partners.push_back(e.partnerId);
+  EXPECT_EQ(partners, std::vector<int>{h.m_nId});
+}
+
 }  // namespace

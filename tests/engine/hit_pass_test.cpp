@@ -343,6 +343,42 @@ TEST_F(HitPass, CharactersHurtEachOtherAndThenPauseForTheirPartner) {
   EXPECT_EQ(w.m_nHp, 2);
 }
 
+// Piles on one spot in three layers, and beside them characters that meet some and not
+// others: the touches come pair by pair in the order of the lists (layer 2 against 3, 2 against
+// 5, 3 against 5; in each, the outer list's characters in turn against the inner list's), each
+// pair the touched first, then the toucher. Characters on one spot keep their list order; one
+// dead in the pile meets nothing.
+TEST_F(HitPass, PiledCharactersTouchInTheOrderOfTheirListsTiesIncluded) {
+  // Boxes (10 × 10): a1, a2, b1, b2 at 100..109; n2 122..131; d 111..120; e 105..114.
+  cStageChara& a1 = Chara(2, 100);
+  cStageChara& n2 = Chara(2, 122);
+  cStageChara& a2 = Chara(2, 100);
+  cStageChara& gone = Chara(2, 100);
+  gone.m_bDead = 1;
+  cStageChara& b1 = Chara(3, 100);
+  cStageChara& d = Chara(3, 111);
+  cStageChara& b2 = Chara(3, 100);
+  cStageChara& e = Chara(5, 105);
+  EXPECT_EQ(Pass(), 0);
+  struct Touch {
+    const cChara* touched;
+    const cChara* toucher;
+  };
+  const std::vector<Touch> expected = {
+      {&a1, &b1}, {&b1, &a1}, {&a1, &b2}, {&b2, &a1}, {&a2, &b1}, {&b1, &a2}, {&a2, &b2}, {&b2, &a2},
+      {&a1, &e},  {&e, &a1},  {&a2, &e},  {&e, &a2},  {&b1, &e},  {&e, &b1},  {&d, &e},   {&e, &d},
+      {&b2, &e},  {&e, &b2}};
+  ASSERT_EQ(world_.events.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(world_.events[i].key, 4);
+    EXPECT_EQ(world_.events[i].charaId, expected[i].touched->m_nId);
+    EXPECT_EQ(world_.events[i].partnerId, expected[i].toucher->m_nId);
+  }
+  EXPECT_TRUE(world_.KeysOf(n2.m_nId).empty());
+  EXPECT_TRUE(world_.KeysOf(gone.m_nId).empty());
+}
+
 TEST_F(HitPass, APartnerPauseIsOneSided) {
   cPlayer& hero = Hero(1, 100, 100, 10);
   hero.m_Data.m_nPower = 2;

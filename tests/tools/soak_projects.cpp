@@ -10,7 +10,9 @@
 // whose every-frame summon names itself (255 or 1 a summon, flying, or 1 a summon walking) until
 // play's limit of 4,096 characters stops it; "pile", 2,048 characters of one side and 2,048 of
 // the other on one spot, every pair meeting; "pileflows", 256 and 256 with flows for touches
-// and damage.
+// and damage; at speed level 10 (ten sub-steps a frame), "summonwalk3", walkers summoning 3
+// copies of themselves a frame, and "piled", 16,384 flying characters piled on 154 cells of the
+// screen.
 #include <cstdio>
 #include <string>
 
@@ -52,8 +54,8 @@ cStage CrowdStage() {
 int WriteCrowds(const std::string& root) {
   bool ok = appfixture::WriteProject(root);
   fixture::Project project(root);
-  auto selfSummon = [](int per, bool flying) {
-    return fixture::MakerStage(fixture::Flow(TRIGGER_ALWAYS, {fixture::StageSummon(per, 1)}), flying);
+  auto selfSummon = [](int per, bool flying, int speedLevel = 1) {
+    return fixture::MakerStage(fixture::Flow(TRIGGER_ALWAYS, {fixture::StageSummon(per, 1)}), flying, speedLevel);
   };
   cStage walkers = fixture::PlacedStage(4096, 0);
   cStage summon255 = selfSummon(255, true);
@@ -61,9 +63,12 @@ int WriteCrowds(const std::string& root) {
   cStage summonWalk = selfSummon(1, false);
   cStage pile = fixture::PileStage(2048, false);
   cStage pileFlows = fixture::PileStage(256, true);
+  cStage summonWalk3 = selfSummon(3, false, 10);
+  cStage piled = fixture::PiledStage(16384, 10);
   ok = ok && project.WriteStage(walkers, "walkers", 0) && project.WriteStage(summon255, "summon255", 0) &&
        project.WriteStage(summon1, "summon1", 0) && project.WriteStage(summonWalk, "summonwalk", 0) &&
-       project.WriteStage(pile, "pile", 0) && project.WriteStage(pileFlows, "pileflows", 0);
+       project.WriteStage(pile, "pile", 0) && project.WriteStage(pileFlows, "pileflows", 0) &&
+       project.WriteStage(summonWalk3, "summonwalk3", 0) && project.WriteStage(piled, "piled", 0);
   if (!ok) {
     std::fprintf(stderr, "write_soak_projects: cannot write %s\n", root.c_str());
     return 1;

@@ -1,0 +1,133 @@
+// The broad phase of the damage pass: a walk of a layer list gives, in list order, exactly the
+// characters that the filter keeps and whose boxes meet the box asked about (inclusive edges),
+// however densely they are piled; the members of a list come with their boxes, and after an
+// invalidation inside a walk the list is read again from after the last one given.
+#include <gtest/gtest.h>
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "engine/chara.h"
+#include "engine/hit_index.h"
+
+namespace {
+
+using Box = cBoxGrid::Box;
+
+class HitIndex : public ::testing::Test {
+ protected:
+  // A character whose box A is (l, t, r, b), appended to the list.
+  cChara& Add(double l, double t, double r, double b) {
+    charas_.push_back(std::make_unique<cChara>());
+    cChara& c = *charas_.back();
+    c.m_nId = static_cast<int>(charas_.size());
+    Place(c, l, t, r, b);
+    list_.push_back(&c);
+    return c;
+  }
+  static void Place(cChara& c, double l, double t, double r, double b) {
+    c.m_BoxA.dLeft = l;
+    c.m_BoxA.dTop = t;
+    c.m_BoxA.dRight = r;
+    c.m_BoxA.dBottom = b;
+  }
+  // The ids a walk of the list gives for the box q, keep taking those not dead.
+  std::vector<int> Given(const Box& q) {
+    std::vector<int> ids;
+    index_.WalkCharas(
+        false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
+        [&](cChara& c) {
+          ids.push_back(c.m_nId);
+          return true;
+        });
+    return ids;
+  }
+
+  std::vector<std::unique_ptr<cChara>> charas_;
+  std::list<cChara*> list_;
+  cHitIndex index_;
+};
+
+// Piles of 12 × 16 boxes on one spot, and beside them, two dots apart (in the same cells of any
+// grid fine enough for them), piles that do not meet them: a walk gives the pile's characters
+// and the one touching its edge, never the neighbours.
+TEST_F(HitIndex, AWalkOfAPileGivesOnlyTheBoxesThatMeetInListOrder) {
+  std::vector<int> pile, beside, edge;
+  for (int i = 0; i < 40; ++i) {
+    pile.push_back(Add(0, 0, 11, 15).m_nId);
+    beside.push_back(Add(14, 0, 25, 15).m_nId);
+    if (i == 17) edge.push_back(Add(11, 15, 13, 20).m_nId);  // shares the corner (11, 15)
+  }
+  cChara& out = Add(0, 0, 11, 15);
+  out.m_bDead = 1;
+
+  std::vector<int> expected;
+  for (int i = 0; i < 40; ++i) {
+    expected.push_back(pile[static_cast<size_t>(i)]);
+    if (i == 17) expected.push_back(edge[0]);
+  }
+  EXPECT_EQ(Given({0, 0, 11, 15}), expected);
+  // One dot short of the edge.
+  EXPECT_EQ(Given({0, 0, 10, 14}), pile);
+  EXPECT_EQ(Given({14, 0, 25, 15}), beside);
+  // In the gap between the piles, beyond every box, and given the wrong way round.
+  EXPECT_EQ(Given({12, 0, 13, 14}), std::vector<int>{});
+  EXPECT_EQ(Given({-20, -20, -1, -1}), std::vector<int>{});
+  EXPECT_EQ(Given({26, 16, 40, 40}), std::vector<int>{});
+  EXPECT_EQ(Given({13, 14, 12, 0}), std::vector<int>{});
+}
+
+TEST_F(HitIndex, AListWithoutAKeptCharacterHoldsNothingToWalk) {
+  auto alive = [](const cChara& c) { return c.m_bDead == 0; };
+  EXPECT_FALSE(index_.AnyCharas(false, 2, list_, alive));
+  cChara& a = Add(0, 0, 9, 9);
+  cChara& b = Add(0, 0, 9, 9);
+  a.m_bDead = b.m_bDead = 1;
+  EXPECT_FALSE(index_.AnyCharas(false, 2, list_, alive));
+  b.m_bDead = 0;
+  index_.Invalidate();
+  EXPECT_TRUE(index_.AnyCharas(false, 2, list_, alive));
+}
+
+// The members come in list order with their boxes; the dead are left out. An invalidation in
+// the middle (after the second), with a member moved and one appended: the walk goes on after
+// the second with what the list holds now.
+TEST_F(HitIndex, MembersComeWithTheirBoxesAndAreReadAgainAfterAnInvalidation) {
+  cChara& a = Add(0, 0, 9, 9);
+  cChara& dead = Add(5, 5, 14, 14);
+  dead.m_bDead = 1;
+  cChara& b = Add(20, 0, 29, 9);
+  cChara& c = Add(40, 0, 49, 9);
+  cChara& d = Add(60, 0, 69, 9);
+  cChara* appended = nullptr;
+  struct Seen {
+    int id;
+    double left;
+  };
+  std::vector<Seen> seen;
+  index_.WalkMembers(false, 2, list_, [](const cChara& o) { return o.m_bDead == 0; }, [&](cChara& o, const Box& box) {
+    seen.push_back({o.m_nId, box.dLeft});
+    if (&o == &b) {
+      Place(c, 100, 0, 109, 9);
+      d.m_bDead = 1;
+      appended = &Add(80, 0, 89, 9);
+      index_.Invalidate();
+    }
+    return true;
+  });
+  ASSERT_NE(appended, nullptr);
+  ASSERT_EQ(seen.size(), 4u);
+  const int ids[] = {a.m_nId, b.m_nId, c.m_nId, appended->m_nId};
+  const double lefts[] = {0, 20, 100, 80};
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(seen[i].id, ids[i]) << i;
+    EXPECT_EQ(seen[i].left, lefts[i]) << i;
+  }
+  // fn's false ends the walk.
+  int calls = 0;
+  index_.WalkMembers(false, 2, list_, [](const cChara&) { return true; }, [&](cChara&, const Box&) { return ++calls < 2; });
+  EXPECT_EQ(calls, 2);
+}
+
+}  // namespace
