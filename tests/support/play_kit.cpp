@@ -28,25 +28,26 @@ void RecordEvent(cChara& chara, int key, cObject* partner, int value) {
   if (g_world->onEvent) g_world->onEvent(chara, key, partner, value);
 }
 
+// The engine's state beside the play objects (which the session makes and clears).
 void ResetEngineGlobals() {
-  g_lChara.Clear();
-  g_lItem.Clear();
-  g_vPlayer.clear();
   g_MapGrid.clear();
   g_vCharaEffectTemplate.clear();
   g_vCharaEffectTemplateRev.clear();
-  g_lpPlayScene = nullptr;
   g_lpfnFireEventEx = nullptr;
   g_lpfnJumpKeyHeld = nullptr;
 }
 
 }  // namespace
 
-PlayWorld::PlayWorld(const cStage& stage)
-    : savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
+bool PlayWorld::Claim() {
   // The globals are the running stage's: a second world would take them over and give them
-  // back in the wrong order.
+  // back in the wrong order. Checked before the session empties the play objects.
   if (g_world) throw std::logic_error("PlayWorld: another stage is already in play");
+  return true;
+}
+
+PlayWorld::PlayWorld(const cStage& stage)
+    : session(), scene(session.Scene()), savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
   ResetEngineGlobals();
   g_SystemData = cSystemData();
   g_SaveData.m_nStageScore = 0;
@@ -59,7 +60,6 @@ PlayWorld::PlayWorld(const cStage& stage)
   scene.m_ScrollX.Clamp();
   scene.m_ScrollY.Clamp();
   BuildMapGrid(g_StageData, scene.m_ScrollX, scene.m_ScrollY);
-  g_lpPlayScene = &scene;
   // The hero's input record: player 1's.
   savedInputCount_ = g_vInput.size();
   if (g_vInput.empty()) g_vInput.resize(1);
@@ -68,6 +68,7 @@ PlayWorld::PlayWorld(const cStage& stage)
 }
 
 PlayWorld::~PlayWorld() {
+  session.End();
   ResetEngineGlobals();
   g_world = nullptr;
   g_vInput.resize(savedInputCount_);
