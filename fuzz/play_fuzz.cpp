@@ -90,6 +90,7 @@ bool Crowded(const cPlayScene& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_play");

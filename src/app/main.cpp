@@ -7,8 +7,10 @@
 
 #include "app/process.h"
 #include "platform/disk_name.h"
+#include "project/global_data.h"
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   PlayerArgs args;
   // The stage file reaches the program as its own Shift-JIS name.
   std::string stage;

@@ -12,19 +12,9 @@ void ReleasePlayObjects(cPlayScene& scene) {
   g_vPlayer.clear();
 }
 
-namespace {
-
-// The lists outside the scene, emptied of whatever a session before this one left behind.
-void ReleaseObjectsOutsideScene() {
-  g_lChara.Clear();
-  g_lItem.Clear();
-  g_vPlayer.clear();
-}
-
-}  // namespace
-
 cPlaySession::cPlaySession() : m_pScene(std::make_unique<cPlayScene>()) {
-  ReleaseObjectsOutsideScene();
+  // Whatever a session before this one left in the lists goes (the new scene has no shots).
+  ReleasePlayObjects(*m_pScene);
   g_lpPlayScene = m_pScene.get();
 }
 
@@ -33,6 +23,6 @@ cPlaySession::~cPlaySession() { End(); }
 void cPlaySession::End() {
   if (!m_pScene) return;
   ReleasePlayObjects(*m_pScene);
-  if (g_lpPlayScene == m_pScene.get()) g_lpPlayScene = nullptr;
+  // The scene takes the running scene's pointer with it as it goes.
   m_pScene.reset();
 }

@@ -37,10 +37,6 @@
 
 cPlayShellLink g_PlayShellLink;
 
-// The snapshots of the progress at the start of the current and of the previous attempt.
-extern cSaveData g_ReplaySaveData;
-extern cSaveData g_PrevReplaySaveData;
-
 namespace {
 
 constexpr int MAX_LIVES = 99;

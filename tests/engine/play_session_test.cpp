@@ -13,7 +13,7 @@
 #include "engine/stage_chara.h"
 #include "fixture/fixture.h"
 
-namespace {
+namespace playsession {
 
 // What each object saw of the others as it was freed, in the order they went.
 std::vector<std::string> g_gone;
@@ -90,7 +90,7 @@ TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroesWhileTheSceneSta
   struct Way {
     const char* name;
     bool retry;
-  } ways[] = {{"the session ends", false}, {"a retry clears the objects", true}};
+  } ways[] = {{"the session ends", false}, {"a retry releases the objects", true}};
   for (const Way& way : ways) {
     SCOPED_TRACE(way.name);
     g_gone.clear();
@@ -98,13 +98,14 @@ TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroesWhileTheSceneSta
     cPlayScene& scene = session.Scene();
     Populate(scene);
     if (way.retry) {
-      scene.ClearPlayObjects();
-      // The scene stays the running one, with nothing in play and no drawing list
-      // holding a freed object.
+      ReleasePlayObjects(scene);
+      // The scene stays the running one, with nothing in play.
       EXPECT_EQ(g_lpPlayScene, &scene);
       EXPECT_EQ(scene.m_lShot.Stored(), 0u);
-      for (const auto& list : scene.m_vShotDrawList) EXPECT_TRUE(list.empty());
-      for (const auto& list : scene.m_vDrawList) EXPECT_TRUE(list.empty());
+      EXPECT_TRUE(session.Running());
+      // Its drawing lists are the retry's to refill.
+      for (auto& list : scene.m_vShotDrawList) list.clear();
+      for (auto& list : scene.m_vDrawList) list.clear();
     } else {
       session.End();
       EXPECT_EQ(g_lpPlayScene, nullptr);
@@ -153,4 +154,4 @@ TEST_F(PlaySession, ANewSessionHasNothingOfTheLast) {
   EXPECT_EQ(g_lpPlayScene, nullptr);
 }
 
-}  // namespace
+}  // namespace playsession

@@ -7,6 +7,7 @@
 #include "core/shell_link.h"
 #include "engine/chara_effect.h"
 #include "engine/flow_seam.h"
+#include "engine/global_data.h"
 #include "engine/map_grid.h"
 #include "engine/play_digest.h"
 #include "fixture/fixture.h"
@@ -28,27 +29,25 @@ void RecordEvent(cChara& chara, int key, cObject* partner, int value) {
   if (g_world->onEvent) g_world->onEvent(chara, key, partner, value);
 }
 
-// The engine's state beside the play objects (which the session makes and clears).
+// The engine's objects as made, and no event hooks.
 void ResetEngineGlobals() {
-  g_MapGrid.clear();
-  g_vCharaEffectTemplate.clear();
-  g_vCharaEffectTemplateRev.clear();
+  ResetEngineGlobalData();
   g_lpfnFireEventEx = nullptr;
   g_lpfnJumpKeyHeld = nullptr;
 }
 
 }  // namespace
 
-bool PlayWorld::Claim() {
+bool PlayWorld::TakeOver() {
   // The globals are the running stage's: a second world would take them over and give them
-  // back in the wrong order. Checked before the session empties the play objects.
+  // back in the wrong order. Checked before anything of the running one is touched.
   if (g_world) throw std::logic_error("PlayWorld: another stage is already in play");
+  ResetEngineGlobals();
   return true;
 }
 
 PlayWorld::PlayWorld(const cStage& stage)
     : session(), scene(session.Scene()), savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
-  ResetEngineGlobals();
   g_SystemData = cSystemData();
   g_SaveData.m_nStageScore = 0;
   g_StageData = stage;

@@ -48,9 +48,10 @@ class PlayWorld {
   PlayWorld& operator=(const PlayWorld&) = delete;
 
  private:
-  static bool Claim();
-  // First: a second world is refused before it touches the running one.
-  bool claimed_ = Claim();
+  // First: a second world is refused before it touches the running one; the engine's objects
+  // are put back to their made state.
+  static bool TakeOver();
+  bool tookOver_ = TakeOver();
 
  public:
   // The stage's session and its scene.

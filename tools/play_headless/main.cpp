@@ -327,6 +327,7 @@ int BoxToStandardError(const char* text, const char* caption, UINT type) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   Options o;
   if (!ParseArgs(argc, argv, o)) return Usage();
   // The files the program reads and writes, in its own names (those of the command line may hold
