@@ -103,9 +103,6 @@ TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroesWhileTheSceneSta
       EXPECT_EQ(g_lpPlayScene, &scene);
       EXPECT_EQ(scene.m_lShot.Stored(), 0u);
       EXPECT_TRUE(session.Running());
-      // Its drawing lists are the retry's to refill.
-      for (auto& list : scene.m_vShotDrawList) list.clear();
-      for (auto& list : scene.m_vDrawList) list.clear();
     } else {
       session.End();
       EXPECT_EQ(g_lpPlayScene, nullptr);
