@@ -42,6 +42,7 @@
 #include "platform/time.h"
 #include "play_kit.h"
 #include "project/database.h"
+#include "project/global_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 #include "project/stage_load.h"
@@ -494,4 +495,7 @@ BENCHMARK(BM_SearchingCrowd)
 
 }  // namespace
 
-int main(int argc, char** argv) { return framecopy::Main(argc, argv); }
+int main(int argc, char** argv) {
+  cGlobalDataScope globals;
+  return framecopy::Main(argc, argv);
+}

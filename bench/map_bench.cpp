@@ -34,6 +34,7 @@
 #include "layer_scene.h"
 #include "platform/time.h"
 #include "play_kit.h"
+#include "project/global_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 
@@ -223,6 +224,7 @@ int WriteProject(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   if (argc == 3 && std::string(argv[1]) == "--write-project") return WriteProject(argv[2]);
   return framecopy::Main(argc, argv);
 }

@@ -35,6 +35,7 @@
 #include "frame_copy.h"
 #include "game_copy.h"
 #include "program_start.h"
+#include "project/global_data.h"
 #include "project/shell_state.h"
 #ifndef PICTURE_BENCH_BEFORE
 #include "platform/bmp.h"
@@ -150,6 +151,7 @@ BENCHMARK(BM_PictureShownAgain)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   const int result = framecopy::Main(argc, argv);
   if (g_bProgramStarted) ExitApplication();
   return result;

@@ -38,6 +38,7 @@
 #include "project/shell_state.h"
 #include "game_copy.h"
 #include "program_start.h"
+#include "project/global_data.h"
 
 extern char** environ;
 
@@ -223,6 +224,7 @@ BENCHMARK(BM_ReplayPlayback)->DenseRange(0, kStageCount - 1)->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   if (argc == 3 && std::strcmp(argv[1], "--start-up-once") == 0) return StartUpOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -11,6 +11,7 @@
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "project/database.h"
+#include "project/global_data.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ void CheckSteps(const cAnimStepTable& table, size_t entries) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_database");

@@ -18,8 +18,7 @@
 #include "engine/chara_effect.h"
 #include "engine/pause_thread.h"
 #include "engine/play_scene.h"
-#include "engine/player.h"
-#include "engine/shot.h"
+#include "engine/play_session.h"
 #include "engine/stage_chara.h"
 #include "fuzz_files.h"
 #include "platform/message.h"
@@ -91,6 +90,7 @@ bool Crowded(const cPlayScene& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_play");
@@ -123,9 +123,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (LoadStage(files.input)) {
     g_SaveData.ResetGameData();
     g_presses = Presses{data, 0};
-    cPlayScene scene;
+    cPlaySession session;
+    cPlayScene& scene = session.Scene();
     scene.m_nSeed = 1;
-    g_lpPlayScene = &scene;
     cInput& input = g_vInput.CheckedAt(0);
     while (g_presses.frame < kFrames) {
       g_presses.Next(input);
@@ -133,12 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       AdvanceTestClock(16);
       if (scene.m_bInitFailed || scene.m_nState == 4 || scene.m_nState == 6 || Crowded(scene)) break;
     }
-    // The play objects go before the scene they refer to.
-    scene.m_lShot.Clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    g_vPlayer.clear();
-    g_lpPlayScene = nullptr;
   }
   fuzz::DropMessages();
   return 0;

@@ -7,6 +7,7 @@
 #include "defs/def_context.h"
 #include "fuzz_files.h"
 #include "platform/msgbox.h"
+#include "project/global_data.h"
 #include "project/replay.h"
 #include "project/save_data.h"
 #include "project/stage.h"
@@ -24,6 +25,7 @@ void CheckPalette(const cSafeVector<T>& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_replay");
   g_bStripCR = 1;

@@ -7,6 +7,7 @@
 #include "defs/def_context.h"
 #include "fuzz_files.h"
 #include "platform/msgbox.h"
+#include "project/global_data.h"
 #include "project/save_data.h"
 #include "project/system_data.h"
 #include "project/world_map.h"
@@ -32,6 +33,7 @@ void CheckProgress(const cSaveData& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_save_data");
   g_bStripCR = 1;

@@ -20,6 +20,7 @@
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "project/common_palette.h"
+#include "project/global_data.h"
 #include "project/stage.h"
 #include "project/stage_load.h"
 
@@ -56,6 +57,7 @@ void CheckStage(const cStage& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_stage");

@@ -12,6 +12,7 @@
 #include "fuzz_files.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "project/global_data.h"
 #include "project/system_data.h"
 
 namespace {
@@ -37,6 +38,7 @@ void CheckLists(const cSystemData& sd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_system");

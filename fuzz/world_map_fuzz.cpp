@@ -6,6 +6,7 @@
 
 #include "fuzz_files.h"
 #include "platform/msgbox.h"
+#include "project/global_data.h"
 #include "project/world_map.h"
 
 using fuzz::Check;
@@ -53,6 +54,7 @@ void LoadMap(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeGlobalData();
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_world_map");
   return 0;

@@ -1,11 +1,13 @@
-// The program's global objects, in the order of their construction, with the program's priority:
-// after the objects of every layer below (project/global_data.h tells the order between the
-// layers). Each is destroyed in the reverse order after the program's entry has returned.
+// The program's global objects, in the order of their construction: after the objects of every
+// layer below (project/global_data.h tells the order between the layers). Each is destroyed in the
+// reverse order, first of all the layers' objects.
 //
 // The registry of open dialogs (g_DialogList) is defined with the toolkit (ui/window_list.cpp),
 // whose tests need it without these objects; it is two empty lists that refer to nothing, so no
 // other construction depends on its place.
 #include "project/global_data.h"
+
+#include <new>
 
 #include "app/font_setup.h"
 #include "app/main_window.h"
@@ -15,25 +17,46 @@
 #include "app/scene.h"
 #include "app/window_placement.h"
 
-// The main window object; its window exists from the process entry to the close.
-TW_APP_GLOBAL cMainWindow g_MainWindow;
-
-// The menu cursor of every menu.
-TW_APP_GLOBAL cCursor g_Cursor;
-
-// The work surfaces of the screen being shown.
-TW_APP_GLOBAL cSafeVector<DDSURFACEDATA> g_vScreenSurface;
-TW_APP_GLOBAL cSafeVector<BitmapEntry> g_vScreenSurfaceEntry;
 // The digit sheets of the three fonts (the fonts themselves live with the text code).
 DDSURFACEDATA g_FontSurface[FONT_COUNT];
 
-// The saved window placement (the start dialog's saved choice, g_StartSettings, lives with the
-// dialog, whose tests need it without the program's globals).
-TW_APP_GLOBAL cWindowPlacement g_WindowPlacement;
+namespace {
 
-// The rankings of the stage in question.
-TW_APP_GLOBAL cRankingTable g_RankingTable;
+struct AppObjects {
+  // The main window object; its window exists from the process entry to the close.
+  cMainWindow mainWindow;
+  // The menu cursor of every menu.
+  cCursor cursor;
+  // The work surfaces of the screen being shown.
+  cSafeVector<DDSURFACEDATA> vScreenSurface;
+  cSafeVector<BitmapEntry> vScreenSurfaceEntry;
+  // The saved window placement (the start dialog's saved choice, g_StartSettings, lives with the
+  // dialog, whose tests need it without the program's globals).
+  cWindowPlacement windowPlacement;
+  // The rankings of the stage in question.
+  cRankingTable rankingTable;
+  // The scene manager: its screens are deleted first, while every object they may touch still
+  // exists.
+  cSceneManager sceneManager;
+};
 
-// The scene manager: its screens are deleted first at exit, while every object they may touch
-// still exists.
-TW_APP_GLOBAL cSceneManager g_SceneManager;
+constinit cGlobalRoom<AppObjects> g_room;
+
+}  // namespace
+
+constinit cMainWindow& g_MainWindow = g_room.objects.mainWindow;
+constinit cCursor& g_Cursor = g_room.objects.cursor;
+constinit cSafeVector<DDSURFACEDATA>& g_vScreenSurface = g_room.objects.vScreenSurface;
+constinit cSafeVector<BitmapEntry>& g_vScreenSurfaceEntry = g_room.objects.vScreenSurfaceEntry;
+constinit cWindowPlacement& g_WindowPlacement = g_room.objects.windowPlacement;
+constinit cRankingTable& g_RankingTable = g_room.objects.rankingTable;
+constinit cSceneManager& g_SceneManager = g_room.objects.sceneManager;
+
+// Called by MakeGlobalData and ReleaseGlobalData (project/global_data.cpp) after and before the
+// layers below.
+void MakeAppGlobalData();
+void ReleaseAppGlobalData();
+
+void MakeAppGlobalData() { new (&g_room.objects) AppObjects(); }
+
+void ReleaseAppGlobalData() { g_room.objects.~AppObjects(); }

@@ -7,6 +7,7 @@
 
 #include "app/process.h"
 #include "platform/disk_name.h"
+#include "project/global_data.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
   // already; this keeps it so for any way the program is linked).
   BlockCloseSignals();
+  cGlobalDataScope globals;
   PlayerArgs args;
   // The stage file reaches the program as its own Shift-JIS name.
   std::string stage;

@@ -35,7 +35,7 @@ class cMainWindow : public cWindow {
   void OnBgmRequest(WPARAM nKind, LPARAM nNumber);
 };
 
-extern cMainWindow g_MainWindow;
+extern cMainWindow& g_MainWindow;
 
 // The class procedure: every message to cMainWindow::WindowProc of g_MainWindow.
 LRESULT WndProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

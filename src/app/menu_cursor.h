@@ -51,7 +51,7 @@ class cCursor {
 };
 
 // The menu cursor of every screen and of the play scene (defined with the global data objects).
-extern cCursor g_Cursor;
+extern cCursor& g_Cursor;
 
 // Plays sound-effect slot nSlot of g_vSeSlot when the input moved the cursor: once for left or
 // right when nAxes has bit 1, and once more for up or down when nAxes has bit 2. Called on the

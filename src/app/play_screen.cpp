@@ -13,9 +13,7 @@
 #include "draw/wave_split_fade.h"
 #include "engine/chara_anim.h"
 #include "engine/play_scene.h"
-#include "engine/player.h"
-#include "engine/shot.h"
-#include "engine/stage_chara.h"
+#include "engine/play_session.h"
 #include "engine/stage_draw.h"
 #include "project/system_image.h"
 
@@ -40,21 +38,18 @@ class cPlayScreen : public cScene {
  public:
   cPlayScreen() = default;
   ~cPlayScreen() override {
-    // The play objects refer to the scene: they go first, shots before their owners.
-    m_Play.m_lShot.Clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    g_vPlayer.clear();
+    // The play objects and the scene they refer to, then the images play loaded.
+    m_Session.End();
     ReleasePlayImages();
   }
-  void Update() override { m_Play.Update(); }
+  void Update() override { m_Session.Scene().Update(); }
 
-  cPlayScene m_Play;
+  cPlaySession m_Session;
 };
 
 cScene* CreatePlayScreen(cPlayScene** lplpPlay) {
   auto* screen = new cPlayScreen;
-  *lplpPlay = &screen->m_Play;
+  *lplpPlay = &screen->m_Session.Scene();
   return screen;
 }
 

@@ -89,4 +89,4 @@ int LoadDataFile(cRankingTable& table, int nGameMode, const char* name, int nKey
 int SaveDataFile(cRankingTable& table, int nGameMode, const char* name, int nKey1, int nKey2, int nKey3);
 
 // The ranking file of the stage in question, loaded before each use.
-extern cRankingTable g_RankingTable;
+extern cRankingTable& g_RankingTable;

@@ -115,7 +115,7 @@ class cSceneManager {
   PlaySceneHooks m_PlayHooks;
 };
 
-extern cSceneManager g_SceneManager;
+extern cSceneManager& g_SceneManager;
 
 // The slot of a scene type (the options screen comes before the play scene), -1 for another.
 int SceneSlot(int nType);

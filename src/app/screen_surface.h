@@ -7,5 +7,5 @@
 #include "draw/bitmap_entry.h"
 #include "draw/surface_data.h"
 
-extern cSafeVector<DDSURFACEDATA> g_vScreenSurface;
-extern cSafeVector<BitmapEntry> g_vScreenSurfaceEntry;
+extern cSafeVector<DDSURFACEDATA>& g_vScreenSurface;
+extern cSafeVector<BitmapEntry>& g_vScreenSurfaceEntry;

@@ -27,7 +27,7 @@ class cWindowPlacement : public cSaveRecord {
   int32_t m_bMaximized = 0;
 };
 
-extern cWindowPlacement g_WindowPlacement;
+extern cWindowPlacement& g_WindowPlacement;
 
 // The file, relative to the project folder.
 extern const char* const g_lpszWindowPlacementFile;

@@ -44,8 +44,8 @@ struct CharaEffectTemplate {
 };
 
 // Forward and reversed templates, one per CharaEffect entry.
-extern cSafeVector<CharaEffectTemplate> g_vCharaEffectTemplate;
-extern cSafeVector<CharaEffectTemplate> g_vCharaEffectTemplateRev;
+extern cSafeVector<CharaEffectTemplate>& g_vCharaEffectTemplate;
+extern cSafeVector<CharaEffectTemplate>& g_vCharaEffectTemplateRev;
 
 // Sizes both tables to the CharaEffect list of the game database and fills every entry; the
 // reversed table comes from the database's second copy of the list, whose p2 and p3 are

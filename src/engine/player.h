@@ -116,4 +116,4 @@ class cPlayer : public cChara {
 
 // The heroes; element 0 is the hero of the running stage. The vector is sized once per stage
 // set-up and never grows in play (the characters point at its elements).
-extern cSafeVector<cPlayer> g_vPlayer;
+extern cSafeVector<cPlayer>& g_vPlayer;

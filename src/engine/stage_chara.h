@@ -67,5 +67,5 @@ class cStageChara : public cChara {
 };
 
 // The stage characters and the items of the running stage.
-extern cObjectList<cStageChara> g_lChara;
-extern cObjectList<cItem> g_lItem;
+extern cObjectList<cStageChara>& g_lChara;
+extern cObjectList<cItem>& g_lItem;

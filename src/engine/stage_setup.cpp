@@ -18,6 +18,7 @@
 #include "engine/pause_thread.h"
 #include "engine/play_menu.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "engine/stage_draw.h"
@@ -35,10 +36,6 @@
 #include "script/flow_trigger.h"
 
 cPlayShellLink g_PlayShellLink;
-
-// The snapshots of the progress at the start of the current and of the previous attempt.
-extern cSaveData g_ReplaySaveData;
-extern cSaveData g_PrevReplaySaveData;
 
 namespace {
 
@@ -241,12 +238,9 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
 }
 
 void cPlayScene::ClearPlayObjects() {
-  // Every object of the previous attempt goes: shots first (they point at their owners).
-  m_lShot.Clear();
-  g_lChara.Clear();
-  g_lItem.Clear();
+  // Every object of the previous attempt goes.
+  ReleasePlayObjects(*this);
   m_nPlacedCharas = m_nPlacedItems = 0;
-  g_vPlayer.clear();
   m_vDrawList.assign(8, cSideList());
   m_vShotDrawList.assign(8, std::list<cShot*>());
   ResetObjectLimitReports();

@@ -38,4 +38,4 @@ class cCommonPalette : public cSaveRecord {
 };
 
 // The common palette of the game.
-extern cCommonPalette g_CommonPalette;
+extern cCommonPalette& g_CommonPalette;

@@ -102,8 +102,8 @@ void BuildAnimeStepTable(const cDatabase& db, cAnimStepTable& table);
 void BuildEffectStepTable(const cDatabase& db, cAnimStepTable& table);
 
 // The game database (defined with the other global data objects).
-extern cDatabase g_Database;
+extern cDatabase& g_Database;
 
 // The tables start-up derives from the database (empty until then).
-extern cAnimStepTable g_vAnimeSteps;
-extern cAnimStepTable g_vEffectSteps;
+extern cAnimStepTable& g_vAnimeSteps;
+extern cAnimStepTable& g_vEffectSteps;

@@ -42,4 +42,4 @@ class cOptionData : public cSaveRecord {
 };
 
 // The user options (defined with the other global data objects).
-extern cOptionData g_OptionData;
+extern cOptionData& g_OptionData;

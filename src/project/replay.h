@@ -110,5 +110,5 @@ int LoadReplayForPlayback(const char* path);
 
 // The recordings of the current and of the previous attempt (defined with the other global data
 // objects).
-extern cReplay g_Replay;
-extern cReplay g_PrevReplay;
+extern cReplay& g_Replay;
+extern cReplay& g_PrevReplay;

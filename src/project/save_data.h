@@ -304,7 +304,7 @@ SaveSlotListLayout MakeSaveSlotList(int x, int y, const cSafeVector<SaveSlotInfo
 
 // The live progress and its snapshots at the start of the current and of the previous attempt,
 // and the save-slot list (defined with the other global data objects).
-extern cSaveData g_SaveData;
-extern cSaveData g_ReplaySaveData;
-extern cSaveData g_PrevReplaySaveData;
-extern cSafeVector<SaveSlotInfo> g_vSaveSlotInfo;
+extern cSaveData& g_SaveData;
+extern cSaveData& g_ReplaySaveData;
+extern cSaveData& g_PrevReplaySaveData;
+extern cSafeVector<SaveSlotInfo>& g_vSaveSlotInfo;

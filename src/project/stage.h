@@ -266,5 +266,5 @@ extern const char* const g_aszAxis[];
 
 // The working stage, which the loader fills and the play engine reads, and the stage as
 // loaded, without its object lists, from which every start and restart restores the settings.
-extern cStage g_StageData;
-extern cStage g_StageInit;
+extern cStage& g_StageData;
+extern cStage& g_StageInit;

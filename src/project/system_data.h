@@ -335,7 +335,7 @@ class cSystemData : public cSaveRecord {
 };
 
 // The system settings (defined with the other global data objects).
-extern cSystemData g_SystemData;
+extern cSystemData& g_SystemData;
 
 // A text of the system settings' lists: a uint32 length counting the terminating zero (1, or
 // 0, for the empty text, and no bytes follow), then the bytes. The text is cut at its first zero

@@ -171,4 +171,4 @@ class cWorldMap : public cSaveRecord {
 };
 
 // The world map of the game (defined with the other global data objects).
-extern cWorldMap g_WorldMap;
+extern cWorldMap& g_WorldMap;

@@ -16,9 +16,11 @@
 #include "platform/text_engine.h"
 #include "platform/thread.h"
 #include "platform/window.h"
+#include "project/global_data.h"
 #include "project/shell_state.h"
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   const char* const usage = "usage: show_request name|stage|replay|save [english]\n";
   if (argc < 2) {
     std::fputs(usage, stderr);

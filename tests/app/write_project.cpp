@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "app_fixture.h"
+#include "project/global_data.h"
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   if (argc != 2) {
     std::fprintf(stderr, "usage: write_test_project DIR\n");
     return 2;

@@ -105,11 +105,6 @@ class DrawOrderTest : public DrawTest {
     hero.CalcScreenRect();
     const int colour =
         static_cast<int>(SurfacePixel(BackBuffer.lpDDObj->lpSurface, hero.m_rcScreen.left + 4, hero.m_rcScreen.top + 4));
-    world.scene.m_lShot.Clear();
-    for (auto& list : world.scene.m_vShotDrawList) list.clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    g_vPlayer.clear();
     return colour;
   }
 
@@ -169,8 +164,6 @@ class BatchedCharaTest : public DrawTest {
     SelectEffectSurfaces();
   }
   void TearDown() override {
-    g_lChara.Clear();
-    g_vPlayer.clear();
     for (DDSURFACEDATA& sd : g_SystemImage) {
       DDReleaseSurface(&sd);
       sd = DDSURFACEDATA();

@@ -18,6 +18,7 @@
 #include "engine/effect.h"
 #include "engine/effect_draw.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/stage_images.h"
 #include "project/database.h"
 #include "project/system_data.h"
@@ -340,8 +341,8 @@ TEST_P(EffectPixelTest, RunningEffectsSitAtTheirStagePositionLessTheScroll) {
     DDClearSurface(sd, 0);
     DDFillRect(sd, 0, 0, 16, 16, static_cast<DWORD>(120 + 2 * i));
   }
-  cPlayScene scene;
-  g_lpPlayScene = &scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
   scene.m_ScrollX.m_dPos = 320.5;
   scene.m_ScrollY.m_dPos = 240;
   const struct {
@@ -368,7 +369,7 @@ TEST_P(EffectPixelTest, RunningEffectsSitAtTheirStagePositionLessTheScroll) {
     DDFlushSpriteBatch();
     for (const Probe& p : k.probes) EXPECT_EQ(Shown(p.x, p.y), SheetColor(p.colour)) << p.x << ", " << p.y;
   }
-  g_lpPlayScene = nullptr;
+  session.End();
   for (DDSURFACEDATA& sd : g_vEffectSurface) DDReleaseSurface(&sd);
   g_vEffectSurface.clear();
   g_bVideoStretch = savedStretch;

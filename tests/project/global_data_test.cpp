@@ -1,7 +1,7 @@
-// The global data objects as static construction leaves them, the order of construction and
-// destruction between the layers' objects, and the end of the game-side threads before the program
-// returns. The objects are checked in a new process of the test program, so they are seen as a
-// start of the program leaves them whatever ran before.
+// The global data objects as the entry's maker leaves them, made again after a release, and the
+// end of the game-side threads before the program returns. The objects are checked in a new
+// process of the test program, so they are seen as a start of the program leaves them whatever
+// ran before.
 #include "project/global_data.h"
 
 #include <gtest/gtest-spi.h>
@@ -29,37 +29,6 @@
 #include "support/test_thread.h"
 
 namespace {
-
-// Probes of the order between the layers: objects with the layers' priorities, defined here in the
-// reverse of that order, in a file that the program links before the project's objects. Each
-// notes its construction, those of the later layers whether the project's objects were built by
-// then (the project's own probe has no order with them); at the exit of a process that asks for
-// it, each tells its destruction on the error output.
-const char* g_aszProbesBuilt[4];
-int g_nProbesBuilt;
-bool g_bTellProbeDestruction;
-
-bool ProjectObjectsBuilt() {
-  return g_vSaveSlotInfo.size() == 99u && g_SystemData.m_nChallengeStages == 40 &&
-         g_vInput.size() == 1;
-}
-
-struct OrderProbe {
-  const char* name;
-  bool sawProjectBuilt;
-  OrderProbe(const char* lpszName, bool bAfterProject)
-      : name(lpszName), sawProjectBuilt(bAfterProject && ProjectObjectsBuilt()) {
-    if (g_nProbesBuilt < 4) g_aszProbesBuilt[g_nProbesBuilt++] = name;
-  }
-  ~OrderProbe() {
-    if (g_bTellProbeDestruction) std::fprintf(stderr, "~%s\n", name);
-  }
-};
-
-OrderProbe g_unorderedProbe("unordered", true);
-TW_APP_GLOBAL OrderProbe g_appProbe("app", true);
-TW_ENGINE_GLOBAL OrderProbe g_engineProbe("engine", true);
-TW_PROJECT_GLOBAL OrderProbe g_projectProbe("project", false);
 
 // The checks of a fresh start, run in the new process; ASSERTs return from here.
 void CheckFreshStart() {
@@ -111,14 +80,30 @@ void CheckFreshStart() {
   EXPECT_EQ(g_DefContext.chara.stage.Entry<cCharaData>(0), &g_StageData.m_vChara[0]);
 }
 
-// The probes were built layer by layer, the later layers' after the project's objects.
-void CheckConstructionOrder() {
-  ASSERT_EQ(g_nProbesBuilt, 4);
-  EXPECT_EQ(std::vector<std::string>(g_aszProbesBuilt, g_aszProbesBuilt + 4),
-            (std::vector<std::string>{"project", "engine", "app", "unordered"}));
-  for (const OrderProbe* probe : {&g_engineProbe, &g_appProbe, &g_unorderedProbe})
-    EXPECT_TRUE(probe->sawProjectBuilt) << probe->name << " was built before the project's objects";
-  g_bTellProbeDestruction = true;
+// Every object changed, released and made again: nothing of the change is left. A second call of
+// the maker while they are made changes nothing.
+void CheckMadeAgain() {
+  g_vInput.resize(3);
+  g_vInput[0].m_nDirCode = 0;
+  g_vSeSlot.resize(2);
+  g_vAnimeSteps.resize(4);
+  g_SystemData.m_nChallengeStages = 7;
+  g_Database.m_vAnime.clear();
+  g_CommonPalette.m_vChara.resize(5);
+  g_WorldMap.m_nWidth = 3;
+  g_OptionData.m_nSeVolume = 1;
+  g_StageData.m_vBlock.resize(6);
+  g_StageInit.m_nTimeLimit = 9;
+  g_Replay.m_vValueA.push_back(1);
+  g_SaveData.m_nSlot = 4;
+  g_PrevReplaySaveData.m_strPlayerName = "zzz";
+  g_vSaveSlotInfo[0].m_bUsed = 1;
+  MakeGlobalData();
+  EXPECT_EQ(g_SystemData.m_nChallengeStages, 7) << "made once";
+  EXPECT_EQ(g_vInput.size(), 3u) << "made once";
+  ReleaseGlobalData();
+  MakeGlobalData();
+  CheckFreshStart();
 }
 
 // Runs the checks and ends the process: 0 when they all hold, else 1 after printing the failed
@@ -146,14 +131,9 @@ void ExpectChecksPassInNewProcess(void (*lpfnChecks)(), const char* lpszErrorPat
   GTEST_FLAG_SET(death_test_style, style);
 }
 
-TEST(GlobalData, StaticConstructionLeavesAFreshStart) { ExpectChecksPassInNewProcess(CheckFreshStart, ""); }
+TEST(GlobalData, TheEntryMakesAFreshStart) { ExpectChecksPassInNewProcess(CheckFreshStart, ""); }
 
-// Whatever the order in which the program links them, the project's objects are built before the
-// engine's and the engine's before the program's, the objects without a priority last; at the
-// exit each is destroyed in the reverse order.
-TEST(GlobalData, TheLayersAreBuiltInTheirOrderAndDestroyedInReverse) {
-  ExpectChecksPassInNewProcess(CheckConstructionOrder, "~unordered\n~app\n~engine\n~project\n");
-}
+TEST(GlobalData, MadeAgainAfterAReleaseNothingIsLeft) { ExpectChecksPassInNewProcess(CheckMadeAgain, ""); }
 
 // The game-side threads end in the order of the program's close when it asks them to, and
 // nothing is left to the destructors at exit.

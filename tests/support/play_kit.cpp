@@ -7,6 +7,7 @@
 #include "core/shell_link.h"
 #include "engine/chara_effect.h"
 #include "engine/flow_seam.h"
+#include "engine/global_data.h"
 #include "engine/map_grid.h"
 #include "engine/play_digest.h"
 #include "fixture/fixture.h"
@@ -28,26 +29,25 @@ void RecordEvent(cChara& chara, int key, cObject* partner, int value) {
   if (g_world->onEvent) g_world->onEvent(chara, key, partner, value);
 }
 
+// The engine's objects as made, and no event hooks.
 void ResetEngineGlobals() {
-  g_lChara.Clear();
-  g_lItem.Clear();
-  g_vPlayer.clear();
-  g_MapGrid.clear();
-  g_vCharaEffectTemplate.clear();
-  g_vCharaEffectTemplateRev.clear();
-  g_lpPlayScene = nullptr;
+  ResetEngineGlobalData();
   g_lpfnFireEventEx = nullptr;
   g_lpfnJumpKeyHeld = nullptr;
 }
 
 }  // namespace
 
-PlayWorld::PlayWorld(const cStage& stage)
-    : savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
+bool PlayWorld::TakeOver() {
   // The globals are the running stage's: a second world would take them over and give them
-  // back in the wrong order.
+  // back in the wrong order. Checked before anything of the running one is touched.
   if (g_world) throw std::logic_error("PlayWorld: another stage is already in play");
   ResetEngineGlobals();
+  return true;
+}
+
+PlayWorld::PlayWorld(const cStage& stage)
+    : session(), scene(session.Scene()), savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
   g_SystemData = cSystemData();
   g_SaveData.m_nStageScore = 0;
   g_StageData = stage;
@@ -59,7 +59,6 @@ PlayWorld::PlayWorld(const cStage& stage)
   scene.m_ScrollX.Clamp();
   scene.m_ScrollY.Clamp();
   BuildMapGrid(g_StageData, scene.m_ScrollX, scene.m_ScrollY);
-  g_lpPlayScene = &scene;
   // The hero's input record: player 1's.
   savedInputCount_ = g_vInput.size();
   if (g_vInput.empty()) g_vInput.resize(1);
@@ -68,6 +67,7 @@ PlayWorld::PlayWorld(const cStage& stage)
 }
 
 PlayWorld::~PlayWorld() {
+  session.End();
   ResetEngineGlobals();
   g_world = nullptr;
   g_vInput.resize(savedInputCount_);

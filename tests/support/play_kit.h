@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
 #include "platform/wintypes.h"
@@ -46,7 +47,16 @@ class PlayWorld {
   PlayWorld(const PlayWorld&) = delete;
   PlayWorld& operator=(const PlayWorld&) = delete;
 
-  cPlayScene scene;
+ private:
+  // First: a second world is refused before it touches the running one; the engine's objects
+  // are put back to their made state.
+  static bool TakeOver();
+  bool tookOver_ = TakeOver();
+
+ public:
+  // The stage's session and its scene.
+  cPlaySession session;
+  cPlayScene& scene;
   std::vector<FiredEvent> events;
   // Stands in for the flows: called after each fired event is logged (for example to set a
   // velocity as a movement command would). Empty: events are only logged.

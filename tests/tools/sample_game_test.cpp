@@ -26,6 +26,7 @@
 #include "engine/chara_effect.h"
 #include "engine/message_window.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "engine/stage_chara.h"
@@ -336,14 +337,9 @@ class SampleStagePlay {
     g_nGameMode = GAMEMODE_FREE;
     g_bFreePlay = 1;
     loaded = LoadStageFile(file.c_str(), 1, &g_StageInit) == StageLoad::kLoaded;
-    g_lpPlayScene = &scene;
   }
   ~SampleStagePlay() {
-    scene.m_lShot.Clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    g_vPlayer.clear();
-    g_lpPlayScene = nullptr;
+    session.End();
     g_nPlayMode = savedPlayMode_;
     g_nGameMode = savedGameMode_;
     g_bFreePlay = savedFreePlay_;
@@ -365,7 +361,8 @@ class SampleStagePlay {
   cPlayer& Hero() { return g_vPlayer.CheckedAt(0); }
 
   bool loaded = false;
-  cPlayScene scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
 
  private:
   int savedPlayMode_ = g_nPlayMode;

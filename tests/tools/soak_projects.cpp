@@ -19,6 +19,7 @@
 #include "app/app_fixture.h"
 #include "fixture/crowd_stages.h"
 #include "fixture/fixture.h"
+#include "project/global_data.h"
 #include "project/stage.h"
 
 namespace {
@@ -79,6 +80,7 @@ int WriteCrowds(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   if (argc == 3 && std::string(argv[1]) == "--crowds") return WriteCrowds(argv[2]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: write_soak_projects [--crowds] DIR\n");

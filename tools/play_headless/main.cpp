@@ -35,9 +35,7 @@
 #include "engine/play_data.h"
 #include "engine/play_digest.h"
 #include "engine/play_scene.h"
-#include "engine/player.h"
-#include "engine/shot.h"
-#include "engine/stage_chara.h"
+#include "engine/play_session.h"
 #include "platform/file.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -329,6 +327,7 @@ int BoxToStandardError(const char* text, const char* caption, UINT type) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   Options o;
   if (!ParseArgs(argc, argv, o)) return Usage();
   // The files the program reads and writes, in its own names (those of the command line may hold
@@ -414,9 +413,9 @@ int main(int argc, char** argv) {
       if (frame == o.describe)
         for (const std::string& part : text) std::fwrite(part.data(), 1, part.size(), stdout);
     });
-    cPlayScene scene;
+    cPlaySession session;
+    cPlayScene& scene = session.Scene();
     scene.m_nSeed = static_cast<int32_t>(o.seed);
-    g_lpPlayScene = &scene;
     cInput& input = g_vInput.CheckedAt(0);
     while (g_timeline.frame < o.frames) {
       g_timeline.Next(input);
@@ -446,12 +445,6 @@ int main(int argc, char** argv) {
                    notFile ? ": not a file" : "");
       failed = true;
     }
-    // The play objects go before the scene they refer to.
-    scene.m_lShot.Clear();
-    g_lChara.Clear();
-    g_lItem.Clear();
-    g_vPlayer.clear();
-    g_lpPlayScene = nullptr;
   }
   if (!o.pictures.empty()) CloseFrameDrawing();
   if (failed) return 1;

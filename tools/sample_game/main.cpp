@@ -3,8 +3,10 @@
 #include <string>
 
 #include "sample_game.h"
+#include "project/global_data.h"
 
 int main(int argc, char** argv) {
+  cGlobalDataScope globals;
   if (argc != 2) {
     std::fprintf(stderr, "usage: sample_game OUT_DIR\n");
     return 2;

@@ -1,0 +1,57 @@
+// The layers' global objects released in the reverse of their order: the program's scene manager
+// deletes the play screen while the engine's characters its shots point into still exist. Run in
+// a new process of the test program, which ends after the release.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/play_screen.h"
+#include "app/scene.h"
+#include "engine/play_scene.h"
+#include "engine/player.h"
+#include "engine/shot.h"
+#include "engine/stage_chara.h"
+#include "fixture/fixture.h"
+#include "project/global_data.h"
+
+namespace globalrelease {
+
+// What the shot saw of the character list as it was freed.
+std::vector<std::string> g_seen;
+
+class ProbeShot : public cShot {
+ public:
+  ~ProbeShot() override {
+    g_seen.push_back("charas " + std::to_string(g_lChara.Stored()));
+  }
+};
+
+// A play screen made by the scene manager, with a character and a shot aimed at it; the objects
+// released; the shot's view and the release's end told by the exit code. Were the engine's
+// objects released first, the play screen's session would clear a destroyed character list (a
+// use after free that the sanitizer stops).
+[[noreturn]] void ReleaseWithPlayScreen() {
+  RegisterPlayScreen();
+  g_SceneManager.SetScene(SCENE_PLAY);
+  if (!g_lpPlayScene) std::exit(2);
+  const cCharaData def = fixture::Chara(2);
+  const int32_t none[4] = {0, 0, 0, 0};
+  cStageChara& target = g_lChara.Add(std::make_unique<cStageChara>());
+  target.Reset(&def, none, 0);
+  g_lpPlayScene->m_lShot.Add(std::make_unique<ProbeShot>()).Link(nullptr, &target);
+  ReleaseGlobalData();
+  const bool seen = g_seen == std::vector<std::string>{"charas 1"};
+  std::exit(seen && g_lpPlayScene == nullptr ? 0 : 1);
+}
+
+TEST(GlobalDataRelease, TheProgramsObjectsGoBeforeTheEnginesAndTheProjects) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ReleaseWithPlayScreen(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+}  // namespace globalrelease
