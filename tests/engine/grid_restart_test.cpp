@@ -80,7 +80,9 @@ TEST(GridRestart, AOnceBlockLatchedInPlayIsHiddenAtEachNewStartUntilItsCondition
   ASSERT_EQ(scene.SetStage(0, 1), 1);
   for (int start = 0; start < 4; ++start) {
     SCOPED_TRACE(start);
-    if (start > 0) ASSERT_EQ(scene.SetStage(1, 0), 1);
+    if (start > 0) {
+      ASSERT_EQ(scene.SetStage(1, 0), 1);
+    }
     EXPECT_FALSE(GrSolid(20, 6)) << "hidden before its condition holds";
     scene.m_vStageVar[1] = 1;
     EXPECT_TRUE(GrSolid(20, 6));

@@ -96,7 +96,9 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
       x = sh.m_dX;
     });
     EXPECT_EQ(shots, k.removed ? 0u : 1u);
-    if (!k.removed) EXPECT_DOUBLE_EQ(x, 999) << "flew on to the left";
+    if (!k.removed) {
+      EXPECT_DOUBLE_EQ(x, 999) << "flew on to the left";
+    }
     hero.m_bDead = 0;
   }
 }
