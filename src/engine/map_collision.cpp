@@ -80,8 +80,8 @@ MapChip& cPlayScene::Chip(int index) { return g_MapGrid.CheckedAt(index); }
 int cPlayScene::HitType(int index, int layer) {
   // A cell without a block reads the shared empty chip, which passes on every layer; it is
   // read from the cell numbers alone.
-  if (index >= 0 && static_cast<size_t>(index) < g_MapGrid.size() && g_MapGrid.IsEmpty(static_cast<size_t>(index)))
-    return HIT_PASS;
+  // (A negative index converts to one beyond the grid.)
+  if (static_cast<size_t>(index) < g_MapGrid.size() && g_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
   return Chip(index).GetHitType(layer);
 }
 

@@ -445,10 +445,17 @@ TEST_F(MapCollision, AirborneAfterEightFramesOfSubStepsWithoutFloor) {
   for (int i = 0; i < threshold + 3; ++i) Scene().HitFloor(rider);
   EXPECT_EQ(rider.m_bAirborne, 0);
   EXPECT_EQ(rider.m_bJumpReady, 0);
-  // The re-test does not count.
+  // The re-test does not count, over empty rows or under a ceiling chip that it bumps.
   cChara& d = Chara(Dot(5), Dot(5));
   for (int i = 0; i < threshold + 3; ++i) Scene().RetestY(d);
   EXPECT_EQ(d.m_nAirCount, 0);
+  MapChip& ceiling = ChipAt(5, 4);
+  ceiling.m_wGraphic = 5;
+  ceiling.m_byHit = 1;
+  cChara& under = Chara(Dot(5), Dot(5) - 8);
+  EXPECT_EQ(Scene().RetestY(under), 0);
+  EXPECT_EQ(under.m_bPressTop, 1);
+  EXPECT_EQ(under.m_nAirCount, 0);
 }
 
 TEST_F(MapCollision, HorizontalOrderFollowsTheVelocity) {
