@@ -1,6 +1,8 @@
 // The map-chip collision of the hero and the stage characters: the chips along the edges of
 // the body are tested after each axis of motion; a solid chip pushes the body to the cell
-// edge and stops it, a deadly one kills the hero.
+// edge and stops it, a deadly one kills the hero. Most edges of most bodies touch no block: a
+// move first reads the grid's cell numbers over the few cells its probes span, and only when
+// one of them holds a block are the probes tested chip by chip.
 #include <algorithm>
 #include <cstdlib>
 
@@ -24,26 +26,102 @@ bool DiesOnBlocks(const cObject& o) { return o.m_bFree && o.m_byBlockMode == 2; 
 // A deadly chip is solid to a computer-controlled character.
 bool IsSolidFor(int type, const cObject& o) { return type == HIT_SOLID || (type == HIT_DEADLY && o.m_nKind == 1); }
 
+// The cell of a dot on one axis, before the clamp into the grid (counted in 64 bits, so that
+// probes far outside the grid neither wrap nor overflow).
+int DotCell(long long v) { return static_cast<int>(std::clamp<long long>(v >> 5, -1, 1 << 30)); }
+
+// The clamped cells of the first and the last of the probes start + i × (size − 1), i = 0 ..
+// zoom, along one axis: every probe's cell lies between them (in either direction, as the
+// step may be negative).
+template <class Clamp>
+void ProbeSpan(long long start, int zoom, int size, Clamp clamp, int& first, int& last) {
+  const long long end = start + static_cast<long long>(zoom) * (static_cast<long long>(size) - 1);
+  first = clamp(DotCell(std::min(start, end)));
+  last = clamp(DotCell(std::max(start, end)));
+}
+
+// A counted floor test that finds no floor: one more sub-step in the air.
+void CountAirborne(cChara& c) {
+  c.m_lpFloor = nullptr;
+  if (++c.m_nAirCount >= g_StageData.m_nAirborneSteps) {
+    if (c.m_nKind != 0) {
+      c.m_bAirborne = 1;
+    } else if (!c.m_bRiding) {
+      if (cPlayer* hero = dynamic_cast<cPlayer*>(&c)) hero->m_bJumpReady = 1;
+      c.m_bAirborne = 1;
+    }
+  }
+}
+
 }  // namespace
 
-int cPlayScene::CellIndex(int column, int row) const {
-  int pitch = m_ScrollX.m_nPitch;
-  int rows = m_ScrollY.m_nCells;
+int cPlayScene::ClampColumn(int column) const {
+  const int pitch = m_ScrollX.m_nPitch;
   if (column < 0) column = 0;
   if (column > pitch - 1) column = pitch - 1 < 0 ? 0 : pitch - 1;
-  if (row < 0) row = 0;
-  if (row > rows - 1) row = rows - 1 < 0 ? 0 : rows - 1;
-  return column + (row << m_ScrollX.m_nShift);
+  return column;
 }
 
-int cPlayScene::CellAtDot(long long x, long long y) const {
-  auto cell = [](long long v) { return static_cast<int>(std::clamp<long long>(v >> 5, -1, 1 << 30)); };
-  return CellIndex(cell(x), cell(y));
+int cPlayScene::ClampRow(int row) const {
+  const int rows = m_ScrollY.m_nCells;
+  if (row < 0) row = 0;
+  if (row > rows - 1) row = rows - 1 < 0 ? 0 : rows - 1;
+  return row;
 }
+
+int cPlayScene::CellIndex(int column, int row) const {
+  return ClampColumn(column) + (ClampRow(row) << m_ScrollX.m_nShift);
+}
+
+int cPlayScene::CellAtDot(long long x, long long y) const { return CellIndex(DotCell(x), DotCell(y)); }
 
 MapChip& cPlayScene::Chip(int index) { return g_MapGrid.CheckedAt(index); }
 
-int cPlayScene::HitType(int index, int layer) { return Chip(index).GetHitType(layer); }
+int cPlayScene::HitType(int index, int layer) {
+  // A cell without a block reads the shared empty chip, which passes on every layer; it is
+  // read from the cell numbers alone.
+  // (A negative index converts to one beyond the grid.)
+  if (static_cast<size_t>(index) < g_MapGrid.size() && g_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
+  return Chip(index).GetHitType(layer);
+}
+
+bool cPlayScene::GridMatchesScroll() const {
+  const int pitch = m_ScrollX.m_nPitch;
+  const int rows = m_ScrollY.m_nCells;
+  const int shift = m_ScrollX.m_nShift;
+  if (pitch <= 0 || rows <= 0 || shift < 0 || shift > 30) return false;
+  // The last index: the last column of the last row.
+  return static_cast<size_t>(pitch - 1) + (static_cast<size_t>(rows - 1) << shift) < g_MapGrid.size();
+}
+
+bool cPlayScene::SidesClear(const cObject& o) const {
+  if (!GridMatchesScroll()) return false;
+  // A negative zoom makes every probe cell 0.
+  if (o.m_nZoom < 0) return g_MapGrid.IsEmpty(0);
+  int top, bottom;
+  ProbeSpan(TruncPos(o.m_dY), o.m_nZoom, o.m_nBaseHeight, [this](int v) { return ClampRow(v); }, top, bottom);
+  const int left = ClampColumn(DotCell(TruncPos(o.m_dX)));
+  const int right = ClampColumn(DotCell(TruncPos(o.m_dFarX)));
+  const size_t stride = size_t{1} << m_ScrollX.m_nShift;
+  const size_t count = static_cast<size_t>(bottom - top) + 1;
+  const size_t first = static_cast<size_t>(top) * stride;
+  if (!g_MapGrid.AllEmpty(first + static_cast<size_t>(left), count, stride)) return false;
+  return right == left || g_MapGrid.AllEmpty(first + static_cast<size_t>(right), count, stride);
+}
+
+bool cPlayScene::TopAndBottomClear(const cObject& o) const {
+  if (!GridMatchesScroll()) return false;
+  if (o.m_nZoom < 0) return g_MapGrid.IsEmpty(0);
+  int left, right;
+  ProbeSpan(TruncPos(o.m_dX), o.m_nZoom, o.m_nBaseWidth, [this](int v) { return ClampColumn(v); }, left, right);
+  const int top = ClampRow(DotCell(TruncPos(o.m_dY)));
+  const int bottom = ClampRow(DotCell(TruncPos(o.m_dFarY)));
+  const int shift = m_ScrollX.m_nShift;
+  const size_t count = static_cast<size_t>(right - left) + 1;
+  if (!g_MapGrid.AllEmpty((static_cast<size_t>(top) << shift) + static_cast<size_t>(left), count, 1)) return false;
+  return bottom == top ||
+         g_MapGrid.AllEmpty((static_cast<size_t>(bottom) << shift) + static_cast<size_t>(left), count, 1);
+}
 
 int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   if (o.m_nZoom < 0) return 0;
@@ -159,6 +237,8 @@ int cPlayScene::HitRight(cChara& c) { return HitSide(*this, c, 1); }
 
 int cPlayScene::MoveMapX(cChara& c) {
   if (PassesBlocks(c)) return 0;
+  // Nothing on either side column: both side tests pass.
+  if (SidesClear(c)) return 0;
   if (c.m_bFree && c.m_byBlockMode == 1) {
     if (HitRight(c) == DEADLY) return DEADLY;
     return HitLeft(c) == DEADLY ? DEADLY : 0;
@@ -194,16 +274,7 @@ int cPlayScene::FloorTest(cChara& c, int bCount) {
   MapChip* chip = &Chip(cell);
   int t = chip->GetHitType(c.m_nLayer);
   if (t == HIT_PASS) {
-    if (!bCount) return 0;
-    c.m_lpFloor = nullptr;
-    if (++c.m_nAirCount >= g_StageData.m_nAirborneSteps) {
-      if (c.m_nKind != 0) {
-        c.m_bAirborne = 1;
-      } else if (!c.m_bRiding) {
-        if (cPlayer* hero = dynamic_cast<cPlayer*>(&c)) hero->m_bJumpReady = 1;
-        c.m_bAirborne = 1;
-      }
-    }
+    if (bCount) CountAirborne(c);
     return 0;
   }
   c.m_lpFloor = chip;
@@ -229,6 +300,12 @@ int cPlayScene::HitFloor(cChara& c) {
 int cPlayScene::MoveMapY(cChara& c) {
   if (PassesBlocks(c)) return 0;
   c.m_lpFloor = nullptr;
+  // Nothing on the top and bottom rows: the floor test only counts the sub-step in the air,
+  // the ceiling test passes.
+  if (TopAndBottomClear(c)) {
+    CountAirborne(c);
+    return 0;
+  }
   bool floorFirst = (c.m_bFree && c.m_byBlockMode == 1) || c.m_dVY > 0;
   if (floorFirst) {
     if (HitFloor(c) == DEADLY) return DEADLY;
@@ -240,6 +317,7 @@ int cPlayScene::MoveMapY(cChara& c) {
 
 int cPlayScene::RetestX(cChara& c) {
   if (PassesBlocks(c)) return 0;
+  if (SidesClear(c)) return 0;
   int right = HitRight(c);
   int left = HitLeft(c);
   return right == DEADLY || left == DEADLY ? DEADLY : 0;
@@ -247,6 +325,7 @@ int cPlayScene::RetestX(cChara& c) {
 
 int cPlayScene::RetestY(cChara& c) {
   if (PassesBlocks(c)) return 0;
+  if (TopAndBottomClear(c)) return 0;
   int r = FloorTest(c, 0);
   if (r == DEADLY) return DEADLY;
   if (r < 0) return 0;

@@ -58,6 +58,15 @@ class cMapGrid {
   MapChip& operator[](size_t cell) { return Write(cell); }
   // Whether the cell has neither a block nor a chip of its own.
   bool IsEmpty(size_t cell) const { return (m_vCell[cell] & ~kListed) == 0; }
+  // Whether count cells from first on, stride apart, are all empty (IsEmpty): a line of the
+  // grid read straight from the cell numbers, without making a chip. The cells must lie in the
+  // grid.
+  bool AllEmpty(size_t first, size_t count, size_t stride) const {
+    const uint32_t* cell = m_vCell.data() + first;
+    for (size_t i = 0; i < count; ++i, cell += stride)
+      if ((*cell & ~kListed) != 0) return false;
+    return true;
+  }
 
   // The chips held, the shared one included, and the cells listed as changed.
   size_t ChipCount() const { return m_nChips - m_vFree.size(); }

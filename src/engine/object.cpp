@@ -77,12 +77,6 @@ double LimitSpeed(double v) {
 
 }  // namespace
 
-int TruncPos(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : -2147483647 - 1;
-  if (v >= 2147483647.0) return 2147483647;
-  return static_cast<int>(v);
-}
-
 int SubSteps() { return g_StageData.m_nSubSteps < 1 ? 1 : g_StageData.m_nSubSteps; }
 double SubStepsReal() { return g_StageData.m_dSubSteps < 1 ? 1.0 : g_StageData.m_dSubSteps; }
 

@@ -181,7 +181,11 @@ class cObject {
 
 // Truncation toward zero of a position, as the cells and the screen use it; a value beyond
 // the int range gives that range's end (and a value that is not a number gives 0).
-int TruncPos(double v);
+inline int TruncPos(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : -2147483647 - 1;
+  if (v >= 2147483647.0) return 2147483647;
+  return static_cast<int>(v);
+}
 
 // The stage's sub-steps per frame (at least 1 for the divisions that need it).
 int SubSteps();

@@ -162,6 +162,18 @@ class cPlayScene {
   // The floor test; bCount: count the sub-steps without floor (the re-test does not).
   int FloorTest(cChara& chara, int bCount);
   int CeilingTest(cChara& chara);
+  // A column or row of the map grid clamped into the grid, as CellIndex clamps it.
+  int ClampColumn(int column) const;
+  int ClampRow(int row) const;
+  // Whether every grid index that CellIndex yields lies in the map grid, so that the grid's
+  // cells may be read straight.
+  bool GridMatchesScroll() const;
+  // True when no cell that the probes of the body's left and right edge tests can read holds a
+  // block (SidesClear), or none that those of its ceiling and floor tests can read
+  // (TopAndBottomClear): each of those tests then passes and changes nothing. False also when
+  // the grid does not match the scroll axes; the tests then read it probe by probe.
+  bool SidesClear(const cObject& object) const;
+  bool TopAndBottomClear(const cObject& object) const;
 
  public:
   // Contacts and the damage pass

@@ -91,6 +91,104 @@ TEST_F(MapCollision, ProbesAtAndBeyondTheGridBorderReadTheNearestBorderCell) {
   }
 }
 
+// One deadly chip in a grid cell (margins and the padding columns of the row pitch included)
+// and a hero whose edge probes read it or just miss it. The hero dies on a deadly chip without
+// moving, so the result of each test tells whether a probe read the cell. The grid of a 20 × 15
+// stage: 40 columns in a row pitch of 64, 35 rows; dots 0..2047 across, 0..1119 down.
+TEST_F(MapCollision, EdgeTestsReadExactlyTheCellsTheirProbesFall) {
+  struct Case {
+    const char* what;
+    int column, row;    // the deadly cell, in grid coordinates
+    double x, y;        // the hero's position (16 × 24, zoom 1 unless given)
+    int zoom;
+    int baseHeight;     // 0: the hero's own
+    int sides, updown;  // expected: MoveMapX and RetestX; MoveMapY and RetestY
+  };
+  const Case cases[] = {
+      {"inside, clear of the cell", 5, 5, 32 * 6, 32 * 5, 1, 0, 0, 0},
+      // At zoom 1 the side probes are the body's corners, and so are the floor and ceiling
+      // probes: a cell one reads, the other reads too.
+      // The left column only, the right column only (x 152..167: columns 4 and 5).
+      {"left column", 4, 5, 152, 32 * 5 + 4, 1, 0, 2, 2},
+      {"right column", 5, 5, 152, 32 * 5 + 4, 1, 0, 2, 2},
+      // The top row only, the bottom row only (y 150..173: rows 4 and 5).
+      {"top row", 6, 4, 180, 150, 1, 0, 2, 2},
+      {"bottom row", 6, 5, 180, 150, 1, 0, 2, 2},
+      // The far corner at y 137 + 23 = 160 lies in the cell, at 136 + 23 short of it.
+      {"far corner in the cell", 5, 5, 160, 137, 1, 0, 2, 2},
+      {"far corner short of it", 5, 5, 160, 136, 1, 0, 0, 0},
+      // Zoom 2: the side probes are the top, + 23 and + 46 whatever the scaled size.
+      {"zoom 2, third side probe in", 5, 5, 160, 114, 2, 0, 2, 0},
+      {"zoom 2, third side probe out", 5, 5, 160, 113, 2, 0, 0, 0},
+      // Zoom 2: the floor probes are x, x + 15 and x + 30 (x 130: 160).
+      {"zoom 2, third floor probe in", 5, 5, 130, 150, 2, 0, 0, 2},
+      {"zoom 2, third floor probe out", 5, 5, 129, 150, 2, 0, 0, 0},
+      // An unscaled height of 0 steps the side probes upwards: y 160 probes 160 and 159.
+      {"probes upwards reach the row above", 5, 4, 160, 160, 1, -1, 2, 0},
+      {"probes upwards stay in the row", 5, 4, 160, 161, 1, -1, 0, 0},
+      // A negative zoom reads cell 0 only.
+      {"negative zoom reads cell 0", 0, 0, 32 * 6, 32 * 6, -1, 0, 2, 2},
+      {"negative zoom reads nothing else", 6, 6, 32 * 6, 32 * 6, -1, 0, 0, 0},
+      // Beyond the grid on each side the probes read the border cell next to them.
+      {"x < 0", 0, 5, -100, 32 * 5 + 4, 1, 0, 2, 2},
+      {"x = -1", 0, 5, -1, 32 * 5 + 4, 1, 0, 2, 2},
+      {"x = 31 on the left column", 0, 5, 31, 32 * 5 + 4, 1, 0, 2, 2},
+      {"x = 32 off the left column", 0, 5, 32, 32 * 5 + 4, 1, 0, 0, 0},
+      {"y < 0", 5, 0, 32 * 5 + 4, -300, 1, 0, 2, 2},
+      {"y = 31 on the top row", 5, 0, 32 * 5 + 4, 31, 1, 0, 2, 2},
+      {"y = 32 off the top row", 5, 0, 32 * 5 + 4, 32, 1, 0, 0, 0},
+      {"beyond the row pitch", 63, 5, 5000, 32 * 5 + 4, 1, 0, 2, 2},
+      {"beyond the stage width: a padding column", 45, 5, 45 * 32 + 8, 32 * 5 + 4, 1, 0, 2, 2},
+      {"beyond the last row", 5, 34, 32 * 5 + 4, 9000, 1, 0, 2, 2},
+      {"far beyond the last cell", 63, 34, 1e6, 1e6, 1, 0, 2, 2},
+      // The last cell's neighbours: far x 2015 / far y 1087 stay off it, one dot more reaches it.
+      {"next to the last cell", 63, 34, 2000, 1064, 1, 0, 0, 0},
+      {"on the last cell", 63, 34, 2001, 1065, 1, 0, 2, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Build({});
+    ASSERT_EQ(g_MapGrid.size(), static_cast<size_t>(64 * 35));
+    MapChip& deadly = g_MapGrid.Write(static_cast<size_t>(k.column + (k.row << 6)));
+    deadly.m_wGraphic = 5;
+    deadly.m_byHit = 2;
+    cChara& h = Hero(k.x, k.y);
+    ASSERT_EQ(h.m_nBaseWidth, 16);
+    ASSERT_EQ(h.m_nBaseHeight, 24);
+    h.m_nZoom = k.zoom;
+    if (k.baseHeight < 0) h.m_nBaseHeight = 0;
+    EXPECT_EQ(Scene().MoveMapX(h), k.sides);
+    EXPECT_EQ(Scene().RetestX(h), k.sides);
+    EXPECT_EQ(Scene().MoveMapY(h), k.updown);
+    EXPECT_EQ(Scene().RetestY(h), k.updown);
+    EXPECT_EQ(h.m_dX, k.x);
+    EXPECT_EQ(h.m_dY, k.y);
+  }
+}
+
+// A grid that is not the one the scroll axes index (here: the axes count more rows than it
+// has) is read through the checked lookup: an index beyond it reads cell 0's chip.
+TEST_F(MapCollision, AGridSmallerThanTheScrollAxesIsReadThroughTheCheckedLookup) {
+  Build({});
+  const int size = static_cast<int>(g_MapGrid.size());
+  MapChip& corner = g_MapGrid.Write(0);
+  corner.m_wGraphic = 5;
+  corner.m_byHit = 2;
+  EXPECT_EQ(Scene().HitType(0, 1), 2);
+  EXPECT_EQ(Scene().HitType(size - 1, 1), 0);
+  EXPECT_EQ(Scene().HitType(size, 1), 2);
+  EXPECT_EQ(Scene().HitType(-1, 1), 2);
+  Scene().m_ScrollY.m_nCells += 4;
+  // Rows 35..38 lie beyond the grid; a hero there reads cell 0 on every edge.
+  cChara& beyond = Hero(32 * 5 + 4, 32 * 36);
+  EXPECT_EQ(Scene().MoveMapX(beyond), 2);
+  EXPECT_EQ(Scene().MoveMapY(beyond), 2);
+  // Inside the grid nothing changes.
+  cChara& inside = Hero(32 * 5 + 4, 32 * 30);
+  EXPECT_EQ(Scene().MoveMapX(inside), 0);
+  EXPECT_EQ(Scene().MoveMapY(inside), 0);
+}
+
 TEST_F(MapCollision, SideWallsPushToTheCellBoundaryKeepingTheFraction) {
   Build({{3, 5, 5, 1}, {4, 8, 5, 1}});
   // Left: x 420.25 lies in stage column 3; 420 & 31 = 4, so x += 28.
@@ -313,21 +411,32 @@ TEST_F(MapCollision, AirborneAfterEightFramesOfSubStepsWithoutFloor) {
   ASSERT_EQ(threshold, 8 * g_StageData.m_nSubSteps);
   cChara& c = Chara(Dot(5), Dot(5));
   cPlayer& h = static_cast<cPlayer&>(Hero(Dot(8), Dot(5)));
+  // The vertical collision counts as its floor test does, and drops the floor.
+  cChara& m = Chara(Dot(11), Dot(5));
+  MapChip held;
+  m.m_lpFloor = &held;
   c.m_bAirborne = 0;
   h.m_bAirborne = 0;
   h.m_bJumpReady = 0;
+  m.m_bAirborne = 0;
   for (int i = 1; i < threshold; ++i) {
     Scene().HitFloor(c);
     Scene().HitFloor(h);
+    Scene().MoveMapY(m);
   }
   EXPECT_EQ(c.m_bAirborne, 0);
   EXPECT_EQ(h.m_bAirborne, 0);
+  EXPECT_EQ(m.m_bAirborne, 0);
+  EXPECT_EQ(m.m_nAirCount, threshold - 1);
+  EXPECT_EQ(m.m_lpFloor, nullptr);
   Scene().HitFloor(c);
   Scene().HitFloor(h);
+  Scene().MoveMapY(m);
   EXPECT_EQ(c.m_bAirborne, 1);
   EXPECT_EQ(h.m_bAirborne, 1);
   EXPECT_EQ(h.m_bJumpReady, 1);
   EXPECT_EQ(c.m_lpFloor, nullptr);
+  EXPECT_EQ(m.m_bAirborne, 1);
   // A hero riding a block character stays as it is.
   cPlayer& rider = static_cast<cPlayer&>(Hero(Dot(8), Dot(5)));
   rider.m_bRiding = 1;
@@ -336,10 +445,17 @@ TEST_F(MapCollision, AirborneAfterEightFramesOfSubStepsWithoutFloor) {
   for (int i = 0; i < threshold + 3; ++i) Scene().HitFloor(rider);
   EXPECT_EQ(rider.m_bAirborne, 0);
   EXPECT_EQ(rider.m_bJumpReady, 0);
-  // The re-test does not count.
+  // The re-test does not count, over empty rows or under a ceiling chip that it bumps.
   cChara& d = Chara(Dot(5), Dot(5));
   for (int i = 0; i < threshold + 3; ++i) Scene().RetestY(d);
   EXPECT_EQ(d.m_nAirCount, 0);
+  MapChip& ceiling = ChipAt(5, 4);
+  ceiling.m_wGraphic = 5;
+  ceiling.m_byHit = 1;
+  cChara& under = Chara(Dot(5), Dot(5) - 8);
+  EXPECT_EQ(Scene().RetestY(under), 0);
+  EXPECT_EQ(under.m_bPressTop, 1);
+  EXPECT_EQ(under.m_nAirCount, 0);
 }
 
 TEST_F(MapCollision, HorizontalOrderFollowsTheVelocity) {
