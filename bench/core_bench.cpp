@@ -4,7 +4,8 @@
 // the game thread to the window thread (a sound, for each hit of a frame), served by the window
 // thread's loop of the program (a turn of its messages, then a millisecond's sleep). And a folder
 // of thousands of names of any characters, listed as the program sees it and searched without
-// regard to case, beside the bare reading of the folder that both need.
+// regard to case, beside the bare reading of the folder that both need. And the pixel block
+// store beside plain allocation, as a change of screen uses its surfaces.
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "core/save_record.h"
+#include "platform/byte_buffer.h"
 #include "platform/disk_name.h"
 #include "platform/file.h"
 #include "platform/message.h"
@@ -121,6 +124,49 @@ BENCHMARK(BM_RecordMake)->Arg(10000);
 
 // BM_RecordCopyClear: a copy made of a record (as a character's definition is copied with its
 // flows), then cleared and given another record's registered members.
+// A change of screen's surfaces: 24 blocks of a 640 × 480 frame at 32 bits (1.2 MB), made
+// zeroed, drawn into (range 0: a tenth of their rows, as most surfaces stay mostly undrawn;
+// range 1: written whole, as a render target cleared or a texture filled from a picture), then
+// let go. "store": the pixel block store (ByteBuffer, fresh blocks for the first kind, reused
+// ones for the second); "plain": calloc and free of the same bytes, the same writes. A tree
+// built with TW_PLAIN_PIXEL_BLOCKS runs plain allocation under both names.
+constexpr size_t kScreenBlock = size_t{640} * 480 * 4;
+constexpr int kScreenBlocks = 24;
+
+void DrawInto(uint8_t* p, bool whole) {
+  const size_t n = whole ? kScreenBlock : kScreenBlock / 10;
+  std::memset(p, 0x5A, n);
+  benchmark::DoNotOptimize(p);
+}
+
+void BM_PixelBlocks_Store(benchmark::State& state) {
+  const bool whole = state.range(0) != 0;
+  const auto pages = whole ? gfx::ByteBuffer::Pages::kReused : gfx::ByteBuffer::Pages::kFresh;
+  for (auto _ : state) {
+    std::vector<gfx::ByteBuffer> blocks(kScreenBlocks);
+    for (gfx::ByteBuffer& b : blocks) {
+      b.assign(kScreenBlock, 0, pages);
+      DrawInto(b.data(), whole);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenBlocks);
+}
+BENCHMARK(BM_PixelBlocks_Store)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PixelBlocks_Plain(benchmark::State& state) {
+  const bool whole = state.range(0) != 0;
+  for (auto _ : state) {
+    std::vector<uint8_t*> blocks(kScreenBlocks);
+    for (uint8_t*& p : blocks) {
+      p = static_cast<uint8_t*>(std::calloc(kScreenBlock, 1));
+      DrawInto(p, whole);
+    }
+    for (uint8_t* p : blocks) std::free(p);
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenBlocks);
+}
+BENCHMARK(BM_PixelBlocks_Plain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 void BM_RecordCopyClear(benchmark::State& state) {
   cShotShaped source;
   source.m_nPower = 7;

@@ -1,9 +1,11 @@
 #include "platform/bmp.h"
 
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <list>
@@ -447,32 +449,70 @@ bool DecodeBmp(const uint8_t* data, size_t size, Dib* out) {
 
 namespace {
 
-// The file a picture came from, and its bytes: a file read again is the same picture only when
-// its bytes are the same (a rewrite within the file system's clock tick keeps the times).
+// The file a picture came from.
 struct FileKey {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool operator<(const FileKey& o) const { return std::tie(device, inode) < std::tie(o.device, o.inode); }
 };
 
+// What the file system says of a file's contents: a write changes its size or its times (the
+// modification time can be set back by hand; the change time cannot).
+struct FileStamp {
+  int64_t size = -1;
+  int64_t mtimeNs = 0;
+  int64_t ctimeNs = 0;
+  bool operator==(const FileStamp& o) const {
+    return size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
+  }
+};
+
+int64_t Ns(const struct timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; }
+
+FileStamp StampOf(const struct stat& st) { return {static_cast<int64_t>(st.st_size), Ns(st.st_mtim), Ns(st.st_ctim)}; }
+
+int64_t WallClockNs() {
+  struct timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return Ns(t);
+}
+
+// A file's stamp proves its bytes unchanged only once the file's times lie further back than
+// the file system's clock tick before the bytes were read: a write within the same tick as the
+// one read (before or after the read) may leave every time as it was. The widest tick of the
+// file systems games come on (2 s on FAT) and the lag of the kernel's coarse clock behind the
+// wall clock fit in 3 s. Until then the bytes are compared.
+std::atomic<int64_t> g_racyWindowNs{int64_t{3} * 1000000000};
+std::atomic<uint64_t> g_fileBytesRead{0};
+
+bool StampTrusted(const FileStamp& stamp, int64_t readAtNs) {
+  const int64_t window = g_racyWindowNs.load();
+  return stamp.mtimeNs < readAtNs - window && stamp.ctimeNs < readAtNs - window;
+}
+
 struct CacheEntry {
   FileKey key;
+  FileStamp stamp;
+  bool trusted = false;  // the stamp alone tells whether the file changed
   std::shared_ptr<const std::vector<uint8_t>> file;
   std::shared_ptr<const Dib> dib;
   size_t bytes = 0;
 };
 
-// A kept picture and the bytes of the file it came from.
+// A kept picture, the bytes of the file it came from and what was known of the file then.
 struct KeptPicture {
   std::shared_ptr<const std::vector<uint8_t>> file;
   std::shared_ptr<const Dib> dib;
+  FileStamp stamp;
+  bool trusted = false;
 };
 
 // The decoded pictures, the most recently used first. Only the lookups and insertions hold the
 // lock: reading and decoding a file happen outside it.
 class BmpCache {
  public:
-  std::shared_ptr<const Dib> Find(const FileKey& key, const std::vector<uint8_t>& file) {
+  std::shared_ptr<const Dib> Find(const FileKey& key, const std::vector<uint8_t>& file, const FileStamp& stamp,
+                                  bool trusted) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it == index_.end()) return nullptr;
@@ -480,6 +520,8 @@ class BmpCache {
       Drop(it);
       return nullptr;
     }
+    it->second->stamp = stamp;
+    it->second->trusted = trusted;
     entries_.splice(entries_.begin(), entries_, it->second);
     return it->second->dib;
   }
@@ -489,24 +531,29 @@ class BmpCache {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it == index_.end()) return {};
-    return {it->second->file, it->second->dib};
+    return {it->second->file, it->second->dib, it->second->stamp, it->second->trusted};
   }
 
-  // The picture kept for the file was read again unchanged: it becomes the most recently used.
-  void Touch(const FileKey& key, const KeptPicture& kept) {
+  // The picture kept for the file holds for the file as it is now (stamped `stamp`): it becomes
+  // the most recently used.
+  void Touch(const FileKey& key, const KeptPicture& kept, const FileStamp& stamp, bool trusted) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
-    if (it != index_.end() && it->second->file == kept.file) entries_.splice(entries_.begin(), entries_, it->second);
+    if (it == index_.end() || it->second->file != kept.file) return;
+    it->second->stamp = stamp;
+    it->second->trusted = trusted;
+    entries_.splice(entries_.begin(), entries_, it->second);
   }
 
-  void Put(const FileKey& key, std::vector<uint8_t> file, std::shared_ptr<const Dib> dib) {
+  void Put(const FileKey& key, const FileStamp& stamp, bool trusted, std::vector<uint8_t> file,
+           std::shared_ptr<const Dib> dib) {
     const size_t bytes = sizeof(CacheEntry) + sizeof(Dib) + file.size() + dib->bits.size() + dib->colorTable.size();
     if (bytes > kBmpCacheLargest) return;
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = index_.find(key);
     if (it != index_.end()) Drop(it);
-    entries_.push_front(
-        CacheEntry{key, std::make_shared<const std::vector<uint8_t>>(std::move(file)), std::move(dib), bytes});
+    entries_.push_front(CacheEntry{key, stamp, trusted, std::make_shared<const std::vector<uint8_t>>(std::move(file)),
+                                   std::move(dib), bytes});
     index_[key] = entries_.begin();
     bytes_ += bytes;
     while (bytes_ > kBmpCacheBytes && !entries_.empty()) Drop(index_.find(entries_.back().key));
@@ -545,6 +592,12 @@ BmpCache& Cache() {
   return *cache;
 }
 
+size_t ReadCounted(void* buf, size_t n, FILE* fp) {
+  const size_t got = std::fread(buf, 1, n, fp);
+  g_fileBytesRead.fetch_add(got, std::memory_order_relaxed);
+  return got;
+}
+
 }  // namespace
 
 std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
@@ -553,20 +606,31 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
   ThreadCheckPoint();
   FILE* fp = FileOpen(sjisPath, "rb");
   if (!fp) return nullptr;
+  // The wall clock before anything of the file is read: the file's times must lie a tick
+  // before it for its stamp to be trusted later.
+  const int64_t readAt = WallClockNs();
   struct stat st;
   const bool known = fstat(fileno(fp), &st) == 0;
   const FileKey key{known ? static_cast<uint64_t>(st.st_dev) : 0, known ? static_cast<uint64_t>(st.st_ino) : 0};
+  const FileStamp stamp = known ? StampOf(st) : FileStamp{};
+  const bool trusted = known && StampTrusted(stamp, readAt);
   std::vector<uint8_t> bytes;
   uint8_t buf[65536];
   size_t n;
-  // A file with a picture kept is compared with the kept bytes as it is read: the same bytes
-  // give the kept picture without a copy of the file being made.
   const KeptPicture kept = known ? Cache().Peek(key) : KeptPicture{};
+  // The same file, not written since it was read: the kept picture, the file unread.
+  if (kept.file && kept.trusted && kept.stamp == stamp) {
+    std::fclose(fp);
+    Cache().Touch(key, kept, stamp, true);
+    return kept.dib;
+  }
+  // Otherwise a file with a picture kept is compared with the kept bytes as it is read: the
+  // same bytes give the kept picture without a copy of the file being made.
   if (kept.file) {
     const std::vector<uint8_t>& was = *kept.file;
     size_t same = 0;
     bool differs = false;
-    while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
+    while ((n = ReadCounted(buf, sizeof(buf), fp)) > 0) {
       if (n > was.size() - same || std::memcmp(buf, was.data() + same, n) != 0) {
         differs = true;
         break;
@@ -575,7 +639,7 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
     }
     if (!differs && same == was.size() && !std::ferror(fp)) {
       std::fclose(fp);
-      Cache().Touch(key, kept);
+      Cache().Touch(key, kept, stamp, trusted);
       return kept.dib;
     }
     // Read as any other file, from the bytes already read on.
@@ -591,7 +655,7 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
     std::fclose(fp);
     return nullptr;
   }
-  while ((n = std::fread(buf, 1, sizeof(buf), fp)) > 0) {
+  while ((n = ReadCounted(buf, sizeof(buf), fp)) > 0) {
     if (bytes.size() + n > kMaxFile) {
       std::fclose(fp);
       return nullptr;
@@ -600,11 +664,11 @@ std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath) {
   }
   std::fclose(fp);
   if (known) {
-    if (std::shared_ptr<const Dib> found = Cache().Find(key, bytes)) return found;
+    if (std::shared_ptr<const Dib> found = Cache().Find(key, bytes, stamp, trusted)) return found;
   }
   auto dib = std::make_shared<Dib>();
   if (!DecodeBmp(bytes.data(), bytes.size(), dib.get())) return nullptr;
-  if (known) Cache().Put(key, std::move(bytes), dib);
+  if (known) Cache().Put(key, stamp, trusted, std::move(bytes), dib);
   return dib;
 }
 
@@ -621,5 +685,7 @@ bool LoadBmpFile(const char* sjisPath, Dib* out) {
 size_t BmpCacheCount() { return Cache().Count(); }
 size_t BmpCacheBytesHeld() { return Cache().Bytes(); }
 void ClearBmpCache() { Cache().Clear(); }
+uint64_t BmpFileBytesRead() { return g_fileBytesRead.load(); }
+void SetBmpRacyWindowForTests(int64_t ns) { g_racyWindowNs.store(ns); }
 
 }  // namespace gfx

@@ -51,6 +51,10 @@ bool LoadBmpFile(const char* sjisPath, Dib* out);
 // bytes) is not decoded again. The decoded pictures are kept in a small cache with their files'
 // bytes, the least recently used given up first, bounded in bytes; a picture too large for it is
 // decoded every time. Null when the file is refused.
+// Whether a file is unchanged is told by its stat data (device and inode, size, modification
+// and change times in nanoseconds) without reading it, once those can be trusted: when the
+// file's times lay more than the racy window (3 s: a file system's clock tick) before it was
+// read. A file read while it was that fresh is compared byte for byte with the kept bytes.
 std::shared_ptr<const Dib> LoadBmpFileShared(const char* sjisPath);
 
 // The cache's bounds: bytes of pixels held in all, and the largest picture kept.
@@ -60,5 +64,8 @@ constexpr size_t kBmpCacheLargest = size_t{8} << 20;
 size_t BmpCacheCount();
 size_t BmpCacheBytesHeld();
 void ClearBmpCache();
+// Tests: the bytes read from picture files so far, and the racy window in nanoseconds.
+uint64_t BmpFileBytesRead();
+void SetBmpRacyWindowForTests(int64_t ns);
 
 }  // namespace gfx

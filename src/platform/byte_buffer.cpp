@@ -23,6 +23,15 @@ namespace gfx {
 
 namespace {
 
+#if defined(TW_PLAIN_PIXEL_BLOCKS) && TW_PLAIN_PIXEL_BLOCKS
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+// Whether a block of n bytes (or of that capacity) comes from the store.
+bool StoreBlock(size_t n) { return kPooled && n >= ByteBuffer::kLargeBlockBytes; }
+
 size_t PageRound(size_t n) {
   static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   return (n + page - 1) / page * page;
@@ -153,7 +162,7 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
 ByteBuffer::~ByteBuffer() { clear(); }
 
 void ByteBuffer::clear() {
-  if (capacity_ >= kLargeBlockBytes) {
+  if (StoreBlock(capacity_)) {
     BlockStore::Get().Give(data_, capacity_, reused_);
   } else {
     std::free(data_);
@@ -171,7 +180,7 @@ void ByteBuffer::swap(ByteBuffer& other) noexcept {
 }
 
 bool ByteBuffer::Take(size_t n, bool zeroed, Pages pages) {
-  if (n >= kLargeBlockBytes) {
+  if (StoreBlock(n)) {
     capacity_ = PageRound(n);
     reused_ = pages == Pages::kReused;
     bool zero = false;
@@ -195,7 +204,7 @@ void ByteBuffer::assign(size_t n, uint8_t value, Pages pages) {
 
 void ByteBuffer::Renew() {
   const size_t n = size_;
-  if (n < kLargeBlockBytes || reused_) return;
+  if (!StoreBlock(n) || reused_) return;
   clear();
   Take(n, false, Pages::kReused);
 }
@@ -205,7 +214,7 @@ void ByteBuffer::assign(const uint8_t* first, const uint8_t* last) {
   if (n > capacity_) {
     clear();
     Take(n, false, Pages::kReused);
-  } else if (capacity_ >= kLargeBlockBytes) {
+  } else if (StoreBlock(capacity_)) {
     TW_POISON(data_, capacity_);
     TW_UNPOISON(data_, n);
   }
@@ -213,6 +222,8 @@ void ByteBuffer::assign(const uint8_t* first, const uint8_t* last) {
   if (n) std::memcpy(data_, first, n);
 }
 
-size_t ByteBuffer::IdleBytes() { return BlockStore::Get().IdleBytes(); }
+size_t ByteBuffer::IdleBytes() { return kPooled ? BlockStore::Get().IdleBytes() : 0; }
+
+bool ByteBuffer::Pooled() { return kPooled; }
 
 }  // namespace gfx

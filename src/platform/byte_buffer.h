@@ -14,6 +14,15 @@
 //     back to the system first.
 // Small blocks come from calloc and malloc. Copies and range assignments are one memcpy, into
 // a block that keeps its capacity for the next copy of the same size.
+//
+// The zeros of a fresh block rest on two guarantees of the Linux kernel, not on anything this
+// code writes: a private anonymous mapping (mmap with MAP_PRIVATE | MAP_ANONYMOUS) starts as
+// zero-filled pages, and madvise(MADV_DONTNEED) on such a mapping drops its pages so that the
+// next touch of each maps a new zero-filled page (Linux's own advice, stronger than POSIX's
+// posix_madvise, which may keep the bytes). A block whose madvise fails is unmapped instead.
+//
+// Built with the CMake option TW_PLAIN_PIXEL_BLOCKS, every block comes from calloc and malloc
+// and is freed when let go: no mapping, no blocks kept (Pooled() is false, IdleBytes() 0).
 #pragma once
 
 #include <cstddef>
@@ -63,6 +72,8 @@ class ByteBuffer {
 
   // The bytes that reused blocks let go hold now.
   static size_t IdleBytes();
+  // Whether large blocks come from the store above (false under TW_PLAIN_PIXEL_BLOCKS).
+  static bool Pooled();
 
  private:
   // A new block for n bytes (none is held); true when it holds zeros.

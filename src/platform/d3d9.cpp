@@ -13,11 +13,7 @@ constexpr DWORD kFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 constexpr UINT kVertexStride = 28;
 // The largest side Direct3D 9 cards of the time commonly took; reported in the caps, so that
 // games with large images load as they did there.
-constexpr UINT kMaxTextureSide = 16384;
-// The most texels one texture may have: 64 MB at 32 bits (4096 × 4096, or a strip of 16384 ×
-// 1024). A card of that class holds no single texture larger, whatever the pool; a larger one is
-// refused like a side beyond the caps.
-constexpr int64_t kMaxTextureTexels = int64_t{1} << 24;
+constexpr UINT kMaxTextureSide = gfx::kMaxDeviceSide;
 constexpr UINT kMaxBufferBytes = 64u << 20;
 
 // Live textures in the default pool: a reset needs every one of them released first.
@@ -308,8 +304,7 @@ HRESULT IDirect3DDevice9::CreateTexture(UINT Width, UINT Height, UINT Levels, DW
                                         D3DPOOL Pool, IDirect3DTexture9** ppTexture, HANDLE*) {
   if (!ppTexture) return D3DERR_INVALIDCALL;
   *ppTexture = nullptr;
-  if (Width == 0 || Height == 0 || Width > kMaxTextureSide || Height > kMaxTextureSide || Levels > 1 ||
-      int64_t{Width} * Height > kMaxTextureTexels) {
+  if (!gfx::DeviceTakesSize(Width, Height) || Levels > 1) {
     return D3DERR_INVALIDCALL;
   }
   const gfx::PixelFormat pf = gfx::FormatOf(Format);

@@ -473,10 +473,9 @@ HRESULT IDirectDraw7::CreateSurface(DDSURFACEDESC2* desc, IDirectDrawSurface7** 
     *lplpDDSurface = p;
     return DD_OK;
   }
-  if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT) || desc->dwWidth == 0 || desc->dwHeight == 0 ||
-      desc->dwWidth > static_cast<DWORD>(gfx::kMaxSurfaceSide) || desc->dwHeight > static_cast<DWORD>(gfx::kMaxSurfaceSide)) {
-    return DDERR_INVALIDPARAMS;
-  }
+  if (!(desc->dwFlags & DDSD_WIDTH) || !(desc->dwFlags & DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
+  // Sized as the Direct3D device sizes its textures, in either memory: larger is refused unmade.
+  if (!gfx::DeviceTakesSize(desc->dwWidth, desc->dwHeight)) return DDERR_INVALIDPARAMS;
   const bool video = !(c & DDSCAPS_SYSTEMMEMORY);
   const int w = static_cast<int>(desc->dwWidth), h = static_cast<int>(desc->dwHeight);
   int64_t bytes = 0;

@@ -210,6 +210,8 @@ class IDirectDraw7 : public IUnknown {
   HRESULT CreateClipper(DWORD dwFlags, IDirectDrawClipper** lplpDDClipper, IUnknown* pUnkOuter);
   HRESULT CreatePalette(DWORD dwFlags, PALETTEENTRY* lpDDColorArray, IDirectDrawPalette** lplpDDPalette,
                         IUnknown* pUnkOuter);
+  // An off-screen surface takes the sizes the Direct3D device's textures take (up to 16384 a
+  // side, 2^24 pixels in all; DeviceTakesSize); any other is refused with DDERR_INVALIDPARAMS.
   HRESULT CreateSurface(DDSURFACEDESC2* lpDDSurfaceDesc2, IDirectDrawSurface7** lplpDDSurface, IUnknown* pUnkOuter);
   HRESULT FlipToGDISurface();
   HRESULT GetAvailableVidMem(DDSCAPS2* lpDDSCaps2, DWORD* lpdwTotal, DWORD* lpdwFree);

@@ -55,6 +55,17 @@ ShownFrame HeadlessLastFrame();
 bool HeadlessFullscreen();
 void ResetHeadlessPresenter();
 
+// The largest surface or texture the devices make, as a card of the time: sides up to 16384
+// (reported in the Direct3D caps) and 2^24 pixels in all (64 MB at 32 bits: 4096 × 4096, or a
+// strip of 16384 × 1024). Both devices refuse anything larger at once, whatever the memory, so
+// that a picture file claiming a huge size costs no memory on either.
+constexpr int kMaxDeviceSide = 16384;
+constexpr int64_t kMaxDevicePixels = int64_t{1} << 24;
+// Whether a device makes a surface or texture of w × h.
+constexpr bool DeviceTakesSize(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxDeviceSide && h <= kMaxDeviceSide && w * h <= kMaxDevicePixels;
+}
+
 // Video memory: what the devices report and what their video-memory surfaces use up.
 constexpr int64_t kVideoMemoryTotal = int64_t{512} << 20;
 // Reserves bytes of video memory; false when the budget (unlimited unless a test sets one)

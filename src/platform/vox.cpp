@@ -19,6 +19,7 @@
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/file.h"
@@ -47,10 +48,14 @@ constexpr int kMaxChannels = 8;
 
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 
-void Report(const char* fileName, const std::string& why) {
+// One report line for a file that does not play, or (link above 1) that does not play on from
+// that link of a chained file.
+void Report(const std::string& fileName, const std::string& why, int link = 1) {
   auto hook = g_reportHook.load();
   if (!hook) return;
-  const std::string line = std::string("Ogg : ") + fileName + " is not played: " + why;
+  std::string line = "Ogg : " + fileName + " is not played";
+  if (link > 1) line += " from link " + std::to_string(link) + " on";
+  line += ": " + why;
   hook(line.c_str());
 }
 
@@ -114,6 +119,7 @@ class VorbisStream {
       return nullptr;
     }
     stream->m_Source.fp = fp;
+    stream->m_sName = fileName;
     const ov_callbacks callbacks = {&ReadSource, &SeekSource, &CloseSource, &TellSource};
     if (ov_open_callbacks(&stream->m_Source, &stream->m_File, nullptr, 0, callbacks) != 0) {
       std::fclose(fp);  // not closed by a failed open
@@ -121,6 +127,12 @@ class VorbisStream {
       return nullptr;
     }
     stream->m_bOpen = true;
+    // Opening a chained file leaves the decoder past its first link when all of that link's
+    // sound lies in one page: it is put back at the first sample.
+    if (ov_seekable(&stream->m_File) && ov_streams(&stream->m_File) > 1 && ov_pcm_seek(&stream->m_File, 0) != 0) {
+      *why = "not an Ogg Vorbis file";
+      return nullptr;
+    }
     if (!stream->StartLink(-1, why)) return nullptr;
     return stream;
   }
@@ -159,7 +171,10 @@ class VorbisStream {
         // format that does not play ends the music there.
         FlushConverters();
         std::string why;
-        if (!StartLink(link, &why)) return Finish();
+        if (!StartLink(link, &why)) {
+          m_Refusal = {link + 1, why};
+          return Finish();
+        }
       }
       m_vInterleave.resize(static_cast<size_t>(n) * static_cast<size_t>(m_nChannels));
       for (long i = 0; i < n; ++i) {
@@ -184,6 +199,15 @@ class VorbisStream {
 
   // The frames of the last piece: interleaved stereo.
   const std::vector<float>& Output() const { return m_vOut; }
+
+  // A link of a chained file in a format that does not play, which ended the music there.
+  struct Refusal {
+    int link = 0;     // counted from 1; 0: none
+    std::string why;  // what the report says of it
+  };
+  // The refusal met by the last piece, once.
+  Refusal TakeRefusal() { return std::exchange(m_Refusal, Refusal{}); }
+  const std::string& Name() const { return m_sName; }
 
  private:
   explicit VorbisStream(int outRate) : m_nOutRate(outRate) {}
@@ -300,6 +324,8 @@ class VorbisStream {
   std::atomic<int> m_nLoops{0};
   long m_nPassFrames = 0;  // source frames decoded since the last pass began
   bool m_bEnded = false;   // the last pass is decoded
+  Refusal m_Refusal;       // see TakeRefusal
+  std::string m_sName;     // the stored name the file was opened by
   std::vector<float> m_vOut;
   std::vector<float> m_vInterleave;
   std::vector<float> m_vResampled;
@@ -437,19 +463,30 @@ class VorbisVox final : public IVox, public AudioSource {
       stream = m_pStream;
       generation = m_nGeneration;
     }
-    std::lock_guard<std::mutex> decoding(stream->m_Mutex);
-    const Piece piece = stream->Decode();
-    std::lock_guard<std::mutex> lock(m_Mutex);
-    if (generation != m_nGeneration) return Piece::kEnd;
-    // What has been played goes once it is at least as long as what waits, so that each
-    // frame moves a bounded number of times.
-    if (m_nRead > 0 && m_nRead >= Buffered()) {
-      m_vRing.erase(m_vRing.begin(), m_vRing.begin() + static_cast<std::ptrdiff_t>(2 * m_nRead));
-      m_nRead = 0;
+    Piece piece = Piece::kEnd;
+    VorbisStream::Refusal refusal;
+    {
+      std::lock_guard<std::mutex> decoding(stream->m_Mutex);
+      piece = stream->Decode();
+      refusal = stream->TakeRefusal();
+      std::lock_guard<std::mutex> lock(m_Mutex);
+      if (generation != m_nGeneration) {
+        piece = Piece::kEnd;
+      } else {
+        // What has been played goes once it is at least as long as what waits, so that each
+        // frame moves a bounded number of times.
+        if (m_nRead > 0 && m_nRead >= Buffered()) {
+          m_vRing.erase(m_vRing.begin(), m_vRing.begin() + static_cast<std::ptrdiff_t>(2 * m_nRead));
+          m_nRead = 0;
+        }
+        const std::vector<float>& frames = stream->Output();
+        m_vRing.insert(m_vRing.end(), frames.begin(), frames.end());
+        if (piece == Piece::kEnd) m_bEnded = true;
+      }
     }
-    const std::vector<float>& frames = stream->Output();
-    m_vRing.insert(m_vRing.end(), frames.begin(), frames.end());
-    if (piece == Piece::kEnd) m_bEnded = true;
+    // Reported with neither lock held; the stream's name stays with the stream, whatever
+    // took its place meanwhile.
+    if (refusal.link > 0) Report(stream->Name(), refusal.why, refusal.link);
     return piece;
   }
 

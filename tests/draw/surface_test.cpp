@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../platform/bmp_builder.h"
 #include "draw_fixture.h"
 
 namespace {
@@ -459,4 +460,53 @@ TEST_F(DrawTest, BitmapSizeCheckIsForDirectDraw) {
   tooLarge = -1;
   EXPECT_EQ(DDCheckBitmapSize(&tooLarge, file.c_str(), 1, 1), 1);
   EXPECT_EQ(tooLarge, -1);
+}
+
+// A picture file of a few bytes can claim a huge size (RLE data that ends at once). Under both
+// back-ends a picture is made only in a size the device takes (up to 2^24 pixels); a larger one
+// is refused, the same on both, without a surface of its size.
+TEST_F(DrawTest, PicturesLargerThanTheDeviceTakesAreRefusedUnderBothBackEnds) {
+  auto rle = [&](const std::string& name, int w, int h) {
+    BmpSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.bitCount = 8;
+    spec.compression = 1;  // RLE8
+    spec.palette = {0x00FF00, 0xFF0000};
+    spec.clrUsed = 2;
+    spec.data = std::string("\0\1", 2);  // the end of the bitmap: every pixel index 0
+    const std::string bytes = BuildBmp(spec);
+    EXPECT_LT(bytes.size(), 1024u);
+    return WriteBmp(env->dir().path(), name, bytes);
+  };
+  struct Case {
+    int w, h;
+    bool made;
+  };
+  const Case cases[] = {{4096, 4096, true}, {4097, 4096, false}, {8192, 8192, false}};
+  for (int d3d : {1, 0}) {
+    InitOrFail(d3d, 32, 1);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << (d3d ? "Direct3D " : "DirectDraw ") << c.w << " x " << c.h);
+      const std::string file = rle("huge.bmp", c.w, c.h);
+      DDSURFACEDATA sd;
+      const int result = DDCreateSurfaceFromFile(&sd, file.c_str(), 1, 32, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0, 0, 0, 0);
+      if (c.made) {
+        ASSERT_EQ(result, DDCREATE_OK);
+        EXPECT_EQ(sd.nWidth, c.w);
+        EXPECT_EQ(sd.nHeight, c.h);
+        EXPECT_EQ(Pixel(&sd, c.w - 1, c.h - 1) & 0xFFFFFFu, 0x00FF00u);
+      } else {
+        EXPECT_NE(result, DDCREATE_OK);
+        if (d3d) {
+          EXPECT_EQ(sd.lpDT->lpTexture, nullptr);
+        } else {
+          EXPECT_EQ(result, DDCREATE_SURFACE_ERR);
+          EXPECT_EQ(sd.lpDDObj->lpSurface, nullptr);
+        }
+      }
+      DDReleaseSurface(&sd);
+    }
+    DDEnd();
+  }
 }

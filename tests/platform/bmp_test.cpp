@@ -1,6 +1,8 @@
 #include "platform/bmp.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "bmp_builder.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -489,6 +492,101 @@ TEST_F(BmpCacheTest, KeepsWithinItsBoundsGivingUpTheLeastRecentlyUsed) {
   ASSERT_NE(a, nullptr);
   EXPECT_NE(gfx::LoadBmpFileShared(large.c_str()), a);
   EXPECT_EQ(gfx::BmpCacheCount(), 1u);
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Sets a file's modification time (its change time moves to now, as with any write).
+void SetMtime(const std::string& path, const struct timespec& mtime) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, mtime};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// Waits until the wall clock has passed a file time, so that a read that follows comes after it.
+bool WaitPast(const struct timespec& t) {
+  return WaitFor(
+      [&] {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec > t.tv_sec || (now.tv_sec == t.tv_sec && now.tv_nsec > t.tv_nsec);
+      },
+      LoadStretchedMs(2000), 1);
+}
+
+// A file whose times lie before the racy window of its read is told unchanged by its stat data
+// alone: read again untouched, it is not read at all. A write that keeps its size and sets its
+// modification time back moves its change time, and is seen; so is a mere touch, whose bytes
+// are then compared and found the same.
+TEST_F(BmpCacheTest, AFileWhoseStatDataCanBeTrustedIsNotReadAgainUntilItChanges) {
+  // Every time before the read lies outside the window.
+  struct NoWindow {
+    NoWindow() { gfx::SetBmpRacyWindowForTests(0); }
+    ~NoWindow() { gfx::SetBmpRacyWindowForTests(int64_t{3} * 1000000000); }
+  } noWindow;
+  const std::string a = OneColour(64, 64, 0x112233), b = OneColour(64, 64, 0x445566);
+  ASSERT_EQ(a.size(), b.size());
+  const std::string file = WriteBmp(dir_.path(), "pic.bmp", a);
+  const struct stat written = StatOf(file);
+  ASSERT_TRUE(WaitPast(written.st_ctim));
+  uint64_t read = gfx::BmpFileBytesRead();
+  const auto first = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(gfx::BmpFileBytesRead() - read, a.size());
+  read = gfx::BmpFileBytesRead();
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), first);
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), first);
+  EXPECT_EQ(gfx::BmpFileBytesRead(), read) << "untouched: not read again";
+
+  // Other bytes of the same size, the modification time set back as it was; the change time
+  // has moved once the coarse clock has ticked past the first write's.
+  WriteBmp(dir_.path(), "pic.bmp", b);
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        SetMtime(file, written.st_mtim);
+        return !SameTime(StatOf(file).st_ctim, written.st_ctim);
+      },
+      LoadStretchedMs(2000), 1));
+  const struct stat changed = StatOf(file);
+  ASSERT_EQ(changed.st_size, written.st_size);
+  ASSERT_TRUE(SameTime(changed.st_mtim, written.st_mtim));
+  const auto second = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->ColorAt(0, 0), 0x445566u);
+  EXPECT_EQ(first->ColorAt(0, 0), 0x112233u);
+
+  // Touched, the bytes as they were: compared, the same picture, and from then on unread again.
+  SetMtime(file, {changed.st_mtim.tv_sec - 10, 0});
+  ASSERT_TRUE(WaitPast(StatOf(file).st_ctim));
+  read = gfx::BmpFileBytesRead();
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), second);
+  EXPECT_EQ(gfx::BmpFileBytesRead() - read, b.size()) << "compared once";
+  EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), second);
+  EXPECT_EQ(gfx::BmpFileBytesRead() - read, b.size()) << "then trusted";
+}
+
+// A file read while its times lie within the racy window (here: just written) is compared byte
+// for byte when read again, even when its stat data is the same in every field: a write within
+// the same clock tick may leave them all as they were.
+TEST_F(BmpCacheTest, AFileReadWithinTheRacyWindowIsComparedByteForByte) {
+  const std::string a = OneColour(64, 64, 0x112233);
+  const std::string file = WriteBmp(dir_.path(), "pic.bmp", a);
+  const struct stat before = StatOf(file);
+  const auto first = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    const uint64_t read = gfx::BmpFileBytesRead();
+    EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), first);
+    EXPECT_EQ(gfx::BmpFileBytesRead() - read, a.size()) << i;
+  }
+  const struct stat after = StatOf(file);
+  EXPECT_TRUE(SameTime(after.st_mtim, before.st_mtim) && SameTime(after.st_ctim, before.st_ctim) &&
+              after.st_ino == before.st_ino && after.st_size == before.st_size);
 }
 
 }  // namespace

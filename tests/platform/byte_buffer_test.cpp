@@ -59,6 +59,7 @@ TEST(ByteBuffer, NewBlocksHoldTheirValueEvenWhereAnEarlierBufferWroteTheSameBloc
 }
 
 TEST(ByteBuffer, AReusedBlockIsTheOneLetGoAndComesBackCleared) {
+  if (!ByteBuffer::Pooled()) GTEST_SKIP() << "built with plain allocation";
   const size_t n = 3 * kLarge + 123, length = PageRound(n);
   {
     ByteBuffer dirty;
@@ -82,6 +83,7 @@ TEST(ByteBuffer, AReusedBlockIsTheOneLetGoAndComesBackCleared) {
 }
 
 TEST(ByteBuffer, BlocksLetGoHoldAtMostTheirLimit) {
+  if (!ByteBuffer::Pooled()) GTEST_SKIP() << "built with plain allocation";
   const size_t n = 8u << 20;
   for (size_t i = 0; i < ByteBuffer::kIdleBlockBytes / n + 4; ++i) {
     ByteBuffer b;

@@ -365,4 +365,49 @@ TEST_F(DDrawTest, WindowPrimaryIsTheClientAreaInScreenCoordinates) {
   gfx::SetPresenter(nullptr);
 }
 
+// Off-screen surfaces take the sizes the Direct3D device's textures take: sides up to 16384 and
+// 2^24 pixels in all, in either memory; one beyond either is refused unmade.
+TEST_F(DDrawTest, OffscreenSurfacesAreRefusedBeyondTheLargestTheCardTakes) {
+  struct Case {
+    DWORD w, h;
+    bool made;
+  };
+  const Case cases[] = {
+      {4096, 4096, true},   {4097, 4096, false}, {4096, 4097, false}, {16384, 1024, true}, {16384, 1025, false},
+      {16385, 1, false},    {1, 16384, true},    {1, 16385, false},   {8192, 8192, false}, {0, 1, false},
+      {0xFFFFFFFF, 1, false},
+  };
+  ASSERT_EQ(dd->SetCooperativeLevel(hwnd, DDSCL_NORMAL), DD_OK);
+  for (const bool system : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (system ? " system" : " video"));
+      DDSURFACEDESC2 d{};
+      d.dwSize = 124;
+      d.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+      d.dwWidth = c.w;
+      d.dwHeight = c.h;
+      d.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | (system ? DDSCAPS_SYSTEMMEMORY : 0);
+      const DWORD freeBefore = [&] {
+        DWORD total = 0, free = 0;
+        dd->GetAvailableVidMem(nullptr, &total, &free);
+        return free;
+      }();
+      IDirectDrawSurface7* s = nullptr;
+      EXPECT_EQ(dd->CreateSurface(&d, &s, nullptr), c.made ? DD_OK : DDERR_INVALIDPARAMS);
+      ASSERT_EQ(s != nullptr, c.made);
+      if (!s) {
+        DWORD total = 0, free = 0;
+        dd->GetAvailableVidMem(nullptr, &total, &free);
+        EXPECT_EQ(free, freeBefore) << "a refused surface holds no video memory";
+        continue;
+      }
+      DDSURFACEDESC2 got{};
+      ASSERT_EQ(s->GetSurfaceDesc(&got), DD_OK);
+      EXPECT_EQ(got.dwWidth, c.w);
+      EXPECT_EQ(got.dwHeight, c.h);
+      s->Release();
+    }
+  }
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "fixture/ogg_encode.h"
 #include "support/render.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -64,27 +66,40 @@ class VoxObject : public ::testing::Test {
   IVox* vox_ = nullptr;
 };
 
-// The report lines of the built-in objects while a test keeps them.
+// The report lines of the built-in objects while a test keeps them (written by the caller of
+// Open, the decoder thread or the output).
 class VoxReports {
  public:
   VoxReports() {
-    Lines().clear();
+    Take();
     SetVoxReportHook(&Keep);
   }
   ~VoxReports() { SetVoxReportHook(nullptr); }
   // The lines since the last call.
   std::vector<std::string> Take() {
+    std::lock_guard<std::mutex> lock(Mutex());
     std::vector<std::string> lines;
     lines.swap(Lines());
     return lines;
   }
+  size_t Count() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Lines().size();
+  }
 
  private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
   static std::vector<std::string>& Lines() {
     static std::vector<std::string> lines;
     return lines;
   }
-  static void Keep(const char* line) { Lines().push_back(line); }
+  static void Keep(const char* line) {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Lines().push_back(line);
+  }
 };
 
 // The last frame that is not silent, plus one.
@@ -406,6 +421,121 @@ TEST_F(VoxObject, AStretchOfBytesThatHoldsNoPageIsReadPastAndPlayOnAfterIt) {
   // block of the output skips at least 2 MB of it and is silent: the 5 MB cost at most three
   // blocks of 512 frames, whatever the threads' timing.
   EXPECT_LE(SoundLength(out), static_cast<size_t>(frames + 3 * 512 + 2));
+}
+
+// A chained file whose later link is in a format that does not play: the links before it play
+// whole, the music ends there, and one report line names the file, the link and the reason, as
+// for a file of one link. A later link at the edge of what plays plays on, unreported.
+TEST_F(VoxObject, AChainedFileEndsAtALinkThatDoesNotPlayWithOneReportLine) {
+  VoxReports reports;
+  auto tone = [](int frames, int channels, int serial) {
+    std::vector<float> mono = Sine(frames, 441, 44100, 0.5, std::acos(0.0)), samples;
+    for (float v : mono) samples.insert(samples.end(), static_cast<size_t>(channels), v);
+    return EncodeOgg(samples, channels, 44100, 0.6f, serial);
+  };
+  const std::string first = tone(11025, 1, 1);
+  struct Case {
+    const char* what;
+    std::string second;
+    double played;       // output frames of the whole file
+    const char* report;  // what the line says after the name; null: no line
+  };
+  const Case cases[] = {
+      {"9 channels", tone(4410, 9, 2), 11025, " is not played from link 2 on: 9 channels (1 to 8 play)"},
+      {"8 channels", tone(4410, 8, 2), 11025 + 4410, nullptr},
+      {"a rate of 200001", WithVorbisRate(tone(4410, 1, 2), 200001), 11025,
+       " is not played from link 2 on: a rate of 200001 frames a second (100 to 200000 play)"},
+      {"a rate of 200000", WithVorbisRate(tone(4410, 1, 2), 200000), 11025 + 4410.0 * 44100 / 200000, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(dir_ / "BGM/Chain.ogg", first + c.second);
+    ASSERT_EQ(vox_->Open("bgm\\chain.ogg"), 1) << "the first link plays";
+    vox_->Play();
+    EXPECT_NEAR(static_cast<double>(SoundLength(Left(static_cast<int>(c.played) + 8000))), c.played, 3.0);
+    if (!c.report) {
+      EXPECT_EQ(reports.Take(), std::vector<std::string>{});
+      continue;
+    }
+    // The decoder thread may meet the link after the output has played what comes before it.
+    EXPECT_TRUE(WaitFor([&] { return reports.Count() >= 1; }, LoadStretchedMs(5000)));
+    EXPECT_EQ(reports.Take(), std::vector<std::string>{std::string("Ogg : bgm\\chain.ogg") + c.report});
+  }
+}
+
+// A page lost from the middle of a file: the decoder meets a hole in the data and the music
+// plays on after it, to the file's last sample.
+TEST_F(VoxObject, AMissingPageIsPlayedPast) {
+  const int frames = 2 * 44100;
+  std::vector<float> noise(static_cast<size_t>(frames));
+  uint32_t seed = 7;
+  for (float& v : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    v = static_cast<float>(seed >> 8) / 16777216.0f * 0.6f - 0.3f;
+  }
+  const std::string whole = EncodeOgg(noise, 1, 44100);
+  const std::vector<std::string> pages = OggPages(whole);
+  ASSERT_GT(pages.size(), 8u);
+  std::string holed;
+  for (size_t i = 0; i < pages.size(); ++i) {
+    if (i != pages.size() / 2) holed += pages[i];
+  }
+  WriteFileBytes(dir_ / "BGM/whole.ogg", whole);
+  WriteFileBytes(dir_ / "BGM/holed.ogg", holed);
+  ASSERT_EQ(vox_->Open("bgm\\whole.ogg"), 1);
+  vox_->Play();
+  const std::vector<float> reference = Left(frames + 8192);
+  const size_t full = SoundLength(reference);
+  ASSERT_NEAR(static_cast<double>(full), frames, 2.0);
+  ASSERT_EQ(vox_->Open("bgm\\holed.ogg"), 1);
+  vox_->Play();
+  const std::vector<float> out = Left(frames + 8192);
+  const size_t played = SoundLength(out);
+  // A page of this file holds well under a quarter of it: the rest plays.
+  EXPECT_LT(played, full);
+  EXPECT_GT(played, full * 3 / 4);
+  // From the page after the hole on, the decoder gives the same samples as for the whole file:
+  // the last half second matches it sample for sample, aligned at the end.
+  const size_t tail = 44100 / 2;
+  for (size_t i = 0; i < tail; ++i) {
+    ASSERT_EQ(out[played - tail + i], reference[full - tail + i]) << i;
+  }
+}
+
+// A chained file whose second link changes rate and channels (22,050 Hz mono, then 48,000 Hz
+// stereo with the right channel inverted) plays as one signal: a 1 kHz sine running on without a
+// frame lost or added at the seam (it stays on the ideal sine at the output's rate), no step at
+// the seam beyond the sine's own, and each link's channels as the link has them.
+TEST_F(VoxObject, AChangeOfFormatBetweenLinksNeitherCutsNorClicks) {
+  const double amp = 0.5, hz = 1000;
+  // Half a second each: 500 whole periods, so that the second link starts at the phase where the
+  // first ends.
+  const std::vector<float> first = Sine(22050 / 2, hz, 22050, amp);
+  std::vector<float> second;
+  for (float v : Sine(48000 / 2, hz, 48000, amp)) second.push_back(v), second.push_back(-v);
+  WriteFileBytes(dir_ / "BGM/chain.ogg", EncodeOgg(first, 1, 22050, 1.0f, 1) + EncodeOgg(second, 2, 48000, 1.0f, 2));
+  ASSERT_EQ(vox_->Open("bgm\\chain.ogg"), 1);
+  vox_->Play();
+  const size_t seam = 44100 / 2, end = 44100;
+  const std::vector<float> out = RenderStereo(mixer_, static_cast<int>(end) + 4000);
+  const std::vector<float> left = Channel(out, 0), right = Channel(out, 1);
+  EXPECT_NEAR(static_cast<double>(SoundLength(left)), static_cast<double>(end), 3.0);
+  const std::vector<float> ideal = Sine(static_cast<int>(end), hz, 44100, amp);
+  const double ownStep = 2 * amp * std::sin(std::acos(-1.0) * hz / 44100);
+  // The file's own abrupt start and end ring in the resampler: 5 ms of either end are left out.
+  // Each link's resampler starts and ends at the seam, which rings a little too (to 1.16 times
+  // the sine's own step); a frame lost or doubled there, where the sine is steepest, makes a
+  // step of twice its own.
+  EXPECT_LE(MaxStep(left, 220, end - 220), ownStep * 1.4);
+  EXPECT_LE(MaxStep(right, seam - 400, seam + 400), ownStep * 1.4);
+  for (size_t i = 220; i < end - 220; ++i) {
+    ASSERT_NEAR(left[i], ideal[i], 0.02) << i;
+    if (i + 2 < seam) {
+      ASSERT_EQ(right[i], left[i]) << i;  // mono: the one channel on both sides
+    } else if (i > seam + 2) {
+      ASSERT_NEAR(right[i], -left[i], 0.02) << i;
+    }
+  }
 }
 
 }  // namespace
