@@ -27,7 +27,7 @@ void cBlockCharaIndex::Take(cStageChara& c) {
 
 void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) {
   bool grid = false;
-  const bool same = m_bBuilt && m_pList == &list;
+  const bool same = m_bBuilt && m_nListSerial == list.Serial();
   // Without a block character held, freed elements and a new sub-step bring none: what the
   // list held when the index was built is no block character (or was removed, which lasts),
   // and only the elements appended since are looked at.
@@ -36,7 +36,7 @@ void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) 
     m_vBlocks.clear();
     m_vBodies.clear();
     list.ForEach([this](cStageChara& c) { Take(c); });
-    m_pList = &list;
+    m_nListSerial = list.Serial();
     m_nAdded = list.Added();
     m_nFreed = list.Freed();
     m_nSubStep = subStep;

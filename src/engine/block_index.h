@@ -92,7 +92,7 @@ class cBlockCharaIndex {
   static bool IsRemoved(const cStageChara& c);
   static cBoxGrid::Box BodyOf(const cStageChara& c);
 
-  const cObjectList<cStageChara>* m_pList = nullptr;
+  uint64_t m_nListSerial = 0;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
   uint64_t m_nMoves = 0;

@@ -29,10 +29,10 @@ class cObjectIdIndex {
 
  private:
   void Refresh(cObjectList<T>& list) {
-    if (!m_bBuilt || m_pList != &list || m_nFreed != list.Freed()) {
+    if (!m_bBuilt || m_nListSerial != list.Serial() || m_nFreed != list.Freed()) {
       m_byId.clear();
       list.ForNewest(static_cast<size_t>(-1), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
-      m_pList = &list;
+      m_nListSerial = list.Serial();
       m_nAdded = list.Added();
       m_nFreed = list.Freed();
       m_bBuilt = true;
@@ -42,7 +42,7 @@ class cObjectIdIndex {
     }
   }
 
-  const cObjectList<T>* m_pList = nullptr;
+  uint64_t m_nListSerial = 0;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
   bool m_bBuilt = false;
