@@ -3,13 +3,17 @@
 // leaving their carrier.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/map_grid.h"
 #include "fixture/fixture.h"
+#include "platform/thread.h"
 #include "play_kit.h"
+#include "support/test_thread.h"
 #include "temp_dir.h"
 
 namespace {
@@ -136,6 +140,35 @@ TEST_F(Contacts, ABlockCharacterMadeOrTakenOutInTheSubStepCountsAtOnce) {
   Body(c, 500, 500, 16, 16);
   c.m_bPressRight = 0;
   EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_dX, 500);
+  EXPECT_EQ(c.m_bPressRight, 0);
+}
+
+// The block characters a body meets are a stop point of the thread: asked to stop, a thread
+// that resolves a body against an index already up to date unwinds there, the body unmoved.
+TEST_F(Contacts, AStopReachesTheThreadAmongTheBlockCharactersABodyMeets) {
+  cStageChara& c = Flyer(1);
+  Block(514, 500, 32, 32);
+  // The index is built, and the body pushed out and put back.
+  EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_dX, 514 - 16);
+  Body(c, 500, 500, 16, 16);
+  c.m_bPressRight = 0;
+  std::atomic<HANDLE> self{nullptr};
+  std::atomic<bool> returned{false}, unwound{false};
+  {
+    TestThread game([&] {
+      SetWhenDestroyed guard{unwound};
+      while (!self.load()) std::this_thread::yield();
+      TerminateThread(self.load(), 0);
+      Resolve(c);
+      returned = true;
+    });
+    self = game.handle();
+    EXPECT_TRUE(game.Join());
+  }
+  EXPECT_TRUE(unwound);
+  EXPECT_FALSE(returned);
   EXPECT_EQ(c.m_dX, 500);
   EXPECT_EQ(c.m_bPressRight, 0);
 }

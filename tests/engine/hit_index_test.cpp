@@ -4,6 +4,7 @@
 // invalidation inside a walk the list is read again from after the last one given.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <list>
 #include <memory>
 #include <vector>
@@ -76,6 +77,21 @@ TEST_F(HitIndex, AWalkOfAPileGivesOnlyTheBoxesThatMeetInListOrder) {
   EXPECT_EQ(Given({-20, -20, -1, -1}), std::vector<int>{});
   EXPECT_EQ(Given({26, 16, 40, 40}), std::vector<int>{});
   EXPECT_EQ(Given({13, 14, 12, 0}), std::vector<int>{});
+}
+
+// A box given the wrong way round is taken between its smaller and its larger edge, and one
+// with an edge that is not a number may meet anything along that axis: each is given to the
+// queries it may meet.
+TEST_F(HitIndex, BoxesTheWrongWayRoundOrNotNumbersAreGivenToTheQueriesTheyMayMeet) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const int reversed = Add(11, 15, 0, 0).m_nId;
+  const int notNumber = Add(0, 0, nan, 15).m_nId;
+  Add(40, 40, 50, 50);
+  EXPECT_EQ(Given({5, 5, 8, 8}), (std::vector<int>{reversed, notNumber}));
+  // Far to the right, level with both: only the one whose width is not a number.
+  EXPECT_EQ(Given({100, 5, 110, 8}), std::vector<int>{notNumber});
+  // Below both: neither.
+  EXPECT_EQ(Given({5, 16, 8, 20}), std::vector<int>{});
 }
 
 TEST_F(HitIndex, AListWithoutAKeptCharacterHoldsNothingToWalk) {

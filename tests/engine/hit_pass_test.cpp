@@ -3,13 +3,17 @@
 // of the pass; the kill step and the deferred hit-point check.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/shot.h"
 #include "fixture/fixture.h"
+#include "platform/thread.h"
 #include "play_kit.h"
 #include "project/palette_list.h"
+#include "support/test_thread.h"
 
 namespace {
 
@@ -533,6 +537,66 @@ TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
     (void)hero;
   }
   EXPECT_EQ(world_.scene.m_bHitPass, 0);
+}
+
+// A stop asked of the game thread reaches it inside each of the passes, however long their
+// lists: asked before the pass (shots that cancel, the only objects), or by the first event of
+// the pass, at the second object of a walk that has 130 more to come (a shot that hits, a
+// character that touches). The pass never comes back, and its flag is cleared as it unwinds.
+TEST_F(HitPass, AStopReachesTheThreadInsideEveryPass) {
+  constexpr int kMore = 130;
+  enum Walked { kShotsOnCharas, kCharaPairs, kCancels };
+  for (Walked walked : {kShotsOnCharas, kCharaPairs, kCancels}) {
+    SCOPED_TRACE(walked);
+    switch (walked) {
+      case kShotsOnCharas:
+        // Unpowered under the old switch: the hit fires its event and does nothing else.
+        g_SystemData.m_bLegacy763B = 1;
+        Chara(2, 100);
+        Shot(1, nullptr, 300, 100, 0);
+        Shot(1, nullptr, 100, 100, 0);
+        for (int i = 0; i < kMore; ++i) Shot(1, nullptr, 300, 100, 0);
+        break;
+      case kCharaPairs:
+        Chara(3, 100);
+        Chara(2, 300);
+        Chara(2, 100);
+        for (int i = 0; i < kMore; ++i) Chara(2, 300);
+        break;
+      case kCancels:
+        Shot(1, nullptr, 100).m_Shot.m_bHitsShots = 1;
+        Shot(2, nullptr, 100).m_Shot.m_bHitsShots = 1;
+        break;
+    }
+    std::atomic<HANDLE> self{nullptr};
+    std::atomic<bool> returned{false}, unwound{false};
+    bool asked = false;
+    world_.onEvent = [&](cChara&, int, cObject*, int) {
+      if (!asked) TerminateThread(self.load(), 0);
+      asked = true;
+    };
+    {
+      TestThread game([&] {
+        SetWhenDestroyed guard{unwound};
+        while (!self.load()) std::this_thread::yield();
+        if (walked == kCancels) TerminateThread(self.load(), 0);
+        Pass();
+        returned = true;
+      });
+      self = game.handle();
+      EXPECT_TRUE(game.Join());
+    }
+    world_.onEvent = nullptr;
+    EXPECT_TRUE(unwound);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(asked, walked != kCancels);
+    EXPECT_EQ(world_.scene.m_bHitPass, 0);
+    g_SystemData.m_bLegacy763B = 0;
+    world_.scene.m_lShot.Clear();
+    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
+    for (auto& l : world_.scene.m_vDrawList) l.clear();
+    g_lChara.Clear();
+  }
 }
 
 TEST_F(HitPass, KilledCharactersPlayTheirSoundAndDie) {

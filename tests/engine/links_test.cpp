@@ -5,14 +5,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "core/sound_request.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
+#include "platform/thread.h"
 #include "play_kit.h"
+#include "support/test_thread.h"
 
 namespace {
 
@@ -289,6 +293,43 @@ TEST(LinkList, KeepsTheOrderOfItsLinksThroughDropsAndClosedHoles) {
   refs.clear();
   EXPECT_TRUE(refs.empty());
   EXPECT_EQ(refs.begin(), refs.end());
+}
+
+// A walk and a search of a long list are stop points of their thread at the first element and
+// at every 64th after it: a stop asked at the second element ends them before the 65th, and
+// the list is no longer being walked.
+TEST(ObjectList, AStopAskedInAWalkOrASearchEndsItAtTheNextSixtyFourth) {
+  cObjectList<cShot> list;
+  for (int i = 0; i < 200; ++i) list.Add(std::make_unique<cShot>());
+  for (bool search : {false, true}) {
+    SCOPED_TRACE(search ? "search" : "walk");
+    std::atomic<HANDLE> self{nullptr};
+    std::atomic<bool> returned{false}, unwound{false};
+    int visited = 0;
+    auto visit = [&] {
+      if (++visited == 2) TerminateThread(self.load(), 0);
+    };
+    {
+      TestThread walker([&] {
+        SetWhenDestroyed guard{unwound};
+        while (!self.load()) std::this_thread::yield();
+        if (search)
+          list.Find([&](const cShot&) {
+            visit();
+            return false;
+          });
+        else
+          list.ForEach([&](cShot&) { visit(); });
+        returned = true;
+      });
+      self = walker.handle();
+      EXPECT_TRUE(walker.Join());
+    }
+    EXPECT_TRUE(unwound);
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(visited, 64);
+    EXPECT_FALSE(list.Walking());
+  }
 }
 
 TEST(PlayKit, WindowRequestsAreRecorded) {
