@@ -184,7 +184,6 @@ size_t cRecordReader::Take(const unsigned char** data, size_t n) {
 bool cRecordReader::SeekFromEnd(size_t n) {
   if (n > m_nSize || m_nSize - n < m_nReleased) return false;
   m_nPos = m_nSize - n;
-  m_bFailed = false;
   return true;
 }
 

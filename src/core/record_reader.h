@@ -62,9 +62,9 @@ class cRecordReader {
   // Up to n bytes from the read position, as many as are left: *data points at them and the
   // position moves past them. Their number is returned; fewer than n do not fail the reader.
   size_t Take(const unsigned char** data, size_t n);
-  // Moves the read position to n bytes before the end of the file (its version bytes count) and
-  // lets a failed reader read again from there; false, nothing changed, when the file holds
-  // fewer than n bytes or they were given back already.
+  // Moves the read position to n bytes before the end of the file (its version bytes count);
+  // false, nothing changed, when the file holds fewer than n bytes or they were given back
+  // already. A failed reader stays failed.
   bool SeekFromEnd(size_t n);
 
   // True once a read ran past the end or a count was refused.

@@ -203,6 +203,19 @@ TEST_F(RecordReaderTest, TheTailLookReadsTheLastBytesOfTheFile) {
     // Nothing before the bytes held.
     EXPECT_FALSE(in.SeekFromEnd(5));
   }
+  // A tail longer than the file holds the whole file, its version first.
+  WriteFileBytes(Path("t.dat"), ByteWriter().I32(790).I32(5).I32(6).str());
+  {
+    cRecordReader in;
+    ASSERT_TRUE(in.OpenTail(Path("t.dat").c_str(), 16));
+    ASSERT_TRUE(in.SeekFromEnd(12));
+    int32_t v[3] = {};
+    ASSERT_TRUE(in.Read(v, sizeof v));
+    EXPECT_EQ(v[0], 790);
+    EXPECT_EQ(v[1], 5);
+    EXPECT_EQ(v[2], 6);
+    EXPECT_FALSE(in.SeekFromEnd(13));
+  }
   // Refused as a whole read refuses.
   WriteFileBytes(Path("new.dat"), ByteWriter().I32(791).I32(0).str());
   cRecordReader in;

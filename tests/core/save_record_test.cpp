@@ -379,6 +379,14 @@ TEST_F(RecordFileTest, SurplusEntriesTakeTheFatalPathAndStopTheRecord) {
   WriteFileBytes(Path("s.dat"), ByteWriter().I32(790).I32(1).I32(5).I32(1).Str("x").str());
   EXPECT_EQ(p.LoadFile(Path("s.dat").c_str()), 0);
   EXPECT_EQ(env.TakeCloseRequests(), 1);
+
+  // A file that ends inside its fields is cut short, not one with surplus entries: the field it
+  // ends in keeps its value and nothing is reported.
+  WriteFileBytes(Path("cut.dat"), ByteWriter().I32(790).I32(2).I16(6).str());
+  p.m_n = 3;
+  EXPECT_EQ(p.LoadFile(Path("cut.dat").c_str()), 0);
+  EXPECT_EQ(p.m_n, 3);
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
 }
 
 TEST_F(RecordFileTest, CopiesAreIndependent) {
