@@ -1,6 +1,5 @@
 #include "core/record_reader.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,22 +12,6 @@
 #include "platform/file.h"
 
 namespace {
-
-// Memory for a file's bytes: mapped for `bytes` from `mapFrom` on (*mapped = the bytes mapped),
-// else from the heap (*mapped = 0). Null when there is none.
-unsigned char* Allocate(size_t bytes, size_t mapFrom, size_t* mapped) {
-  *mapped = 0;
-  if (bytes < mapFrom) return new (std::nothrow) unsigned char[bytes];
-  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return nullptr;
-  *mapped = bytes;
-  return static_cast<unsigned char*>(p);
-}
-
-void Free(unsigned char* p, size_t mapped) {
-  if (mapped) munmap(p, mapped);
-  else delete[] p;
-}
 
 // Reads n bytes at the offset; false (errno set, or 0 for a file that ended) when fewer come.
 bool ReadAt(int fd, unsigned char* data, size_t n, off_t offset) {
@@ -46,6 +29,20 @@ bool ReadAt(int fd, unsigned char* data, size_t n, off_t offset) {
   return true;
 }
 
+// Reads into data up to n bytes at the offset, as many as come before the file's end; false on
+// an error.
+bool ReadUpTo(int fd, unsigned char* data, size_t n, off_t offset, size_t* got) {
+  *got = 0;
+  while (*got < n) {
+    const ssize_t r = pread(fd, data + *got, n - *got, offset + static_cast<off_t>(*got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return false;
+    if (r == 0) break;
+    *got += static_cast<size_t>(r);
+  }
+  return true;
+}
+
 }  // namespace
 
 cRecordReader::cRecordReader() : m_nVersion(g_nDataVersion) {}
@@ -53,15 +50,18 @@ cRecordReader::cRecordReader() : m_nVersion(g_nDataVersion) {}
 cRecordReader::cRecordReader(int version, std::string_view body) : m_nVersion(version) {
   m_pBytes = new unsigned char[body.size() + 1];
   if (!body.empty()) std::memcpy(m_pBytes, body.data(), body.size());
-  m_nSize = body.size();
+  m_nCapacity = body.size() + 1;
+  m_nEnd = m_nSize = body.size();
 }
 
 cRecordReader::~cRecordReader() { FreeBytes(); }
 
 void cRecordReader::FreeBytes() {
-  Free(m_pBytes, m_nMapped);
+  delete[] m_pBytes;
   m_pBytes = nullptr;
-  m_nMapped = m_nReleased = m_nSize = m_nPos = 0;
+  if (m_pFile) std::fclose(m_pFile);
+  m_pFile = nullptr;
+  m_nCapacity = m_nStart = m_nEnd = m_nFirst = m_nSize = m_nPos = 0;
 }
 
 bool cRecordReader::Open(const char* path) { return OpenFile(path, SIZE_MAX); }
@@ -78,27 +78,33 @@ bool cRecordReader::OpenFile(const char* path, size_t tail) {
   struct stat st;
   bool read = fstat(fd, &st) == 0;
   const size_t fileSize = read && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0;
+  const bool window = read && tail == SIZE_MAX && S_ISREG(st.st_mode) && fileSize >= kWindowFrom;
   size_t size = 0;
-  if (read && tail == SIZE_MAX) {
+  if (window) {
+    // The first window; the file stays open for the next ones. Its size is the one it has now,
+    // or where it is found to end.
+    m_pBytes = new (std::nothrow) unsigned char[kWindow];
+    read = m_pBytes != nullptr && ReadUpTo(fd, m_pBytes, kWindow, 0, &size);
+    if (!m_pBytes) errno = ENOMEM;
+    m_nCapacity = kWindow;
+  } else if (read && tail == SIZE_MAX) {
     // The whole file, to its end: one byte more than it holds, so that its end shows without a
     // second buffer; a file that grows meanwhile is read to its new end (into a larger buffer),
     // one that shrinks gives what it still holds.
     size_t capacity = fileSize + 1;
-    m_pBytes = Allocate(capacity, kMapFrom, &m_nMapped);
+    m_pBytes = new (std::nothrow) unsigned char[capacity];
     read = m_pBytes != nullptr;
     while (read) {
       if (size == capacity) {
-        size_t mapped;
-        unsigned char* larger = Allocate(capacity * 2, kMapFrom, &mapped);
+        unsigned char* larger = new (std::nothrow) unsigned char[capacity * 2];
         if (!larger) {
           errno = ENOMEM;
           read = false;
           break;
         }
         std::memcpy(larger, m_pBytes, size);
-        Free(m_pBytes, m_nMapped);
+        delete[] m_pBytes;
         m_pBytes = larger;
-        m_nMapped = mapped;
         capacity *= 2;
       }
       const ssize_t got = ::read(fd, m_pBytes + size, capacity - size);
@@ -108,6 +114,7 @@ bool cRecordReader::OpenFile(const char* path, size_t tail) {
       size += static_cast<size_t>(got);
     }
     if (!read && !m_pBytes) errno = ENOMEM;
+    m_nCapacity = capacity;
   } else if (read && fileSize >= 4) {
     // The version and the last bytes only. A file cut shorter since it was looked at is as short
     // as what still comes.
@@ -124,9 +131,11 @@ bool cRecordReader::OpenFile(const char* path, size_t tail) {
     } else if (errno != 0) {
       read = false;
     }
+    m_nCapacity = held + 4;
   }
   const int error = errno;
-  std::fclose(fp);
+  if (window) m_pFile = fp;
+  else std::fclose(fp);
   if (!read || size < 4) {
     if (read) m_eOpen = eOpen::TOO_SHORT;
     FreeBytes();
@@ -141,24 +150,54 @@ bool cRecordReader::OpenFile(const char* path, size_t tail) {
     FreeBytes();
     return false;
   }
-  m_nSize = size;
+  m_nEnd = size;
+  // A window that came short holds the whole file; one that did not holds a part of a file of
+  // at least the size it had.
+  m_nSize = window && size == kWindow && fileSize > size ? fileSize : size;
   m_nPos = tail == SIZE_MAX ? 4 : size;
   // A tail held after the version: what lies before it is not the file's.
-  if (tail != SIZE_MAX) m_nReleased = 4;
+  if (tail != SIZE_MAX) m_nFirst = 4;
   m_eOpen = eOpen::OPENED;
   return true;
+}
+
+bool cRecordReader::Fill(size_t n) {
+  if (!m_pFile) return false;
+  // The bytes not read yet go to the window's start, in a wider window when they and the read
+  // do not fit.
+  const size_t keep = Held();
+  if (n > m_nCapacity) {
+    const size_t capacity = n > 2 * m_nCapacity ? n : 2 * m_nCapacity;
+    unsigned char* wider = new (std::nothrow) unsigned char[capacity];
+    if (!wider) return false;
+    if (keep) std::memcpy(wider, At(), keep);
+    delete[] m_pBytes;
+    m_pBytes = wider;
+    m_nCapacity = capacity;
+  } else {
+    if (keep) std::memmove(m_pBytes, At(), keep);
+  }
+  m_nStart = m_nFirst = m_nPos;
+  m_nEnd = m_nPos + keep;
+  size_t got = 0;
+  const bool ok =
+      ReadUpTo(fileno(m_pFile), m_pBytes + keep, m_nCapacity - keep, static_cast<off_t>(m_nEnd), &got);
+  m_nEnd += got;
+  // A file that ended before the window's end ends there (it was cut since it was opened); one
+  // that holds more than it did has grown.
+  if (!ok || keep + got < m_nCapacity || m_nEnd > m_nSize) m_nSize = m_nEnd;
+  return Held() >= n;
 }
 
 bool cRecordReader::Read(void* data, size_t n) {
   if (m_bFailed) return false;
   if (n == 0) return true;
-  if (n > Left()) {
+  if (Held() < n && (n > Left() || !Fill(n))) {
     Fail();
     return false;
   }
-  std::memcpy(data, m_pBytes + m_nPos, n);
+  std::memcpy(data, At(), n);
   m_nPos += n;
-  ReleaseReadPages();
   return true;
 }
 
@@ -174,29 +213,24 @@ bool cRecordReader::ReadCount(uint32_t& count, size_t minElementSize) {
 }
 
 size_t cRecordReader::Take(const unsigned char** data, size_t n) {
-  const size_t got = n < Left() ? n : Left();
-  *data = m_pBytes + m_nPos;
+  size_t got = n < Left() ? n : Left();
+  if (got > Held() && !Fill(got)) got = Held();
+  *data = m_nPos <= m_nEnd ? At() : m_pBytes;
   m_nPos += got;
   // The bytes given out stay until the next read.
   return got;
 }
 
 bool cRecordReader::SeekFromEnd(size_t n) {
-  if (n > m_nSize || m_nSize - n < m_nReleased) return false;
+  if (n > m_nSize || m_nSize - n < m_nFirst) return false;
   m_nPos = m_nSize - n;
-  return true;
+  m_bFailed = false;
+  // A window over the file moves on to the end.
+  if (Held() < n && !Fill(n)) Fail();
+  return !m_bFailed;
 }
 
 void cRecordReader::Fail() {
   m_bFailed = true;
   m_nPos = m_nSize;
-}
-
-void cRecordReader::ReleaseBefore(size_t pos) {
-  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  // Whole pages only, from the first not given back yet; the mapping starts on a page.
-  const size_t end = pos / page * page;
-  if (end <= m_nReleased) return;
-  madvise(m_pBytes + m_nReleased, end - m_nReleased, MADV_DONTNEED);
-  m_nReleased = end;
 }

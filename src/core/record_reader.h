@@ -5,9 +5,10 @@
 // Reads are bounded by the bytes the file holds. A read that asks for more bytes than are left
 // reads nothing, marks the reader failed and leaves it at the end: every later read fails too.
 //
-// A large file (a stage of tens of MB) is read into memory mapped for it, and the memory of the
-// bytes read past is given back to the system as the reading goes on: the records made of a
-// file and the file's bytes are not held whole at the same time.
+// A large file (a stage of tens of MB) is not held whole: it stays open and is read through a
+// window of about a megabyte that moves on as the reading goes on, so that the records made of
+// a file and the file's bytes are not held whole at the same time. A read or a piece given out
+// larger than the window widens it.
 #pragma once
 
 #include <cstddef>
@@ -77,27 +78,30 @@ class cRecordReader {
  private:
   // Open and OpenTail: the whole file when tail is SIZE_MAX.
   bool OpenFile(const char* path, size_t tail);
-
-  // Gives back the memory of whole pages read past, once there is enough of it.
-  void ReleaseReadPages() {
-    if (m_nMapped && m_nPos - m_nReleased >= kReleaseStep) ReleaseBefore(m_nPos);
-  }
-  void ReleaseBefore(size_t pos);
+  // The file, open for a window: at least n bytes from the read position in the window. False
+  // when the file ends before them (the file's size is then where it ended).
+  bool Fill(size_t n);
+  // The bytes at the read position that the window holds.
+  size_t Held() const { return m_nPos < m_nEnd ? m_nEnd - m_nPos : 0; }
+  unsigned char* At() const { return m_pBytes + (m_nPos - m_nStart); }
   void FreeBytes();
 
-  // Files of this size and more are mapped; the bytes read past are given back in steps of
-  // this many.
-  static constexpr size_t kMapFrom = size_t{4} << 20;
-  static constexpr size_t kReleaseStep = size_t{1} << 20;
+  // Files of this size and more are read through a window of this many bytes.
+  static constexpr size_t kWindowFrom = size_t{4} << 20;
+  static constexpr size_t kWindow = size_t{1} << 20;
 
-  // The file's bytes, version first (or the body given), and the read position in them. The
-  // memory is from the heap, or mapped (m_nMapped bytes) for a large file; the bytes before
-  // m_nReleased were given back (or, after OpenTail, are not the file's).
+  // The bytes held (m_nCapacity of room): the file's bytes from offset m_nStart to m_nEnd, or
+  // all of them (the version first), or the body given. Positions count from the file's start.
+  // The file stays open (m_pFile) while a window moves over it. Positions before m_nFirst are
+  // not held (read past, or, after OpenTail, not the file's).
   unsigned char* m_pBytes = nullptr;
-  size_t m_nMapped = 0;
-  size_t m_nReleased = 0;
+  size_t m_nCapacity = 0;
+  size_t m_nStart = 0;
+  size_t m_nEnd = 0;
+  size_t m_nFirst = 0;
   size_t m_nSize = 0;
   size_t m_nPos = 0;
+  FILE* m_pFile = nullptr;
   int m_nVersion;
   eOpen m_eOpen = eOpen::NONE;
   bool m_bFailed = false;

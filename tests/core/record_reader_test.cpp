@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/save_record.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
@@ -266,6 +268,95 @@ TEST_F(RecordReaderTest, ALargeFileReadsRightWhileTheBytesReadPastAreGivenBack) 
   EXPECT_TRUE(in.ReadValue(last));
   EXPECT_EQ(last, (kValues - 1) * 7 + 3);
   EXPECT_FALSE(in.SeekFromEnd(file.size() / 2));
+}
+
+// A large file of bytes that repeat nowhere near a megabyte, the version first.
+std::string PatternFile(size_t body) {
+  std::string file(4 + body, '\0');
+  const int32_t version = 790;
+  std::memcpy(file.data(), &version, 4);
+  for (size_t i = 0; i < body; ++i) file[4 + i] = static_cast<char>((i * 131 + i / 251 + i / 65537) & 0xFF);
+  return file;
+}
+
+// Reads of odd sizes cross the places where a large file's bytes come in, a read of several MB
+// in one piece, a piece given out of more than a MB: every byte comes as the file holds it, and
+// the count of bytes left is the file's from the start.
+TEST_F(RecordReaderTest, ALargeFileReadInPiecesOfEverySizeGivesItsBytesInOrder) {
+  const std::string file = PatternFile((size_t{8} << 20) + 12345);
+  WriteFileBytes(Path("pieces.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("pieces.dat").c_str()));
+  EXPECT_EQ(in.Version(), 790);
+  ASSERT_EQ(in.Left(), file.size() - 4);
+  size_t at = 4;
+  const size_t sizes[] = {1, 3, 7, 4101, 13, 65536, 2};
+  std::string got;
+  size_t mismatched = 0;
+  // The first 2.5 MB in small pieces.
+  for (size_t k = 0; at < (size_t{5} << 19); ++k) {
+    const size_t n = sizes[k % std::size(sizes)];
+    got.assign(n, '\0');
+    ASSERT_TRUE(in.Read(got.data(), n)) << at;
+    if (got != file.substr(at, n)) ++mismatched;
+    at += n;
+  }
+  // 3 MB in one read, 1.5 MB given out in one piece.
+  got.assign(size_t{3} << 20, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  if (got != file.substr(at, got.size())) ++mismatched;
+  at += got.size();
+  const unsigned char* p = nullptr;
+  const size_t piece = size_t{3} << 19;
+  ASSERT_EQ(in.Take(&p, piece), piece);
+  if (std::memcmp(p, file.data() + at, piece) != 0) ++mismatched;
+  at += piece;
+  EXPECT_EQ(mismatched, 0u);
+  EXPECT_EQ(in.Left(), file.size() - at);
+  // What is left, and a byte more, given out: what there is, and the reader is at the end.
+  ASSERT_EQ(in.Take(&p, file.size() - at + 1), file.size() - at);
+  EXPECT_EQ(std::memcmp(p, file.data() + at, file.size() - at), 0);
+  EXPECT_FALSE(in.Failed());
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  EXPECT_TRUE(in.Failed());
+}
+
+// The end of a large file looked at before the reading came near it.
+TEST_F(RecordReaderTest, TheEndOfALargeFileIsReachedFromItsStart) {
+  const std::string file = PatternFile((size_t{5} << 20) + 7);
+  WriteFileBytes(Path("end.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("end.dat").c_str()));
+  char head[100];
+  ASSERT_TRUE(in.Read(head, sizeof head));
+  ASSERT_TRUE(in.SeekFromEnd(10));
+  EXPECT_EQ(in.Left(), 10u);
+  std::string last(10, '\0');
+  ASSERT_TRUE(in.Read(last.data(), 10));
+  EXPECT_EQ(Hex(last), Hex(file.substr(file.size() - 10)));
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  // The start was read past: it cannot be gone back to.
+  EXPECT_FALSE(in.SeekFromEnd(file.size() - 4));
+}
+
+// A large file cut shorter while it is read: what it still holds reads right, a read past its
+// new end fails instead of giving bytes it no longer has.
+TEST_F(RecordReaderTest, ALargeFileCutWhileReadEndsWhereItWasCut) {
+  const std::string file = PatternFile(size_t{6} << 20);
+  WriteFileBytes(Path("cut.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("cut.dat").c_str()));
+  const size_t cut = (size_t{5} << 19) + 3;  // 2.5 MB and 3 bytes
+  ASSERT_EQ(truncate(Path("cut.dat").c_str(), static_cast<off_t>(cut)), 0);
+  std::string got(cut - 4, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_TRUE(got == file.substr(4, cut - 4));
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Left(), 0u);
 }
 
 // A file whose size the system gives as 0 (as /proc does) is read to its end all the same.
