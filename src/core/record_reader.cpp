@@ -223,11 +223,10 @@ size_t cRecordReader::Take(const unsigned char** data, size_t n) {
 
 bool cRecordReader::SeekFromEnd(size_t n) {
   if (n > m_nSize || m_nSize - n < m_nFirst) return false;
+  // A window over the file moves there at the next read.
   m_nPos = m_nSize - n;
   m_bFailed = false;
-  // A window over the file moves on to the end.
-  if (Held() < n && !Fill(n)) Fail();
-  return !m_bFailed;
+  return true;
 }
 
 void cRecordReader::Fail() {

@@ -348,11 +348,19 @@ TEST_F(RecordReaderTest, ALargeFileCutWhileReadEndsWhereItWasCut) {
   WriteFileBytes(Path("cut.dat"), file);
   cRecordReader in;
   ASSERT_TRUE(in.Open(Path("cut.dat").c_str()));
-  const size_t cut = (size_t{5} << 19) + 3;  // 2.5 MB and 3 bytes
+  const size_t cut = (size_t{5} << 19) + 100;  // 2.5 MB and 100 bytes
   ASSERT_EQ(truncate(Path("cut.dat").c_str(), static_cast<off_t>(cut)), 0);
-  std::string got(cut - 4, '\0');
+  // 1.5 MB, then 1 MB: the second read meets the new end, and the bytes left count to it.
+  std::string got(size_t{3} << 19, '\0');
   ASSERT_TRUE(in.Read(got.data(), got.size()));
-  EXPECT_TRUE(got == file.substr(4, cut - 4));
+  EXPECT_TRUE(got == file.substr(4, got.size()));
+  got.assign(size_t{1} << 20, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_TRUE(got == file.substr(4 + (size_t{3} << 19), got.size()));
+  ASSERT_EQ(in.Left(), 96u);
+  got.assign(96, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_EQ(Hex(got), Hex(file.substr(cut - 96, 96)));
   char one;
   EXPECT_FALSE(in.Read(&one, 1));
   EXPECT_TRUE(in.Failed());
