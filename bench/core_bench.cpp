@@ -56,13 +56,19 @@ void BM_RecordSaveLoad(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
   cSafeVector<cBenchRec> records(count);
   FILE* fp = std::tmpfile();
+  std::string bytes;
   for (auto _ : state) {
     std::rewind(fp);
     for (cBenchRec& r : records) r.Save(fp);
     std::fflush(fp);
+    bytes.resize(static_cast<size_t>(std::ftell(fp)));
     std::rewind(fp);
-    g_nFileVersion = DATA_VERSION;
-    for (cBenchRec& r : records) r.Load(fp);
+    if (std::fread(bytes.data(), 1, bytes.size(), fp) != bytes.size()) {
+      state.SkipWithError("the records written could not be read back");
+      break;
+    }
+    cRecordReader in(DATA_VERSION, bytes);
+    for (cBenchRec& r : records) r.Load(in);
   }
   std::fclose(fp);
   state.SetItemsProcessed(state.iterations() * count);

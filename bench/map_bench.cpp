@@ -6,6 +6,9 @@
 //   BM_MapStart/side/blocks: the stage file read as the player reads it, the stage set up and
 //   its first two frames played (update and draw under Direct3D at 32 bits on the software
 //   device).
+//   BM_StageRead/side/blocks: the stage file read alone, as the stage loader reads it; the
+//   counter read_peak_mib is how far the process's resident size rose above where it stood
+//   before the read (the file's bytes in memory and the stage made of them).
 //   BM_MapRestart/side/blocks: the stage set up again after a miss (SetStage as the restart
 //   calls it) once play has changed 64 of its cells (blocks put in and taken away).
 // 1,014 × 1,014 with 342,000 blocks, a stage file of about 22 MB, and 2,028 × 2,028 with
@@ -18,6 +21,8 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <algorithm>
 #include <cstdio>
@@ -169,6 +174,60 @@ void BM_MapStart(benchmark::State& state) {
   state.counters["peak_rss_mib"] = PeakRssMib();
 }
 BENCHMARK(BM_MapStart)->Args({1014, 342000})->Args({2028, 1368000})->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// A field of /proc/self/status ("VmRSS:", "VmHWM:") in MiB; 0 where the system does not tell.
+double StatusMib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = field;
+  while (std::getline(status, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::strtod(line.c_str() + key.size(), nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts the process's peak resident size again from its present size; false where the system
+// does not allow it.
+bool ResetPeakRss() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
+}
+
+void BM_StageRead(benchmark::State& state) {
+  MapScene drawing;
+  if (drawing.Error()) {
+    state.SkipWithError(drawing.Error());
+    return;
+  }
+  const MapSize size = SizeOf(state);
+  {
+    cStage stage = MapStage(size.side, size.blocks);
+    if (stage.SaveFile(drawing.Stage().c_str()) != 1) {
+      state.SkipWithError("the stage file could not be written");
+      return;
+    }
+  }
+  double rise = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool reset = ResetPeakRss();
+    const double before = StatusMib("VmRSS:");
+    auto stage = std::make_unique<cStage>();
+    state.ResumeTiming();
+    if (stage->LoadFile(drawing.Stage().c_str()) != 1) {
+      state.SkipWithError("the stage file could not be read");
+      break;
+    }
+    state.PauseTiming();
+    if (reset) rise = std::max(rise, StatusMib("VmHWM:") - before);
+    stage.reset();
+    state.ResumeTiming();
+  }
+  state.counters["read_peak_mib"] = rise;
+}
+BENCHMARK(BM_StageRead)->Args({1014, 342000})->Args({2028, 1368000})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_MapRestart(benchmark::State& state) {
   MapScene drawing;

@@ -38,20 +38,20 @@ cRankingList::cRankingList() : m_vEntry(RANKING_PLACE_COUNT) {}
 
 void cRankingList::RegisterFields(int version) { AddField(&m_nOrder); }
 
-void cRankingList::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
+void cRankingList::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
   uint32_t n = 0;
-  if (!ReadRecordCount(fp, n, MIN_RECORD_BYTES)) return;
+  if (!in.ReadCount(n, MIN_RECORD_BYTES)) return;
   // Lists are written with 20 places; a larger count is a damaged file, refused before any
   // place is made.
   if (n > static_cast<uint32_t>(RANKING_PLACE_COUNT)) {
-    FailRecordStream(fp);
+    in.Fail();
     return;
   }
   m_vEntry.assign(n, cRankingEntry());
   for (cRankingEntry& entry : m_vEntry) {
-    entry.Load(fp);
-    if (RecordStreamFailed(fp)) return;
+    entry.Load(in);
+    if (in.Failed()) return;
   }
 }
 
@@ -99,23 +99,23 @@ void cRankingTable::SetDefault() {
   for (int kind = 0; kind < RANKING_KIND_COUNT; ++kind) m_vList[static_cast<size_t>(kind)].m_nOrder = kDefaultOrder[kind];
 }
 
-void cRankingTable::Load(FILE* fp) {
+void cRankingTable::Load(cRecordReader& in) {
   m_bDamaged = 0;
-  cSaveRecord::Load(fp);
+  cSaveRecord::Load(in);
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, kMinListBytes)) {
+  if (in.ReadCount(n, kMinListBytes)) {
     // Files are written with five lists; a larger count is a damaged file.
     if (n > static_cast<uint32_t>(RANKING_KIND_COUNT)) {
-      FailRecordStream(fp);
+      in.Fail();
     } else {
       m_vList.assign(n, cRankingList());
       for (cRankingList& list : m_vList) {
-        list.Load(fp);
-        if (RecordStreamFailed(fp)) break;
+        list.Load(in);
+        if (in.Failed()) break;
       }
     }
   }
-  if (RecordStreamFailed(fp)) {
+  if (in.Failed()) {
     m_bDamaged = 1;
     return;
   }
@@ -126,7 +126,7 @@ void cRankingTable::Load(FILE* fp) {
     if (list.m_vEntry.size() < static_cast<size_t>(RANKING_PLACE_COUNT)) shortList = true;
     FitPlaces(list);
   }
-  if (g_nFileVersion < RANKING_FIVE_LISTS_VERSION) {
+  if (in.Version() < RANKING_FIVE_LISTS_VERSION) {
     // Older files held fewer kinds: the missing lists are new ones, and remaining HP and SP
     // rank the larger value higher.
     while (m_vList.size() < static_cast<size_t>(RANKING_KIND_COUNT)) {

@@ -45,7 +45,7 @@ class cRankingList : public cSaveRecord {
   cRankingList();
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // The place at which score would enter (a free place takes it; an equal value enters below
@@ -67,7 +67,7 @@ class cRankingTable : public cSaveRecord {
   // The default table (SetDefault).
   cRankingTable();
 
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Five lists of 20 free places, orders 1, 1, 0, 1, 1 for kinds 0..4.

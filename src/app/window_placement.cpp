@@ -12,8 +12,8 @@ void cWindowPlacement::RegisterFields(int) {
   AddField(&m_bMaximized);
 }
 
-void cWindowPlacement::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
+void cWindowPlacement::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
   const int cx = GetSystemMetrics(SM_CXFULLSCREEN);
   const int cy = GetSystemMetrics(SM_CYFULLSCREEN);
   if (m_nX < 0) m_nX = 0;

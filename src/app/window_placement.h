@@ -17,7 +17,7 @@ class cWindowPlacement : public cSaveRecord {
   void RegisterFields(int version) override;
   // Reads the record, then pulls the position onto the screen: x into 0..SM_CXFULLSCREEN and y
   // into 0..SM_CYFULLSCREEN.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Set(int x, int y, int nWidth, int nHeight, int bMaximized);
 
   int32_t m_nX = 0;

@@ -18,17 +18,12 @@
 #include <vector>
 
 #include "platform/file.h"
-#include "platform/stream_read.h"
 
 int g_nDataVersion = DATA_VERSION;
-int g_nFileVersion = 0;
-int g_bFileTooNew = 0;
 int g_bStripCR = 0;
 
 namespace {
 
-// Texts up to this length are read without asking how many bytes the file has left.
-constexpr uint32_t kSmallRead = 4096;
 // Temporary names tried in a folder before a write gives up.
 constexpr int kMaxTempNames = 10000;
 
@@ -86,12 +81,13 @@ FILE* CreateTempFile(const std::string& folder, std::string* path) {
   return nullptr;
 }
 
-// Re-registers a record for the program's version when it leaves scope, whatever path its
-// reading took.
+// Re-registers a record read as files of another version hold it for the program's version
+// when it leaves scope, whatever path its reading took.
 struct RegisterOnExit {
   cSaveRecord* record;
+  int version;
   ~RegisterOnExit() {
-    if (g_nFileVersion != g_nDataVersion) record->Register(g_nDataVersion);
+    if (version != g_nDataVersion) record->Register(g_nDataVersion);
   }
 };
 
@@ -102,61 +98,7 @@ void CutAtZero(std::string& s) {
 
 }  // namespace
 
-// ---- Bounded reading and writing ----
-
-long long RecordBytesLeft(FILE* fp) {
-  struct stat st;
-  if (fstat(fileno(fp), &st) != 0) return 0;
-  long pos = std::ftell(fp);
-  if (pos < 0) return 0;
-  long long left = static_cast<long long>(st.st_size) - pos;
-  return left > 0 ? left : 0;
-}
-
-void FailRecordStream(FILE* fp) {
-  // The end-of-file flag marks the failure: every later read fails too.
-  std::fseek(fp, 0, SEEK_END);
-  std::fgetc(fp);
-}
-
-bool RecordStreamFailed(FILE* fp) { return StreamFailed(fp); }
-
-bool ReadRecordBytes(FILE* fp, void* data, size_t n) {
-  if (n == 0) return !StreamFailed(fp);
-  if (StreamFailed(fp)) return false;
-  // Read into a buffer first, so a short read leaves the destination as it was.
-  unsigned char small[256];
-  std::vector<unsigned char> large;
-  unsigned char* buf = small;
-  if (n > sizeof small) {
-    if (n > kSmallRead && static_cast<unsigned long long>(RecordBytesLeft(fp)) < n) {
-      FailRecordStream(fp);
-      return false;
-    }
-    large.resize(n);
-    buf = large.data();
-  }
-  if (StreamRead(buf, n, fp) != n) {
-    FailRecordStream(fp);
-    return false;
-  }
-  std::memcpy(data, buf, n);
-  return true;
-}
-
-bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize) {
-  uint32_t n;
-  if (!ReadRecordValue(fp, n)) return false;
-  const unsigned long long need = static_cast<unsigned long long>(n) * minElementSize;
-  // Most counts are small and their elements already in the stream's buffer: the file is asked
-  // for its size and position only when they are not.
-  if (minElementSize > 0 && need > StreamBytesReadAhead(fp) && need > static_cast<unsigned long long>(RecordBytesLeft(fp))) {
-    FailRecordStream(fp);
-    return false;
-  }
-  count = n;
-  return true;
-}
+// ---- Writing ----
 
 void WriteRecordBytes(FILE* fp, const void* data, size_t n) {
   if (!n) return;
@@ -179,24 +121,6 @@ void WriteRecordBytes(FILE* fp, const void* data, size_t n) {
 void SetRecordWriteLimitForTests(long long bytes) { g_writeLimit = bytes < 0 ? -1 : bytes; }
 
 // ---- Record files ----
-
-FILE* OpenRecordFileRead(const char* path) {
-  FILE* fp = FileOpen(path && *path ? path : "err", "rb");
-  if (!fp) return nullptr;
-  int32_t version;
-  if (std::fread(&version, 1, 4, fp) != 4) {
-    std::fclose(fp);
-    return nullptr;
-  }
-  g_nFileVersion = version;
-  if (static_cast<uint32_t>(version) > static_cast<uint32_t>(g_nDataVersion)) {
-    g_bFileTooNew = 1;
-    std::fclose(fp);
-    return nullptr;
-  }
-  g_bFileTooNew = 0;
-  return fp;
-}
 
 std::string RecordFileProblem(const char* path) {
   FILE* fp = FileOpen(path && *path ? path : "err", "rb");
@@ -493,25 +417,19 @@ void cSaveRecord::CopyFrom(const cSaveRecord& src) {
   for (size_t i = 0; i < m; ++i) StringAt(mine.vString[i]) = source.StringAt(theirs.vString[i]);
 }
 
-void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
+void cSaveRecord::ReadFields(cRecordReader& in, const cRecordLayout& layout) {
   int32_t count;
-  if (!ReadRecordValue(fp, count)) return;
+  if (!in.ReadValue(count)) return;
   if (count <= 0) return;
   const size_t n = std::min(static_cast<size_t>(count), layout.vField.size());
-  // The fields are read in one piece and given out field by field; a file that ends inside a
+  // The fields are given out field by field from the file's bytes; a file that ends inside a
   // field gives the fields before it, the rest keep their values.
   size_t bytes = 0;
   for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
   if (bytes > 0) {
-    if (StreamFailed(fp)) return;
-    unsigned char small[512];
-    std::vector<unsigned char> large;
-    unsigned char* buf = small;
-    if (bytes > sizeof small) {
-      large.resize(bytes);
-      buf = large.data();
-    }
-    const size_t got = StreamRead(buf, bytes, fp);
+    if (in.Failed()) return;
+    const unsigned char* buf;
+    const size_t got = in.Take(&buf, bytes);
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -522,7 +440,7 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
       at += size;
     }
     if (got != bytes) {
-      FailRecordStream(fp);
+      in.Fail();
       return;
     }
   }
@@ -530,46 +448,45 @@ void cSaveRecord::ReadFields(FILE* fp, const cRecordLayout& layout) {
     // More entries than this version has: the fatal path of a checked access, and the rest of
     // this record is not read.
     ReportVectorIndexError(static_cast<int>(layout.vField.size()), layout.vField.size(), sizeof(cLayoutField));
-    FailRecordStream(fp);
+    in.Fail();
   }
 }
 
-void cSaveRecord::Load(FILE* fp) {
-  const cRecordLayout& layout = Use(g_nFileVersion);
-  RegisterOnExit reregister{this};
-  ReadFields(fp, layout);
-  LoadStrings(fp);
+void cSaveRecord::Load(cRecordReader& in) {
+  const int version = in.Version();
+  const cRecordLayout& layout = Use(version);
+  RegisterOnExit reregister{this, version};
+  ReadFields(in, layout);
+  LoadStrings(in);
   if (g_bStripCR) StripCR();
 }
 
-void cSaveRecord::LoadStrings(FILE* fp) {
+void cSaveRecord::LoadStrings(cRecordReader& in) {
   const cRecordLayout& layout = *m_pLayout;
   int32_t count;
-  if (!ReadRecordValue(fp, count)) return;
+  if (!in.ReadValue(count)) return;
   for (int32_t i = 0; i < count; ++i) {
     if (i >= static_cast<int32_t>(layout.vString.size())) {
       ReportVectorIndexError(i, layout.vString.size(), sizeof(int32_t));
-      FailRecordStream(fp);
+      in.Fail();
       return;
     }
     int32_t length;
-    if (!ReadRecordValue(fp, length)) return;
+    if (!in.ReadValue(length)) return;
     std::string& text = StringAt(layout.vString[i]);
     if (length <= 1) {
       text.clear();
       continue;
     }
-    std::string bytes(static_cast<uint32_t>(length) <= kSmallRead ? length : 0, '\0');
-    if (bytes.empty()) {
-      if (RecordBytesLeft(fp) < length) {
-        FailRecordStream(fp);
-        return;
-      }
-      bytes.resize(length);
+    // A length beyond the bytes left is refused before any memory is taken for it.
+    if (static_cast<size_t>(length) > in.Left()) {
+      in.Fail();
+      return;
     }
-    if (!ReadRecordBytes(fp, bytes.data(), bytes.size())) return;
-    CutAtZero(bytes);
-    text = std::move(bytes);
+    const unsigned char* bytes;
+    in.Take(&bytes, static_cast<size_t>(length));
+    text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
+    CutAtZero(text);
   }
 }
 
@@ -619,15 +536,12 @@ void cSaveRecord::StripCR() {
 }
 
 int cSaveRecord::LoadFile(const char* path) {
-  FILE* fp = OpenRecordFileRead(path);
-  if (!fp) return 0;
+  cRecordReader in;
+  if (!in.Open(path)) return 0;
   // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
-  // file is closed then too.
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fp, &CloseRecordFile);
-  Load(fp);
-  const bool failed = RecordStreamFailed(fp);
-  file.reset();
-  return failed ? 0 : 1;
+  // reader gives back the file's bytes then too.
+  Load(in);
+  return in.Failed() ? 0 : 1;
 }
 
 int cSaveRecord::SaveFile(const char* path) {

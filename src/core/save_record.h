@@ -20,8 +20,10 @@
 // debug builds check that on every use: each time a record takes its layout, its own
 // RegisterFields is run again and must name exactly the members the shared layout holds.
 //
-// Reading is bounded by the bytes the file holds: a read past the end marks the stream
-// failed, the record being read stops there and keeps its remaining members, and a count
+// A record is read from its file through the file's reader (core/record_reader.h), which holds
+// the file's bytes and its data version: every record nested in the file is read with that
+// version. Reading is bounded by the bytes the file holds: a read past the end fails the
+// reader, the record being read stops there and keeps its remaining members, and a count
 // larger than the bytes left could hold is refused the same way.
 #pragma once
 
@@ -33,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/record_reader.h"
 #include "core/safe_container.h"
 
 class cSaveRecord;
@@ -42,10 +45,6 @@ constexpr int DATA_VERSION = 790;
 
 // The data version of the program (790).
 extern int g_nDataVersion;
-// The data version read from the head of the record file being read.
-extern int g_nFileVersion;
-// 1 when the last file opened for reading was refused as newer than the program.
-extern int g_bFileTooNew;
 // When set, carriage returns are removed from loaded strings.
 extern int g_bStripCR;
 
@@ -87,8 +86,8 @@ class cSaveRecord {
   // in file order. It runs once per kind and version to build the kind's layout, and (in the
   // debug builds) again on every use to check it.
   virtual void RegisterFields(int version) {}
-  // Reads and writes the record's body.
-  virtual void Load(FILE* fp);
+  // Reads the record's body, as files of the reader's version hold it; writes it.
+  virtual void Load(cRecordReader& in);
   virtual void Save(FILE* fp);
 
   // Every registered field to zero bytes and every registered string to the empty text.
@@ -96,19 +95,20 @@ class cSaveRecord {
   // Copies the registered fields and strings of a record of the same class.
   void CopyFrom(const cSaveRecord& src);
 
-  void LoadStrings(FILE* fp);
+  void LoadStrings(cRecordReader& in);
   void SaveStrings(FILE* fp);
   // Removes every carriage return from every registered string.
   void StripCR();
 
-  // Reads or writes a whole record file; 1 or 0. A file that ends early or holds counts it
+  // Reads or writes a whole record file; 1 or 0. A file that cannot be opened or is newer than
+  // the program gives 0 and leaves the record as it was; one that ends early or holds counts it
   // cannot hold reads as far as it goes and gives 0.
   int LoadFile(const char* path);
   int SaveFile(const char* path);
 
   // Makes the record describe its members as files of that version hold them: it takes its kind's
   // layout of the version. The record operations do it themselves (the program's version, and
-  // the file's while a body is read); the counts below tell the last one taken.
+  // the reader's while a body is read); the counts below tell the last one taken.
   void Register(int version);
   int GetFieldCount() const { return static_cast<int>(m_pLayout->vField.size()); }
   int GetStringCount() const { return static_cast<int>(m_pLayout->vString.size()); }
@@ -139,7 +139,7 @@ class cSaveRecord {
   const cRecordLayout& Find(int version) const;
   // The same, taken as the record's own.
   const cRecordLayout& Use(int version) const;
-  void ReadFields(FILE* fp, const cRecordLayout& layout);
+  void ReadFields(cRecordReader& in, const cRecordLayout& layout);
   std::string& StringAt(int32_t offset) { return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + offset); }
 
   mutable const cRecordLayout* m_pLayout = &EmptyLayout();
@@ -147,12 +147,8 @@ class cSaveRecord {
   static const cRecordLayout& EmptyLayout();
 };
 
-// Record files. Paths are held whole, whatever their length.
-// OpenRecordFileRead opens a file and reads its version into g_nFileVersion; a file newer than
-// the program (the version compared unsigned), or shorter than its four version bytes, is
-// refused (null), and so is a name that is not a regular file (FileOpen). A null or empty path
-// opens the file "err".
-FILE* OpenRecordFileRead(const char* path);
+// Record files. Paths are held whole, whatever their length. A file is read with
+// cRecordReader::Open.
 // Why a record file could not be read, in a few words for a person (English): the system's
 // reason it does not open ("No such file or directory"), "not a file" (a folder, FIFO, device or
 // socket under its name), "made by a newer version of the program", or "damaged or cut short".
@@ -168,22 +164,6 @@ FILE* OpenRecordFileWrite(const char* path);
 // file is then left as it was, and the temporary removed).
 int CloseRecordFile(FILE* fp);
 
-// Bounded reading, for the Load overrides of derived classes.
-// Reads n bytes; false, with the stream marked failed, when fewer remain.
-bool ReadRecordBytes(FILE* fp, void* data, size_t n);
-template <class T>
-bool ReadRecordValue(FILE* fp, T& value) {
-  return ReadRecordBytes(fp, &value, sizeof value);
-}
-// Reads a uint32 list count; false (stream failed) when it cannot be read or when the bytes
-// left could not hold that many elements of at least minElementSize bytes.
-bool ReadRecordCount(FILE* fp, uint32_t& count, size_t minElementSize);
-// True once a read ran past the end or a count was refused.
-bool RecordStreamFailed(FILE* fp);
-void FailRecordStream(FILE* fp);
-// The bytes between the read position and the end of the file.
-long long RecordBytesLeft(FILE* fp);
-
 // Writing, for the Save overrides of derived classes.
 void WriteRecordBytes(FILE* fp, const void* data, size_t n);
 template <class T>
@@ -197,5 +177,5 @@ void WriteRecordValue(FILE* fp, const T& value) {
 void SetRecordWriteLimitForTests(long long bytes);
 
 // The smallest size of a record body in a file (the field count and the string count), for
-// ReadRecordCount of lists of records.
+// the counts of lists of records.
 constexpr size_t MIN_RECORD_BYTES = 8;

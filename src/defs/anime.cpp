@@ -23,9 +23,9 @@ void cAnime::RegisterFields(int version) {
   }
 }
 
-void cAnime::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadFrameList(*this, fp);
+void cAnime::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadFrameList(*this, in);
 }
 
 void cAnime::Save(FILE* fp) {
@@ -33,7 +33,7 @@ void cAnime::Save(FILE* fp) {
   SaveRecordList(m_vFrame, fp);
 }
 
-void LoadFrameList(cAnime& anime, FILE* fp) { LoadRecordList(anime.m_vFrame, fp); }
+void LoadFrameList(cAnime& anime, cRecordReader& in) { LoadRecordList(anime.m_vFrame, in); }
 
 namespace {
 
@@ -42,10 +42,10 @@ void FixFourAnimations(cSafeVector<cAnime>& list) { list.resize(4); }
 
 }  // namespace
 
-void LoadAnimeSetList(cSafeVector<cAnime>& list, FILE* fp) {
-  LoadRecordList(list, fp);
-  if (g_nFileVersion < 119) FixFourAnimations(list);
-  if (g_nFileVersion < 128) {
+void LoadAnimeSetList(cSafeVector<cAnime>& list, cRecordReader& in) {
+  LoadRecordList(list, in);
+  if (in.Version() < 119) FixFourAnimations(list);
+  if (in.Version() < 128) {
     FixFourAnimations(list);
     list[2].m_strName = "飛行";
     list[3].m_strName = "飛行移動";

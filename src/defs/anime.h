@@ -46,16 +46,16 @@ class cAnime : public cSaveRecord {
   void Clear();
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 
 // Reads a uint32 count and that many frame bodies into the animation; the frame list is emptied
 // and refilled (a count of 0 leaves it empty).
-void LoadFrameList(cAnime& anime, FILE* fp);
+void LoadFrameList(cAnime& anime, cRecordReader& in);
 
 // The list of an animation set, after the set's own record body: uint32 count, then the
 // animations. Files older than 119 hold exactly four animations after loading; files older than
 // 128 also get the names of animations 2 and 3 ("飛行", "飛行移動").
-void LoadAnimeSetList(cSafeVector<cAnime>& list, FILE* fp);
+void LoadAnimeSetList(cSafeVector<cAnime>& list, cRecordReader& in);
 void SaveAnimeSetList(cSafeVector<cAnime>& list, FILE* fp);

@@ -55,9 +55,9 @@ void cBlockData::RegisterFields(int) {
   AddField(&m_byExtra);
 }
 
-void cBlockData::Load(FILE* fp) {
-  LoadHead(fp);
-  FixShotGraphic(m_byGraphicKind, m_wGraphic);
+void cBlockData::Load(cRecordReader& in) {
+  LoadHead(in);
+  FixShotGraphic(in.Version(), m_byGraphicKind, m_wGraphic);
   ApplyPalette();
   Validate();
 }

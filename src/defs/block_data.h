@@ -49,7 +49,7 @@ class cBlockData : public cPaletteEntry {
   void Clear();
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Inherits the flagged groups from the block palettes.

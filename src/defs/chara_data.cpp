@@ -145,15 +145,15 @@ void cCharaData::RegisterFields(int version) {
   AddField(&m_byActRule);
 }
 
-void cCharaData::LoadHeadExtra(FILE* fp) { ReadRecordValue(fp, m_dwHeadExtra); }
+void cCharaData::LoadHeadExtra(cRecordReader& in) { in.ReadValue(m_dwHeadExtra); }
 
 void cCharaData::SaveHeadExtra(FILE* fp) { WriteRecordValue(fp, m_dwHeadExtra); }
 
-void cCharaData::Load(FILE* fp) {
-  LoadHead(fp);
-  LoadFlowList(m_vFlow, fp);
+void cCharaData::Load(cRecordReader& in) {
+  LoadHead(in);
+  LoadFlowList(m_vFlow, in);
   if (!KeepMarkedFlows()) RemoveMarkedFlows(m_vFlow);
-  if (g_nFileVersion < DATA_VERSION) Upgrade(g_nFileVersion);
+  if (in.Version() < DATA_VERSION) Upgrade(in.Version());
   ApplyPalette();
   Validate();
   ClampStoredRange(m_byPlayerNo, 0, MAX_PLAYER_NO, "cCharaData", "m_byPlayerNo");
@@ -180,7 +180,7 @@ void cCharaData::Upgrade(int v) {
     m_bScrollSync = 0;
     InsertInheritFlag(m_vInheritFlags, 21);
   }
-  FixShotGraphic(m_byGraphicKind, m_wGraphic);
+  FixShotGraphic(v, m_byGraphicKind, m_wGraphic);
   if (v < 285) m_byInvincibleOption = 1;
 }
 

@@ -109,7 +109,7 @@ class cCharaData : public cPaletteEntry {
   // The head, the flows, the removal of test-only flows (unless kept), the upgrades of older
   // files, inheritance, Validate, and the clamp of the player number, the collision layer and
   // the zoom (logged).
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Inherits the flagged groups from the character palettes. A flow list that inheritance
@@ -128,7 +128,7 @@ class cCharaData : public cPaletteEntry {
   int GetGroupOffsetY(int i, int facing) const;
 
  protected:
-  void LoadHeadExtra(FILE* fp) override;
+  void LoadHeadExtra(cRecordReader& in) override;
   void SaveHeadExtra(FILE* fp) override;
 
  private:

@@ -36,9 +36,9 @@ void cCond::RegisterFields(int version) {
   AddField(&m_byDistMode);
 }
 
-void cCond::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  const int v = g_nFileVersion;
+void cCond::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  const int v = in.Version();
   if (v < DATA_VERSION) {
     // Kinds 5 and 6 moved up when the second and third status conditions came in.
     if (v < 160 && Signed(m_byKind) >= 5) m_byKind += 2;
@@ -68,7 +68,7 @@ void cCond::Load(FILE* fp) {
   Validate();
 }
 
-void LoadCondList(cSafeVector<cCond>& list, FILE* fp) { LoadRecordList(list, fp); }
+void LoadCondList(cSafeVector<cCond>& list, cRecordReader& in) { LoadRecordList(list, in); }
 
 void SaveCondList(cSafeVector<cCond>& list, FILE* fp) { SaveRecordList(list, fp); }
 
@@ -83,10 +83,10 @@ void cCondList::RegisterFields(int) {
   AddField(&m_byOption);
 }
 
-void cCondList::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
+void cCondList::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
   // Older lists hold only their two bytes.
-  if (g_nFileVersion >= 766) LoadCondList(m_vCond, fp);
+  if (in.Version() >= 766) LoadCondList(m_vCond, in);
 }
 
 void cCondList::Save(FILE* fp) {

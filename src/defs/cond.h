@@ -51,7 +51,7 @@ class cCond : public cSaveRecord {
   }
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   // Validation of one condition: it changes nothing; the evaluation tests its own indexes.
   void Validate() {}
 
@@ -61,7 +61,7 @@ class cCond : public cSaveRecord {
 };
 
 // Reads a uint32 count and that many condition bodies; the list is emptied and refilled.
-void LoadCondList(cSafeVector<cCond>& list, FILE* fp);
+void LoadCondList(cSafeVector<cCond>& list, cRecordReader& in);
 // Writes the uint32 count and each condition's body.
 void SaveCondList(cSafeVector<cCond>& list, FILE* fp);
 // Resizes the destination to the source's count and copies each condition.
@@ -82,7 +82,7 @@ class cCondList : public cSaveRecord {
   }
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 

@@ -55,9 +55,9 @@ void cEdMove::RegisterFields(int version) {
   if (version >= 767) AddField(&m_byTargetSlot);
 }
 
-void cEdMove::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  const int v = g_nFileVersion;
+void cEdMove::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  const int v = in.Version();
   if (v < DATA_VERSION) {
     if (v < 158) m_bMirrorAngle = 0;
     if (v < 159) m_byDistanceUnit = 0;

@@ -61,7 +61,7 @@ class cEdMove : public cSaveRecord {
   void RegisterFields(int version) override;
   // The record, the upgrades of older files, and the clamp of the direction and the target
   // slot (logged).
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
  private:

@@ -87,9 +87,9 @@ void cEdShot::RegisterFields(int version) {
   }
 }
 
-void cEdShot::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  const int v = g_nFileVersion;
+void cEdShot::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  const int v = in.Version();
   if (v < DATA_VERSION) {
     if (v < 158) m_bMirrorAngle = 0;
     if (v < 197) m_byBlockSummonMode = m_byPrevBlockMode;

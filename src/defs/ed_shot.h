@@ -103,7 +103,7 @@ class cEdShot : public cSaveRecord {
   // The record, the upgrades of older files, Validate, and the clamp of the formation, the
   // direction, the target and aim slots and the layer (logged). The trajectory is clamped by
   // ClampTrajectory.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
   // Zoom 0 becomes 1; a hit effect beyond the Effect list becomes 0.
   void Validate();

@@ -39,13 +39,13 @@ void cKeyList::RegisterFields(int) {
   AddField(&m_byMode);
 }
 
-void cKeyList::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
+void cKeyList::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
   cSafeVector<uint8_t> stored;
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, 1)) {
+  if (in.ReadCount(n, 1)) {
     stored.resize(n);
-    ReadRecordBytes(fp, stored.data(), n);
+    in.Read(stored.data(), n);
   }
   // Exactly one state per key position: missing ones are "--", surplus bytes are dropped.
   m_vKeyState.assign(KEYPOS_COUNT, KEYSTATE_ANY);
@@ -60,7 +60,7 @@ void cKeyList::Save(FILE* fp) {
 
 void AssignKeyList(cSafeVector<cKeyList>& dst, const cSafeVector<cKeyList>& src) { AssignRecordList(dst, src); }
 
-void LoadKeyList(cSafeVector<cKeyList>& list, FILE* fp) { LoadRecordList(list, fp, kMinKeyListBytes); }
+void LoadKeyList(cSafeVector<cKeyList>& list, cRecordReader& in) { LoadRecordList(list, in, kMinKeyListBytes); }
 
 void SaveKeyList(cSafeVector<cKeyList>& list, FILE* fp) { SaveRecordList(list, fp); }
 
@@ -146,12 +146,12 @@ void cFlow::RegisterFields(int version) {
   if (version >= 676) AddStringField(&m_strName);
 }
 
-void cFlow::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadCondList(m_vCond, fp);
-  LoadKeyList(m_vKeyList, fp);
-  LoadCmdList(m_vCmd, fp);
-  const int v = g_nFileVersion;
+void cFlow::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadCondList(m_vCond, in);
+  LoadKeyList(m_vKeyList, in);
+  LoadCmdList(m_vCmd, in);
+  const int v = in.Version();
   if (v < DATA_VERSION) {
     // Members that the file's version does not hold take the values of a new flow.
     if (v < 762) m_bPartner = 0;
@@ -193,7 +193,7 @@ bool cFlow::IsEmpty() const {
 
 void AssignFlowList(cSafeVector<cFlow>& dst, const cSafeVector<cFlow>& src) { AssignRecordList(dst, src); }
 
-void LoadFlowList(cSafeVector<cFlow>& list, FILE* fp) { LoadRecordList(list, fp, kMinFlowBytes); }
+void LoadFlowList(cSafeVector<cFlow>& list, cRecordReader& in) { LoadRecordList(list, in, kMinFlowBytes); }
 
 void SaveFlowList(cSafeVector<cFlow>& list, FILE* fp) { SaveRecordList(list, fp); }
 

@@ -70,12 +70,12 @@ class cKeyList : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The body, then n and n bytes, of which the first 19 are kept (missing ones "--").
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 
 void AssignKeyList(cSafeVector<cKeyList>& dst, const cSafeVector<cKeyList>& src);
-void LoadKeyList(cSafeVector<cKeyList>& list, FILE* fp);
+void LoadKeyList(cSafeVector<cKeyList>& list, cRecordReader& in);
 void SaveKeyList(cSafeVector<cKeyList>& list, FILE* fp);
 
 class cFlow : public cSaveRecord {
@@ -116,7 +116,7 @@ class cFlow : public cSaveRecord {
   void RegisterFields(int version) override;
   // The four parts, the trigger renumbering of older files, the name emptied, Validate, and the
   // clamp of the group and the partner slot (logged).
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Validates the conditions and every command.
@@ -133,7 +133,7 @@ class cFlow : public cSaveRecord {
 // flow. The source may lie inside the destination's own flows.
 void AssignFlowList(cSafeVector<cFlow>& dst, const cSafeVector<cFlow>& src);
 // Reads a uint32 count and that many flows; the list is emptied and refilled.
-void LoadFlowList(cSafeVector<cFlow>& list, FILE* fp);
+void LoadFlowList(cSafeVector<cFlow>& list, cRecordReader& in);
 void SaveFlowList(cSafeVector<cFlow>& list, FILE* fp);
 // Erases every flow marked test-only, keeping the order of the rest.
 void RemoveMarkedFlows(cSafeVector<cFlow>& list);

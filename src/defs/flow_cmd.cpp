@@ -28,15 +28,15 @@ struct NestingScope {
 // A sub-record part of the file: uint32 presence flag (any value but 0 is present), then the
 // record. A present record replaces the pointer's with a new one; an absent one releases it.
 template <class T>
-void LoadSubRecord(FILE* fp, boost::shared_ptr<T>& p) {
+void LoadSubRecord(cRecordReader& in, boost::shared_ptr<T>& p) {
   uint32_t present = 0;
-  if (!ReadRecordValue(fp, present)) return;
+  if (!in.ReadValue(present)) return;
   if (!present) {
     p.reset();
     return;
   }
   p.reset(new T);
-  p->Load(fp);
+  p->Load(in);
 }
 
 template <class T>
@@ -184,29 +184,29 @@ void cFlowCmd::RegisterFields(int) {
   AddStringField(&m_strText);
 }
 
-void cFlowCmd::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadSubRecord(fp, m_pMove);
-  LoadSubRecord(fp, m_pShot);
+void cFlowCmd::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadSubRecord(in, m_pMove);
+  LoadSubRecord(in, m_pShot);
   // Older files have no condition-list part.
-  if (g_nFileVersion >= 764)
-    LoadSubRecord(fp, m_pCondList);
+  if (in.Version() >= 764)
+    LoadSubRecord(in, m_pCondList);
   else
     m_pCondList.reset();
   if (t_nNesting >= kMaxNesting) {
-    if (!RecordStreamFailed(fp)) ReportLog("cFlowCmd: flows nested deeper than %d levels; the file is damaged", kMaxNesting);
-    FailRecordStream(fp);
+    if (!in.Failed()) ReportLog("cFlowCmd: flows nested deeper than %d levels; the file is damaged", kMaxNesting);
+    in.Fail();
     m_vFlow.clear();
   } else {
     NestingScope nesting;
-    LoadFlowList(m_vFlow, fp);
+    LoadFlowList(m_vFlow, in);
   }
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, sizeof(int32_t))) {
+  if (in.ReadCount(n, sizeof(int32_t))) {
     m_vParam.assign(n, 0);
-    ReadRecordBytes(fp, m_vParam.data(), n * sizeof(int32_t));
+    in.Read(m_vParam.data(), n * sizeof(int32_t));
   }
-  if (g_nFileVersion < DATA_VERSION) Upgrade(g_nFileVersion);
+  if (in.Version() < DATA_VERSION) Upgrade(in.Version());
   if (!KeepMarkedFlows()) RemoveMarkedFlows(m_vFlow);
   Validate();
   // The sword's m_byTrajectory is a sword type, repaired by Validate.
@@ -432,6 +432,6 @@ void cFlowCmd::ValidatePalette() {
 
 void AssignCmdList(cSafeVector<cFlowCmd>& dst, const cSafeVector<cFlowCmd>& src) { AssignRecordList(dst, src); }
 
-void LoadCmdList(cSafeVector<cFlowCmd>& list, FILE* fp) { LoadRecordList(list, fp, kMinCmdBytes); }
+void LoadCmdList(cSafeVector<cFlowCmd>& list, cRecordReader& in) { LoadRecordList(list, in, kMinCmdBytes); }
 
 void SaveCmdList(cSafeVector<cFlowCmd>& list, FILE* fp) { SaveRecordList(list, fp); }

@@ -67,7 +67,7 @@ class cFlowCmd : public cSaveRecord {
   // The six parts, the upgrades of older files, the removal of test-only nested flows (unless
   // kept), Validate, and the clamp of a shot record's trajectory (not for the sword, whose
   // trajectory is a sword type).
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   // Validate, then the six parts (the condition-list part always).
   void Save(FILE* fp) override;
 
@@ -95,6 +95,6 @@ class cFlowCmd : public cSaveRecord {
 // sub-records). The source may lie inside the destination's own nested flows.
 void AssignCmdList(cSafeVector<cFlowCmd>& dst, const cSafeVector<cFlowCmd>& src);
 // Reads a uint32 count and that many commands; the list is emptied and refilled.
-void LoadCmdList(cSafeVector<cFlowCmd>& list, FILE* fp);
+void LoadCmdList(cSafeVector<cFlowCmd>& list, cRecordReader& in);
 // Writes the uint32 count and every command.
 void SaveCmdList(cSafeVector<cFlowCmd>& list, FILE* fp);

@@ -61,10 +61,10 @@ void cItemData::RegisterFields(int) {
   AddField(&m_wSound);
 }
 
-void cItemData::Load(FILE* fp) {
-  LoadHead(fp);
-  LoadCmdList(m_vCmd, fp);
-  FixShotGraphic(m_byGraphicKind, m_wGraphic);
+void cItemData::Load(cRecordReader& in) {
+  LoadHead(in);
+  LoadCmdList(m_vCmd, in);
+  FixShotGraphic(in.Version(), m_byGraphicKind, m_wGraphic);
   ApplyPalette();
   Validate();
   ClampStoredRange(m_byZoom, MIN_ZOOM, MAX_ZOOM, "cItemData", "m_byZoom");

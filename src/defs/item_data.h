@@ -47,7 +47,7 @@ class cItemData : public cPaletteEntry {
   void RegisterFields(int version) override;
   // The head, the commands, the graphic fix-up of older files, inheritance, Validate, and the
   // clamp of the zoom (1..10) and the mark (0..119), logged.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Inherits the flagged groups from the item palettes.

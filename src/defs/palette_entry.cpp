@@ -8,17 +8,17 @@ void cPaletteEntry::AddHeadFields() {
   AddStringField(&m_strName);
 }
 
-void cPaletteEntry::LoadHead(FILE* fp) {
-  cSaveRecord::Load(fp);
-  ReadRecordValue(fp, m_wHeadA);
-  ReadRecordValue(fp, m_wHeadB);
-  LoadHeadExtra(fp);
+void cPaletteEntry::LoadHead(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  in.ReadValue(m_wHeadA);
+  in.ReadValue(m_wHeadB);
+  LoadHeadExtra(in);
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, 1)) {
+  if (in.ReadCount(n, 1)) {
     m_vInheritFlags.resize(n);
-    ReadRecordBytes(fp, m_vInheritFlags.data(), n);
+    in.Read(m_vInheritFlags.data(), n);
   }
-  LoadCondList(m_vCond, fp);
+  LoadCondList(m_vCond, in);
 }
 
 void cPaletteEntry::SaveHead(FILE* fp) {

@@ -146,10 +146,10 @@ class cPaletteEntry : public cSaveRecord {
   // and m_bCondOnce, and the name (the only string).
   void AddHeadFields();
   // The head in file order: the record body, the raw head values, the flags, the conditions.
-  void LoadHead(FILE* fp);
+  void LoadHead(cRecordReader& in);
   void SaveHead(FILE* fp);
   // Raw head values that one class stores after m_wHeadB.
-  virtual void LoadHeadExtra(FILE* fp) {}
+  virtual void LoadHeadExtra(cRecordReader& in) {}
   virtual void SaveHeadExtra(FILE* fp) {}
 
   // The flag list cut or padded to exactly n entries, all 0.
@@ -158,11 +158,11 @@ class cPaletteEntry : public cSaveRecord {
   // is validated.
   void ValidatePaletteRef(const cPaletteLists& palettes);
 
-  // Files older than 219 counted shot graphics from 0: graphic kind 3 is raised by one, at most
-  // 119.
+  // Files older than 219 (the version the record was read as) counted shot graphics from 0:
+  // graphic kind 3 is raised by one, at most 119.
   template <class G>
-  static void FixShotGraphic(uint8_t graphicKind, G& graphic) {
-    if (g_nFileVersion >= 219 || graphicKind != 3) return;
+  static void FixShotGraphic(int version, uint8_t graphicKind, G& graphic) {
+    if (version >= 219 || graphicKind != 3) return;
     int g = static_cast<int>(graphic) + 1;
     graphic = static_cast<G>(g > 119 ? 119 : g);
   }

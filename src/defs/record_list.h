@@ -9,17 +9,17 @@
 #include "core/save_record.h"
 
 // Empties the list and reads a count and that many elements (new elements are default records).
-// A count that the bytes left could not hold with minElementBytes each is refused (the stream
+// A count that the bytes left could not hold with minElementBytes each is refused (the reader
 // fails and the list stays empty); reading stops at the first element that fails.
 template <class T>
-void LoadRecordList(cSafeVector<T>& list, FILE* fp, size_t minElementBytes = MIN_RECORD_BYTES) {
+void LoadRecordList(cSafeVector<T>& list, cRecordReader& in, size_t minElementBytes = MIN_RECORD_BYTES) {
   list.clear();
   uint32_t n = 0;
-  if (!ReadRecordCount(fp, n, minElementBytes)) return;
+  if (!in.ReadCount(n, minElementBytes)) return;
   list.resize(n);
   for (T& element : list) {
-    element.Load(fp);
-    if (RecordStreamFailed(fp)) break;
+    element.Load(in);
+    if (in.Failed()) break;
   }
 }
 
@@ -31,13 +31,13 @@ void SaveRecordList(cSafeVector<T>& list, FILE* fp) {
 
 // A list of plain values (bytes, int32 numbers, ...): a uint32 count, then the values. The list
 // takes the stored count once the count is read (new values 0); a count the bytes left could not
-// hold fails the stream and leaves the list as it was.
+// hold fails the reader and leaves the list as it was.
 template <class T>
-void LoadValueList(cSafeVector<T>& list, FILE* fp) {
+void LoadValueList(cSafeVector<T>& list, cRecordReader& in) {
   uint32_t n = 0;
-  if (!ReadRecordCount(fp, n, sizeof(T))) return;
+  if (!in.ReadCount(n, sizeof(T))) return;
   list.assign(n, T());
-  if (n) ReadRecordBytes(fp, list.data(), n * sizeof(T));
+  if (n) in.Read(list.data(), n * sizeof(T));
 }
 
 template <class T>

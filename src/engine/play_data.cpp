@@ -14,7 +14,6 @@ int LoadPlayData(const char** lplpszFile) {
   g_nDataVersion = DATA_VERSION;
   BuildCommandParamTable();
   g_bStripCR = 1;
-  g_bFileTooNew = 0;
   if (!g_Database.LoadAll(lplpszFile)) return PLAYDATA_DATABASE;
   g_Database.CopyEffectLists();
   BuildAnimeStepTable(g_Database, g_vAnimeSteps);

@@ -19,9 +19,9 @@ void cAnimeSet::RegisterFields(int version) {
   AddStringField(&m_strName);
 }
 
-void cAnimeSet::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadAnimeSetList(m_vAnimation, fp);
+void cAnimeSet::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadAnimeSetList(m_vAnimation, in);
 }
 
 void cAnimeSet::Save(FILE* fp) {

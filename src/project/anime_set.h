@@ -32,6 +32,6 @@ class cAnimeSet : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body, then the animation list with the repairs of old files.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };

@@ -12,9 +12,9 @@ void cBmpCharaExc::RegisterFields(int version) {
   AddStringField(&m_strFile);
 }
 
-void cBmpCharaExc::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  ClearSpareOfOldFile(m_nSpare);
+void cBmpCharaExc::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  ClearSpareOfOldFile(in, m_nSpare);
 }
 
 int cBmpCharaExc::CellUnits() const {

@@ -28,7 +28,7 @@ class cBmpCharaExc : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body; files older than 153 get the spare value 0.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 
   // The cell size in units of 32 dots as the sheet is used: 1 without m_bLargeCell, otherwise
   // m_nCellUnits with a value below 1 used as 1 and one above 16 (a row of 16 units) as 16.

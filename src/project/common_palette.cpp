@@ -21,10 +21,10 @@ cCommonPalette::cCommonPalette() {
   ResetPaletteList(m_vItem, 1);
 }
 
-void cCommonPalette::Load(FILE* fp) {
+void cCommonPalette::Load(cRecordReader& in) {
   cPaletteBinding binding(1, m_vBlock, m_vChara, m_vItem);
-  cSaveRecord::Load(fp);
-  LoadPaletteLists(m_vBlock, m_vChara, m_vItem, fp);
+  cSaveRecord::Load(in);
+  LoadPaletteLists(m_vBlock, m_vChara, m_vItem, in);
   ClearInheritFlags(m_vBlock);
   ClearInheritFlags(m_vChara);
   ClearInheritFlags(m_vItem);

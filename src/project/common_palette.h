@@ -26,7 +26,7 @@ class cCommonPalette : public cSaveRecord {
   // Reads the three lists (entries of kind 1 inherit from this palette as it is being read),
   // forces the fixed default entry 0 of each list that is not empty, clears every entry's
   // inheritance flags (entries of the common palette never inherit later), then Normalize.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   // Normalize, then the three lists.
   void Save(FILE* fp) override;
   // Fills each list up to two entries and repairs every entry's references against this

@@ -26,19 +26,18 @@ void PadToDefaults(cSafeVector<T>& list, const cSafeVector<T>& defaults, const c
 
 template <class T>
 int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T>& defaults) {
-  FILE* fp = OpenRecordFileRead(path);
-  if (!fp) {
-    ReportDatabaseLoadError(path);
+  cRecordReader in;
+  if (!in.Open(path)) {
+    ReportDatabaseLoadError(path, in.TooNew());
     return 0;
   }
   uint32_t n = 0;
   // Carriage returns (g_bStripCR) are removed by the record base as each record loads.
-  if (ReadRecordCount(fp, n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, fp);
-  const bool ok = !RecordStreamFailed(fp);
-  CloseRecordFile(fp);
+  if (in.ReadCount(n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, in);
+  const bool ok = !in.Failed();
   PadToDefaults(list, defaults, path);
   if (!ok) {
-    ReportDatabaseLoadError(path);
+    ReportDatabaseLoadError(path, false);
     return 0;
   }
   return 1;
@@ -173,8 +172,8 @@ void cDatabase::SetDefContext() const {
   g_DefContext.lpfnSwordSwingWaits = &DefContextSwordSwingTimes;
 }
 
-void ReportDatabaseLoadError(const char* path) {
-  if (g_bFileTooNew)
+void ReportDatabaseLoadError(const char* path, bool tooNew) {
+  if (tooNew)
     ReportErrorBox("%s の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。", path);
   else
     ReportErrorBox("%s の読み込みに失敗しました！", path);

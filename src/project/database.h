@@ -85,8 +85,8 @@ class cDatabase : public cSaveRecord {
 };
 
 // The message of a database file that could not be read, naming the file; a file newer than
-// the program (g_bFileTooNew) adds that such files cannot be used.
-void ReportDatabaseLoadError(const char* path);
+// the program (tooNew) adds that such files cannot be used.
+void ReportDatabaseLoadError(const char* path, bool tooNew);
 
 // The step lists of the animation sequencer derived from a database list, one per entry.
 using cAnimStepTable = cSafeVector<cSafeVector<AnimStep>>;

@@ -8,20 +8,20 @@
 
 // Files older than data version 153 may hold any value in the spare field of the database
 // records; it is cleared when such a file is read.
-inline void ClearSpareOfOldFile(int32_t& spare) {
-  if (g_nFileVersion < 153) spare = 0;
+inline void ClearSpareOfOldFile(const cRecordReader& in, int32_t& spare) {
+  if (in.Version() < 153) spare = 0;
 }
 
 // Reads count record bodies over the first entries of the list: surplus entries are removed,
 // missing ones are appended in their constructor state one at a time, so a hostile count costs
 // no more memory than the records the file really holds. A failed read stops the list there.
 template <class T>
-void ReadRecordsOver(cSafeVector<T>& list, uint32_t count, FILE* fp) {
+void ReadRecordsOver(cSafeVector<T>& list, uint32_t count, cRecordReader& in) {
   if (list.size() > count) list.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     if (i == list.size()) list.emplace_back();
-    list[i].Load(fp);
-    if (RecordStreamFailed(fp)) break;
+    list[i].Load(in);
+    if (in.Failed()) break;
   }
 }
 
@@ -29,10 +29,10 @@ void ReadRecordsOver(cSafeVector<T>& list, uint32_t count, FILE* fp) {
 // and reads that many records, each starting in its constructor state; a count the file cannot
 // hold leaves the list empty.
 template <class T>
-void ReadRecordList(cSafeVector<T>& list, FILE* fp) {
+void ReadRecordList(cSafeVector<T>& list, cRecordReader& in) {
   list.clear();
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, fp);
+  if (in.ReadCount(n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, in);
 }
 
 template <class T>

@@ -24,10 +24,10 @@ void cEffectData::RegisterFields(int version) {
   AddStringField(&m_strFile);
 }
 
-void cEffectData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  ReadRecordList(m_vFrame, fp);
-  ClearSpareOfOldFile(m_nSpare);
+void cEffectData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  ReadRecordList(m_vFrame, in);
+  ClearSpareOfOldFile(in, m_nSpare);
 }
 
 void cEffectData::Save(FILE* fp) {

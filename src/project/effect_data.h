@@ -43,6 +43,6 @@ class cEffectData : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body, the frame list; files older than 153 get the spare value 0.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };

@@ -24,18 +24,18 @@ void cEffectKindData::CheckKind(int nMax, const char* lpszRecord) {
   m_nKind = 0;
 }
 
-void cCharaEffectData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  if (g_nFileVersion <= 510) {
+void cCharaEffectData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  if (in.Version() <= 510) {
     if (m_nKind == 4 || m_nKind == 5) m_nParam[4] = 2;
     if (m_nKind == 10) m_nParam[3] = 2;
   }
   CheckKind(CHARA_EFFECT_KIND_MAX, "CharaEffect");
 }
 
-void cScrEffectData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  if (g_nFileVersion <= 510) {
+void cScrEffectData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  if (in.Version() <= 510) {
     if (m_nKind == 6) m_nParam[4] = 8;
     if (m_nKind == 7) m_nParam[4] = 10;
     if (m_nKind == 10) m_nParam[3] = 8;

@@ -44,7 +44,7 @@ class cCharaEffectData : public cEffectKindData {
   // The record body; files of version 510 or older get the default of the parameter added
   // later (wave kinds 4 and 5: the fifth parameter 2; circle kind 10: the fourth parameter 2);
   // then the kind check.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };
 
 class cScrEffectData : public cEffectKindData {
@@ -59,5 +59,5 @@ class cScrEffectData : public cEffectKindData {
   // The record body; files of version 510 or older get the default of the parameter added
   // later (wave kind 6: the fifth parameter 8, wave kind 7: the fifth parameter 10, circle kind
   // 10: the fourth parameter 8); then the kind check.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };

@@ -8,7 +8,7 @@ void cFileEntryData::RegisterFields(int version) {
   AddStringField(&m_strFile);
 }
 
-void cFileEntryData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  ClearSpareOfOldFile(m_nSpare);
+void cFileEntryData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  ClearSpareOfOldFile(in, m_nSpare);
 }

@@ -17,7 +17,7 @@ class cFileEntryData : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body; files older than 153 get the spare value 0.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 
  protected:
   cFileEntryData() = default;

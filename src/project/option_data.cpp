@@ -19,8 +19,8 @@ void cOptionData::RegisterFields(int version) {
   AddStringField(&m_strRankingName);
 }
 
-void cOptionData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
+void cOptionData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
   ClampStoredRange(m_nPalette, 0, OPTION_PALETTE_MAX, "cOptionData", "m_nPalette");
   ClampStoredRange(m_bBgm, 0, 1, "cOptionData", "m_bBgm");
   ClampStoredRange(m_nSeVolume, 0, OPTION_SE_VOLUME_MAX, "cOptionData", "m_nSeVolume");

@@ -38,7 +38,7 @@ class cOptionData : public cSaveRecord {
   void RegisterFields(int version) override;
   // The record, then every value brought into its range and the name cut to three characters,
   // so that no reader indexes a table with a value from the file.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };
 
 // The user options (defined with the other global data objects).

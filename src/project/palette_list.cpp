@@ -47,10 +47,10 @@ void SetFixedDefault(cItemData& entry) {
 }
 
 void LoadPaletteLists(cSafeVector<cBlockData>& blocks, cSafeVector<cCharaData>& charas, cSafeVector<cItemData>& items,
-                      FILE* fp) {
-  LoadPaletteList(blocks, fp);
-  LoadPaletteList(charas, fp);
-  LoadPaletteList(items, fp);
+                      cRecordReader& in) {
+  LoadPaletteList(blocks, in);
+  LoadPaletteList(charas, in);
+  LoadPaletteList(items, in);
   ForceFixedDefault(blocks);
   ForceFixedDefault(charas);
   ForceFixedDefault(items);

@@ -50,16 +50,16 @@ void ResetPaletteList(cSafeVector<T>& list, size_t n) {
 
 // A uint32 count, then the list emptied and filled with that many default records, each then
 // read in turn: an entry that inherits from a later entry of its own list sees a default record.
-// A count that the bytes left cannot hold is refused (the stream fails, the list stays empty).
+// A count that the bytes left cannot hold is refused (the reader fails, the list stays empty).
 template <class T>
-void LoadPaletteList(cSafeVector<T>& list, FILE* fp) {
-  LoadRecordList(list, fp, MinEntryBytes(static_cast<const T*>(nullptr)));
+void LoadPaletteList(cSafeVector<T>& list, cRecordReader& in) {
+  LoadRecordList(list, in, MinEntryBytes(static_cast<const T*>(nullptr)));
 }
 
 // The block, character and item lists one after the other, each as LoadPaletteList reads it,
 // then the fixed default entry forced on entry 0 of each that is not empty.
 void LoadPaletteLists(cSafeVector<cBlockData>& blocks, cSafeVector<cCharaData>& charas, cSafeVector<cItemData>& items,
-                      FILE* fp);
+                      cRecordReader& in);
 void SavePaletteLists(cSafeVector<cBlockData>& blocks, cSafeVector<cCharaData>& charas, cSafeVector<cItemData>& items,
                       FILE* fp);
 

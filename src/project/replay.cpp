@@ -68,17 +68,17 @@ cReplay::cReplay() {
 
 void cReplay::RegisterFields(int version) { AddField(&m_nSeed); }
 
-void cReplay::Load(FILE* fp) {
-  m_nDataVersion = g_nFileVersion;
-  cSaveRecord::Load(fp);
+void cReplay::Load(cRecordReader& in) {
+  m_nDataVersion = in.Version();
+  cSaveRecord::Load(in);
   m_vValueA.clear();
   m_vValueB.clear();
   m_vRunA.clear();
   m_vRunB.clear();
-  LoadValueList(m_vValueA, fp);
-  LoadValueList(m_vValueB, fp);
-  LoadValueList(m_vRunA, fp);
-  LoadValueList(m_vRunB, fp);
+  LoadValueList(m_vValueA, in);
+  LoadValueList(m_vValueB, in);
+  LoadValueList(m_vRunA, in);
+  LoadValueList(m_vRunB, in);
   ResetPosition();
 }
 
@@ -168,27 +168,27 @@ int WriteReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& he
 namespace {
 
 // Reads the three parts of a replay file into records of their own; false when the file is
-// missing, too new, or damaged (a part that ends early, a stage without its trailer, channels
-// whose lists do not match).
-bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress) {
-  // The flag tells of this file only: one that cannot be opened at all is not too new.
-  g_bFileTooNew = 0;
-  FILE* fp = OpenRecordFileRead(path);
-  if (!fp) return false;
-  const int version = g_nFileVersion;
-  image.Load(fp);
-  bool ok = !RecordStreamFailed(fp) && image.m_nTrailerRead == STAGE_TRAILER;
+// missing, too new (tooNew set), or damaged (a part that ends early, a stage without its
+// trailer, channels whose lists do not match).
+bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress,
+                     bool& tooNew) {
+  cRecordReader in;
+  const bool opened = in.Open(path);
+  tooNew = in.TooNew();
+  if (!opened) return false;
+  const int version = in.Version();
+  image.Load(in);
+  bool ok = !in.Failed() && image.m_nTrailerRead == STAGE_TRAILER;
   if (ok) {
-    replay.Load(fp);
+    replay.Load(in);
     replay.m_nDataVersion = version;
-    ok = !RecordStreamFailed(fp) && replay.IsWellFormed();
+    ok = !in.Failed() && replay.IsWellFormed();
   }
   hasProgress = version > kLastVersionWithoutProgress;
   if (ok && hasProgress) {
-    progress.Load(fp);
-    ok = !RecordStreamFailed(fp);
+    progress.Load(in);
+    ok = !in.Failed();
   }
-  CloseRecordFile(fp);
   return ok;
 }
 
@@ -201,8 +201,9 @@ int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out
   cSaveData start;
   start.ResetGameData();
   bool hasProgress = false;
-  if (!ReadReplayParts(file.c_str(), *image, recording, start, hasProgress)) {
-    if (g_bFileTooNew)
+  bool tooNew = false;
+  if (!ReadReplayParts(file.c_str(), *image, recording, start, hasProgress, tooNew)) {
+    if (tooNew)
       ErrorBoxF("リプレイファイル %s の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。",
                 file.c_str());
     else

@@ -42,7 +42,7 @@ class cReplay : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record, then the four lists; the file's data version is kept and the position zeroed.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // Appends one frame: the input's direction and button words.

@@ -76,9 +76,9 @@ void cCarryOver::RegisterFields(int version) {
   AddField(&m_nBgm);
 }
 
-void cCarryOver::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  m_Chara.Load(fp);
+void cCarryOver::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  m_Chara.Load(in);
 }
 
 void cCarryOver::Save(FILE* fp) {
@@ -97,9 +97,9 @@ void cClearEntry::RegisterFields(int version) {
   if (version >= 759) AddStringField(&m_strKey);
 }
 
-void cClearEntry::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  if (g_nFileVersion < 759) m_strKey = m_strStage;
+void cClearEntry::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  if (in.Version() < 759) m_strKey = m_strStage;
 }
 
 void cIntPair::RegisterFields(int version) {
@@ -178,17 +178,17 @@ void cSaveData::RegisterFields(int version) {
   AddStringField(&m_strPlayerName);
 }
 
-void cSaveData::Load(FILE* fp) {
-  const int version = g_nFileVersion;
-  cSaveRecord::Load(fp);
+void cSaveData::Load(cRecordReader& in) {
+  const int version = in.Version();
+  cSaveRecord::Load(in);
   m_nStageEntrySlot = 0;
-  ReadRecordBytes(fp, &m_SaveTime, sizeof m_SaveTime);
-  if (version > 500) LoadValueList(m_vCarryStored, fp);
-  LoadRecordList(m_vCarryOver, fp, MIN_CARRY_OVER_BYTES);
-  LoadRecordList(m_vClear, fp);
-  LoadRecordList(m_vChallenge, fp);
-  LoadValueList(m_vStageFlags, fp);
-  LoadValueList(m_vCommonVar, fp);
+  in.Read(&m_SaveTime, sizeof m_SaveTime);
+  if (version > 500) LoadValueList(m_vCarryStored, in);
+  LoadRecordList(m_vCarryOver, in, MIN_CARRY_OVER_BYTES);
+  LoadRecordList(m_vClear, in);
+  LoadRecordList(m_vChallenge, in);
+  LoadValueList(m_vStageFlags, in);
+  LoadValueList(m_vCommonVar, in);
   if (version < DATA_VERSION) FixOldVersion(version);
   Validate();
 }

@@ -52,7 +52,7 @@ class cCarryOver : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body of the five values, then the definition's own form.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 
@@ -73,7 +73,7 @@ class cClearEntry : public cSaveRecord {
   }
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };
 
 // One challenge stage: cleared, and the best total score.
@@ -195,7 +195,7 @@ class cSaveData : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record and the lists, the fix-ups of older files, then Validate.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   // Validate, then the record (the entry reference as 0) and the lists.
   void Save(FILE* fp) override;
 

@@ -8,7 +8,7 @@
 #include "defs/def_context.h"
 #include "defs/stored_index.h"
 #include "project/palette_list.h"
-#include "platform/stream_read.h"
+#include "platform/large_pages.h"
 #include "platform/thread.h"
 
 namespace {
@@ -17,10 +17,10 @@ constexpr size_t kEntriesBetweenStopPoints = 4096;
 
 // A file holds at least a placed entry's int32 and the entry.
 template <class T>
-void LoadPlacedList(cSafeVector<T>& list, FILE* fp) {
+void LoadPlacedList(cSafeVector<T>& list, cRecordReader& in) {
   list.clear();
   uint32_t n = 0;
-  if (!ReadRecordCount(fp, n, 4 + MinEntryBytes(static_cast<const T*>(nullptr)))) return;
+  if (!in.ReadCount(n, 4 + MinEntryBytes(static_cast<const T*>(nullptr)))) return;
   // Each entry starts as a copy of a new one (cheaper than making it new) and is read in place;
   // after a read that failed, the entries left stay new.
   const T fresh;
@@ -32,9 +32,9 @@ void LoadPlacedList(cSafeVector<T>& list, FILE* fp) {
     if ((list.size() & (kEntriesBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
     list.push_back(fresh);
     int32_t ignored = 0;
-    ReadRecordValue(fp, ignored);
-    list.back().Load(fp);
-    if (RecordStreamFailed(fp)) break;
+    in.ReadValue(ignored);
+    list.back().Load(in);
+    if (in.Failed()) break;
   }
   list.resize(n, fresh);
 }
@@ -263,28 +263,28 @@ void cStage::RegisterFields(int version) {
   AddStringField(&m_strText);
 }
 
-void cStage::Load(FILE* fp) {
-  const int version = g_nFileVersion;
+void cStage::Load(cRecordReader& in) {
+  const int version = in.Version();
   // Entries of the stage palette inherit from this stage as it is being read.
   cPaletteBinding binding(2, m_vBlock, m_vChara, m_vItem);
   // Nothing of a stage read before may show through in the settings an older file lacks.
   Clear();
-  cSaveRecord::Load(fp);
+  cSaveRecord::Load(in);
   uint32_t n = 0;
-  if (ReadRecordCount(fp, n, sizeof(int32_t))) {
+  if (in.ReadCount(n, sizeof(int32_t))) {
     m_vRanking.resize(n);
-    ReadRecordBytes(fp, m_vRanking.data(), n * sizeof(int32_t));
+    in.Read(m_vRanking.data(), n * sizeof(int32_t));
   }
   for (cRemovalRule* rule : {&m_RuleChara, &m_RuleBlockChara, &m_RuleItem, &m_RuleHeroShot, &m_RuleCharaShot})
-    rule->Load(fp);
-  LoadPaletteLists(m_vBlock, m_vChara, m_vItem, fp);
-  LoadPlacedList(m_vPlacedBlock, fp);
-  LoadPlacedList(m_vPlacedChara, fp);
-  LoadPlacedList(m_vPlacedItem, fp);
-  LoadRecordList(m_vBg, fp);
-  LoadRecordList(m_vStr, fp);
+    rule->Load(in);
+  LoadPaletteLists(m_vBlock, m_vChara, m_vItem, in);
+  LoadPlacedList(m_vPlacedBlock, in);
+  LoadPlacedList(m_vPlacedChara, in);
+  LoadPlacedList(m_vPlacedItem, in);
+  LoadRecordList(m_vBg, in);
+  LoadRecordList(m_vStr, in);
   m_nTrailerRead = version >= 173 ? 0 : STAGE_TRAILER;
-  if (version >= 173) ReadRecordValue(fp, m_nTrailerRead);
+  if (version >= 173) in.ReadValue(m_nTrailerRead);
   if (version < DATA_VERSION) FixOldVersion(version);
   Normalize();
 }

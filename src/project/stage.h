@@ -209,7 +209,7 @@ class cStage : public cSaveRecord {
   // Reads a stage file body into a cleared record: the settings of the file's version, the
   // lists, the trailer from version 173 on, the fix-ups of older versions, then Normalize.
   // While it reads, this record's palette is the stage palette that entries inherit from.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   // Normalize, then the body in the current version, with the trailer.
   void Save(FILE* fp) override;
   // Writes a stage file body whose settings, texts, ranking switches, removal rules, layers and

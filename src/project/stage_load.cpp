@@ -41,15 +41,11 @@ unsigned LoadStageThreadProc(void* lpStage) {
 }
 
 int CheckStageFileTrailer(const char* path) {
-  FILE* fp = OpenRecordFileRead(path);
-  if (!fp) return 1;
-  if (g_nFileVersion < 174) {
-    CloseRecordFile(fp);
-    return 1;
-  }
+  cRecordReader in;
+  if (!in.OpenTail(path, 4)) return 1;
+  if (in.Version() < 174) return 1;
   int32_t trailer = 0;
-  if (std::fseek(fp, -4, SEEK_END) == 0) ReadRecordValue(fp, trailer);
-  CloseRecordFile(fp);
+  if (in.SeekFromEnd(4)) in.ReadValue(trailer);
   if (trailer == STAGE_TRAILER) return 1;
   ErrorBoxF("ステージファイル %s が破損しています！", path);
   CloseMainWindow();

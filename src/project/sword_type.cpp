@@ -35,10 +35,10 @@ void cSwordType::RegisterFields(int version) {
   AddStringField(&m_strFileRight);
 }
 
-void cSwordType::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  ReadSwingList(m_vSwing, fp);
-  ClearSpareOfOldFile(m_nSpare);
+void cSwordType::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  ReadSwingList(m_vSwing, in);
+  ClearSpareOfOldFile(in, m_nSpare);
 }
 
 void cSwordType::Save(FILE* fp) {
@@ -52,4 +52,4 @@ cSafeVector<int32_t> cSwordType::SwingTimes() const {
   return times;
 }
 
-void ReadSwingList(cSafeVector<cSwordTypeSub>& list, FILE* fp) { ReadRecordList(list, fp); }
+void ReadSwingList(cSafeVector<cSwordTypeSub>& list, cRecordReader& in) { ReadRecordList(list, in); }

@@ -53,7 +53,7 @@ class cSwordType : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body, the swing list; files older than 153 get the spare value 0.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 
   // The times of the swing frames (tenths of a second) in frame order; empty for a sword type
@@ -63,7 +63,7 @@ class cSwordType : public cSaveRecord {
 
 // Reads a uint32 count and that many frames into the list, which is emptied first; the frames
 // start as default frames, so files older than 138 read m_bMirrorX 1 and m_bMirrorY 0.
-void ReadSwingList(cSafeVector<cSwordTypeSub>& list, FILE* fp);
+void ReadSwingList(cSafeVector<cSwordTypeSub>& list, cRecordReader& in);
 
 // The labels of the placements 0..3, ended by an empty label.
 extern const char* const g_lpszSwordPlaceName[5];

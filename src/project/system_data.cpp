@@ -13,12 +13,12 @@ namespace {
 // A list of texts: uint32 count (each text takes at least its four length bytes), then the
 // texts; the list is emptied and resized to the count first. Stops at the first text that
 // cannot be read.
-void LoadTexts(cSafeVector<std::string>& list, FILE* fp) {
+void LoadTexts(cSafeVector<std::string>& list, cRecordReader& in) {
   uint32_t n = 0;
-  if (!ReadRecordCount(fp, n, 4)) return;
+  if (!in.ReadCount(n, 4)) return;
   list.assign(n, std::string());
   for (std::string& text : list)
-    if (!LoadString(text, fp)) return;
+    if (!LoadString(text, in)) return;
 }
 
 void SaveTexts(const cSafeVector<std::string>& list, FILE* fp) {
@@ -77,16 +77,16 @@ void DisplayItem::RegisterFields(int version) {
   AddStringField(&m_strLabel);
 }
 
-void DisplayItem::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  if (g_nFileVersion < 204) m_bShowValue = 1;
+void DisplayItem::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  if (in.Version() < 204) m_bShowValue = 1;
 }
 
 void RankingEntry::RegisterFields(int version) { AddField(&m_bRanking); }
 
-void RankingEntry::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadValueList(m_vKinds, fp);
+void RankingEntry::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadValueList(m_vKinds, in);
 }
 
 void RankingEntry::Save(FILE* fp) {
@@ -115,20 +115,20 @@ void IniKeyEntry::SetTextKey(const char* key, const char* text) {
 
 // ---- Texts ----
 
-bool LoadString(std::string& text, FILE* fp) {
+bool LoadString(std::string& text, cRecordReader& in) {
   uint32_t length = 0;
-  if (!ReadRecordValue(fp, length)) return false;
+  if (!in.ReadValue(length)) return false;
   if (length <= 1) {
     text.clear();
     return true;
   }
   // The buffer is taken only for bytes the file holds.
-  if (static_cast<unsigned long long>(RecordBytesLeft(fp)) < length) {
-    FailRecordStream(fp);
+  if (static_cast<unsigned long long>(in.Left()) < length) {
+    in.Fail();
     return false;
   }
   std::string bytes(length, '\0');
-  if (!ReadRecordBytes(fp, bytes.data(), length)) return false;
+  if (!in.Read(bytes.data(), length)) return false;
   const size_t zero = bytes.find('\0');
   if (zero != std::string::npos) bytes.resize(zero);
   text = std::move(bytes);
@@ -214,24 +214,24 @@ void cSystemData::RegisterFields(int v) {
   }
 }
 
-void cSystemData::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  const int v = g_nFileVersion;
-  LoadValueList(m_vCarryGroup, fp);
-  if (v >= 501) LoadValueList(m_vRestartReset, fp);
-  ReadRecordList(m_vDisplayItems, fp);
-  LoadValueList(m_vStartLives, fp);
-  if (v >= 191) LoadValueList(m_vUnlimitedLives, fp);
-  if (v >= 186) ReadRecordList(m_vRankingKinds, fp);
-  LoadTexts(m_vTexts, fp);
-  LoadTexts(m_vSystemSe, fp);
-  LoadValueList(m_vScreenBgm, fp);
-  if (v >= 202) LoadValueList(m_vScreenBgmFlag, fp);
-  ReadRecordList(m_vTitleMenu, fp);
-  ReadRecordList(m_vSaveMenu, fp);
-  ReadRecordList(m_vOptionMenu, fp);
-  if (v >= 674) LoadTexts(m_vRankingMethods, fp);
-  ReadRecordList(m_vIniKeys, fp);
+void cSystemData::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  const int v = in.Version();
+  LoadValueList(m_vCarryGroup, in);
+  if (v >= 501) LoadValueList(m_vRestartReset, in);
+  ReadRecordList(m_vDisplayItems, in);
+  LoadValueList(m_vStartLives, in);
+  if (v >= 191) LoadValueList(m_vUnlimitedLives, in);
+  if (v >= 186) ReadRecordList(m_vRankingKinds, in);
+  LoadTexts(m_vTexts, in);
+  LoadTexts(m_vSystemSe, in);
+  LoadValueList(m_vScreenBgm, in);
+  if (v >= 202) LoadValueList(m_vScreenBgmFlag, in);
+  ReadRecordList(m_vTitleMenu, in);
+  ReadRecordList(m_vSaveMenu, in);
+  ReadRecordList(m_vOptionMenu, in);
+  if (v >= 674) LoadTexts(m_vRankingMethods, in);
+  ReadRecordList(m_vIniKeys, in);
   if (v < DATA_VERSION) Upgrade(v);
   PadFixedLists();
   ValidateScreenBgm();

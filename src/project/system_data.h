@@ -78,7 +78,7 @@ class DisplayItem : public cSaveRecord {
   }
 
   void RegisterFields(int version) override;
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };
 
 // The ranking settings of one game mode.
@@ -97,7 +97,7 @@ class RankingEntry : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body, then a uint32 count and that many bytes of kinds.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 
@@ -304,8 +304,8 @@ class cSystemData : public cSaveRecord {
   void RegisterFields(int version) override;
   // The record body and the lists, then the upgrades of older files, the padding of short
   // lists and ValidateScreenBgm. A stored text length that the file cannot hold fails the
-  // stream (the file then counts as damaged).
-  void Load(FILE* fp) override;
+  // reader (the file then counts as damaged).
+  void Load(cRecordReader& in) override;
   // ValidateScreenBgm, then the body and every list in the layout of 790.
   void Save(FILE* fp) override;
 
@@ -339,9 +339,9 @@ extern cSystemData& g_SystemData;
 
 // A text of the system settings' lists: a uint32 length counting the terminating zero (1, or
 // 0, for the empty text, and no bytes follow), then the bytes. The text is cut at its first zero
-// byte; carriage returns stay. A length larger than the bytes left fails the stream and gives
+// byte; carriage returns stay. A length larger than the bytes left fails the reader and gives
 // false, the text unchanged.
-bool LoadString(std::string& text, FILE* fp);
+bool LoadString(std::string& text, cRecordReader& in);
 void SaveString(const std::string& text, FILE* fp);
 
 // The left edge of a column of 16-dot characters centred on x that holds the system texts

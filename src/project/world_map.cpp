@@ -63,9 +63,9 @@ void cWorldStage::RegisterFields(int version) {
   AddStringField(&m_strStageFile);
 }
 
-void cWorldStage::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  if (g_nFileVersion <= 208) m_nNeedClears = 0;
+void cWorldStage::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  if (in.Version() <= 208) m_nNeedClears = 0;
 }
 
 void cWorldNode::RegisterFields(int version) {
@@ -74,9 +74,9 @@ void cWorldNode::RegisterFields(int version) {
   AddStringField(&m_strName);
 }
 
-void cWorldNode::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadRecordList(m_vStage, fp);
+void cWorldNode::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadRecordList(m_vStage, in);
 }
 
 void cWorldNode::Save(FILE* fp) {
@@ -126,16 +126,16 @@ void cWorldMap::RegisterFields(int version) {
   AddStringField(&m_strBackFile);
 }
 
-void cWorldMap::Load(FILE* fp) {
-  cSaveRecord::Load(fp);
-  LoadRecordList(m_vTerrain, fp);
-  LoadValueList(m_vCell, fp);
-  LoadRecordList(m_vNode, fp, MIN_NODE_BYTES);
-  LoadRecordList(m_vSpareNode, fp, MIN_NODE_BYTES);
+void cWorldMap::Load(cRecordReader& in) {
+  cSaveRecord::Load(in);
+  LoadRecordList(m_vTerrain, in);
+  LoadValueList(m_vCell, in);
+  LoadRecordList(m_vNode, in, MIN_NODE_BYTES);
+  LoadRecordList(m_vSpareNode, in, MIN_NODE_BYTES);
   if (!SizeAllowed(m_nWidth, m_nHeight)) {
     ReportLog("cWorldMap: the map size %d x %d cannot be used", m_nWidth, m_nHeight);
     SetDefault();
-    FailRecordStream(fp);
+    in.Fail();
     return;
   }
   // The addressing follows from the width; the cells read are taken in that addressing.

@@ -86,7 +86,7 @@ class cWorldStage : public cSaveRecord {
   void Reset();
   void RegisterFields(int version) override;
   // The record; files of data version 208 or older need no clear total.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
 };
 
 // One node: a cell of the map with its entries.
@@ -105,7 +105,7 @@ class cWorldNode : public cSaveRecord {
 
   void RegisterFields(int version) override;
   // The record body, then a uint32 count and that many entries.
-  void Load(FILE* fp) override;
+  void Load(cRecordReader& in) override;
   void Save(FILE* fp) override;
 };
 
@@ -144,8 +144,8 @@ class cWorldMap : public cSaveRecord {
   // The record and the four lists. The cell addressing follows from the width whatever the
   // file says: the pitch and shift are computed again and the cells brought to height × pitch.
   // A width or height below 1, or a map larger than MAX_WORLD_MAP_CELLS, is refused: the map
-  // becomes the default map and the stream fails. Then Validate.
-  void Load(FILE* fp) override;
+  // becomes the default map and the reader fails. Then Validate.
+  void Load(cRecordReader& in) override;
   // Validate, then the record and the four lists.
   void Save(FILE* fp) override;
 

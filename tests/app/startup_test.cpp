@@ -278,7 +278,6 @@ class StartupDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_.stripCR = g_bStripCR;
-    saved_.fileTooNew = g_bFileTooNew;
     saved_.ini = g_SystemIni;
     saved_.testPlay = g_DefContext.bTestPlay;
     saved_.keepFlagged = g_DefContext.bKeepFlaggedFlows;
@@ -286,7 +285,6 @@ class StartupDialogTest : public ::testing::Test {
   void TearDown() override {
     cHook::UnhookAll();
     g_bStripCR = saved_.stripCR;
-    g_bFileTooNew = saved_.fileTooNew;
     g_SystemIni = saved_.ini;
     g_DefContext.bTestPlay = saved_.testPlay;
     g_DefContext.bKeepFlaggedFlows = saved_.keepFlagged;

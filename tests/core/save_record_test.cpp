@@ -69,17 +69,17 @@ class cTestRec : public cSaveRecord {
     AddStringField(&m_strName);
     AddStringField(&m_strText);
   }
-  void Load(FILE* fp) override {
-    cSaveRecord::Load(fp);
+  void Load(cRecordReader& in) override {
+    cSaveRecord::Load(in);
     uint32_t n;
-    if (ReadRecordCount(fp, n, 4)) {
+    if (in.ReadCount(n, 4)) {
       m_vList.resize(n);
-      for (uint32_t i = 0; i < n; ++i) ReadRecordValue(fp, m_vList[i]);
+      for (uint32_t i = 0; i < n; ++i) in.ReadValue(m_vList[i]);
     }
     uint32_t present = 0;
-    if (ReadRecordValue(fp, present)) {
+    if (in.ReadValue(present)) {
       m_pSub.reset(present ? new cSub : nullptr);
-      if (m_pSub) m_pSub->Load(fp);
+      if (m_pSub) m_pSub->Load(in);
     }
   }
   void Save(FILE* fp) override {
@@ -112,7 +112,6 @@ class RecordFileTest : public ::testing::Test {
   void SetUp() override {
     g_nDataVersion = DATA_VERSION;
     g_bStripCR = 0;
-    g_bFileTooNew = 0;
   }
   void TearDown() override { g_bStripCR = 0; }
   std::string Path(const char* name) { return env.dir() / name; }
@@ -170,7 +169,6 @@ TEST_F(RecordFileTest, LoadReadsTheGoldenLayoutBack) {
   EXPECT_EQ(r.m_strText, "Ｊ");
   EXPECT_EQ(r.m_vList, (cSafeVector<int32_t>{-4}));
   EXPECT_FALSE(r.m_pSub);
-  EXPECT_EQ(g_nFileVersion, 790);
 }
 
 TEST_F(RecordFileTest, OlderVersionLeavesNewerFieldsAndEndsRegisteredForTheProgram) {
@@ -182,7 +180,6 @@ TEST_F(RecordFileTest, OlderVersionLeavesNewerFieldsAndEndsRegisteredForTheProgr
   ASSERT_EQ(r.LoadFile(Path("old.dat").c_str()), 1);
   EXPECT_EQ(r.m_nA, 1);
   EXPECT_EQ(r.m_nNew, 77);
-  EXPECT_EQ(g_nFileVersion, 789);
   EXPECT_EQ(r.GetFieldCount(), 6);
   cTestRec fresh;
   ASSERT_EQ(fresh.LoadFile(Path("old.dat").c_str()), 1);
@@ -198,23 +195,28 @@ TEST_F(RecordFileTest, VersionsAboveTheProgramAreRefused) {
   for (const Case& c : cases) {
     WriteFileBytes(Path("v.dat"), ByteWriter().I32(c.version).I32(1).I32(5).I32(0).str());
     cPlain p;
-    g_bFileTooNew = 7;
     EXPECT_EQ(p.LoadFile(Path("v.dat").c_str()), c.loaded) << c.version;
-    EXPECT_EQ(g_bFileTooNew, c.tooNew) << c.version;
     EXPECT_EQ(p.m_n, c.loaded ? 5 : 0) << c.version;
+    cRecordReader in;
+    EXPECT_EQ(in.Open(Path("v.dat").c_str()), c.loaded == 1) << c.version;
+    EXPECT_EQ(in.TooNew(), c.tooNew == 1) << c.version;
+    EXPECT_EQ(in.Version(), c.version);
   }
 }
 
 TEST_F(RecordFileTest, FilesShorterThanTheirVersionAreRefusedLikeUnreadableOnes) {
   for (int len = 0; len < 4; ++len) {
     WriteFileBytes(Path("s.dat"), std::string(len, '\x01'));
-    g_nFileVersion = 123;
-    g_bFileTooNew = 0;
-    EXPECT_EQ(OpenRecordFileRead(Path("s.dat").c_str()), nullptr) << len;
-    EXPECT_EQ(g_nFileVersion, 123);
-    EXPECT_EQ(g_bFileTooNew, 0);
+    cRecordReader in;
+    EXPECT_FALSE(in.Open(Path("s.dat").c_str())) << len;
+    EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::TOO_SHORT) << len;
+    EXPECT_FALSE(in.TooNew());
+    EXPECT_EQ(RecordFileProblem(Path("s.dat").c_str()), "damaged or cut short");
   }
-  EXPECT_EQ(OpenRecordFileRead(Path("missing.dat").c_str()), nullptr);
+  cRecordReader in;
+  EXPECT_FALSE(in.Open(Path("missing.dat").c_str()));
+  EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::CANNOT_OPEN);
+  EXPECT_FALSE(in.TooNew());
 }
 
 TEST_F(RecordFileTest, NullOrEmptyPathUsesTheFileNamedErr) {
@@ -333,21 +335,17 @@ TEST_F(RecordFileTest, ListCountsAreCheckedAgainstTheBytesLeftForEveryElementSiz
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.count << " elements of " << c.elementSize);
     WriteFileBytes(Path("list.dat"), ByteWriter().I32(790).U32(c.count).Zeros(24).str());
-    FILE* fp = OpenRecordFileRead(Path("list.dat").c_str());
-    ASSERT_NE(fp, nullptr);
+    cRecordReader in;
+    ASSERT_TRUE(in.Open(Path("list.dat").c_str()));
     uint32_t n = 77;
-    EXPECT_EQ(ReadRecordCount(fp, n, c.elementSize), c.taken);
-    EXPECT_EQ(RecordStreamFailed(fp), !c.taken);
+    EXPECT_EQ(in.ReadCount(n, c.elementSize), c.taken);
+    EXPECT_EQ(in.Failed(), !c.taken);
     EXPECT_EQ(n, c.taken ? c.count : 77u);
-    if (c.taken) {
-      EXPECT_EQ(RecordBytesLeft(fp), 24);
-    }
-    CloseRecordFile(fp);
+    EXPECT_EQ(in.Left(), c.taken ? 24u : 0u);
   }
 }
 
-// Counts whose elements reach past what the stream has read ahead are checked against the file:
-// 100,000 bytes after the count, far more than a stream buffers, from a position inside the buffer.
+// Counts are checked against the whole file: 100,000 bytes after the count.
 TEST_F(RecordFileTest, LargeListCountsAreCheckedAgainstTheWholeFile) {
   const struct {
     uint32_t count;
@@ -356,18 +354,16 @@ TEST_F(RecordFileTest, LargeListCountsAreCheckedAgainstTheWholeFile) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.count);
     WriteFileBytes(Path("big.dat"), ByteWriter().I32(790).I32(7).U32(c.count).Zeros(100000).str());
-    FILE* fp = OpenRecordFileRead(Path("big.dat").c_str());
-    ASSERT_NE(fp, nullptr);
+    cRecordReader in;
+    ASSERT_TRUE(in.Open(Path("big.dat").c_str()));
     int32_t first = 0;
-    ASSERT_TRUE(ReadRecordValue(fp, first));
+    ASSERT_TRUE(in.ReadValue(first));
+    EXPECT_EQ(first, 7);
     uint32_t n = 77;
-    EXPECT_EQ(ReadRecordCount(fp, n, 1), c.taken);
+    EXPECT_EQ(in.ReadCount(n, 1), c.taken);
     EXPECT_EQ(n, c.taken ? c.count : 77u);
-    EXPECT_EQ(RecordStreamFailed(fp), !c.taken);
-    if (c.taken) {
-      EXPECT_EQ(RecordBytesLeft(fp), 100000);
-    }
-    CloseRecordFile(fp);
+    EXPECT_EQ(in.Failed(), !c.taken);
+    EXPECT_EQ(in.Left(), c.taken ? 100000u : 0u);
   }
 }
 
@@ -383,6 +379,14 @@ TEST_F(RecordFileTest, SurplusEntriesTakeTheFatalPathAndStopTheRecord) {
   WriteFileBytes(Path("s.dat"), ByteWriter().I32(790).I32(1).I32(5).I32(1).Str("x").str());
   EXPECT_EQ(p.LoadFile(Path("s.dat").c_str()), 0);
   EXPECT_EQ(env.TakeCloseRequests(), 1);
+
+  // A file that ends inside its fields is cut short, not one with surplus entries: the field it
+  // ends in keeps its value and nothing is reported.
+  WriteFileBytes(Path("cut.dat"), ByteWriter().I32(790).I32(2).I16(6).str());
+  p.m_n = 3;
+  EXPECT_EQ(p.LoadFile(Path("cut.dat").c_str()), 0);
+  EXPECT_EQ(p.m_n, 3);
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
 }
 
 TEST_F(RecordFileTest, CopiesAreIndependent) {
@@ -514,19 +518,19 @@ TEST_F(RecordFileTest, NamesThatAreNotFilesAreRefusedAtOnceAndLeftAsTheyAre) {
     OpenWatch watch(disk);
     const std::string fifo = kind == NonFile::kFifo ? disk : std::string();
     const std::string name = DiskPathToSjis(disk);
-    FILE* fp = nullptr;
+    bool opened = true;
     std::string problem;
     int loaded = -1, saved = -1;
     ASSERT_TRUE(EndsWithin(1000, [&] {
-      fp = OpenRecordFileRead(name.c_str());
+      cRecordReader in;
+      opened = in.Open(name.c_str());
       problem = RecordFileProblem(name.c_str());
       cPlain p;
       loaded = p.LoadFile(name.c_str());
       p.m_n = 5;
       saved = p.SaveFile(name.c_str());
     }, fifo));
-    EXPECT_EQ(fp, nullptr);
-    if (fp) std::fclose(fp);
+    EXPECT_FALSE(opened);
     EXPECT_EQ(problem, "not a file");
     EXPECT_EQ(loaded, 0);
     EXPECT_EQ(saved, 0);

@@ -53,9 +53,9 @@ class cShortRec : public cSaveRecord {
     AddStringField(&m_strName);
     AddStringField(&m_strText);
   }
-  void Load(FILE* fp) override {
-    cSaveRecord::Load(fp);
-    ReadRecordValue(fp, m_nTrail);
+  void Load(cRecordReader& in) override {
+    cSaveRecord::Load(in);
+    in.ReadValue(m_nTrail);
   }
 };
 

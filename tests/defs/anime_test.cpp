@@ -94,7 +94,7 @@ TEST_F(AnimeTest, AnimationSetListsOfOldFilesAreRepaired) {
     w.U32(static_cast<uint32_t>(c.stored));
     for (int i = 0; i < c.stored; ++i) w.Bytes(AnimeBody(c.version, std::string("a").append(std::to_string(i)), {{i, 2, 0}, {i, 3, 0}}));
     cSafeVector<cAnime> list;
-    EXPECT_EQ(ReadFile(c.version, w.str(), [&](FILE* fp) { LoadAnimeSetList(list, fp); }), 0);
+    EXPECT_EQ(ReadFile(c.version, w.str(), [&](cRecordReader& in) { LoadAnimeSetList(list, in); }), 0);
     ASSERT_EQ(list.size(), c.names.size());
     for (size_t i = 0; i < list.size(); ++i) {
       EXPECT_EQ(list[i].m_strName, c.names[i]) << i;
@@ -125,7 +125,7 @@ TEST_F(AnimeTest, HostileFrameCountIsRefused) {
   EXPECT_TRUE(a.m_vFrame.empty());
 
   cSafeVector<cAnime> list;
-  EXPECT_EQ(ReadFile(790, ByteWriter().U32(0xFFFFFFFF).str(), [&](FILE* fp) { LoadAnimeSetList(list, fp); }), -1);
+  EXPECT_EQ(ReadFile(790, ByteWriter().U32(0xFFFFFFFF).str(), [&](cRecordReader& in) { LoadAnimeSetList(list, in); }), -1);
   EXPECT_TRUE(list.empty());
 }
 

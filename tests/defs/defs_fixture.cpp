@@ -6,22 +6,16 @@
 void ExpectLayoutOfVersion(cSaveRecord& fresh, const cSaveRecord& other, int v, const std::string& body) {
   EXPECT_TRUE(fresh.RegistersAsItsKind(v));
   EXPECT_TRUE(other.RegistersAsItsKind(v));
-  FILE* in = std::tmpfile();
-  ASSERT_NE(in, nullptr);
-  std::fwrite(body.data(), 1, body.size(), in);
-  std::rewind(in);
-  const int fileVersion = g_nFileVersion, dataVersion = g_nDataVersion;
-  g_nFileVersion = v;
+  cRecordReader in(v, body);
+  const int dataVersion = g_nDataVersion;
   // The record base alone: its fields and strings, none of the kind's repairs.
   fresh.cSaveRecord::Load(in);
-  EXPECT_FALSE(RecordStreamFailed(in));
-  std::fclose(in);
+  EXPECT_FALSE(in.Failed());
   FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   g_nDataVersion = v;
   fresh.cSaveRecord::Save(out);
   g_nDataVersion = dataVersion;
-  g_nFileVersion = fileVersion;
   std::string written(static_cast<size_t>(std::ftell(out)), '\0');
   std::rewind(out);
   EXPECT_EQ(std::fread(written.data(), 1, written.size(), out), written.size());
@@ -38,16 +32,14 @@ void DefsTest::SetUp() {
 
 void DefsTest::TearDown() { g_DefContext = cDefContext(); }
 
-long long DefsTest::ReadFile(int version, const std::string& body, const std::function<void(FILE*)>& read) {
+long long DefsTest::ReadFile(int version, const std::string& body, const std::function<void(cRecordReader&)>& read) {
   const std::string path = env.dir() / "in.dat";
   WriteFileBytes(path, ByteWriter().I32(version).Bytes(body).str());
-  FILE* fp = OpenRecordFileRead(path.c_str());
-  EXPECT_NE(fp, nullptr);
-  if (!fp) return -1;
-  read(fp);
-  long long left = RecordStreamFailed(fp) ? -1 : RecordBytesLeft(fp);
-  CloseRecordFile(fp);
-  return left;
+  cRecordReader in;
+  EXPECT_TRUE(in.Open(path.c_str()));
+  if (in.OpenResult() != cRecordReader::eOpen::OPENED) return -1;
+  read(in);
+  return in.Failed() ? -1 : static_cast<long long>(in.Left());
 }
 
 std::string DefsTest::WriteFile(const std::function<void(FILE*)>& write) {

@@ -24,12 +24,12 @@ class DefsTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Writes a record file of the data version holding body, opens it and runs read on the
-  // stream. Returns the number of bytes read leaves unread, or -1 when the stream failed.
-  long long ReadFile(int version, const std::string& body, const std::function<void(FILE*)>& read);
+  // Writes a record file of the data version holding body, opens it and runs read on its
+  // reader. Returns the number of bytes read leaves unread, or -1 when the reader failed.
+  long long ReadFile(int version, const std::string& body, const std::function<void(cRecordReader&)>& read);
   template <class R>
   long long Load(R& rec, int version, const std::string& body) {
-    return ReadFile(version, body, [&](FILE* fp) { rec.Load(fp); });
+    return ReadFile(version, body, [&](cRecordReader& in) { rec.Load(in); });
   }
   // The bytes that write puts after the data version of a record file.
   std::string WriteFile(const std::function<void(FILE*)>& write);

@@ -187,7 +187,7 @@ TEST_F(FlowTest, FlowListsAndTestOnlyFlows) {
     w.Bytes(b.Body(790));
   }
   cSafeVector<cFlow> list(7);
-  EXPECT_EQ(ReadFile(790, w.str(), [&](FILE* fp) { LoadFlowList(list, fp); }), 0);
+  EXPECT_EQ(ReadFile(790, w.str(), [&](cRecordReader& in) { LoadFlowList(list, in); }), 0);
   ASSERT_EQ(list.size(), 4u);
   RemoveMarkedFlows(list);
   ASSERT_EQ(list.size(), 2u);
@@ -195,7 +195,7 @@ TEST_F(FlowTest, FlowListsAndTestOnlyFlows) {
   EXPECT_EQ(list[1].m_byId, 3);
 
   // A count of 0 empties the list.
-  EXPECT_EQ(ReadFile(790, ByteWriter().U32(0).str(), [&](FILE* fp) { LoadFlowList(list, fp); }), 0);
+  EXPECT_EQ(ReadFile(790, ByteWriter().U32(0).str(), [&](cRecordReader& in) { LoadFlowList(list, in); }), 0);
   EXPECT_TRUE(list.empty());
 }
 

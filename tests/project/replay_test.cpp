@@ -266,12 +266,11 @@ TEST_F(ReplayFileTest, OlderFilesWithoutProgressAndTheirVersion) {
   EXPECT_EQ(g_SaveData.m_nTotalScore, 5);
   EXPECT_EQ(g_Replay.m_nDataVersion, 173);
 
-  // Reading another record file moves the last file version, not the recording's.
+  // Reading another record file leaves the recording's version as it was.
   cStage other = PlayableStage(20);
   ASSERT_TRUE(project.WriteStage(other, "x", 0));
   cStage read;
   ASSERT_EQ(read.LoadFile("data\\stg4\\x.stg4_000"), 1);
-  EXPECT_EQ(g_nFileVersion, 790);
   EXPECT_EQ(g_Replay.m_nDataVersion, 173);
   EXPECT_EQ(g_Replay.InputDirection(9, 0, 0, 1), 0) << "the front, as recordings up to 777 have it";
   EXPECT_EQ(g_Replay.KeepsTargetRect(0, 1), 1);

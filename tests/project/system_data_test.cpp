@@ -483,7 +483,7 @@ TEST_F(SystemDataTest, TextsOfTheListsReadAsStored) {
     SCOPED_TRACE(Hex(row.bytes));
     std::string text = "old";
     bool ok = false;
-    const long long left = ReadFile(790, row.bytes, [&](FILE* fp) { ok = LoadString(text, fp); });
+    const long long left = ReadFile(790, row.bytes, [&](cRecordReader& in) { ok = LoadString(text, in); });
     EXPECT_EQ(ok, row.ok);
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(left, row.left);

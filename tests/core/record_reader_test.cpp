@@ -1,0 +1,388 @@
+#include "core/record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include <unistd.h>
+
+#include "core/save_record.h"
+#include "support/bytes.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// An element whose layout changes at 790: before, one int16; from 790 on, two int32 in its
+// place. A body of one version read with the other's layout misreads or fails.
+class cVersionedItem : public cSaveRecord {
+ public:
+  int16_t m_sOld = 0;
+  int32_t m_nA = 0;
+  int32_t m_nLate = 0;
+  cVersionedItem() {
+    Register(DATA_VERSION);
+    Clear();
+  }
+  void RegisterFields(int version) override {
+    if (version < 790) {
+      AddField(&m_sOld);
+      return;
+    }
+    AddField(&m_nA);
+    AddField(&m_nLate);
+  }
+};
+
+// A tag field, then a list of items that each read the file's version again.
+class cItemBag : public cSaveRecord {
+ public:
+  int32_t m_nTag = 0;
+  cSafeVector<cVersionedItem> m_vItem;
+  cItemBag() {
+    Register(DATA_VERSION);
+    Clear();
+  }
+  void RegisterFields(int) override { AddField(&m_nTag); }
+  void Load(cRecordReader& in) override {
+    cSaveRecord::Load(in);
+    m_vItem.clear();
+    uint32_t n = 0;
+    if (!in.ReadCount(n, MIN_RECORD_BYTES)) return;
+    m_vItem.resize(n);
+    for (cVersionedItem& item : m_vItem) {
+      item.Load(in);
+      if (in.Failed()) return;
+    }
+  }
+};
+
+constexpr int kItems = 300;
+
+// A bag file of version 789: item i holds the int16 i.
+std::string OldBag() {
+  ByteWriter w;
+  w.I32(789).I32(1).I32(1).I32(0).U32(kItems);
+  for (int i = 0; i < kItems; ++i) w.I32(1).I16(static_cast<int16_t>(i)).I32(0);
+  return w.str();
+}
+
+// A bag file of version 790: item i holds 1000 + i and -i.
+std::string NewBag() {
+  ByteWriter w;
+  w.I32(790).I32(1).I32(2).I32(0).U32(kItems);
+  for (int i = 0; i < kItems; ++i) w.I32(2).I32(1000 + i).I32(-i).I32(0);
+  return w.str();
+}
+
+class RecordReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_nDataVersion = DATA_VERSION;
+    g_bStripCR = 0;
+  }
+  std::string Path(const char* name) { return env.dir() / name; }
+  CoreTestEnv env;
+};
+
+// Each file's records are read with that file's version, whatever the other thread reads
+// meanwhile: every item of every read holds what its own file stores.
+TEST_F(RecordReaderTest, TwoFilesOfTwoVersionsReadOnTwoThreadsAtOnceBothRight) {
+  WriteFileBytes(Path("old.dat"), OldBag());
+  WriteFileBytes(Path("new.dat"), NewBag());
+  const std::string oldPath = Path("old.dat"), newPath = Path("new.dat");
+  constexpr int kRounds = 200;
+  std::atomic<int> ready{0};
+  std::atomic<int> oldWrong{0}, newWrong{0};
+  auto readOld = [&] {
+    ready.fetch_add(1);
+    while (ready.load() < 2) std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round) {
+      cItemBag bag;
+      bool right = bag.LoadFile(oldPath.c_str()) == 1 && bag.m_nTag == 1 && bag.m_vItem.size() == kItems;
+      for (int i = 0; right && i < kItems; ++i) {
+        const cVersionedItem& item = bag.m_vItem[i];
+        right = item.m_sOld == i && item.m_nA == 0 && item.m_nLate == 0 && item.GetFieldCount() == 2;
+      }
+      if (!right) oldWrong.fetch_add(1);
+    }
+  };
+  auto readNew = [&] {
+    ready.fetch_add(1);
+    while (ready.load() < 2) std::this_thread::yield();
+    for (int round = 0; round < kRounds; ++round) {
+      cItemBag bag;
+      bool right = bag.LoadFile(newPath.c_str()) == 1 && bag.m_nTag == 2 && bag.m_vItem.size() == kItems;
+      for (int i = 0; right && i < kItems; ++i) {
+        const cVersionedItem& item = bag.m_vItem[i];
+        right = item.m_sOld == 0 && item.m_nA == 1000 + i && item.m_nLate == -i;
+      }
+      if (!right) newWrong.fetch_add(1);
+    }
+  };
+  std::thread a(readOld), b(readNew);
+  a.join();
+  b.join();
+  EXPECT_EQ(oldWrong.load(), 0) << "reads of the version-789 file that went wrong, of " << kRounds;
+  EXPECT_EQ(newWrong.load(), 0) << "reads of the version-790 file that went wrong, of " << kRounds;
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
+}
+
+// A read that asks for more than is left reads nothing and fails the reader for good; one that
+// takes exactly what is left does not. Take gives what there is.
+TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
+  {
+    cRecordReader in(700, std::string("\x01\x02\x03\x04\x05", 5));
+    EXPECT_EQ(in.Version(), 700);
+    int32_t v = 0;
+    ASSERT_TRUE(in.ReadValue(v));
+    EXPECT_EQ(v, 0x04030201);
+    EXPECT_EQ(in.Left(), 1u);
+    int16_t s = 77;
+    EXPECT_FALSE(in.ReadValue(s));
+    EXPECT_EQ(s, 77);
+    EXPECT_TRUE(in.Failed());
+    EXPECT_EQ(in.Left(), 0u);
+    uint8_t b = 9;
+    EXPECT_FALSE(in.ReadValue(b));
+    EXPECT_EQ(b, 9);
+    EXPECT_FALSE(in.Read(&b, 0));
+  }
+  {
+    cRecordReader in(790, std::string("\x01\x02\x03\x04\x05", 5));
+    EXPECT_TRUE(in.Read(nullptr, 0));
+    char all[5];
+    ASSERT_TRUE(in.Read(all, 5));
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Left(), 0u);
+    EXPECT_FALSE(in.Read(all, 1));
+    EXPECT_TRUE(in.Failed());
+  }
+  {
+    cRecordReader in(790, std::string("\x01\x02\x03\x04\x05", 5));
+    const unsigned char* p = nullptr;
+    ASSERT_EQ(in.Take(&p, 3), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 3), std::string("\x01\x02\x03", 3));
+    ASSERT_EQ(in.Take(&p, 5), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 2), std::string("\x04\x05", 2));
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Left(), 0u);
+  }
+  // An empty reader has the program's version and nothing to read.
+  cRecordReader empty;
+  EXPECT_EQ(empty.Version(), DATA_VERSION);
+  uint8_t b = 0;
+  EXPECT_FALSE(empty.ReadValue(b));
+}
+
+// The look at a stage file's trailer: the last four bytes of the file, version bytes included
+// when the file is shorter than eight, and nothing else of the file.
+TEST_F(RecordReaderTest, TheTailLookReadsTheLastBytesOfTheFile) {
+  const struct {
+    const char* what;
+    std::string file;
+    int32_t last;
+  } cases[] = {
+      {"a body", ByteWriter().I32(790).I32(5).I32(123456789).str(), 123456789},
+      {"the version alone", ByteWriter().I32(300).str(), 300},
+      // 90 01 00 00 AA BB: the last four bytes are 00 00 AA BB.
+      {"two bytes after the version", ByteWriter().I32(400).U8(0xAA).U8(0xBB).str(), static_cast<int32_t>(0xBBAA0000u)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(Path("t.dat"), c.file);
+    cRecordReader in;
+    ASSERT_TRUE(in.OpenTail(Path("t.dat").c_str(), 4));
+    EXPECT_EQ(in.Left(), 0u);
+    ASSERT_TRUE(in.SeekFromEnd(4));
+    int32_t last = 0;
+    ASSERT_TRUE(in.ReadValue(last));
+    EXPECT_EQ(last, c.last);
+    // Nothing before the bytes held.
+    EXPECT_FALSE(in.SeekFromEnd(5));
+  }
+  // A tail longer than the file holds the whole file, its version first.
+  WriteFileBytes(Path("t.dat"), ByteWriter().I32(790).I32(5).I32(6).str());
+  {
+    cRecordReader in;
+    ASSERT_TRUE(in.OpenTail(Path("t.dat").c_str(), 16));
+    ASSERT_TRUE(in.SeekFromEnd(12));
+    int32_t v[3] = {};
+    ASSERT_TRUE(in.Read(v, sizeof v));
+    EXPECT_EQ(v[0], 790);
+    EXPECT_EQ(v[1], 5);
+    EXPECT_EQ(v[2], 6);
+    EXPECT_FALSE(in.SeekFromEnd(13));
+  }
+  // Refused as a whole read refuses.
+  WriteFileBytes(Path("new.dat"), ByteWriter().I32(791).I32(0).str());
+  cRecordReader in;
+  EXPECT_FALSE(in.OpenTail(Path("new.dat").c_str(), 4));
+  EXPECT_TRUE(in.TooNew());
+  WriteFileBytes(Path("short.dat"), "abc");
+  EXPECT_FALSE(in.OpenTail(Path("short.dat").c_str(), 4));
+  EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::TOO_SHORT);
+}
+
+// A file of several MB: every value reads right while the bytes read past are given back, and
+// the reader no longer goes back to them.
+TEST_F(RecordReaderTest, ALargeFileReadsRightWhileTheBytesReadPastAreGivenBack) {
+  constexpr uint32_t kValues = 1600000;  // 6.4 MB
+  std::string file(4 + 4 * size_t{kValues}, '\0');
+  const int32_t version = 790;
+  std::memcpy(file.data(), &version, 4);
+  for (uint32_t i = 0; i < kValues; ++i) {
+    const uint32_t v = i * 7 + 3;
+    std::memcpy(file.data() + 4 + 4 * size_t{i}, &v, 4);
+  }
+  WriteFileBytes(Path("large.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("large.dat").c_str()));
+  uint32_t wrong = 0;
+  for (uint32_t i = 0; i < kValues / 2; ++i) {
+    uint32_t v = 0;
+    if (!in.ReadValue(v) || v != i * 7 + 3) ++wrong;
+  }
+  // Half of the rest in one piece.
+  const unsigned char* p = nullptr;
+  const uint32_t taken = kValues / 4;
+  ASSERT_EQ(in.Take(&p, 4 * size_t{taken}), 4 * size_t{taken});
+  for (uint32_t i = 0; i < taken; ++i) {
+    uint32_t v;
+    std::memcpy(&v, p + 4 * size_t{i}, 4);
+    if (v != (kValues / 2 + i) * 7 + 3) ++wrong;
+  }
+  for (uint32_t i = kValues / 2 + taken; i < kValues; ++i) {
+    uint32_t v = 0;
+    if (!in.ReadValue(v) || v != i * 7 + 3) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_FALSE(in.Failed());
+  EXPECT_EQ(in.Left(), 0u);
+  EXPECT_TRUE(in.SeekFromEnd(4));
+  uint32_t last = 0;
+  EXPECT_TRUE(in.ReadValue(last));
+  EXPECT_EQ(last, (kValues - 1) * 7 + 3);
+  EXPECT_FALSE(in.SeekFromEnd(file.size() / 2));
+}
+
+// A large file of bytes that repeat nowhere near a megabyte, the version first.
+std::string PatternFile(size_t body) {
+  std::string file(4 + body, '\0');
+  const int32_t version = 790;
+  std::memcpy(file.data(), &version, 4);
+  for (size_t i = 0; i < body; ++i) file[4 + i] = static_cast<char>((i * 131 + i / 251 + i / 65537) & 0xFF);
+  return file;
+}
+
+// Reads of odd sizes cross the places where a large file's bytes come in, a read of several MB
+// in one piece, a piece given out of more than a MB: every byte comes as the file holds it, and
+// the count of bytes left is the file's from the start.
+TEST_F(RecordReaderTest, ALargeFileReadInPiecesOfEverySizeGivesItsBytesInOrder) {
+  const std::string file = PatternFile((size_t{8} << 20) + 12345);
+  WriteFileBytes(Path("pieces.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("pieces.dat").c_str()));
+  EXPECT_EQ(in.Version(), 790);
+  ASSERT_EQ(in.Left(), file.size() - 4);
+  size_t at = 4;
+  const size_t sizes[] = {1, 3, 7, 4101, 13, 65536, 2};
+  std::string got;
+  size_t mismatched = 0;
+  // The first 2.5 MB in small pieces.
+  for (size_t k = 0; at < (size_t{5} << 19); ++k) {
+    const size_t n = sizes[k % std::size(sizes)];
+    got.assign(n, '\0');
+    ASSERT_TRUE(in.Read(got.data(), n)) << at;
+    if (got != file.substr(at, n)) ++mismatched;
+    at += n;
+  }
+  // 3 MB in one read, 1.5 MB given out in one piece.
+  got.assign(size_t{3} << 20, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  if (got != file.substr(at, got.size())) ++mismatched;
+  at += got.size();
+  const unsigned char* p = nullptr;
+  const size_t piece = size_t{3} << 19;
+  ASSERT_EQ(in.Take(&p, piece), piece);
+  if (std::memcmp(p, file.data() + at, piece) != 0) ++mismatched;
+  at += piece;
+  EXPECT_EQ(mismatched, 0u);
+  EXPECT_EQ(in.Left(), file.size() - at);
+  // What is left, and a byte more, given out: what there is, and the reader is at the end.
+  ASSERT_EQ(in.Take(&p, file.size() - at + 1), file.size() - at);
+  EXPECT_EQ(std::memcmp(p, file.data() + at, file.size() - at), 0);
+  EXPECT_FALSE(in.Failed());
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  EXPECT_TRUE(in.Failed());
+}
+
+// The end of a large file looked at before the reading came near it.
+TEST_F(RecordReaderTest, TheEndOfALargeFileIsReachedFromItsStart) {
+  const std::string file = PatternFile((size_t{5} << 20) + 7);
+  WriteFileBytes(Path("end.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("end.dat").c_str()));
+  char head[100];
+  ASSERT_TRUE(in.Read(head, sizeof head));
+  ASSERT_TRUE(in.SeekFromEnd(10));
+  EXPECT_EQ(in.Left(), 10u);
+  std::string last(10, '\0');
+  ASSERT_TRUE(in.Read(last.data(), 10));
+  EXPECT_EQ(Hex(last), Hex(file.substr(file.size() - 10)));
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  // The start was read past: it cannot be gone back to.
+  EXPECT_FALSE(in.SeekFromEnd(file.size() - 4));
+}
+
+// A large file cut shorter while it is read: what it still holds reads right, a read past its
+// new end fails instead of giving bytes it no longer has.
+TEST_F(RecordReaderTest, ALargeFileCutWhileReadEndsWhereItWasCut) {
+  const std::string file = PatternFile(size_t{6} << 20);
+  WriteFileBytes(Path("cut.dat"), file);
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(Path("cut.dat").c_str()));
+  const size_t cut = (size_t{5} << 19) + 100;  // 2.5 MB and 100 bytes
+  ASSERT_EQ(truncate(Path("cut.dat").c_str(), static_cast<off_t>(cut)), 0);
+  // 1.5 MB, then 1 MB: the second read meets the new end, and the bytes left count to it.
+  std::string got(size_t{3} << 19, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_TRUE(got == file.substr(4, got.size()));
+  got.assign(size_t{1} << 20, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_TRUE(got == file.substr(4 + (size_t{3} << 19), got.size()));
+  ASSERT_EQ(in.Left(), 96u);
+  got.assign(96, '\0');
+  ASSERT_TRUE(in.Read(got.data(), got.size()));
+  EXPECT_EQ(Hex(got), Hex(file.substr(cut - 96, 96)));
+  char one;
+  EXPECT_FALSE(in.Read(&one, 1));
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Left(), 0u);
+}
+
+// A file whose size the system gives as 0 (as /proc does) is read to its end all the same.
+TEST_F(RecordReaderTest, AFileLargerThanItsStatedSizeIsReadToItsEnd) {
+  const char* path = "/proc/self/auxv";
+  std::ifstream f(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 8) GTEST_SKIP() << path << " cannot be read here";
+  int32_t version;
+  std::memcpy(&version, bytes.data(), 4);
+  if (static_cast<uint32_t>(version) > DATA_VERSION) GTEST_SKIP() << path << " does not begin as a record file";
+  cRecordReader in;
+  ASSERT_TRUE(in.Open(path));
+  EXPECT_EQ(in.Version(), version);
+  ASSERT_EQ(in.Left(), bytes.size() - 4);
+  std::string body(bytes.size() - 4, '\0');
+  ASSERT_TRUE(in.Read(body.data(), body.size()));
+  EXPECT_EQ(Hex(body), Hex(bytes.substr(4)));
+}
+
+}  // namespace
