@@ -139,20 +139,25 @@ std::unique_ptr<playkit::PlayWorld> SmallWorld() {
   return world;
 }
 
-void BM_MapStart(benchmark::State& state) {
-  MapScene drawing;
+// The drawing layer up and the benchmark's stage written to its file; false (the benchmark
+// skipped with the reason) when either fails.
+bool WriteMapStage(const MapScene& drawing, benchmark::State& state) {
   if (drawing.Error()) {
     state.SkipWithError(drawing.Error());
-    return;
+    return false;
   }
   const MapSize size = SizeOf(state);
-  {
-    cStage stage = MapStage(size.side, size.blocks);
-    if (stage.SaveFile(drawing.Stage().c_str()) != 1) {
-      state.SkipWithError("the stage file could not be written");
-      return;
-    }
+  cStage stage = MapStage(size.side, size.blocks);
+  if (stage.SaveFile(drawing.Stage().c_str()) != 1) {
+    state.SkipWithError("the stage file could not be written");
+    return false;
   }
+  return true;
+}
+
+void BM_MapStart(benchmark::State& state) {
+  MapScene drawing;
+  if (!WriteMapStage(drawing, state)) return;
   for (auto _ : state) {
     state.PauseTiming();
     auto world = SmallWorld();
@@ -197,18 +202,7 @@ bool ResetPeakRss() {
 
 void BM_StageRead(benchmark::State& state) {
   MapScene drawing;
-  if (drawing.Error()) {
-    state.SkipWithError(drawing.Error());
-    return;
-  }
-  const MapSize size = SizeOf(state);
-  {
-    cStage stage = MapStage(size.side, size.blocks);
-    if (stage.SaveFile(drawing.Stage().c_str()) != 1) {
-      state.SkipWithError("the stage file could not be written");
-      return;
-    }
-  }
+  if (!WriteMapStage(drawing, state)) return;
   double rise = 0;
   for (auto _ : state) {
     state.PauseTiming();
