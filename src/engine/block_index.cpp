@@ -25,8 +25,7 @@ void cBlockCharaIndex::Take(cStageChara& c) {
   m_vBodies.push_back(BodyOf(c));
 }
 
-void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) {
-  bool grid = false;
+void cBlockCharaIndex::RefreshMembers(cObjectList<cStageChara>& list, int32_t subStep) {
   const bool same = m_bBuilt && m_nListSerial == list.Serial();
   // Without a block character held, freed elements and a new sub-step bring none: what the
   // list held when the index was built is no block character (or was removed, which lasts),
@@ -42,7 +41,7 @@ void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) 
     m_nSubStep = subStep;
     m_nMoves = g_nBlockCharaMoves;
     m_bBuilt = true;
-    grid = true;
+    m_bGridStale = true;
   } else if (m_nAdded != list.Added()) {
     // Only appended elements are new: the block characters among them join at the end. (With
     // none held, the newest elements looked at may include older ones, when some of the new
@@ -52,8 +51,12 @@ void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) 
     const size_t before = m_vBlocks.size();
     list.ForNewest(static_cast<size_t>(list.Added() - m_nAdded), [this](cStageChara& c) { Take(c); });
     m_nAdded = list.Added();
-    grid = m_vBlocks.size() != before;
+    if (m_vBlocks.size() != before) m_bGridStale = true;
   }
+}
+
+void cBlockCharaIndex::RefreshGrid() {
+  bool grid = m_bGridStale;
   if (m_nMoves != g_nBlockCharaMoves) {
     for (size_t i = 0; i < m_vBlocks.size(); ++i) m_vBodies[i] = BodyOf(*m_vBlocks[i]);
     m_nMoves = g_nBlockCharaMoves;
@@ -67,4 +70,5 @@ void cBlockCharaIndex::Refresh(cObjectList<cStageChara>& list, int32_t subStep) 
     }
   }
   if (grid) m_Grid.Build(m_vBodies);
+  m_bGridStale = false;
 }

@@ -54,7 +54,7 @@ class cBlockCharaIndex {
   // Whether the list may hold a block character: false when none was in it when the index was
   // last brought up to date (then no walk gives anything).
   bool Any(cObjectList<cStageChara>& list, int32_t subStep) {
-    Refresh(list, subStep);
+    RefreshMembers(list, subStep);
     return !m_vBlocks.empty();
   }
 
@@ -70,7 +70,8 @@ class cBlockCharaIndex {
   // Calls stop(c) on the block characters that can touch r, in list order, until it returns true.
   template <class S>
   void Visit(cObjectList<cStageChara>& list, int32_t subStep, const cBoxGrid::Box& r, S stop) {
-    Refresh(list, subStep);
+    RefreshMembers(list, subStep);
+    RefreshGrid();
     std::vector<uint32_t> found;
     found.swap(m_vFound);
     if (m_bExhaustive) {
@@ -87,7 +88,11 @@ class cBlockCharaIndex {
     }
     found.swap(m_vFound);
   }
-  void Refresh(cObjectList<cStageChara>& list, int32_t subStep);
+  // Brings the block characters held up to date with the list; their grid is built again at its
+  // next use (RefreshGrid) when they changed.
+  void RefreshMembers(cObjectList<cStageChara>& list, int32_t subStep);
+  // Builds the grid again when the characters held or their bodies changed since it was built.
+  void RefreshGrid();
   void Take(cStageChara& c);
   static bool IsRemoved(const cStageChara& c);
   static cBoxGrid::Box BodyOf(const cStageChara& c);
@@ -98,6 +103,7 @@ class cBlockCharaIndex {
   uint64_t m_nMoves = 0;
   int32_t m_nSubStep = 0;
   bool m_bBuilt = false;
+  bool m_bGridStale = false;
   std::vector<cStageChara*> m_vBlocks;
   std::vector<cBoxGrid::Box> m_vBodies;
   cBoxGrid m_Grid;

@@ -1,5 +1,6 @@
 #include "engine/hit_index.h"
 
+#include "core/prefetch.h"
 #include "engine/chara.h"
 #include "engine/shot.h"
 
@@ -14,6 +15,12 @@ bool cHitIndex::Member(const cShot& shot, int kind) { return (kind & 1) == 0 || 
 bool cHitIndex::InPlay(const cShot& shot) { return shot.m_bRemoved == 0; }
 
 cBoxGrid::Box cHitIndex::BoxOf(const cChara& chara, int kind) { return GridBox(kind == 1 ? chara.m_BoxB : chara.m_BoxA); }
+
+void cHitIndex::Ahead(const cChara& chara) {
+  PrefetchFields(&chara.m_bRemoved, &chara.m_bDead, &chara.m_Data.m_bBlockChara, &chara.m_BoxA, &chara.m_BoxB);
+}
+
+void cHitIndex::Ahead(const cShot& shot) { PrefetchFields(&shot.m_bRemoved, &shot.m_Shot.m_bHitsShots, &shot.m_Box); }
 
 cBoxGrid::Box cHitIndex::BoxOf(const cShot& shot, int kind) {
   if (kind < 2) return GridBox(shot.m_Box);

@@ -121,6 +121,10 @@ class cHitIndex {
   static bool InPlay(const cShot& shot);
   static cBoxGrid::Box BoxOf(const cChara& chara, int kind);
   static cBoxGrid::Box BoxOf(const cShot& shot, int kind);
+  // Asks for the lines that Member, keep and BoxOf will read of an object (a hint, core/prefetch.h).
+  static void Ahead(const cChara& chara);
+  static void Ahead(const cShot& shot);
+  static constexpr size_t kAhead = 4;
 
   template <class T, class K>
   bool Any(Grid<T>& g, int kind, const std::list<T*>& list, K keep) {
@@ -191,7 +195,11 @@ class cHitIndex {
     g.boxes.swap(g.lastBoxes);
     g.boxes.clear();
     uint32_t position = 0;
+    // The hints run kAhead objects ahead of the build (what Member, keep and BoxOf read).
+    auto next = list.begin();
+    for (size_t i = 0; i < kAhead && next != list.end(); ++i) ++next;
     for (T* o : list) {
+      if (next != list.end()) Ahead(**next++);
       const uint32_t at = position++;
       // In the exhaustive check every object of the kind is given, kept or not.
       if (!Member(*o, kind) || (!m_bExhaustive && !keep(*o))) continue;

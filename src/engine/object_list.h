@@ -11,19 +11,23 @@
 // that have nothing to do.
 #pragma once
 
-#include <cstddef>
+#include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include "core/prefetch.h"
 #include "platform/thread.h"
 
 template <class T>
 class cObjectList {
  public:
-  using Store = std::list<std::unique_ptr<T>>;
+  // The elements in list order: owning pointers side by side, so that a walk reads the next
+  // element's address from the same few lines and can ask ahead for objects it has not reached.
+  using Store = std::vector<std::unique_ptr<T>>;
 
   cObjectList() = default;
   cObjectList(const cObjectList&) = delete;
@@ -32,6 +36,9 @@ class cObjectList {
 
   // A walk's check points: its first object and every kCheckEvery-th after it.
   static constexpr size_t kCheckEvery = 64;
+  // How many elements ahead of a walk its hints go (ForEach): far enough that memory answers
+  // before the walk gets there, near enough that what they bring is still cached at its use.
+  static constexpr size_t kAhead = 4;
 
   // Appends an object; the list owns it. Returns it.
   T& Add(std::unique_ptr<T> object) {
@@ -52,11 +59,31 @@ class cObjectList {
   // during the walk. fn may remove any object, itself included.
   template <class F>
   void ForEach(F fn) {
+    ForEach(fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); }, 2 * kAhead);
+  }
+  // The same walk, which calls ahead on the element `distance` places ahead of the one fn is
+  // given (removed ones included): ahead asks for the lines of the fields fn will read
+  // (core/prefetch.h), so that a walk over objects the caches do not hold waits for memory
+  // once for many objects. ahead reads no field of the element: it is not in the caches yet.
+  template <class F, class A>
+  void ForEach(F fn, A ahead, size_t distance = kAhead) {
+    ForEach(fn, ahead, [](const T&) {}, distance);
+  }
+  // With a second hint, near, on the element half as far ahead: the lines ahead asked for have
+  // come by then, and near may read its fields to ask for what they point to (the heap room of
+  // a vector member).
+  template <class F, class A, class N>
+  void ForEach(F fn, A ahead, N near, size_t distance = kAhead) {
     Walk walk(*this);
-    size_t n = 0;
-    for (auto it = m_list.begin(); it != m_list.end(); ++it) {
-      if (n++ % kCheckEvery == 0) ThreadCheckPoint();
-      if (!(*it)->m_bRemoved) fn(**it);
+    const size_t half = distance / 2;
+    // By index: fn may append (the elements' room may move); elements are freed only by Sweep,
+    // which waits for the end of the walks.
+    for (size_t i = 0; i < m_list.size(); ++i) {
+      if (i + distance < m_list.size()) ahead(static_cast<const T&>(*m_list[i + distance]));
+      if (half != 0 && i + half < m_list.size()) near(static_cast<const T&>(*m_list[i + half]));
+      if (i % kCheckEvery == 0) ThreadCheckPoint();
+      T& object = *m_list[i];
+      if (!object.m_bRemoved) fn(object);
     }
   }
   // Calls fn on every object that is not removed among the stored elements first .. last - 1,
@@ -64,38 +91,39 @@ class cObjectList {
   // own thread changes nothing either: no check point, no walk counted.
   template <class F>
   void ReadRange(size_t first, size_t last, F fn) const {
-    auto it = m_list.begin();
-    for (size_t i = 0; i < first && it != m_list.end(); ++i) ++it;
-    for (size_t i = first; i < last && it != m_list.end(); ++i, ++it)
-      if (!(*it)->m_bRemoved) fn(static_cast<const T&>(**it));
+    last = std::min(last, m_list.size());
+    for (size_t i = first; i < last; ++i)
+      if (!m_list[i]->m_bRemoved) fn(static_cast<const T&>(*m_list[i]));
   }
   // The first object that is not removed and passes pred; null when none.
   template <class P>
   T* Find(P pred) {
     Walk walk(*this);
-    size_t n = 0;
-    for (auto& p : m_list) {
-      if (n++ % kCheckEvery == 0) ThreadCheckPoint();
-      if (!p->m_bRemoved && pred(*p)) return p.get();
+    for (size_t i = 0; i < m_list.size(); ++i) {
+      if (i % kCheckEvery == 0) ThreadCheckPoint();
+      T& object = *m_list[i];
+      if (!object.m_bRemoved && pred(object)) return &object;
     }
     return nullptr;
   }
 
-  // Frees the removed objects; does nothing while a walk is active. Returns how many were
-  // freed.
+  // Frees the removed objects, in list order; does nothing while a walk is active. Returns how
+  // many were freed.
   size_t Sweep() {
     if (m_nWalks) return 0;
-    size_t n = 0;
-    for (auto it = m_list.begin(); it != m_list.end();) {
-      if ((*it)->m_bRemoved) {
-        it = m_list.erase(it);
-        ++n;
+    size_t kept = 0;
+    const size_t stored = m_list.size();
+    for (size_t i = 0; i < stored; ++i) {
+      if (m_list[i]->m_bRemoved) {
+        m_list[i].reset();
         ++m_nFreed;
       } else {
-        ++it;
+        if (kept != i) m_list[kept] = std::move(m_list[i]);
+        ++kept;
       }
     }
-    return n;
+    m_list.resize(kept);
+    return stored - kept;
   }
   // Removes every object and frees them when no walk is active.
   void Clear() {
@@ -124,9 +152,8 @@ class cObjectList {
   // Calls fn on each of the newest n elements (removed ones included), in list order.
   template <class F>
   void ForNewest(size_t n, F fn) {
-    auto it = m_list.end();
-    for (size_t i = 0; i < n && it != m_list.begin(); ++i) --it;
-    for (; it != m_list.end(); ++it) fn(**it);
+    const size_t from = m_list.size() - std::min(n, m_list.size());
+    for (size_t i = from; i < m_list.size(); ++i) fn(*m_list[i]);
   }
 
  private:
@@ -143,7 +170,7 @@ class cObjectList {
   };
 
   void ReleaseAll() {
-    for (auto& p : m_list) Remove(*p);
+    for (size_t i = 0; i < m_list.size(); ++i) Remove(*m_list[i]);
   }
 
   Store m_list;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/prefetch.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "defs/def_context.h"
@@ -194,18 +195,27 @@ void cPlayScene::UpdateAppearance() {
     hero.NoteSearchKey();
   }
   m_vRangeFlag.assign(60, 0);
-  g_lChara.ForEach([&](cStageChara& c) {
-    if (CheckCharaConds(c)) {
-      c.m_bActive = 1;
-      c.m_bOnScreen = c.IsOnScreen() ? 1 : 0;
-      c.UpdateInRange(m_vRangeFlag);
-    } else {
-      c.m_bActive = 0;
-      c.m_bOnScreen = 0;
-    }
-    c.NoteSearchKey();
-  });
-  g_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; });
+  // The conditions and the act group (the definition), the body and its flags, the range and
+  // the search key.
+  const auto ahead = [](const cStageChara& c) {
+    PrefetchSpan(static_cast<const cObject*>(&c), sizeof(cObject));
+    PrefetchSpan(&c.m_Data, sizeof(c.m_Data));
+    PrefetchFields(&c.m_SearchKey, &c.m_bInRange, &c.m_bFreeX, &c.m_bActivated, &c.m_bAirborne);
+  };
+  g_lChara.ForEach(
+      [&](cStageChara& c) {
+        if (CheckCharaConds(c)) {
+          c.m_bActive = 1;
+          c.m_bOnScreen = c.IsOnScreen() ? 1 : 0;
+          c.UpdateInRange(m_vRangeFlag);
+        } else {
+          c.m_bActive = 0;
+          c.m_bOnScreen = 0;
+        }
+        c.NoteSearchKey();
+      },
+      ahead);
+  g_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; }, ahead);
   g_lItem.ForEach([&](cItem& item) {
     item.m_bActive = CheckItemConds(item) ? 1 : 0;
     item.m_bOnScreen = item.IsOnScreen() ? 1 : 0;

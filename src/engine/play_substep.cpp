@@ -3,9 +3,11 @@
 // characters, the shots, off-screen removal, the block item and the damage pass, the pick-up.
 // A result that ends the frame stops the remaining walks at once; objects taken out of play are
 // only marked, and freed by the sweep after the sub-step.
+#include <algorithm>
 #include <climits>
 
 #include "core/log.h"
+#include "core/prefetch.h"
 #include "core/sound_request.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
@@ -46,7 +48,9 @@ int cPlayScene::SubStep(int i) {
   SavePositions(hero);
   m_ScrollX.Advance();
   m_ScrollY.Advance();
-  if (!hero.m_bDead && StepCharas(1)) return 1;
+  // The block characters' walk, when the list holds one (a walk that skips every character
+  // changes nothing).
+  if (!hero.m_bDead && m_BlockCharas.Any(g_lChara, m_nSubStepCount) && StepCharas(1)) return 1;
   if (!hero.m_bDead && StepHero(hero)) return 1;
   if (!hero.m_bDead && StepCharas(0)) return 1;
   // Shots and swords move even while the hero is dead.
@@ -63,10 +67,12 @@ int cPlayScene::SubStep(int i) {
 }
 
 void cPlayScene::AgeLifetimes() {
-  g_lChara.ForEach([&](cStageChara& c) {
-    if (c.m_bDead || c.m_nLife == LIFETIME_UNLIMITED) return;
-    if (--c.m_nLife < 0) EraseCharaNode(c);
-  });
+  g_lChara.ForEach(
+      [&](cStageChara& c) {
+        if (c.m_bDead || c.m_nLife == LIFETIME_UNLIMITED) return;
+        if (--c.m_nLife < 0) EraseCharaNode(c);
+      },
+      [](const cStageChara& c) { PrefetchFields(&c.m_nLife, &c.m_bRemoved, &c.m_bDead); });
   g_lItem.ForEach([](cItem& item) {
     if (item.m_nLife == LIFETIME_UNLIMITED) return;
     if (--item.m_nLife < 0) cObjectList<cItem>::Remove(item);
@@ -75,11 +81,13 @@ void cPlayScene::AgeLifetimes() {
 
 void cPlayScene::SavePositions(cPlayer& hero) {
   // Pauses, pressed flags and the position before the move.
-  g_lChara.ForEach([](cStageChara& c) {
-    c.AgePauses();
-    c.ClearPressed();
-    c.SavePosition();
-  });
+  g_lChara.ForEach(
+      [](cStageChara& c) {
+        c.AgePauses();
+        c.ClearPressed();
+        c.SavePosition();
+      },
+      [](const cStageChara& c) { PrefetchFields(&c.m_dX, &c.m_bRemoved, &c.m_bPressLeft, &c.m_dPrev, &c.m_nPause); });
   hero.AgePauses();
   hero.ClearPressed();
   hero.SavePosition();
@@ -90,6 +98,12 @@ void cPlayScene::SavePositions(cPlayer& hero) {
 int cPlayScene::StepCharas(int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
+  // A character that acts and moves reads most of itself: the whole object is asked for, and
+  // then the flow runs its events test.
+  const auto ahead = [](const cStageChara& c) { PrefetchSpan(&c, sizeof(c)); };
+  const auto near = [](const cStageChara& c) {
+    PrefetchSpan(c.m_vFlowRun.data(), std::min<size_t>(c.m_vFlowRun.size(), 4) * sizeof(cFlowRun));
+  };
   g_lChara.ForEach([&](cStageChara& c) {
     if (end || (c.m_Data.m_bBlockChara != 0) != (bBlockCharas != 0) || c.m_bDead || !c.m_bActive || !c.m_bInRange)
       return;
@@ -117,7 +131,7 @@ int cPlayScene::StepCharas(int bBlockCharas) {
       c.DecayKnockX();
       c.DecayKnockY();
     }
-  });
+  }, ahead, near);
   return end ? 1 : 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/frame_timing.h"
+#include "core/prefetch.h"
 #include "core/sound_request.h"
 #include "core/text.h"
 #include "draw/draw.h"
@@ -182,13 +183,19 @@ void cPlayScene::DrawObjectLayer(int nLayer, int bLayered, int bFrozen) {
   // blits drawn at once would leave it; the batch is closed around a character whose effect
   // draws otherwise.
   DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
-  g_lChara.ForEach([&](cStageChara& chara) {
-    if (!inLayer(chara.m_Data.m_byZ)) return;
-    const bool blits = chara.DrawsByBlitsAlone();
-    if (!blits) DDFlushSpriteBatch();
-    if (DrawChara(chara, bFrozen)) EraseCharaNode(chara);
-    if (!blits) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
-  });
+  g_lChara.ForEach(
+      [&](cStageChara& chara) {
+        if (!inLayer(chara.m_Data.m_byZ)) return;
+        const bool blits = chara.DrawsByBlitsAlone();
+        if (!blits) DDFlushSpriteBatch();
+        if (DrawChara(chara, bFrozen)) EraseCharaNode(chara);
+        if (!blits) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
+      },
+      // The drawing priority, and the body a character in this pass is drawn from.
+      [](const cStageChara& c) {
+        PrefetchSpan(static_cast<const cObject*>(&c), sizeof(cObject));
+        PrefetchFields(&c.m_Data.m_byZ, &c.m_bDead);
+      });
   DDFlushSpriteBatch();
 
   DDBeginSpriteBatch(1);
