@@ -59,28 +59,28 @@ class cObjectList {
   // during the walk. fn may remove any object, itself included.
   template <class F>
   void ForEach(F fn) {
-    ForEach(fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); }, 2 * kAhead);
+    ForEachAhead(2 * kAhead, fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); });
   }
-  // The same walk, which calls ahead on the element `distance` places ahead of the one fn is
-  // given (removed ones included): ahead asks for the lines of the fields fn will read
-  // (core/prefetch.h), so that a walk over objects the caches do not hold waits for memory
-  // once for many objects. ahead reads no field of the element: it is not in the caches yet.
-  template <class F, class A>
-  void ForEach(F fn, A ahead, size_t distance = kAhead) {
-    ForEach(fn, ahead, [](const T&) {}, distance);
+  // The same walk with hints (core/prefetch.h) that run ahead of it, so that a walk over objects
+  // the caches do not hold waits for memory once for many objects: the first hint is given the
+  // element kAhead places ahead of the one fn is given, the next one half as far ahead, and so
+  // on (removed elements too). The first asks for the lines of the fields fn will read and
+  // reads nothing (they are not in the caches yet); each later hint may read what the one
+  // before asked for, to ask for what it points to (the heap room of a vector member, the
+  // objects that room points to).
+  template <class F, class... H>
+  void ForEach(F fn, H... hints) {
+    ForEachAhead(kAhead, fn, hints...);
   }
-  // With a second hint, near, on the element half as far ahead: the lines ahead asked for have
-  // come by then, and near may read its fields to ask for what they point to (the heap room of
-  // a vector member).
-  template <class F, class A, class N>
-  void ForEach(F fn, A ahead, N near, size_t distance = kAhead) {
+  // The same with the first hint `distance` places ahead.
+  template <class F, class... H>
+  void ForEachAhead(size_t distance, F fn, H... hints) {
     Walk walk(*this);
-    const size_t half = distance / 2;
     // By index: fn may append (the elements' room may move); elements are freed only by Sweep,
     // which waits for the end of the walks.
     for (size_t i = 0; i < m_list.size(); ++i) {
-      if (i + distance < m_list.size()) ahead(static_cast<const T&>(*m_list[i + distance]));
-      if (half != 0 && i + half < m_list.size()) near(static_cast<const T&>(*m_list[i + half]));
+      size_t d = distance;
+      ((Hint(hints, i, d), d >>= 1), ...);
       if (i % kCheckEvery == 0) ThreadCheckPoint();
       T& object = *m_list[i];
       if (!object.m_bRemoved) fn(object);
@@ -168,6 +168,12 @@ class cObjectList {
    private:
     cObjectList& m_list;
   };
+
+  // Gives hint the element d places after element i, when there is one (and d is not 0).
+  template <class H>
+  void Hint(H& hint, size_t i, size_t d) const {
+    if (d != 0 && i + d < m_list.size()) hint(static_cast<const T&>(*m_list[i + d]));
+  }
 
   void ReleaseAll() {
     for (size_t i = 0; i < m_list.size(); ++i) Remove(*m_list[i]);

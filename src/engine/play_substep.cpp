@@ -23,6 +23,8 @@ constexpr int EDGE_REMOVE_X = 4;
 constexpr int EDGE_DIES_Y = 7;
 constexpr int EDGE_REMOVE_Y = 8;
 constexpr int DEADLY = 2;
+// The flow runs of a character that the act-and-move walk asks ahead for.
+constexpr size_t kHintedRuns = 4;
 
 bool IsCrushed(const cChara& c) {
   return ((c.m_bPressLeft && c.m_bPressRight) || (c.m_bPressTop && c.m_bPressBottom)) && c.m_nModeCountdown == 0;
@@ -98,11 +100,11 @@ void cPlayScene::SavePositions(cPlayer& hero) {
 int cPlayScene::StepCharas(int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
-  // A character that acts and moves reads most of itself: the whole object is asked for, and
-  // then the flow runs its events test.
-  const auto ahead = [](const cStageChara& c) { PrefetchSpan(&c, sizeof(c)); };
-  const auto near = [](const cStageChara& c) {
-    PrefetchSpan(c.m_vFlowRun.data(), std::min<size_t>(c.m_vFlowRun.size(), 4) * sizeof(cFlowRun));
+  // A character that acts and moves reads most of itself: the whole object is asked for, then
+  // the flow runs its events test.
+  const auto object = [](const cStageChara& c) { PrefetchSpan(&c, sizeof(c)); };
+  const auto runs = [](const cStageChara& c) {
+    PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));
   };
   g_lChara.ForEach([&](cStageChara& c) {
     if (end || (c.m_Data.m_bBlockChara != 0) != (bBlockCharas != 0) || c.m_bDead || !c.m_bActive || !c.m_bInRange)
@@ -131,7 +133,7 @@ int cPlayScene::StepCharas(int bBlockCharas) {
       c.DecayKnockX();
       c.DecayKnockY();
     }
-  }, ahead, near);
+  }, object, runs);
   return end ? 1 : 0;
 }
 

@@ -67,20 +67,21 @@ TEST(ObjectList, SweepFreesTheRemovedInListOrderAndKeepsTheRestInOrder) {
   EXPECT_EQ(list.Added(), 8u);
 }
 
-// The hints of a walk are given the elements `distance` and half as far ahead of the one the walk
-// is at (removed ones too, and those appended during the walk once it comes near them); the
-// walk itself gives every element not removed, in order, appended ones included.
+// The hints of a walk are given the elements `distance`, half and a quarter as far ahead of the
+// one the walk is at (removed ones too, and those appended during the walk once it comes near
+// them); the walk itself gives every element not removed, in order, appended ones included.
 TEST(ObjectList, HintsRunAheadOfTheWalk) {
   struct Case {
     size_t distance;
-    std::vector<int> ahead, near;
+    std::vector<int> ahead, near, nearest;
   };
   const Case cases[] = {
-      {4, {4, 5, 6, 7, 8, 9, 10}, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {2, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-      {1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
-      {11, {}, {5, 6, 7, 8, 9, 10}},
-      {12, {}, {6, 7, 8, 9, 10}},
+      {4, {4, 5, 6, 7, 8, 9, 10}, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {2, {2, 3, 4, 5, 6, 7, 8, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}},
+      {1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {}, {}},
+      {0, {}, {}, {}},
+      {11, {}, {5, 6, 7, 8, 9, 10}, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {12, {}, {6, 7, 8, 9, 10}, {3, 4, 5, 6, 7, 8, 9, 10}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.distance);
@@ -91,17 +92,19 @@ TEST(ObjectList, HintsRunAheadOfTheWalk) {
       if (e.nId == 2) third = &e;
     });
     List::Remove(*third);
-    std::vector<int> walked, ahead, near;
-    list.ForEach(
+    std::vector<int> walked, ahead, near, nearest;
+    list.ForEachAhead(
+        c.distance,
         [&](Element& e) {
           walked.push_back(e.nId);
           if (e.nId == 0) list.Add(std::make_unique<Element>(10, nullptr));
         },
         [&](const Element& e) { ahead.push_back(e.nId); }, [&](const Element& e) { near.push_back(e.nId); },
-        c.distance);
+        [&](const Element& e) { nearest.push_back(e.nId); });
     EXPECT_EQ(walked, (std::vector<int>{0, 1, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(ahead, c.ahead);
     EXPECT_EQ(near, c.near);
+    EXPECT_EQ(nearest, c.nearest);
   }
 }
 
