@@ -207,6 +207,10 @@ int cPlayScene::HitCharaPairs() {
   m_HitIndex.Invalidate();
   CheckPoints checks;
   for (size_t i = 0; i < m_vDrawList.size(); ++i) {
+    // A list after which every list is empty has no pair to walk (its grid is not built).
+    const bool laterEmpty = std::all_of(m_vDrawList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_vDrawList.end(),
+                                        [](const cSideList& l) { return l.empty(); });
+    if (laterEmpty) break;
     // Lists without a character that can meet are passed by, as the outer or the inner list.
     if (!m_HitIndex.AnyCharas(false, i, m_vDrawList[i], canMeet)) continue;
     for (size_t j = i + 1; j < m_vDrawList.size(); ++j) {
