@@ -552,4 +552,81 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   EXPECT_EQ(Resolve(flyer), 0);
 }
 
+// A flying body whose overlap with a block character is as wide as it is high is pushed out
+// sideways (only an overlap wider than high is met from above or below).
+// The body spans 500..515 on both axes. Each block is 32 × 32; its corner overlaps the body's by
+// the given width and height.
+TEST_F(Contacts, AFlyingBodyIsPushedSidewaysOutOfASquareOverlapAndVerticallyOutOfAWideOne) {
+  struct Case {
+    const char* what;
+    double bx, by;
+    double x, y;  // where the body ends
+    int32_t cChara::*pressed;
+  };
+  const Case cases[] = {
+      // 4 × 4 at each corner: sideways, away from the block.
+      {"top-left 4x4", 472, 472, 504, 500, &cChara::m_bPressLeft},
+      {"top-right 4x4", 512, 472, 512 - 16, 500, &cChara::m_bPressRight},
+      {"bottom-left 4x4", 472, 512, 504, 500, &cChara::m_bPressLeft},
+      {"bottom-right 4x4", 512, 512, 512 - 16, 500, &cChara::m_bPressRight},
+      // 2 × 2: still square.
+      {"top-left 2x2", 470, 470, 502, 500, &cChara::m_bPressLeft},
+      // One dot wider than high: from above or below.
+      {"top-left 5x4", 473, 472, 500, 504, &cChara::m_bPressTop},
+      {"bottom-right 5x4", 511, 512, 500, 512 - 16, &cChara::m_bPressBottom},
+      // One dot higher than wide: sideways.
+      {"top-left 4x5", 472, 473, 504, 500, &cChara::m_bPressLeft},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    g_lChara.Clear();
+    cStageChara& c = Flyer(1);
+    Block(k.bx, k.by, 32, 32);
+    EXPECT_EQ(Resolve(c), 0);
+    EXPECT_EQ(c.m_dX, k.x);
+    EXPECT_EQ(c.m_dY, k.y);
+    EXPECT_EQ(c.*k.pressed, 1);
+    EXPECT_EQ(c.m_bShifted, k.pressed == &cChara::m_bPressLeft || k.pressed == &cChara::m_bPressRight ? 1 : 0);
+  }
+}
+
+// The rider lands, then sinks a dot into its carrier again in each later sub-step (as
+// gravity takes it): it is put back on top every time, and the carrier's ridden events come
+// only with the landing.
+TEST_F(Contacts, ACarrierHearsOfItsRiderOnlyWhenItLands) {
+  for (const bool hero : {false, true}) {
+    SCOPED_TRACE(hero ? "the hero" : "a character");
+    g_lChara.Clear();
+    g_vPlayer.clear();
+    world_.events.clear();
+    cChara* rider = nullptr;
+    if (hero) {
+      cPlayer& h = world_.AddHero(fixture::Hero(), 0, 0);
+      h.m_bFree = 0;
+      h.m_byBlockMode = 1;
+      Body(h, 500, 500, 16, 16);
+      rider = &h;
+    } else {
+      rider = &Walker();
+    }
+    cStageChara& b = Block(490, 514, 32, 32);
+    rider->m_dVY = 1;
+    EXPECT_EQ(Resolve(*rider), 0);
+    ASSERT_EQ(rider->m_bRiding, 1);
+    EXPECT_EQ(world_.KeysOf(b.m_nId), hero ? (std::vector<int>{16, 17}) : (std::vector<int>{17}));
+    for (int step = 0; step < 3; ++step) {
+      world_.events.clear();
+      rider->SavePosition();
+      rider->m_dVY = 1;
+      rider->m_dY += 1;
+      rider->UpdateFarY();
+      EXPECT_EQ(Resolve(*rider), 0);
+      EXPECT_EQ(rider->m_dY, 514 - 16) << "back on top";
+      EXPECT_EQ(rider->m_bRiding, 1);
+      EXPECT_EQ(rider->m_nCarrierId, b.m_nId);
+      EXPECT_TRUE(world_.KeysOf(b.m_nId).empty()) << "step " << step;
+    }
+  }
+}
+
 }  // namespace
