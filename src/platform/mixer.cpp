@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/alsa_messages.h"
+
 AudioMixer::AudioMixer(int rate) : m_nRate(rate > 0 ? rate : 44100) {}
 
 void AudioMixer::AddSource(AudioSource* source) {
@@ -46,7 +48,10 @@ struct Output {
   std::mutex mutex;  // guards everything below (not the mixer's own lock)
   int refs = 0;
   bool manual = false;
-  void (*hook)(const char*) = nullptr;
+  // Read also by the sound library's messages, on whatever thread writes them.
+  std::atomic<void (*)(const char*)> hook{nullptr};
+  std::atomic<void (*)(const char*)> silenceTeller{nullptr};
+  bool silenceTold = false;  // once in the process
   std::unique_ptr<AudioMixer> mixer;
   // The mixer the device's callback renders: set once the mixer exists, cleared before it goes.
   std::atomic<AudioMixer*> live{nullptr};
@@ -101,7 +106,20 @@ void SilentLoop(Output* o, AudioMixer* mixer) {
   }
 }
 
+// A message of the sound library, in the report log with the output's own lines.
+void ReportLibraryMessage(const char* message) {
+  if (auto hook = TheOutput().hook.load()) {
+    std::string line = std::string("Audio : ") + message;
+    hook(line.c_str());
+  } else {
+    std::fprintf(stderr, "%s\n", message);
+  }
+}
+
 bool OpenDevice(Output* o, std::string* error) {
+  // SDL's ALSA driver, the first it tries, writes the library's complaints (no card, no default
+  // device) to standard error unless the library is given a handler first.
+  RouteAlsaMessages(&ReportLibraryMessage);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
@@ -162,10 +180,14 @@ AudioMixer* AcquireAudioOutput() {
   }
   std::string error;
   if (OpenDevice(&o, &error)) return o.mixer.get();
-  if (o.hook) {
+  if (auto hook = o.hook.load()) {
     char line[512];
     std::snprintf(line, sizeof line, "Audio : no output device (%s), sound is silent", error.c_str());
-    o.hook(line);
+    hook(line);
+  }
+  if (auto teller = o.silenceTeller.load(); teller && !o.silenceTold) {
+    o.silenceTold = true;
+    teller(error.c_str());
   }
   o.mixer = std::make_unique<AudioMixer>(kDefaultRate);
   o.silentStop = false;
@@ -180,11 +202,9 @@ void ReleaseAudioOutput() {
   CloseOutput(&o);
 }
 
-void SetAudioReportHook(void (*hook)(const char* line)) {
-  Output& o = TheOutput();
-  std::lock_guard<std::mutex> lock(o.mutex);
-  o.hook = hook;
-}
+void SetAudioReportHook(void (*hook)(const char* line)) { TheOutput().hook.store(hook); }
+
+void SetAudioSilenceTeller(void (*teller)(const char* reason)) { TheOutput().silenceTeller.store(teller); }
 
 void SetAudioOutputManual(bool manual) {
   Output& o = TheOutput();

@@ -36,8 +36,6 @@ constexpr int kDecodeFrames = 1024;
 constexpr long kPieceOutputFrames = 16384;
 // Output frames the resampler gives at a time.
 constexpr size_t kResampleFrames = 4096;
-// Bytes of the file one decoded piece may read at most.
-constexpr size_t kStepReadBytes = 1 << 20;
 // The formats music plays in: the rates a sound buffer takes (the encoder's own highest rate
 // at the top), and the channel layouts the channel converter folds to stereo. Decoding and
 // resampling cost grows with the rate: a file that claims a rate far above these would take
@@ -47,6 +45,8 @@ constexpr long kMaxRate = 200000;
 constexpr int kMaxChannels = 8;
 
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
+// The most bytes of a file that one decoded piece has read (for the tests).
+std::atomic<size_t> g_largestPieceRead{0};
 
 // One report line for a file that does not play, or (link above 1) that does not play on from
 // that link of a chained file.
@@ -59,13 +59,19 @@ void Report(const std::string& fileName, const std::string& why, int link = 1) {
   hook(line.c_str());
 }
 
+void NotePieceRead(size_t bytes) {
+  size_t largest = g_largestPieceRead.load();
+  while (bytes > largest && !g_largestPieceRead.compare_exchange_weak(largest, bytes)) continue;
+}
+
 // The file under a stream, read through a budget: while a piece is decoded, the reads stop
-// (as at the end of the data) once kStepReadBytes are spent, so that a long run of bytes that
+// (as at the end of the data) once kVoxStepReadBytes are spent, so that a long run of bytes that
 // are no Ogg page is skipped a bounded stretch at a time. Outside a piece the budget is open.
 struct Source {
   FILE* fp = nullptr;
   size_t budget = SIZE_MAX;
   bool starved = false;  // a read was cut short by the budget
+  size_t read = 0;       // bytes read so far
 };
 
 size_t ReadSource(void* ptr, size_t size, size_t nmemb, void* datasource) {
@@ -79,6 +85,7 @@ size_t ReadSource(void* ptr, size_t size, size_t nmemb, void* datasource) {
   }
   items = std::fread(ptr, size, items, source->fp);
   source->budget -= items * size;
+  source->read += items * size;
   return items;
 }
 int SeekSource(void* datasource, ogg_int64_t offset, int whence) {
@@ -148,20 +155,22 @@ class VorbisStream {
   // How often the file plays again after its end (VOX_LOOP_ENDLESS: endlessly). Any thread.
   void SetLoops(int nCount) { m_nLoops.store(std::max(nCount, 0)); }
 
-  // Decodes one piece, of at most kDecodeFrames source frames and kStepReadBytes of the file,
+  // Decodes one piece, of at most kDecodeFrames source frames and kVoxStepReadBytes of the file,
   // into Output(): the stereo frames it gives at the output's rate. At the end the converters'
   // last frames come too.
   Piece Decode() {
     m_vOut.clear();
     if (m_bEnded) return Piece::kEnd;
-    m_Source.budget = kStepReadBytes;
+    m_Source.budget = kVoxStepReadBytes;
     m_Source.starved = false;
+    const size_t readBefore = m_Source.read;
     float** pcm = nullptr;
     int link = 0;
     long piece = kDecodeFrames;
     if (m_pResampler) piece = std::clamp(kPieceOutputFrames * m_nRate / m_nOutRate, 1L, piece);
     const long n = ov_read_float(&m_File, &pcm, static_cast<int>(piece), &link);
     m_Source.budget = SIZE_MAX;
+    NotePieceRead(m_Source.read - readBefore);
     if (n == OV_HOLE) return Piece::kMore;  // a gap in the data: go on after it
     if (n > 0) {
       m_nPassFrames += n;
@@ -543,3 +552,5 @@ void SetCreateVoxForTests(LPCREATEVOX lpfnCreate) { g_createVox.store(lpfnCreate
 void UseBuiltinVox() { g_createVox.store(&CreateBuiltinVox); }
 
 void SetVoxReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }
+
+size_t TakeVoxLargestPieceRead() { return g_largestPieceRead.exchange(0); }

@@ -3,6 +3,8 @@
 // the shared audio output.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/wintypes.h"
 
 struct HINSTANCE__;
@@ -51,6 +53,12 @@ BOOL FreeLibrary(HMODULE hLibModule);
 // Where the built-in objects write their report lines (the report log, set by the audio
 // subsystem).
 void SetVoxReportHook(void (*hook)(const char* line));
+
+// Bytes of a file that one decoded piece of music may read at most: a long stretch of bytes that
+// holds no Ogg page is read past that much at a time, so that no piece holds up the output.
+constexpr size_t kVoxStepReadBytes = size_t{1} << 20;
+// Tests: the most bytes of a file that one decoded piece has read since the last call.
+size_t TakeVoxLargestPieceRead();
 
 // Tests: what "CreateVox" resolves to from now on (null: the library lacks it);
 // UseBuiltinVox() restores the built-in objects.

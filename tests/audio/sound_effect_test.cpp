@@ -1,10 +1,12 @@
 #include "audio/sound_effect.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +276,61 @@ TEST(SoundEffectsWithoutDevice, StartUpGoesOnWithOneReportLine) {
   std::string report = env.ReportText();
   EXPECT_EQ(report.rfind("Audio : no output device (", 0), 0u) << report;
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1);
+}
+
+// What differs from the expectation, written to standard error (where the parent expects only
+// the program's own line).
+void SoundMismatch(const std::string& what) {
+  const std::string line = what + "\n";
+  (void)!write(2, line.data(), line.size());
+}
+
+// The player's start on a machine without a sound card, twice over (the output opened again
+// after its last release), with SDL's ALSA driver on a default device that names a card no
+// machine has: the library's messages go to the report log, in the library's own form, before
+// the output's line that no device opened; standard error gets the one line the parent checks.
+// With the dummy driver there is sound (of a kind): nothing on standard error, nothing in the log.
+void StartTwice(const char* driver) {
+  {
+    CoreTestEnv env;
+    const std::string config = env.dir() / "asound.conf";
+    std::ofstream(config) << "pcm.!default { type hw card \"tw_no_such_card\" }\n";
+    setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    for (int i = 0; i < 2; ++i) {
+      if (!DS_Init(nullptr, 22050, 8, 1)) SoundMismatch("DS_Init failed");
+      DS_Release();
+    }
+    const std::string report = env.ReportText();
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < report.size(); at = end + 1) {
+      end = report.find('\n', at);
+      if (end == std::string::npos) end = report.size();
+      lines.push_back(report.substr(at, end - at));
+    }
+    int noDevice = 0;
+    bool libraryFirst = !lines.empty() && lines[0].rfind("Audio : ALSA lib ", 0) == 0 &&
+                        lines[0].find("tw_no_such_card") != std::string::npos;
+    for (const std::string& line : lines) {
+      if (line.rfind("Audio : no output device (ALSA: ", 0) == 0 && line.size() > 18 &&
+          line.substr(line.size() - 18) == "), sound is silent") {
+        ++noDevice;
+      } else if (line.rfind("Audio : ALSA lib ", 0) != 0) {
+        SoundMismatch("a line in the report: " + line);
+      }
+    }
+    if (std::string(driver) == "dummy" ? !lines.empty() : (!libraryFirst || noDevice != 2)) {
+      SoundMismatch("report: " + report);
+    }
+  }
+  std::_Exit(0);
+}
+
+TEST(SoundEffectsWithoutDeviceDeathTest, OneLineOnStandardErrorAndTheLibrarysMessagesInTheReport) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(StartTwice("alsa"), testing::ExitedWithCode(0),
+              "^tessellwhirl: no sound device \\(ALSA: [^\n]*\\), the game plays on without sound\n$");
+  EXPECT_EXIT(StartTwice("dummy"), testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

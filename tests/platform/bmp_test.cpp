@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -568,6 +569,39 @@ TEST_F(BmpCacheTest, AFileWhoseStatDataCanBeTrustedIsNotReadAgainUntilItChanges)
   EXPECT_EQ(gfx::BmpFileBytesRead() - read, b.size()) << "compared once";
   EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), second);
   EXPECT_EQ(gfx::BmpFileBytesRead() - read, b.size()) << "then trusted";
+}
+
+// A copy that keeps its times (cp -p) is written just now with a modification time long past: its
+// change time still lies within the racy window, so its stat data proves nothing yet. Read again,
+// it is read and compared again, not trusted from the cache; and another such copy of the same
+// size and times gives its own picture.
+TEST_F(BmpCacheTest, APictureCopiedJustNowWithItsOldTimesIsReadAgain) {
+  // A window wide enough that no stall of a loaded machine takes the change time out of it.
+  struct WideWindow {
+    WideWindow() { gfx::SetBmpRacyWindowForTests(int64_t{600} * 1000000000); }
+    ~WideWindow() { gfx::SetBmpRacyWindowForTests(int64_t{3} * 1000000000); }
+  } wideWindow;
+  const std::string a = OneColour(64, 64, 0x112233), b = OneColour(64, 64, 0x445566);
+  ASSERT_EQ(a.size(), b.size());
+  const std::string file = WriteBmp(dir_.path(), "pic.bmp", a);
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  const struct timespec yesterday = {now.tv_sec - 86400, 0};
+  SetMtime(file, yesterday);
+  uint64_t read = gfx::BmpFileBytesRead();
+  const auto first = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(gfx::BmpFileBytesRead() - read, a.size());
+  for (int i = 0; i < 2; ++i) {
+    read = gfx::BmpFileBytesRead();
+    EXPECT_EQ(gfx::LoadBmpFileShared(file.c_str()), first);
+    EXPECT_EQ(gfx::BmpFileBytesRead() - read, a.size()) << "read again, " << i;
+  }
+  WriteBmp(dir_.path(), "pic.bmp", b);
+  SetMtime(file, yesterday);
+  const auto second = gfx::LoadBmpFileShared(file.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->ColorAt(0, 0), 0x445566u);
 }
 
 // A file read while its times lie within the racy window (here: just written) is compared byte

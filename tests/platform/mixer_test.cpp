@@ -3,12 +3,17 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -111,9 +116,15 @@ TEST(AudioOutput, OneSharedMixerUntilTheLastRelease) {
   SetAudioOutputManual(false);
 }
 
+std::vector<std::string> g_silenceTold;
+void TellSilence(const char* reason) { g_silenceTold.push_back(reason); }
+
 TEST(AudioOutput, TheDeviceDrivesTheMixerWithoutAReportLine) {
   ReportLines report;
   ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+  // A device that opens, whatever the driver, is sound: nobody is told of silence.
+  g_silenceTold.clear();
+  SetAudioSilenceTeller(&TellSilence);
   AudioMixer* mixer = AcquireAudioOutput();
   ASSERT_NE(mixer, nullptr);
   Constant source(0.1f, 0.1f);
@@ -121,7 +132,9 @@ TEST(AudioOutput, TheDeviceDrivesTheMixerWithoutAReportLine) {
   EXPECT_TRUE(ClockAdvances(mixer));
   mixer->RemoveSource(&source);
   ReleaseAudioOutput();
+  SetAudioSilenceTeller(nullptr);
   EXPECT_TRUE(ReportLines::lines().empty());
+  EXPECT_TRUE(g_silenceTold.empty());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
 }
 
@@ -171,6 +184,66 @@ TEST(AudioOutputDeathTest, ExitWithoutReleaseStopsTheOutputFirst) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ExitWhileOutputRuns("dummy"), testing::ExitedWithCode(0), "");
   EXPECT_EXIT(ExitWhileOutputRuns("no-such-driver"), testing::ExitedWithCode(0), "");
+}
+
+// What differs from the expectation, written to standard error (which the parent expects to
+// hold nothing else).
+void Mismatch(const std::string& what) {
+  const std::string line = what + "\n";
+  (void)!write(2, line.data(), line.size());
+}
+
+// An ALSA configuration whose default device names a card that no machine has: opening it fails
+// with a message of the library on every machine, with a sound card or without.
+void UseFailingAlsaDevice(const TempDir& dir) {
+  const std::string config = dir / "asound.conf";
+  std::ofstream(config) << "pcm.!default { type hw card \"tw_no_such_card\" }\n";
+  setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+}
+
+// Opens the output twice through the ALSA driver on a device that fails. With a report hook:
+// the library's message goes there before the line that no device opened, the silence is told
+// once with SDL's reason, and nothing goes to standard error. Without one, the library's
+// messages go to standard error as the library writes them.
+void OpenAFailingAlsaDevice(bool withHook) {
+  {
+    TempDir dir;
+    UseFailingAlsaDevice(dir);
+    ReportLines report;
+    if (!withHook) SetAudioReportHook(nullptr);
+    SetAudioSilenceTeller(&TellSilence);
+    for (int i = 0; i < 2; ++i) {
+      if (!AcquireAudioOutput()) Mismatch("no mixer");
+      ReleaseAudioOutput();
+    }
+    const std::vector<std::string>& lines = ReportLines::lines();
+    std::vector<size_t> noDevice;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].rfind("Audio : no output device (", 0) == 0) noDevice.push_back(i);
+    }
+    if (noDevice.size() != 2) Mismatch("\"no output device\" lines: " + std::to_string(noDevice.size()));
+    if (withHook) {
+      if (noDevice.empty() || noDevice[0] == 0 || lines[0].rfind("Audio : ALSA lib ", 0) != 0 ||
+          lines[0].find("tw_no_such_card") == std::string::npos) {
+        Mismatch("no message of the library first: " + (lines.empty() ? std::string("(none)") : lines[0]));
+      }
+    } else if (noDevice.size() != lines.size()) {
+      Mismatch("a line that is not the output's own went to the report: " + lines[0]);
+    }
+    if (g_silenceTold.size() != 1) Mismatch("silence told " + std::to_string(g_silenceTold.size()) + " times");
+    if (!g_silenceTold.empty() && !noDevice.empty() &&
+        lines[noDevice[0]] != "Audio : no output device (" + g_silenceTold[0] + "), sound is silent") {
+      Mismatch("told \"" + g_silenceTold[0] + "\" beside: " + lines[noDevice[0]]);
+    }
+  }
+  std::_Exit(0);
+}
+
+TEST(AudioOutputDeathTest, TheSoundLibrarysMessagesGoToTheReportAndTheSilenceIsToldOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(OpenAFailingAlsaDevice(true), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(OpenAFailingAlsaDevice(false), testing::ExitedWithCode(0), "^ALSA lib [^\n]*tw_no_such_card");
 }
 
 }  // namespace

@@ -383,7 +383,8 @@ TEST_F(VoxObject, AnEndlessLoopOfAFileWithoutSoundEnds) {
 }
 
 // Megabytes of bytes that are no Ogg page, between two pages in the middle of a file, are read
-// past a bounded stretch at a time; every sample on either side of them is played: the output
+// past a bounded stretch at a time (no decoded piece reads more than its budget of 1 MB, and one
+// that crosses them spends all of it); every sample on either side of them is played: the output
 // holds the sound of the file without them, at most a block later from there on.
 TEST_F(VoxObject, AStretchOfBytesThatHoldsNoPageIsReadPastAndPlayOnAfterIt) {
   const int frames = 2 * 44100;
@@ -409,14 +410,21 @@ TEST_F(VoxObject, AStretchOfBytesThatHoldsNoPageIsReadPastAndPlayOnAfterIt) {
   };
   WriteFileBytes(dir_ / "BGM/whole.ogg", whole);
   WriteFileBytes(dir_ / "BGM/gap.ogg", gap);
+  TakeVoxLargestPieceRead();
   ASSERT_EQ(vox_->Open("bgm\\whole.ogg"), 1);
   vox_->Play();
   const std::vector<float> reference = Left(frames + 8192);
   ASSERT_NEAR(static_cast<double>(SoundLength(reference)), frames, 2.0);
+  const size_t pieceRead = TakeVoxLargestPieceRead();
+  EXPECT_GT(pieceRead, 0u);
+  EXPECT_LT(pieceRead, size_t{64} << 10) << "pages are small";
   ASSERT_EQ(vox_->Open("bgm\\gap.ogg"), 1);
   vox_->Play();
   const std::vector<float> out = Left(frames + 8192);
   EXPECT_NEAR(energy(out), energy(reference), energy(reference) * 1e-9);
+  // The budget is 1 MB (the reads come in pieces that divide it).
+  static_assert(kVoxStepReadBytes == size_t{1} << 20);
+  EXPECT_EQ(TakeVoxLargestPieceRead(), size_t{1} << 20);
   // Where the decoder thread has not skipped the junk ahead of the output (a loaded machine), a
   // block of the output skips at least 2 MB of it and is silent: the 5 MB cost at most three
   // blocks of 512 frames, whatever the threads' timing.
