@@ -147,7 +147,9 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT cMainWindow::OnClose(HWND hWnd) {
-  if (g_SystemIni.WindowMode != 0 && g_bStarted) {
+  // A program that ends on a failure changes nothing under user_data: the placement is kept only
+  // at a close.
+  if (g_SystemIni.WindowMode != 0 && g_bStarted && !ProgramFailure()[0]) {
     POINT pt{};
     GetWindowPos(&pt);
     if (!IsIconic(hWnd)) {
@@ -202,8 +204,8 @@ void cMainWindow::OnOpenStageRequest() {
     return;
   }
   if (loaded != StageLoad::kLoaded) {
-    ReportFailure("the stage file %s cannot be loaded: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
-    CloseMainWindow();
+    // The loader's box has told it (the first failure told stands for the line).
+    ReportFatalLine(StageLoadFailureLine(path.c_str(), 0).c_str());
     AnswerWindowRequest(0);
     return;
   }
