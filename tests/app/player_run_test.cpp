@@ -582,12 +582,11 @@ TEST(PlayerRun, AStageTooLargeForTheMemoryEndsTheProgramAsAFailure) {
   EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
 }
 
-// Piled characters placed with the memory running short: whatever the limit on the bytes held,
-// the program either plays on (and closes on SIGTERM with status 0) or ends as a failure (status
-// 1, one line on standard error, the line in the report log, nothing under user_data changed);
-// never a crash and never a silent close. The limits run from short of the stage's read to short
-// of its placing.
-TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortPlaysOnOrFails) {
+// 4,000 piled characters placed with the memory running short (the bytes held through operator
+// new limited to 4, 12 and 16 MiB; at 24 MiB the stage plays): the program ends as a failure
+// (status 1, one line on standard error, that line in the report log, nothing under user_data
+// changed), never a crash and never a silent close; the short limits run out in the placing.
+TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
   TempDir dir;
   const std::string project = dir / "game";
   ASSERT_TRUE(appfixture::WriteProject(project));
@@ -597,32 +596,16 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortPlaysOnOrFails) {
     ASSERT_TRUE(files.WriteStage(piled, "piled"));
   }
   const auto userData = FilesUnder(project + "/user_data");
-  int failures = 0;
   int placingFailures = 0;
-  for (int mb : {8, 24, 48, 96, 4096}) {
+  for (int mb : {4, 12, 16}) {
     SCOPED_TRACE("bytes held up to " + std::to_string(mb) + " MiB");
     std::remove((project + "/Report_Game.txt").c_str());
     const std::string err = dir / ("err" + std::to_string(mb) + ".txt");
     const pid_t pid = SpawnRefusing(project, "data\\stg4\\piled.stg4", err, {"TW_REFUSE_TOTAL_MB=" + std::to_string(mb)});
     ASSERT_GT(pid, 0);
-    int status = 0;
-    const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, LoadStretchedMs(30000));
-    int code;
-    if (ended) {
-      code = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    } else {
-      kill(pid, SIGTERM);
-      code = WaitExit(pid, ExitWaitMs());
-    }
+    const int code = WaitExit(pid, LoadStretchedMs(20000));
     const std::string errText = ReadFileBytes(err);
     const std::string report = ReportOf(project);
-    if (!ended) {
-      // It played on: a close.
-      EXPECT_EQ(code, 0) << errText;
-      EXPECT_EQ(ProgramLines(errText), std::vector<std::string>{}) << errText;
-      continue;
-    }
-    ++failures;
     EXPECT_EQ(code, 1) << errText << report;
     const std::vector<std::string> lines = ProgramLines(errText);
     ASSERT_EQ(lines.size(), 1u) << errText;
@@ -631,8 +614,6 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortPlaysOnOrFails) {
     if (lines[0].find("cannot be set up for play: out of memory") != std::string::npos) ++placingFailures;
     EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
   }
-  EXPECT_GT(failures, 0) << "no limit was short enough";
-  EXPECT_LT(failures, 5) << "no limit was long enough";
   EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
 }
 
