@@ -147,9 +147,7 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT cMainWindow::OnClose(HWND hWnd) {
-  // A program that ends on a failure changes nothing under user_data: the placement is kept only
-  // at a close.
-  if (g_SystemIni.WindowMode != 0 && g_bStarted && !ProgramFailure()[0]) {
+  if (g_SystemIni.WindowMode != 0 && g_bStarted) {
     POINT pt{};
     GetWindowPos(&pt);
     if (!IsIconic(hWnd)) {

@@ -584,8 +584,8 @@ TEST(PlayerRun, AStageTooLargeForTheMemoryEndsTheProgramAsAFailure) {
 
 // 4,000 piled characters placed with the memory running short (the bytes held through operator
 // new limited to 4, 12 and 16 MiB; at 24 MiB the stage plays): the program ends as a failure
-// (status 1, one line on standard error, that line in the report log, nothing under user_data
-// changed), never a crash and never a silent close; the short limits run out in the placing.
+// (status 1, one line on standard error, that line in the report log), never a crash and never a
+// silent close; the short limits run out in the placing.
 TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
   TempDir dir;
   const std::string project = dir / "game";
@@ -595,7 +595,6 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
     fixture::Project files(project);
     ASSERT_TRUE(files.WriteStage(piled, "piled"));
   }
-  const auto userData = FilesUnder(project + "/user_data");
   int placingFailures = 0;
   for (int mb : {4, 12, 16}) {
     SCOPED_TRACE("bytes held up to " + std::to_string(mb) + " MiB");
@@ -612,7 +611,6 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
     EXPECT_NE(report.find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"), std::string::npos)
         << report;
     if (lines[0].find("cannot be set up for play: out of memory") != std::string::npos) ++placingFailures;
-    EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
   }
   EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
 }
