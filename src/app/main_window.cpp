@@ -202,8 +202,8 @@ void cMainWindow::OnOpenStageRequest() {
     return;
   }
   if (loaded != StageLoad::kLoaded) {
-    ReportFailure("the stage file %s cannot be loaded: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
-    CloseMainWindow();
+    // The loader's box has told it (the first failure told stands for the line).
+    ReportFatalLine(StageLoadFailureLine(path.c_str(), 0).c_str());
     AnswerWindowRequest(0);
     return;
   }

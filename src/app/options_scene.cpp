@@ -109,14 +109,14 @@ void cSettingsScene::SetUpEntries() {
 
 void cSettingsScene::Init() {
   RequestScreenMusic(3);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kOptionImages, 2)) CloseMainWindow();
+  if (!DDLoadSystemBitmaps(g_SystemImage, kOptionImages, 2)) ReportFatalLine("the options screen's pictures cannot be loaded");
   g_Cursor.Reset();
   SetUpEntries();
   DDReleaseSurfaceArray(g_vScreenSurface);
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, 640, 480, 0, 1, 0, 0)) {
-    CloseMainWindow();
+    ReportFatal("the options screen's panel cannot be made: out of memory", "メモリが不足しています！");
   } else {
     DrawPanel();
   }

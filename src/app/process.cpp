@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <thread>
 
 #include "app/failure_note.h"
@@ -203,6 +204,17 @@ void TellFailureOnStandardError(const char* lpszText) {
   std::fprintf(stderr, "tessellwhirl: %s\n", SjisToUtf8(lpszText).c_str());
 }
 
+// A failure that ends the program (core/log.h's ReportFatal), from any thread: noted for the
+// exit status and the line on standard error at the end.
+// Memory may have run out: the line is then noted as it is.
+void NoteFatalFailure(const char* lpszLine) {
+  try {
+    s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
+  } catch (const std::bad_alloc&) {
+    s_Failure.Note(cFailureNote::kOther, lpszLine);
+  }
+}
+
 // Keeps the report log's path on disk for EndAtOnceWhileRunning.
 void RememberReportLogForExit() {
   std::snprintf(s_szExitReport, sizeof s_szExitReport, "%s", ResolvePath(g_szReportLog).c_str());
@@ -385,6 +397,7 @@ int RunPlayer(const PlayerArgs& args) {
   gfx::UseTextEngine();
   SetDisplayErrorHandler(&OnDisplayError);
   SetFailureTeller(&TellFailureOnStandardError);
+  SetFatalTeller(&NoteFatalFailure);
   static int s_nInstance = 0;
   s_bRunning = true;
   const int code = WinMain(reinterpret_cast<HINSTANCE>(&s_nInstance), nullptr, args.lpszStage,
@@ -395,6 +408,7 @@ int RunPlayer(const PlayerArgs& args) {
   // From here a failure of the display is only written to standard error.
   SetDisplayErrorHandler(nullptr);
   SetFailureTeller(nullptr);
+  SetFatalTeller(nullptr);
   if (code != 0) std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure()[0] ? ProgramFailure() : "failed");
   return code;
 }

@@ -7,6 +7,7 @@
 #include "app/palette_anim.h"
 #include "app/ranking.h"
 #include "app/title_scene.h"
+#include "core/log.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "core/text.h"
@@ -75,7 +76,7 @@ void cSaveScene::SetUpEntries() {
 
 void cSaveScene::Init() {
   RequestScreenMusic(1);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kSaveImages, 3)) CloseMainWindow();
+  if (!DDLoadSystemBitmaps(g_SystemImage, kSaveImages, 3)) ReportFatalLine("the save screen's pictures cannot be loaded");
   SetUpEntries();
   g_Cursor.Reset();
 }

@@ -44,6 +44,15 @@ class cNoPlayScene : public cScene {
   cSceneManager& m_Manager;
 };
 
+// An error thrown while a screen was made or set up ends the program as a failure: what the
+// error says, logged and shown, and the line for standard error.
+void ScreenFailed(const char* lpszWhat, const char* lpszError) {
+  const char* error = lpszError ? lpszError : "";
+  char line[512];
+  std::snprintf(line, sizeof line, "%s: %s", lpszWhat, error);
+  ReportFatal(line, "%s", error);
+}
+
 // Deletion order of the types.
 constexpr int kDeleteOrder[SCENE_TYPE_COUNT] = {SCENE_TITLE, SCENE_SAVE, SCENE_WORLD_MAP, SCENE_STAGE_SELECT,
                                                 SCENE_PLAY, SCENE_OPTIONS};
@@ -62,10 +71,12 @@ void cScene::StepScreen(int nButtonMask) {
   if (m_nPhase == -1) {
     try {
       Init();
+    } catch (const std::bad_alloc&) {
+      ReportFatal("a screen cannot be set up: out of memory", "メモリが不足しています！");
     } catch (const char* text) {
-      ErrorLogAndClose(g_hWnd, "%s", text);
+      ScreenFailed("a screen cannot be set up", text);
     } catch (const std::exception& e) {
-      ErrorLogAndClose(g_hWnd, "%s", e.what());
+      ScreenFailed("a screen cannot be set up", e.what());
     }
     m_nPhase = 0;
   }
@@ -156,9 +167,9 @@ int cSceneManager::Tick() {
   try {
     SetScene(m_nScene);
   } catch (const char* text) {
-    ErrorLogAndClose(g_hWnd, "%s", text);
+    ScreenFailed("a screen cannot be made", text);
   } catch (const std::exception& e) {
-    ErrorLogAndClose(g_hWnd, "%s", e.what());
+    ScreenFailed("a screen cannot be made", e.what());
   }
   if (cScene* scene = SceneOf(m_nScene)) scene->Update();
   g_nFps = CountFps(1);

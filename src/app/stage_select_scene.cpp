@@ -85,7 +85,7 @@ void cStageSelectScene::SelectStageNumber(int n) {
 
 void cStageSelectScene::Init() {
   RequestScreenMusic(2);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kStageSelectImages, 2)) CloseMainWindow();
+  if (!DDLoadSystemBitmaps(g_SystemImage, kStageSelectImages, 2)) ReportFatalLine("the stage list's pictures cannot be loaded");
   g_Cursor.Reset();
   g_Cursor.Current().nRow = g_SceneManager.m_nStageSelRow;
   m_nFirstRow = g_SceneManager.m_nStageSelScroll;
@@ -94,7 +94,7 @@ void cStageSelectScene::Init() {
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, 640, 480, 0, 1, 0, 0))
-    CloseMainWindow();
+    ReportFatal("the stage list's panel cannot be made: out of memory", "メモリが不足しています！");
   else
     DrawPanel();
   m_nStep = 0;

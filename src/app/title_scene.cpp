@@ -7,6 +7,7 @@
 #include "app/menu_cursor.h"
 #include "app/palette_anim.h"
 #include "app/screen_surface.h"
+#include "core/log.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "core/text.h"
@@ -97,7 +98,7 @@ void RequestScreenMusic(int nSlot) {
 
 void cTitleMenuScene::Init() {
   RequestScreenMusic(0);
-  if (!DDLoadSystemBitmaps(g_SystemImage, kTitleImages, 4)) CloseMainWindow();
+  if (!DDLoadSystemBitmaps(g_SystemImage, kTitleImages, 4)) ReportFatalLine("the title menu's pictures cannot be loaded");
   g_Cursor.Reset();
   SetUpEntries();
   if (g_SystemData.m_bTitleMenuCentre) g_nTitleMenuX = 288 - g_SystemImage[IMAGE_TITLE_MENU].nWidth / 2;
@@ -108,7 +109,7 @@ void cTitleMenuScene::Init() {
   int h = 0;
   MenuSize(&w, &h);
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, w, h, 1, 1, 0, 0)) {
-    CloseMainWindow();
+    ReportFatal("the title menu's panel cannot be made: out of memory", "メモリが不足しています！");
     return;
   }
   DrawMenuSurface();

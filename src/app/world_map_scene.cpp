@@ -118,7 +118,7 @@ void cWorldMapScene::Init() {
   RequestScreenMusic(1);
   BitmapEntry& back = g_SystemBitmapTable[IMAGE_MAP_BACK];
   std::snprintf(back.szFileName, sizeof back.szFileName, "%s", g_WorldMap.m_strBackFile.c_str());
-  if (!DDLoadSystemBitmaps(g_SystemImage, kMapImages, 6)) CloseMainWindow();
+  if (!DDLoadSystemBitmaps(g_SystemImage, kMapImages, 6)) ReportFatalLine("the world map's pictures cannot be loaded");
   SetUp();
   DrawMapLayer();
 }
@@ -141,7 +141,7 @@ void cWorldMapScene::SetUp() {
   g_vScreenSurface.clear();
   g_vScreenSurfaceEntry.clear();
   if (!DDAddSurface(g_vScreenSurface, g_vScreenSurfaceEntry, 272, 352, 1, 1, 0, 0))
-    CloseMainWindow();
+    ReportFatal("the world map's ranking panel cannot be made: out of memory", "メモリが不足しています！");
   else
     DrawRankingSurface();
   if (HasStage()) SelectStage();
@@ -366,8 +366,9 @@ bool cWorldMapScene::Arrive() {
       const StageLoad loaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit);
       if (loaded == StageLoad::kClosed) return false;
       if (loaded != StageLoad::kLoaded) {
-        ErrorBoxF(kLoadError, m_lpStage->m_strStageFile.c_str());
-        CloseMainWindow();
+        // The walker cannot stand on a stage that starts by itself and does not load.
+        const char* file = m_lpStage->m_strStageFile.c_str();
+        ReportFatal(StageLoadFailureLine(file, 1).c_str(), kLoadError, file);
         return false;
       }
       PrepareStagePlay();

@@ -133,16 +133,36 @@ int ReportErrorBox(const char* format, ...) {
   return ReportErrorText(buf, true);
 }
 
-int ReportFatal(const char* format, ...) {
+namespace {
+std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
+std::atomic<void (*)(const char*)> g_lpfnFatalTeller{nullptr};
+
+// The failure told as one that ends the program (before any box, which waits for the person:
+// a close meanwhile must not end the program as if nothing had failed).
+int TellFatal(const char* lpszLine) {
+  const char* line = lpszLine ? lpszLine : "";
+  const int written = ReportLog("Failure : %s", line);
+  if (void (*tell)(const char*) = g_lpfnFatalTeller.load()) tell(line);
+  return written;
+}
+}  // namespace
+
+int ReportFatal(const char* lpszLine, const char* format, ...) {
   FORMAT_1024(buf, format);
-  const int written = ReportErrorText(buf, true);
+  const int written = ReportErrorText(buf, false);
+  TellFatal(lpszLine);
+  if (written) ErrorBoxF("%s", buf);
   CloseMainWindow();
   return written;
 }
 
-namespace {
-std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
-}  // namespace
+int ReportFatalLine(const char* lpszLine) {
+  const int written = TellFatal(lpszLine);
+  CloseMainWindow();
+  return written;
+}
+
+void SetFatalTeller(void (*lpfnTell)(const char*)) { g_lpfnFatalTeller = lpfnTell; }
 
 int ReportFailure(const char* format, ...) {
   FORMAT_1024(buf, format);
@@ -171,7 +191,4 @@ int DebugErrorBoxF(const char* format, ...) {
   return ErrorBox(buf);
 }
 
-void OutOfMemoryExit() {
-  ErrorBox("メモリが不足しています！");
-  CloseMainWindow();
-}
+void OutOfMemoryExit() { ReportFatal("the program ran out of memory", "メモリが不足しています！"); }

@@ -29,17 +29,25 @@ int ReportLog(const char* format, ...) TW_PRINTF(1, 2);
 //   ReportErrorLog  a failure the run survives: a line in the report log (and the error log);
 //                   nothing anywhere when the report log cannot be opened.
 //   ReportErrorBox  a failure the person must see: that line, then the text in an error box.
-//   ReportFatal     a failure that ends play: the line, the box, then CloseMainWindow
-//                   (core/shell_link.h), which closes the program in order. The close comes
-//                   even when the report log cannot be opened, and then without a box.
-// A failure whose box the called function has shown already (a loader's own message) ends play
-// with CloseMainWindow alone. Results: 1 when the line was written, else 0.
+//   ReportFatal     a failure that ends the program, the one way every such failure takes: the
+//                   line as ReportErrorLog, the failure told (below), the box, then
+//                   CloseMainWindow (core/shell_link.h), which closes the program in order.
+// Telling a failure that ends the program: lpszLine, one English line that names the file and
+// the reason (a game file's name as stored, Shift-JIS), goes to the report log as
+// "Failure : <line>" and to the fatal teller the program sets (the player notes it: the program
+// then ends with status 1 and writes the line on standard error). The teller and the close come
+// even when the report log cannot be opened, and then without a box.
+// ReportFatalLine tells a failure whose box the called function has shown already (a loader's
+// own message): the failure told and the close, no other line and no box. Results: 1 when the
+// text's line (ReportFatalLine: the "Failure" line) was written, else 0.
 int ReportErrorLog(const char* format, ...) TW_PRINTF(1, 2);
 int ReportErrorBox(const char* format, ...) TW_PRINTF(1, 2);
-int ReportFatal(const char* format, ...) TW_PRINTF(1, 2);
+int ReportFatal(const char* lpszLine, const char* format, ...) TW_PRINTF(2, 3);
+int ReportFatalLine(const char* lpszLine);
+void SetFatalTeller(void (*lpfnTell)(const char* lpszLine));
 
-// A failure the person must hear of although the program only closes in order (a file chosen in
-// play that cannot be loaded, after its box): a line in the report log, and the same line
+// A failure the person must hear of while the run goes on (a stage named at start that is not
+// there, after which the title menu opens): a line in the report log, and the same line
 // (Shift-JIS) to the teller the program sets; the player writes it to standard error.
 int ReportFailure(const char* format, ...) TW_PRINTF(1, 2);
 void SetFailureTeller(void (*lpfnTell)(const char* lpszText));
@@ -49,4 +57,6 @@ int MesBox(const char* text, const char* caption, UINT type);
 int ErrorBox(const char* text);
 int ErrorBoxF(const char* format, ...) TW_PRINTF(1, 2);
 int DebugErrorBoxF(const char* format, ...) TW_PRINTF(1, 2);
+// Memory ran out where the program cannot go on: "メモリが不足しています！" as a failure that
+// ends the program (ReportFatal).
 void OutOfMemoryExit();

@@ -152,8 +152,8 @@ int MakeNumberedName(char* dst, const char* src, int a, int b) {
   return 1;
 }
 
-// The highest-numbered existing file "name_000" .. "name_999", where name is the base with
-// its extension changed. The folder is listed once instead of testing the thousand names one
+// The highest-numbered existing regular file "name_000" .. "name_999", where name is the base
+// with its extension changed. The folder is listed once instead of testing the thousand names one
 // by one; the name returned is built from the base as the tests would have built it.
 namespace {
 
@@ -188,7 +188,11 @@ int FindLastNumberedFileStr(std::string& out, const char* base, const char* ext)
     if (d[0] < '0' || d[0] > '9' || d[1] < '0' || d[1] > '9' || d[2] < '0' || d[2] > '9') continue;
     if (!SameFileName(std::string_view(entry).substr(0, stem), file)) continue;
     int n = (d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0');
-    if (n > best) best = n;
+    if (n <= best) continue;
+    // Only a regular file is a version: a folder or FIFO under such a name hides none.
+    const std::string path = sep >= 0 ? folder + entry : entry;
+    if (GetFileAttributesA(path.c_str()) != FILE_ATTRIBUTE_ARCHIVE) continue;
+    best = n;
   }
   if (best < 0) return 0;
   out = name + "_" + static_cast<char>('0' + best / 100) + static_cast<char>('0' + best / 10 % 10) +

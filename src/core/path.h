@@ -20,5 +20,7 @@ int RemoveExtensionStr(std::string& path);
 int GetExtension(char* dst, const char* path);
 int MakeNumberedName(char* dst, const char* src, int a, int b);
 int MakeNumberedNameStr(std::string& dst, const char* src, int a, int b);
+// The highest-numbered regular file "<base with extension ext>_000" .. "_999" (a folder or FIFO
+// under such a name is no version); 0 when there is none.
 int FindLastNumberedFile(char* dst, const char* base, const char* ext);
 int FindLastNumberedFileStr(std::string& out, const char* base, const char* ext);

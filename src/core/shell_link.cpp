@@ -1,5 +1,7 @@
 #include "core/shell_link.h"
 
+#include <cstdio>
+
 #include "core/log.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -14,11 +16,14 @@ void (*g_lpfnDDDebugTextOnBackBuffer)(int, int, int, int, DDSURFACEDATA*, const 
 
 namespace {
 
-// An exception that escaped a thread's procedure is a fatal error: logged, and the main
-// window closes the program in order.
+// An exception that escaped a thread's procedure (the game, pause, ranking or loader thread) is
+// a failure that ends the program: the text ("Thread N: exception not caught: ...") logged and
+// shown, and the program ends with a failure.
 void OnThreadException(const char* text) {
-  ReportErrorLog("%s", text);
-  CloseMainWindow();
+  // No allocation: the error may be that memory ran out.
+  char line[640];
+  std::snprintf(line, sizeof line, "a thread ended on an error: %s", text);
+  ReportFatal(line, "%s", text);
 }
 
 [[maybe_unused]] const bool s_threadExceptionsHandled = (SetThreadExceptionHandler(&OnThreadException), true);

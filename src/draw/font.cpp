@@ -29,6 +29,13 @@ namespace {
 
 void ReportFontLine(const char* line) { ReportLog("%s", line); }
 
+// A surface the font cannot draw without: its developer-log text as before, and the program ends
+// as a failure (the surfaces are memory, which is what runs out).
+void FontSurfaceFailed(const char* lpszWhat) {
+  ErrorLog("%s", lpszWhat);
+  ReportFatal("a font's drawing surface cannot be made: out of memory", "メモリが不足しています！");
+}
+
 // The text colour of palette entry nColor: a D3DCOLOR under Direct3D, a COLORREF under
 // DirectDraw. At 16 bits the DirectDraw palette holds channel values of the display format,
 // which are widened to 8 bits here so that the text keeps its colour.
@@ -90,7 +97,7 @@ void cFont::Create(const char* lpszFace, int nWidth, int nHeight, int nCellWidth
       ErrorLog("D3DXCreateSprite Font Err");
     }
     if (!m_WorkSD.lpDT && !DDCreateSurface(&m_WorkSD, BackBuffer.nWidth, BackBuffer.nHeight, 1, 0, 0, 0, 0)) {
-      ErrorLogAndClose(g_hWnd, "DDCreateSurface Font::Work");
+      FontSurfaceFailed("DDCreateSurface Font::Work");
       return;
     }
     m_nIndex = lpDTCon->nFontCount++;
@@ -98,7 +105,7 @@ void cFont::Create(const char* lpszFace, int nWidth, int nHeight, int nCellWidth
     if (m_hFont) DeleteObject(m_hFont);
     m_hFont = CreateFontA(nHeight, nWidth, 0, 0, 400, 0, 0, 0, SHIFTJIS_CHARSET, 0, 0, 0, 0, lpszFace ? lpszFace : "");
     if (!m_WorkSD.lpDDObj && !DDCreateSurface(&m_WorkSD, BackBuffer.nWidth, BackBuffer.nHeight, 1, 0, 0, 0, 0)) {
-      ErrorLogAndClose(g_hWnd, "DDCreateSurface Font::Work");
+      FontSurfaceFailed("DDCreateSurface Font::Work");
       return;
     }
     if (lpDDCon) m_nIndex = lpDDCon->nFontCount++;
@@ -119,7 +126,7 @@ void cFont::Create(const char* lpszFace, int nWidth, int nHeight, int nCellWidth
   DeleteCaches();
   m_lpFastFont_Half = new cBmpFont(0, nCellWidth, nLineHeight, 16, 16);
   if (!SurfaceMade(&m_lpFastFont_Half->m_GlyphSD)) {
-    ErrorLogAndClose(g_hWnd, "m_lpFastFont_Half Err");
+    FontSurfaceFailed("m_lpFastFont_Half Err");
     DeleteCaches();
     return;
   }
@@ -133,7 +140,7 @@ void cFont::Create(const char* lpszFace, int nWidth, int nHeight, int nCellWidth
   }
   m_lpFastFont_FullAdd = new cBmpFont(1, nCellWidth, nLineHeight, columns, rows);
   if (!SurfaceMade(&m_lpFastFont_FullAdd->m_GlyphSD)) {
-    ErrorLogAndClose(g_hWnd, "m_lpFastFont_FullAdd Err");
+    FontSurfaceFailed("m_lpFastFont_FullAdd Err");
     DeleteCaches();
     return;
   }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "core/log.h"
@@ -57,15 +58,31 @@ void cPlayScene::Update() {
   if (m_bInitFailed) return;
   if (m_nState == -1) {
     int ok = 0;
+    // What an error thrown by the set-up said (kept: the error object ends with its handler).
+    char error[256] = "";
+    bool outOfMemory = false;
     try {
       ok = Init();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+      std::snprintf(error, sizeof error, "out of memory");
     } catch (const std::exception& e) {
-      ErrorLogAndClose(g_hWnd, "%s", e.what());
+      std::snprintf(error, sizeof error, "%s", e.what());
     } catch (const char* text) {
-      ErrorLogAndClose(g_hWnd, "%s", text ? text : "");
+      std::snprintf(error, sizeof error, "%s", text ? text : "an error");
     }
-    // A scene that could not be set up does nothing more until the program closes.
+    // A scene that could not be set up ends the program as a failure and does nothing more: an
+    // error thrown is told here; a step that failed has shown its box (the first failure told
+    // stands for the line).
     if (!ok) {
+      char line[MAX_PATH + 320];
+      std::snprintf(line, sizeof line, "the stage %s cannot be set up for play: %s", g_StageData.m_strPath.c_str(),
+                    error[0] ? error : "see Report_Game.txt");
+      if (error[0]) {
+        ReportFatal(line, "%s", outOfMemory ? "メモリが不足しています！" : error);
+      } else {
+        ReportFatalLine(line);
+      }
       m_bInitFailed = 1;
       return;
     }
@@ -93,10 +110,8 @@ int cPlayScene::Init() {
   SetBackLayerImageNames(g_StageData);
   const int prev = g_PlayShellLink.lpfnPrevScene ? g_PlayShellLink.lpfnPrevScene() : 0;
   const bool again = prev == SCENE_PLAY_TYPE;
-  if (g_PlayShellLink.lpfnLoadImages && !g_PlayShellLink.lpfnLoadImages(again ? 1 : 0)) {
-    CloseMainWindow();
-    return 0;
-  }
+  // Pictures that do not load have shown their box; Update ends the program.
+  if (g_PlayShellLink.lpfnLoadImages && !g_PlayShellLink.lpfnLoadImages(again ? 1 : 0)) return 0;
   if (!again) {
     BuildChipSurfaces();
     LoadStageBmp();

@@ -4,6 +4,7 @@
 // after the hero's death.
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -175,8 +176,9 @@ int cPlayScene::SetStage(int bLoadStage, int bFirst) {
   try {
     return BuildStage(bLoadStage, bFirst);
   } catch (const std::bad_alloc&) {
-    ErrorBoxF("メモリ不足により、ステージの初期設定に失敗しました！");
-    CloseMainWindow();
+    char line[MAX_PATH + 64];
+    std::snprintf(line, sizeof line, "the stage %s cannot be set up for play: out of memory", g_StageData.m_strPath.c_str());
+    ReportFatal(line, "メモリ不足により、ステージの初期設定に失敗しました！");
     m_bInitFailed = 1;
     return 0;
   }
@@ -192,8 +194,9 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   // A stage without a hero cannot be played (a replay's stage image is not checked when it
   // is read): the loader's message, and the scene stops.
   if (!st.HasPlayer()) {
-    ErrorBoxF("主人公が配置されていないのでプレイできません！");
-    CloseMainWindow();
+    char line[MAX_PATH + 64];
+    std::snprintf(line, sizeof line, "the stage %s cannot be played: it has no hero", st.m_strPath.c_str());
+    ReportFatal(line, "主人公が配置されていないのでプレイできません！");
     m_bInitFailed = 1;
     return 0;
   }

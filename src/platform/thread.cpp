@@ -80,9 +80,16 @@ void ReportEscapedException(DWORD id, const char* what) {
   char text[512];
   std::snprintf(text, sizeof text, "Thread %u: exception not caught: %s", static_cast<unsigned>(id), what);
   void (*handler)(const char*) = g_exceptionHandler.load();
-  if (handler) {
+  if (!handler) {
+    std::fprintf(stderr, "%s\n", text);
+    return;
+  }
+  // The handler may fail too (memory still short, a box refused): the thread ends all the same.
+  // A stop asked for while its box waits ends the thread as any stop does.
+  try {
     handler(text);
-  } else {
+  } catch (const ThreadStopRequest&) {
+  } catch (...) {
     std::fprintf(stderr, "%s\n", text);
   }
 }

@@ -51,7 +51,7 @@ void AnswerReplaySaveRequest(WPARAM attempt, int english) {
   int written = 0;
   if (SelectReplaySaveFile(path, g_SaveData.m_strStage.c_str(), english)) {
     written = SaveAttemptReplay(attempt == 0 ? 0 : 1, path.c_str());
-    if (!written) CloseMainWindow();
+    if (!written) ReportFatalLine(("the replay file " + path + " cannot be written").c_str());
   }
   AnswerWindowRequest(written);
 }
@@ -66,8 +66,8 @@ void AnswerReplayLoadRequest(HWND hOwner, int english) {
   // that it does not go into playback.
   const bool loaded = LoadReplayForPlayback(path.c_str());
   if (!loaded) {
-    ReportFailure("the replay file %s cannot be read: %s", path.c_str(), RecordFileProblem(path.c_str()).c_str());
-    CloseMainWindow();
+    const std::string line = "the replay file " + path + " cannot be read: " + RecordFileProblem(path.c_str());
+    ReportFatalLine(line.c_str());
   }
   g_StageData.m_strPath = path;
   AnswerWindowRequest(loaded ? 1 : 0);

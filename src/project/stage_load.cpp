@@ -1,11 +1,15 @@
 #include "project/stage_load.h"
 
 #include <atomic>
+#include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "core/log.h"
 #include "core/path.h"
+#include "core/save_record.h"
 #include "core/shell_link.h"
 #include "platform/message.h"
 #include "platform/thread.h"
@@ -14,19 +18,33 @@
 
 namespace {
 
-// One load on the loader thread: the record it reads, and whether the thread's procedure came
-// to its end (a thread asked to stop unwinds before).
+// One load on the loader thread: the record it reads, whether the thread's procedure came to
+// its end (a thread asked to stop unwinds before), and why it failed when an error ended it.
 struct StageLoadJob {
   cStage stage;
   std::atomic<bool> bFinished{false};
+  // What the load threw (std::bad_alloc: "out of memory"); empty when it ended without. Written
+  // by the loader before bFinished, read by the caller after the thread has ended.
+  char szError[256] = "";
 };
 
 // The loader thread holds a share of its job, so the record it reads lives until the thread has
-// ended, even when the calling thread is stopped first (the program closing while it loads).
+// ended, even when the calling thread is stopped first (the program closing while it loads). An
+// error thrown by the load (memory that runs out for a huge list) ends the load, kept for the
+// caller to tell; the stop of a closing program passes through.
 unsigned RunStageLoadJob(void* lpShare) {
   std::unique_ptr<std::shared_ptr<StageLoadJob>> share(static_cast<std::shared_ptr<StageLoadJob>*>(lpShare));
   StageLoadJob& job = **share;
-  const unsigned result = LoadStageThreadProc(&job.stage);
+  unsigned result = 0;
+  try {
+    result = LoadStageThreadProc(&job.stage);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(job.szError, sizeof job.szError, "out of memory");
+  } catch (const std::exception& e) {
+    std::snprintf(job.szError, sizeof job.szError, "%s", e.what());
+  } catch (const char* text) {
+    std::snprintf(job.szError, sizeof job.szError, "%s", text ? text : "");
+  }
   job.bFinished = true;
   return result;
 }
@@ -40,6 +58,14 @@ unsigned LoadStageThreadProc(void* lpStage) {
   return static_cast<unsigned>(loaded);
 }
 
+std::string StageLoadFailureLine(const char* name, int bFindNewest) {
+  const std::string base = name ? name : "";
+  std::string path = base;
+  if (bFindNewest && !FindLastNumberedFileStr(path, base.c_str(), g_ExtTable[EXT_STAGE]))
+    return "the stage file " + base + " cannot be loaded: there is no numbered file of it";
+  return "the stage file " + path + " cannot be loaded: " + RecordFileProblem(path.c_str());
+}
+
 int CheckStageFileTrailer(const char* path) {
   cRecordReader in;
   if (!in.OpenTail(path, 4)) return 1;
@@ -47,8 +73,9 @@ int CheckStageFileTrailer(const char* path) {
   int32_t trailer = 0;
   if (in.SeekFromEnd(4)) in.ReadValue(trailer);
   if (trailer == STAGE_TRAILER) return 1;
-  ErrorBoxF("ステージファイル %s が破損しています！", path);
-  CloseMainWindow();
+  char line[MAX_PATH + 64];
+  std::snprintf(line, sizeof line, "the stage file %s is damaged: its end mark is missing", path);
+  ReportFatal(line, "ステージファイル %s が破損しています！", path);
   return 0;
 }
 
@@ -109,13 +136,20 @@ StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out) {
   }
   // A loader stopped before its end was ended by the closing program: nothing to report.
   if (endedElsewhere || !job->bFinished) return StageLoad::kClosed;
+  char line[MAX_PATH + 320];
+  if (job->szError[0]) {
+    // The load could not go on (a list too large for the memory): the program cannot either.
+    std::snprintf(line, sizeof line, "the stage file %s cannot be loaded: %s", stage.m_strPath.c_str(), job->szError);
+    ReportFatal(line, "ステージファイル %s の読み込みに失敗しました！", stage.m_strPath.c_str());
+    return StageLoad::kFailed;
+  }
   if (!stage.m_bLoaded) {
     ErrorBoxF("ステージファイル %s の読み込みに失敗しました！", stage.m_strPath.c_str());
     return StageLoad::kFailed;
   }
   if (!stage.HasPlayer()) {
-    ErrorBox("主人公が配置されていないのでプレイできません！");
-    CloseMainWindow();
+    std::snprintf(line, sizeof line, "the stage file %s cannot be played: it has no hero", stage.m_strPath.c_str());
+    ReportFatal(line, "主人公が配置されていないのでプレイできません！");
     return StageLoad::kFailed;
   }
   g_StageData = std::move(stage);

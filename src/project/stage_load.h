@@ -2,6 +2,8 @@
 // checked and read on the loader thread while the calling thread keeps its messages flowing.
 #pragma once
 
+#include <string>
+
 #include "project/stage.h"
 
 // What a load of a stage came to.
@@ -19,12 +21,18 @@ enum class StageLoad {
 // "_999" is read (none: kFailed without a message). The stage is read into a record of its own and
 // becomes the working stage only when the whole load succeeded: a failed or cancelled load
 // leaves g_StageData and out as they were. A damaged trailer, a file that cannot be read and
-// a stage without a hero are reported in an error box; the first and the last also close the
-// program. A WM_QUIT taken from the queue ends the load (kClosed, no box) and is posted again
+// a stage without a hero are reported in an error box; the first and the last end the program
+// as a failure (ReportFatal), and so does a load that an error ended (memory that runs out
+// for a huge list: the line names the file and "out of memory"). A WM_QUIT taken from the queue ends the load (kClosed, no box) and is posted again
 // afterwards, for the loop it was meant for; a loader thread ended by another thread (at
 // shutdown) ends the load the same way. A close is not a damaged stage: callers tell nothing
 // for kClosed.
 StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out);
+
+// Why the stage named name (with bFindNewest, the newest of its numbered files) did not load, as
+// the line of a failure that ends the program: "the stage file <file> cannot be loaded: <the
+// file's problem>", or "... <name> cannot be loaded: there is no numbered file of it".
+std::string StageLoadFailureLine(const char* name, int bFindNewest);
 
 // The loader thread's body: reads the stage file at the record's m_strPath into the record
 // (a cStage) and sets its m_bLoaded on success. Returns the load's result.
@@ -32,5 +40,5 @@ unsigned LoadStageThreadProc(void* lpStage);
 
 // 1 when the file may be loaded: it cannot be opened or read as a record file (the load then
 // reports it), it is older than data version 174, or its last four bytes are the trailer.
-// Otherwise 0, after the damage message and a close request to the main window.
+// Otherwise 0, after the damage message, told as a failure that ends the program.
 int CheckStageFileTrailer(const char* path);

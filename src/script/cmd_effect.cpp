@@ -212,7 +212,8 @@ int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
   const int percent = cmd.Param(PIC_PERCENT);
   DDSURFACEDATA* sd = LoadPictureSurface(at, file, percent);
   if (!sd) {
-    ReportFatal("%s 読み込み失敗！", file.c_str());
+    const std::string line = "the picture " + file + " cannot be loaded";
+    ReportFatal(line.c_str(), "%s 読み込み失敗！", file.c_str());
     return 0;
   }
   const int w = PercentOf(sd->nWidth, percent);

@@ -18,6 +18,8 @@
 #include "draw/device_restore.h"
 #include "engine/play_scene.h"
 #include "app_fixture.h"
+#include "close_while_loading.h"
+#include "fixture/fixture.h"
 #include "core/log.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
@@ -180,17 +182,19 @@ TEST_F(MainWindowTest, EnglishTitles) {
 std::vector<std::string> g_told;
 void Tell(const char* text) { g_told.push_back(text); }
 
-// The line of a file chosen in play that does not load, in the report log and to the teller.
-void ExpectFailureTold(const CoreTestEnv& env, const std::string& start) {
+// The line of a file chosen in play that does not load, told as a failure that ends the program
+// and in the report log after logStart.
+void ExpectFailureTold(const CoreTestEnv& env, const std::string& logStart) {
+  SetFatalTeller(nullptr);
   ASSERT_EQ(g_told.size(), 1u);
+  const std::string start = logStart.substr(std::string("Failure : ").size());
   EXPECT_EQ(g_told[0].rfind(start, 0), 0u) << g_told[0];
-  EXPECT_NE(("\n" + env.ReportText()).find("\n" + g_told[0] + "\n"), std::string::npos) << env.ReportText();
+  EXPECT_NE(("\n" + env.ReportText()).find("\nFailure : " + g_told[0] + "\n"), std::string::npos) << env.ReportText();
   g_told.clear();
-  SetFailureTeller(nullptr);
 }
 
 TEST_F(MainWindowTest, OpenStageLoadsOrClosesWithResultZero) {
-  SetFailureTeller(&Tell);
+  SetFatalTeller(&Tell);
   ASSERT_TRUE(appfixture::WriteProject(env.dir() / "game"));
   ScopedChdir chdir(env.dir() / "game");
   g_typedName = "free.stg4_002";
@@ -207,7 +211,31 @@ TEST_F(MainWindowTest, OpenStageLoadsOrClosesWithResultZero) {
   EXPECT_EQ(result, 0);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(g_bRequestDone.load(), 1);
-  ExpectFailureTold(env, "the stage file data\\stg4\\broken.stg4_001 cannot be loaded: ");
+  ExpectFailureTold(env, "Failure : the stage file data\\stg4\\broken.stg4_001 cannot be loaded: ");
+}
+
+// A close that comes while the chosen stage loads is a close: the requester is told it did not
+// load, and nothing is told as a failure, no box, no further close asked for.
+TEST_F(MainWindowTest, ACloseWhileTheRequestedStageLoadsIsAClose) {
+  SetFatalTeller(&Tell);
+  ASSERT_TRUE(appfixture::WriteProject(env.dir() / "game"));
+  ScopedChdir chdir(env.dir() / "game");
+  cStage held = CloseWhileLoading::HeldStage();
+  ASSERT_TRUE(fixture::Project(env.dir() / "game").WriteStage(held, "held", 1));
+  g_typedName = "held.stg4_001";
+  int result = -1;
+  int closes = 0;
+  {
+    CloseWhileLoading close;
+    closes = ServeWhile([&] { result = SendWindowRequest(WM_REQUEST_OPEN_STAGE, 0); });
+    EXPECT_TRUE(close.Came());
+  }
+  SetFatalTeller(nullptr);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(g_told.empty());
+  EXPECT_TRUE(env.Boxes().empty());
+  EXPECT_EQ(env.ReportText().find("Failure"), std::string::npos) << env.ReportText();
 }
 
 TEST_F(MainWindowTest, ReplayReadFailureClosesAndAnswersZero) {
@@ -215,14 +243,14 @@ TEST_F(MainWindowTest, ReplayReadFailureClosesAndAnswersZero) {
   ASSERT_TRUE(appfixture::WriteText(env.dir() / "user_data/rpl4/bad.rpl4_790", "not a replay"));
   ScopedChdir chdir(env.dir().path());
   g_typedName = "bad.rpl4_790";
-  SetFailureTeller(&Tell);
+  SetFatalTeller(&Tell);
   int result = -1;
   const int closes = ServeWhile([&] { result = SendWindowRequest(WM_REQUEST_LOAD_REPLAY, 0); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(g_bRequestDone.load(), 1);
   ASSERT_EQ(g_dialogs.size(), 1u);
-  ExpectFailureTold(env, "the replay file user_data\\rpl4\\bad.rpl4_790 cannot be read: ");
+  ExpectFailureTold(env, "Failure : the replay file user_data\\rpl4\\bad.rpl4_790 cannot be read: ");
 }
 
 std::string g_playRankName;

@@ -2,9 +2,18 @@
 // the stage's own bitmaps, swords and effects; images outside its list stay.
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "../draw/draw_fixture.h"
 #include "app/play_screen.h"
 #include "app/scene.h"
+#include "core/log.h"
+#include "engine/play_session.h"
+#include "project/global_data.h"
+#include "project/stage.h"
 #include "engine/play_scene.h"
 #include "engine/stage_images.h"
 
@@ -62,6 +71,56 @@ TEST_F(PlayScreenImages, EndingPlayReleasesItsImagesAndKeepsTheTitles) {
   EXPECT_TRUE(g_vStageBmpEntry.empty());
   EXPECT_TRUE(g_vSwordBmpEntry.empty());
   EXPECT_TRUE(g_vEffectBmpEntry.empty());
+}
+
+std::vector<std::string> g_playFatal;
+int g_loadImagesKind = 0;
+// The play images' loading as the test asks: memory refused, another error, or a failure after
+// its own box.
+int LoadImagesAsAsked(int) {
+  if (g_loadImagesKind == 0) throw std::bad_alloc();
+  if (g_loadImagesKind == 1) throw std::runtime_error("no sheet");
+  return 0;
+}
+
+// A play scene that cannot be set up ends the program as a failure whose line names the stage:
+// an error thrown is logged and shown (memory refused: the memory message); a step that failed
+// after its own box is told by its line alone. The scene then does nothing more.
+TEST_F(PlayScreenImages, ASceneThatCannotBeSetUpEndsTheProgramAsAFailure) {
+  InitOrFail(1, 32, 1);
+  RegisterPlayScreen();
+  g_PlayShellLink.lpfnLoadImages = &LoadImagesAsAsked;
+  const std::string savedPath = g_StageData.m_strPath;
+  g_StageData.m_strPath = "data\\stg4\\a.stg4_000";
+  SetFatalTeller([](const char* line) { g_playFatal.push_back(line); });
+  struct Case {
+    int kind;
+    const char* box;  // null: none of its own
+    const char* line;
+  } cases[] = {
+      {0, "メモリが不足しています！", "the stage data\\stg4\\a.stg4_000 cannot be set up for play: out of memory"},
+      {1, "no sheet", "the stage data\\stg4\\a.stg4_000 cannot be set up for play: no sheet"},
+      {2, nullptr, "the stage data\\stg4\\a.stg4_000 cannot be set up for play: see Report_Game.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    g_playFatal.clear();
+    g_loadImagesKind = c.kind;
+    const size_t boxes = CountBoxes(c.box ? c.box : "");
+    cPlayScene* play = nullptr;
+    cScene* screen = g_SceneManager.PlayHooks().lpfnCreate(&play);
+    ASSERT_NE(screen, nullptr);
+    screen->Update();
+    screen->Update();
+    EXPECT_EQ(play->m_nState, -1) << "the scene stays where it failed";
+    EXPECT_EQ(g_playFatal, std::vector<std::string>{c.line});
+    if (c.box) EXPECT_EQ(CountBoxes(c.box), boxes + 1);
+    EXPECT_NE(Report().find(std::string("Failure : ") + c.line + "\n"), std::string::npos) << Report();
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
+    delete screen;
+  }
+  SetFatalTeller(nullptr);
+  g_StageData.m_strPath = savedPath;
 }
 
 }  // namespace

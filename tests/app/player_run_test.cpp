@@ -23,6 +23,10 @@
 #include "app_fixture.h"
 #include "fixture/fixture.h"
 #include "fixture/ogg_encode.h"
+#include "core/save_record.h"
+#include "defs/block_data.h"
+#include "fixture/crowd_stages.h"
+#include "project/palette_list.h"
 #include "project/stage.h"
 #include "sample_game.h"
 #include "support/bytes.h"
@@ -251,6 +255,31 @@ TEST(PlayerRun, StageNamedInTheSystemsCharactersOnTheCommandLine) {
   EXPECT_EQ(ReportOf(project).find("stg4"), std::string::npos) << "the stage was found";
 }
 
+// A folder or a FIFO named like a newer version of the stage named at start hides nothing: the
+// stage plays, and SIGTERM closes the program with status 0 and nothing on standard error.
+TEST(PlayerRun, AFolderOrFifoNamedLikeANewerVersionHidesNotTheStage) {
+  for (bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a folder");
+    TempDir dir;
+    const std::string project = dir / "game";
+    appfixture::Options options;
+    options.stageName = "c01-1";
+    options.stageNumbers[0] = 1;
+    options.stageNumbers[1] = 0;
+    ASSERT_TRUE(appfixture::WriteProject(project, options));
+    const std::string other = project + "/data/stg4/c01-1.stg4_999";
+    ASSERT_EQ(fifo ? mkfifo(other.c_str(), 0600) : mkdir(other.c_str(), 0700), 0);
+    const std::string err = dir / "err.txt";
+    const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\c01-1.stg4"}, err);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitStarted(project));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    EXPECT_EQ(LinesStartingWith(ReadFileBytes(err), "tessellwhirl: "), std::vector<std::string>{});
+    EXPECT_EQ(ReportOf(project).find("c01-1"), std::string::npos) << ReportOf(project);
+  }
+}
+
 TEST(PlayerRun, MissingStageIsReportedAndTheProgramRuns) {
   TempDir dir;
   const std::string project = dir / "game";
@@ -466,6 +495,124 @@ TEST(PlayerRun, UnwritableGameFolderIsToldAndEndsWithAFailure) {
   EXPECT_EQ(lines[0].rfind("tessellwhirl: the game folder " + project + " cannot be written: Report_Game.txt: ", 0), 0u)
       << lines[0];
   EXPECT_FALSE(Exists(project + "/Report_Game.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// The files under a folder, each with its bytes, to tell whether anything there changed.
+std::vector<std::pair<std::string, std::string>> FilesUnder(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
+    if (entry.is_regular_file()) files.emplace_back(entry.path().string(), ReadFileBytes(entry.path().string()));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The copy of the player whose operator new refuses what env says, started on the project with a
+// stage; standard error to errFile.
+pid_t SpawnRefusing(const std::string& project, const char* stage, const std::string& errFile,
+                    const std::vector<std::string>& env) {
+  SpawnSpec spec;
+  spec.args = {"tessellwhirl", "--project", project, stage};
+  spec.env = env;
+  spec.err = errFile;
+  return SpawnProgram(TW_REFUSING_PLAYER_EXE, spec);
+}
+
+// A stage file whose placed-block count asks for more than a gigabyte of blocks: the bytes of a
+// stage without objects up to that count, the count, and a hole as long as the count's entries
+// need at their smallest (a sparse file: nothing is written there), then the trailer.
+// The bytes of the stage's file.
+std::string StageFileBytes(cStage& stage) {
+  FILE* fp = std::tmpfile();
+  if (!fp) return "";
+  const int32_t version = DATA_VERSION;
+  std::fwrite(&version, 4, 1, fp);
+  stage.Save(fp);
+  std::string bytes(static_cast<size_t>(std::ftell(fp)), '\0');
+  std::rewind(fp);
+  const bool read = std::fread(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  std::fclose(fp);
+  return read ? bytes : "";
+}
+
+bool WriteHugeCountStage(const std::string& path) {
+  // The count of the placed blocks is where a stage without objects and the same stage with one
+  // placed block (and no other change) first differ.
+  cStage none = fixture::Stage(30, 15);
+  cStage one = none;
+  one.m_vPlacedBlock.push_back(cBlockData());
+  const std::string a = StageFileBytes(none);
+  const std::string b = StageFileBytes(one);
+  if (a.empty() || b.size() <= a.size()) return false;
+  const size_t at = static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+  std::string bytes = a.substr(0, at);
+  const uint32_t count = static_cast<uint32_t>((size_t{1} << 30) / sizeof(cBlockData) + 1);
+  bytes += ByteWriter().U32(count).str();
+  const size_t size = bytes.size() + size_t{count} * (4 + MIN_BLOCK_BYTES) + 64;
+  WriteFileBytes(path, bytes);
+  if (truncate(path.c_str(), static_cast<off_t>(size - 4)) != 0) return false;
+  std::FILE* out = std::fopen(path.c_str(), "ab");
+  if (!out) return false;
+  const int32_t trailer = STAGE_TRAILER;
+  const bool written = std::fwrite(&trailer, 4, 1, out) == 1;
+  return std::fclose(out) == 0 && written;
+}
+
+// A stage whose placed-block count asks for more memory than the system gives (allocations above
+// 256 MiB refused): the loader thread's error is no close. The program ends as a failure: status
+// 1, one line on standard error naming the file and the reason, the reason in the report log,
+// nothing under user_data changed.
+TEST(PlayerRun, AStageTooLargeForTheMemoryEndsTheProgramAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  ASSERT_TRUE(WriteHugeCountStage(project + "/data/stg4/huge.stg4_000"));
+  const auto userData = FilesUnder(project + "/user_data");
+  const std::string err = dir / "err.txt";
+  const pid_t pid = SpawnRefusing(project, "data\\stg4\\huge.stg4", err, {"TW_REFUSE_ABOVE_MB=256"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+  const std::string line = "the stage file data\\stg4\\huge.stg4_000 cannot be loaded: out of memory";
+  EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(err);
+  EXPECT_NE(ReportOf(project).find("\nFailure : " + line + "\n"), std::string::npos) << ReportOf(project);
+  EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+}
+
+// 4,000 piled characters placed with the memory running short (the bytes held through operator
+// new limited to 4, 12 and 16 MiB; at 24 MiB the stage plays): the program ends as a failure
+// (status 1, one line on standard error, that line in the report log), never a crash and never a
+// silent close; the short limits run out in the placing.
+TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage piled = fixture::PiledStage(4000, 10);
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(piled, "piled"));
+  }
+  int placingFailures = 0;
+  for (int mb : {4, 12, 16}) {
+    SCOPED_TRACE("bytes held up to " + std::to_string(mb) + " MiB");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const std::string err = dir / ("err" + std::to_string(mb) + ".txt");
+    const pid_t pid = SpawnRefusing(project, "data\\stg4\\piled.stg4", err, {"TW_REFUSE_TOTAL_MB=" + std::to_string(mb)});
+    ASSERT_GT(pid, 0);
+    const int code = WaitExit(pid, LoadStretchedMs(20000));
+    const std::string errText = ReadFileBytes(err);
+    const std::string report = ReportOf(project);
+    EXPECT_EQ(code, 1) << errText << report;
+    const std::vector<std::string> lines = ProgramLines(errText);
+    ASSERT_EQ(lines.size(), 1u) << errText;
+    EXPECT_NE(report.find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"), std::string::npos)
+        << report;
+    if (lines[0].find("cannot be set up for play: out of memory") != std::string::npos) ++placingFailures;
+  }
+  EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
 }
 
 }  // namespace

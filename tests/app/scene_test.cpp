@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <new>
 #include <stdexcept>
+#include <string>
 
 #include "app/palette_anim.h"
 #include "app/play_screen.h"
@@ -14,6 +16,7 @@
 #include "engine/chara_anim.h"
 #include "engine/play_scene.h"
 #include "project/system_data.h"
+#include "core/log.h"
 #include "core/shell_link.h"
 #include "platform/gdi.h"
 #include "platform/message.h"
@@ -162,30 +165,84 @@ TEST_F(SceneTest, PlayTypeWithoutEngineReturnsToTheTitle) {
   EXPECT_EQ(g_counts.inits[SCENE_TITLE], 1);
 }
 
+// 0: a text, 1: a standard error, 2: memory refused.
 class cThrowingInit : public cScene {
  public:
-  explicit cThrowingInit(bool text) : m_bText(text) { m_vHandler = {static_cast<Handler>(&cThrowingInit::FadeIn)}; }
+  explicit cThrowingInit(int kind) : m_nKind(kind) { m_vHandler = {static_cast<Handler>(&cThrowingInit::FadeIn)}; }
   void Update() override { StepScreen(0); }
   void Init() override {
-    if (m_bText) throw "init failed";
-    throw std::out_of_range("bad index");
+    if (m_nKind == 0) throw "init failed";
+    if (m_nKind == 1) throw std::out_of_range("bad index");
+    throw std::bad_alloc();
   }
   void FadeIn() override { ++fadeIns; }
-  bool m_bText;
+  int m_nKind;
   int fadeIns = 0;
 };
 
-TEST_F(SceneTest, InitThatThrowsClosesTheProgramAndTheScreenGoesOn) {
-  for (bool text : {true, false}) {
-    cThrowingInit scene(text);
+std::vector<std::string> g_sceneFatal;
+void TellSceneFatal(const char* line) { g_sceneFatal.push_back(line); }
+
+// An error out of a screen's set-up ends the program as a failure: the error's text (or the
+// memory message) logged and shown, the line told, one close; the frame still runs meanwhile.
+TEST_F(SceneTest, InitThatThrowsEndsTheProgramAsAFailureAndTheScreenGoesOn) {
+  struct Case {
+    int kind;
+    const char* box;
+    const char* line;
+  } cases[] = {
+      {0, "init failed", "a screen cannot be set up: init failed"},
+      {1, "bad index", "a screen cannot be set up: bad index"},
+      {2, "メモリが不足しています！", "a screen cannot be set up: out of memory"},
+  };
+  SetFatalTeller(&TellSceneFatal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    g_sceneFatal.clear();
+    const size_t boxes = env.Boxes().size();
+    cThrowingInit scene(c.kind);
     scene.Update();
     EXPECT_EQ(scene.m_nPhase, 0);
     EXPECT_EQ(scene.fadeIns, 1) << "the frame still runs";
     scene.Update();
     EXPECT_EQ(scene.fadeIns, 2);
     EXPECT_EQ(env.TakeCloseRequests(), 1);
+    EXPECT_EQ(g_sceneFatal, std::vector<std::string>{c.line});
+    ASSERT_EQ(env.Boxes().size(), boxes + 1);
+    EXPECT_EQ(env.Boxes().back().text, c.box);
+    EXPECT_NE(env.ReportText().find(std::string(c.box) + "\nFailure : " + c.line + "\n"), std::string::npos)
+        << env.ReportText();
   }
-  EXPECT_NE(env.ErrorText().find("init failed"), std::string::npos);
+  SetFatalTeller(nullptr);
+}
+
+// A screen that cannot be made (its constructor throws) ends the program as a failure too; memory
+// refused there is the memory message.
+cScene* MakeThrowingText() { throw "no screen"; }
+cScene* MakeOutOfMemory() { throw std::bad_alloc(); }
+TEST_F(SceneTest, AScreenThatCannotBeMadeEndsTheProgramAsAFailure) {
+  struct Case {
+    SceneFactory make;
+    const char* box;
+    const char* line;
+  } cases[] = {
+      {&MakeThrowingText, "no screen", "a screen cannot be made: no screen"},
+      {&MakeOutOfMemory, "メモリが不足しています！", "the program ran out of memory"},
+  };
+  SetFatalTeller(&TellSceneFatal);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    g_sceneFatal.clear();
+    manager.SetSceneFactory(SCENE_TITLE, c.make);
+    manager.m_nScene = SCENE_TITLE;
+    EXPECT_EQ(manager.Tick(), 1);
+    EXPECT_EQ(manager.SceneOf(SCENE_TITLE), nullptr);
+    EXPECT_EQ(g_sceneFatal, std::vector<std::string>{c.line});
+    ASSERT_FALSE(env.Boxes().empty());
+    EXPECT_EQ(env.Boxes().back().text, c.box);
+    EXPECT_EQ(env.TakeCloseRequests(), 1);
+  }
+  SetFatalTeller(nullptr);
 }
 
 TEST(FrameTime, AverageIsRefreshedEverySixteenFrames) {

@@ -7,6 +7,8 @@
 
 #include "app/menu_cursor.h"
 #include "app_fixture.h"
+#include "close_while_loading.h"
+#include "fixture/fixture.h"
 #include "project/global_data.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
@@ -148,6 +150,23 @@ TEST_F(StageSelectTest, AStageFileThatCannotBeLoadedKeepsTheScreen) {
   ASSERT_FALSE(env.Boxes().empty());
   EXPECT_NE(env.Boxes().back().text.find("c01-1.stg4"), std::string::npos);
   EXPECT_EQ(g_SceneManager.m_nStageSelRow, 0);
+}
+
+// A close while the chosen stage loads is a close: no box, no error sound, no close asked for,
+// the screen as it was.
+TEST_F(StageSelectTest, ACloseWhileTheChosenStageLoadsIsAClose) {
+  WriteStages("c01-1");
+  cStage held = CloseWhileLoading::HeldStage();
+  ASSERT_TRUE(fixture::Project(env.dir().path()).WriteStage(held, "c01-1", 2));
+  g_req.sounds.clear();
+  CloseWhileLoading close;
+  EXPECT_TRUE(Step(0, 1));
+  EXPECT_TRUE(close.Came());
+  EXPECT_EQ(g_req.sounds, std::vector<int>{});
+  EXPECT_TRUE(env.Boxes().empty());
+  EXPECT_EQ(TakeCloses(), 0);
+  EXPECT_EQ(scene.m_nPhase, cStageSelectScene::PHASE_SELECT);
+  EXPECT_NE(g_SceneManager.m_nNextScene, SCENE_PLAY);
 }
 
 TEST_F(StageSelectTest, CancelReturnsToTheTitle) {

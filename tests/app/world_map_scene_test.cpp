@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "close_while_loading.h"
+#include "core/log.h"
+#include "fixture/fixture.h"
 #include "project/global_data.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
@@ -293,14 +296,77 @@ TEST_F(WorldMapTest, ArrivalStartsTheStageUnlessBackFromTheSaveScreen) {
   EXPECT_EQ(g_SaveData.m_nStartLives, 999999);
 }
 
-TEST_F(WorldMapTest, AMissingStageFileAtArrivalClosesTheProgram) {
+std::vector<std::string> g_mapFatal;
+
+// A stage that starts by itself and is not there ends the program as a failure: its box, the line
+// that names it, one close.
+TEST_F(WorldMapTest, AMissingStageFileAtArrivalEndsTheProgramAsAFailure) {
+  SetFatalTeller([](const char* line) { g_mapFatal.push_back(line); });
   Start(3, 2);
+  // (Without a drawing device the ranking panel is not made: a failure of its own.)
+  g_mapFatal.clear();
   scene.m_nPhase = cWorldMapScene::PHASE_FADE_IN;
   EXPECT_FALSE(scene.Arrive());
+  SetFatalTeller(nullptr);
   EXPECT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_FADE_IN);
   EXPECT_EQ(TakeCloses(), 1);
   ASSERT_FALSE(env.Boxes().empty());
-  EXPECT_NE(env.Boxes().back().text.find("w1.stg4"), std::string::npos);
+  EXPECT_EQ(env.Boxes().back().text, "ステージファイル data\\stg4\\w1.stg4 が読み込めません！");
+  EXPECT_EQ(g_mapFatal,
+            std::vector<std::string>{"the stage file data\\stg4\\w1.stg4 cannot be loaded: there is no numbered file of it"});
+}
+
+// A close while the stage loads, when it starts by itself on arrival or is chosen on the menu, is
+// a close: no box, no close asked for, no failure told; the play does not begin.
+TEST_F(WorldMapTest, ACloseWhileTheStageLoadsIsAClose) {
+  WriteStage();
+  cStage held = CloseWhileLoading::HeldStage();
+  ASSERT_TRUE(fixture::Project(env.dir().path()).WriteStage(held, "w1", 2));
+  SetFatalTeller([](const char* line) { g_mapFatal.push_back(line); });
+  size_t boxes = 0;
+  // (Without a drawing device the ranking panel is not made at the set-up: a failure of its own,
+  // left out here.)
+  const auto startAt = [&](int x, int y) {
+    Start(x, y);
+    g_mapFatal.clear();
+    boxes = env.Boxes().size();
+  };
+  {
+    SCOPED_TRACE("on arrival");
+    g_SceneManager.m_nPrevScene = SCENE_TITLE;
+    startAt(3, 2);
+    scene.m_nPhase = cWorldMapScene::PHASE_FADE_IN;
+    CloseWhileLoading close;
+    EXPECT_FALSE(scene.Arrive());
+    EXPECT_TRUE(close.Came());
+    EXPECT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_FADE_IN);
+    EXPECT_EQ(env.Boxes().size(), boxes);
+    EXPECT_EQ(TakeCloses(), 0);
+    EXPECT_TRUE(g_mapFatal.empty());
+  }
+  {
+    SCOPED_TRACE("from the menu");
+    startAt(2, 0);
+    EXPECT_TRUE(Walk(INPUT_RIGHT));
+    EXPECT_FALSE(Walk(0, 1));
+    ASSERT_EQ(scene.m_nPhase, cWorldMapScene::PHASE_STAGE_MENU);
+    g_mapFatal.clear();
+    boxes = env.Boxes().size();
+    CloseWhileLoading close;
+    Input(0, 0);
+    scene.StepStageMenu();
+    EXPECT_TRUE(close.Came());
+    EXPECT_EQ(scene.m_bLoaded, 0);
+    // The first entry cannot start a stage that did not load.
+    Input(INPUT_UP, 1);
+    scene.StepStageMenu();
+    EXPECT_NE(scene.m_nPhase, cWorldMapScene::PHASE_FADE_OUT);
+    // (The menu's ranking panel, not made without a drawing device, asks for closes of its own.)
+    EXPECT_EQ(env.Boxes().size(), boxes);
+    EXPECT_TRUE(g_mapFatal.empty());
+  }
+  SetFatalTeller(nullptr);
+  EXPECT_NE(g_SceneManager.m_nNextScene, SCENE_PLAY);
 }
 
 TEST_F(WorldMapTest, AStageLeftUnfinishedStepsTheWalkerBack) {

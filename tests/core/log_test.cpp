@@ -71,29 +71,81 @@ TEST(ReportLog, ErrorBoxShowsTheTextAfterLoggingIt) {
   EXPECT_EQ(env.Boxes()[0].type, MB_OK);
 }
 
-// A failure that ends play: its line in both logs, then its box (the line is on disk when the
-// box shows), then exactly one close; with the report log gone, no line and no box, but the
-// close all the same.
-TEST(ReportLog, FatalLogsShowsThenClosesOnce) {
+// What the fatal teller was told, and what the report log held when it was told.
+std::vector<std::string> g_fatalLines;
+std::vector<std::string> g_reportAtFatal;
+std::string (*g_reportText)() = nullptr;
+void TellFatalLine(const char* line) {
+  g_fatalLines.push_back(line);
+  g_reportAtFatal.push_back(g_reportText ? g_reportText() : "");
+}
+
+// A failure that ends the program: its text in both logs, its English line in the report log and
+// told (before the box, which waits for the person), then the box, then exactly one close; with
+// the report log gone, no line and no box, but the line told and the close all the same. The
+// line alone (a box shown already): the "Failure" line, told, one close, no box.
+TEST(ReportLog, FatalLogsTellsShowsThenClosesOnce) {
+  static CoreTestEnv* s_env = nullptr;
   CoreTestEnv env(true);
+  s_env = &env;
+  g_reportText = [] { return s_env->ReportText(); };
+  g_fatalLines.clear();
+  g_reportAtFatal.clear();
+  SetFatalTeller(&TellFatalLine);
   std::vector<std::string> reportAtBox;
+  std::vector<size_t> toldAtBox;
   SetMessageBoxHook([&](const char*, const char*, UINT) {
     reportAtBox.push_back(env.ReportText());
+    toldAtBox.push_back(g_fatalLines.size());
     return IDOK;
   });
   EXPECT_EQ(env.TakeCloseRequests(), 0);
-  EXPECT_EQ(ReportFatal("%s 読み込み失敗！", "pic.bmp"), 1);
-  EXPECT_EQ(env.ReportText(), "pic.bmp 読み込み失敗！\n");
+  EXPECT_EQ(ReportFatal("the picture pic.bmp cannot be loaded", "%s 読み込み失敗！", "pic.bmp"), 1);
+  const std::string logged = "pic.bmp 読み込み失敗！\nFailure : the picture pic.bmp cannot be loaded\n";
+  EXPECT_EQ(env.ReportText(), logged);
   EXPECT_EQ(env.ErrorText(), "pic.bmp 読み込み失敗！\n");
+  ASSERT_EQ(g_fatalLines, std::vector<std::string>{"the picture pic.bmp cannot be loaded"});
+  EXPECT_EQ(g_reportAtFatal[0], logged) << "the log holds the reason when the failure is told";
   ASSERT_EQ(reportAtBox.size(), 1u);
-  EXPECT_EQ(reportAtBox[0], "pic.bmp 読み込み失敗！\n");
+  EXPECT_EQ(reportAtBox[0], logged);
+  EXPECT_EQ(toldAtBox[0], 1u) << "told before the box";
+  EXPECT_EQ(env.TakeCloseRequests(), 1);
+
+  EXPECT_EQ(ReportFatalLine("the stage file a.stg4 cannot be loaded: damaged or cut short"), 1);
+  EXPECT_EQ(env.ReportText(), logged + "Failure : the stage file a.stg4 cannot be loaded: damaged or cut short\n");
+  EXPECT_EQ(g_fatalLines.size(), 2u);
+  EXPECT_EQ(g_fatalLines[1], "the stage file a.stg4 cannot be loaded: damaged or cut short");
+  EXPECT_EQ(reportAtBox.size(), 1u) << "no box of its own";
   EXPECT_EQ(env.TakeCloseRequests(), 1);
 
   std::remove((env.dir() / "Report_Game.txt").c_str());
-  EXPECT_EQ(ReportFatal("gone"), 0);
+  EXPECT_EQ(ReportFatal("gone for good", "gone"), 0);
+  EXPECT_EQ(ReportFatalLine("gone again"), 0);
   EXPECT_EQ(reportAtBox.size(), 1u);
   EXPECT_EQ(env.ErrorText(), "pic.bmp 読み込み失敗！\n");
-  EXPECT_EQ(env.TakeCloseRequests(), 1);
+  EXPECT_EQ(g_fatalLines.size(), 4u) << "told without a report log too";
+  EXPECT_EQ(g_fatalLines[2], "gone for good");
+  EXPECT_EQ(env.TakeCloseRequests(), 2);
+  SetFatalTeller(nullptr);
+  g_reportText = nullptr;
+}
+
+// A failure the run survives is told at once, and is not one that ends the program.
+TEST(ReportLog, FailureIsToldAndEndsNothing) {
+  CoreTestEnv env(true);
+  static std::vector<std::string> told;
+  told.clear();
+  g_fatalLines.clear();
+  SetFailureTeller([](const char* text) { told.push_back(text); });
+  SetFatalTeller(&TellFatalLine);
+  EXPECT_EQ(ReportFailure("the stage file %s named at start cannot be played: %s", "x.stg4", "gone"), 1);
+  EXPECT_EQ(told, std::vector<std::string>{"the stage file x.stg4 named at start cannot be played: gone"});
+  EXPECT_EQ(env.ReportText(), "the stage file x.stg4 named at start cannot be played: gone\n");
+  EXPECT_TRUE(g_fatalLines.empty());
+  EXPECT_TRUE(env.Boxes().empty());
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
+  SetFailureTeller(nullptr);
+  SetFatalTeller(nullptr);
 }
 
 // The close alone posts one WM_CLOSE to the main window and writes nothing.
@@ -142,13 +194,21 @@ TEST(MesBox, RoutesByDrawingLayerState) {
   g_lpfnDDSetDialogMode = nullptr;
 }
 
-TEST(MesBox, OutOfMemoryShowsTheMessageAndClosesTheWindow) {
-  CoreTestEnv env;
+// Memory that runs out ends the program as a failure: the message in the log and its box, the
+// line told, one close.
+TEST(MesBox, OutOfMemoryShowsTheMessageAndEndsAsAFailure) {
+  CoreTestEnv env(true);
+  g_fatalLines.clear();
+  SetFatalTeller(&TellFatalLine);
   OutOfMemoryExit();
   ASSERT_EQ(env.Boxes().size(), 1u);
   EXPECT_EQ(env.Boxes()[0].text, "メモリが不足しています！");
   EXPECT_EQ(env.Boxes()[0].caption, "エラー");
+  EXPECT_EQ(g_fatalLines, std::vector<std::string>{"the program ran out of memory"});
+  EXPECT_EQ(env.ReportText().rfind("メモリが不足しています！\nFailure : the program ran out of memory\n", 0), 0u)
+      << env.ReportText();
   EXPECT_EQ(env.TakeCloseRequests(), 1);
+  SetFatalTeller(nullptr);
 }
 
 TEST(MesBox, FormattedBoxesAreCutAt1023Bytes) {

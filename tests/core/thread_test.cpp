@@ -5,10 +5,13 @@
 
 #include <atomic>
 #include <functional>
+#include <new>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "core/log.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "platform/message.h"
@@ -192,15 +195,37 @@ TEST(cThread, WaitBlocksUntilTheThreadHasReturned) {
   EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
 }
 
-TEST(cThread, AnExceptionEscapingAThreadIsLoggedAndClosesTheMainWindow) {
-  CoreTestEnv env;
-  std::function<void()> fn = [] { throw std::runtime_error("bad stage"); };
-  cThread th;
-  ASSERT_EQ(th.Start(&RunFunction, &fn), 1);
-  DWORD id = th.m_dwThreadId.load();
-  th.Wait();
-  EXPECT_EQ(env.ReportText(), "Thread " + std::to_string(id) + ": exception not caught: bad stage\n");
-  EXPECT_EQ(env.TakeCloseRequests(), 1);
+// An exception that escapes a game-side thread (the game, pause, ranking and loader threads are
+// cThreads) ends the program as a failure: its line in the report log as before, the failure told
+// with that line (the player's exit status 1 and its line on standard error), the box, one close.
+std::vector<std::string> g_threadFatal;
+TEST(cThread, AnExceptionEscapingAThreadEndsTheProgramAsAFailure) {
+  struct Case {
+    std::function<void()> fn;
+    const char* what;
+  } cases[] = {
+      {[] { throw std::runtime_error("bad stage"); }, "bad stage"},
+      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[] { throw 5; }, "of unknown type"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CoreTestEnv env(true);
+    g_threadFatal.clear();
+    SetFatalTeller([](const char* line) { g_threadFatal.push_back(line); });
+    cThread th;
+    ASSERT_EQ(th.Start(&RunFunction, &c.fn), 1);
+    const std::string id = std::to_string(th.m_dwThreadId.load());
+    th.Wait();
+    SetFatalTeller(nullptr);
+    const std::string text = "Thread " + id + ": exception not caught: " + c.what;
+    EXPECT_EQ(env.ReportText().rfind(text + "\nFailure : a thread ended on an error: " + text + "\n", 0), 0u)
+        << env.ReportText();
+    EXPECT_EQ(g_threadFatal, std::vector<std::string>{"a thread ended on an error: " + text});
+    ASSERT_EQ(env.Boxes().size(), 1u);
+    EXPECT_EQ(env.Boxes()[0].text, text);
+    EXPECT_EQ(env.TakeCloseRequests(), 1);
+  }
 }
 
 // The main window of these tests records the sound requests it handles.

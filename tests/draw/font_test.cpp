@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "draw/font.h"
 #include "draw/frames_numbers.h"
 #include "draw_fixture.h"
@@ -136,6 +137,31 @@ TEST_F(FontTest, CachesOffOrWithoutCellSizes) {
   }
   EXPECT_EQ(Errors().substr(before.size()), "※フォントクラスで文字間が未設定！\n※フォントクラスで文字間が未設定！\n");
   End();
+}
+
+// A glyph sheet the device cannot make (cells of 2,000 dots: a sheet of 32,000 a side, beyond
+// any texture) ends the program as a failure: the memory message, the line told, one close; the
+// font draws without its cache.
+std::vector<std::string> g_fontFatal;
+TEST_F(FontTest, AGlyphSheetThatCannotBeMadeEndsTheProgramAsAFailure) {
+  for (const Mode& m : kModes) {
+    SCOPED_TRACE(m.name);
+    Start(m.d3d, m.bpp);
+    g_fontFatal.clear();
+    SetFatalTeller([](const char* line) { g_fontFatal.push_back(line); });
+    const size_t boxes = CountBoxes("メモリが不足しています！");
+    {
+      cFont font;
+      font.Create(kGothic, 0, 16, 2000, 2000, 1, nullptr, 0, 0, nullptr, 1);
+      EXPECT_EQ(font.m_lpFastFont_Half, nullptr);
+    }
+    SetFatalTeller(nullptr);
+    EXPECT_EQ(g_fontFatal, std::vector<std::string>{"a font's drawing surface cannot be made: out of memory"});
+    EXPECT_EQ(CountBoxes("メモリが不足しています！"), boxes + 1);
+    EXPECT_NE(Errors().find("m_lpFastFont_Half Err"), std::string::npos);
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
+    End();
+  }
 }
 
 // Byte 0xB1 lies in cell (1, 11) of the half-width sheet and is blitted from there; the space

@@ -727,8 +727,8 @@ TEST_F(PlayerWindow, UnwritableGameFolderShowsABoxThenEndsWithAFailure) {
   ExpectNoSanitizerReport();
 }
 
-// A stage chosen in free play that does not load: its box, then the program closes in order
-// (status 0), and the failure is in the report log and on standard error.
+// A stage chosen in free play that does not load: its box, then the program ends as a failure
+// (status 1), the failure in the report log and on standard error.
 TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAndOnStandardError) {
   WriteFileBytes(project_ + "/data/stg4/broken.stg4_000", "x");
   StartPlayer();
@@ -744,11 +744,11 @@ TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAn
   display_.Focus(box);
   SleepMs(LoadStretchedMs(300));
   Tap("Return");
-  EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 0) << player_->Output();
+  EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 1) << player_->Output();
   const std::string line = "the stage file data\\stg4\\broken.stg4_000 cannot be loaded: damaged or cut short";
   EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: "), std::vector<std::string>{"tessellwhirl: " + line})
       << player_->Output();
-  EXPECT_NE(ReadFileBytes(project_ + "/Report_Game.txt").find("\n" + line + "\n"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(project_ + "/Report_Game.txt").find("\nFailure : " + line + "\n"), std::string::npos);
   ExpectNoSanitizerReport();
 }
 

@@ -55,9 +55,10 @@ TEST_F(PlayerFileNamesTest, AFifoOrDeviceNamedLikeAStageReplayOrSaveSlotIsRefuse
     std::function<bool()> load;  // true when it loaded
   };
   const File files[] = {
-      {"stage, the newest of its name", "data/stg4/walk.stg4_001", "data\\stg4\\walk.stg4_001",
+      // Named itself (a name like a newer version that is no regular file is no version).
+      {"stage", "data/stg4/walk.stg4_001", "data\\stg4\\walk.stg4_001",
        "ステージファイル data\\stg4\\walk.stg4_001 の読み込みに失敗しました！",
-       [] { return LoadStageFile("data\\stg4\\walk.stg4", 1, &g_StageInit) == StageLoad::kLoaded; }},
+       [] { return LoadStageFile("data\\stg4\\walk.stg4_001", 0, &g_StageInit) == StageLoad::kLoaded; }},
       {"replay", "user_data/rpl4/r_00.rpl4_790", "user_data\\rpl4\\r_00.rpl4_790",
        "リプレイファイル user_data\\rpl4\\r_00.rpl4_790 の読み込みに失敗しました！",
        [] { return LoadReplayForPlayback("user_data\\rpl4\\r_00.rpl4_790") != 0; }},

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "defs/cmd_kind.h"
 #include "defs/def_context.h"
 #include "defs/ed_shot.h"
 #include "defs/flow_cmd.h"
+#include "core/log.h"
 #include "defs/record_bytes.h"
 #include "fixture/fixture.h"
 #include "platform/message.h"
@@ -19,6 +24,7 @@
 #include "project/global_data.h"
 #include "stage_bytes.h"
 #include "support/bytes.h"
+#include "support/non_file.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
 
@@ -32,13 +38,21 @@ std::atomic<bool> g_holdLoader{false};
 std::atomic<bool> g_loaderHeld{false};
 std::atomic<DWORD> g_loaderThread{0};
 
+// With g_throwInLoader the loader's first call throws (1: memory refused, 2: another error).
+std::atomic<int> g_throwInLoader{0};
+
 cSafeVector<int32_t> HoldingSwingWaits(int) {
   if (GetCurrentThreadId() == g_freeThread) return cSafeVector<int32_t>();
+  if (g_throwInLoader == 1) throw std::bad_alloc();
+  if (g_throwInLoader == 2) throw std::length_error("a list too long");
   g_loaderThread = GetCurrentThreadId();
   g_loaderHeld = true;
   for (int ms = 0; g_holdLoader && ms < 10000; ++ms) Sleep(1);
   return cSafeVector<int32_t>();
 }
+
+// The lines told as failures that end the program.
+std::vector<std::string> g_fatal;
 
 cCharaData SwordCarrier() {
   cFlowCmd cmd;
@@ -65,9 +79,14 @@ class StageLoadTest : public ::testing::Test {
     g_freeThread = GetCurrentThreadId();
     g_holdLoader = false;
     g_loaderHeld = false;
+    g_throwInLoader = 0;
+    g_fatal.clear();
+    SetFatalTeller([](const char* line) { g_fatal.push_back(line); });
     DiscardMessages();
   }
   void TearDown() override {
+    SetFatalTeller(nullptr);
+    g_throwInLoader = 0;
     g_holdLoader = false;
     DiscardMessages();
     g_StageData = cStage();
@@ -149,13 +168,17 @@ TEST_F(StageLoadTest, RefusedStagesLeaveTheWorkingStageAsItWas) {
     int findNewest;
     const char* box;  // null: none
     int closes;
+    const char* fatal;  // the line of a failure that ends the program; null: none
   } cases[] = {
-      {"data\\stg4\\plain.stg4", 1, nullptr, 0},
-      {"data\\stg4\\missing.stg4_000", 0, "ステージファイル data\\stg4\\missing.stg4_000 の読み込みに失敗しました！", 0},
-      {"data\\stg4\\new.stg4", 1, "ステージファイル data\\stg4\\new.stg4_000 の読み込みに失敗しました！", 0},
-      {"data\\stg4\\short.stg4", 1, "ステージファイル data\\stg4\\short.stg4_000 が破損しています！", 1},
-      {"data\\stg4\\damaged.stg4", 1, "ステージファイル data\\stg4\\damaged.stg4_000 が破損しています！", 1},
-      {"data\\stg4\\nohero.stg4", 1, "主人公が配置されていないのでプレイできません！", 1},
+      {"data\\stg4\\plain.stg4", 1, nullptr, 0, nullptr},
+      {"data\\stg4\\missing.stg4_000", 0, "ステージファイル data\\stg4\\missing.stg4_000 の読み込みに失敗しました！", 0, nullptr},
+      {"data\\stg4\\new.stg4", 1, "ステージファイル data\\stg4\\new.stg4_000 の読み込みに失敗しました！", 0, nullptr},
+      {"data\\stg4\\short.stg4", 1, "ステージファイル data\\stg4\\short.stg4_000 が破損しています！", 1,
+       "the stage file data\\stg4\\short.stg4_000 is damaged: its end mark is missing"},
+      {"data\\stg4\\damaged.stg4", 1, "ステージファイル data\\stg4\\damaged.stg4_000 が破損しています！", 1,
+       "the stage file data\\stg4\\damaged.stg4_000 is damaged: its end mark is missing"},
+      {"data\\stg4\\nohero.stg4", 1, "主人公が配置されていないのでプレイできません！", 1,
+       "the stage file data\\stg4\\nohero.stg4_000 cannot be played: it has no hero"},
   };
   ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), StageLoad::kLoaded);
   for (const Case& c : cases) {
@@ -169,6 +192,8 @@ TEST_F(StageLoadTest, RefusedStagesLeaveTheWorkingStageAsItWas) {
       EXPECT_EQ(env.Boxes().size(), boxes);
     }
     EXPECT_EQ(env.TakeCloseRequests(), c.closes);
+    EXPECT_EQ(g_fatal, c.fatal ? std::vector<std::string>{c.fatal} : std::vector<std::string>{});
+    g_fatal.clear();
     EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\good.stg4_000");
     EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 2u);
     EXPECT_EQ(g_StageData.m_vPlacedChara[0].m_wGraphic, 1);
@@ -312,6 +337,85 @@ TEST_F(StageLoadTest, ACallerStoppedDuringTheLoadLeavesTheLoaderItsRecord) {
   ASSERT_TRUE(WaitUntil([&] { return WaitForSingleObject(loader, 0) != WAIT_TIMEOUT; }));
   thLoadStage.Exit();
   EXPECT_EQ(g_StageData.m_vPlacedChara.size(), 0u);
+}
+
+// An error on the loader thread (memory refused for a huge list, or another error) is no close:
+// the load fails with the read failure's box, and the program ends as a failure whose line names
+// the file and the reason. The working stage stays as it was.
+TEST_F(StageLoadTest, AnErrorOnTheLoaderThreadEndsTheProgramAsAFailure) {
+  WriteStage(PlayableStage(30), "good", 0);
+  cStage s = PlayableStage(40);
+  fixture::Place(s, SwordCarrier(), 3, 3);
+  WriteStage(s, "a", 0);
+  ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), StageLoad::kLoaded);
+  struct Case {
+    int kind;
+    const char* line;
+  } cases[] = {
+      {1, "the stage file data\\stg4\\a.stg4_000 cannot be loaded: out of memory"},
+      {2, "the stage file data\\stg4\\a.stg4_000 cannot be loaded: a list too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    g_throwInLoader = c.kind;
+    const size_t boxes = env.Boxes().size();
+    EXPECT_EQ(LoadStageFile("data\\stg4\\a.stg4", 1, &g_StageInit), StageLoad::kFailed);
+    EXPECT_EQ(g_fatal, std::vector<std::string>{c.line});
+    g_fatal.clear();
+    ASSERT_EQ(env.Boxes().size(), boxes + 1);
+    EXPECT_EQ(env.Boxes().back().text, "ステージファイル data\\stg4\\a.stg4_000 の読み込みに失敗しました！");
+    EXPECT_NE(env.ReportText().find(std::string("\nFailure : ") + c.line + "\n"), std::string::npos) << env.ReportText();
+    EXPECT_EQ(env.TakeCloseRequests(), 1);
+    EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\good.stg4_000");
+    EXPECT_EQ(g_StageInit.m_nWidth, 30);
+  }
+}
+
+// A close while a long list is read: the loader, asked to stop as the read begins (the close
+// came while it opened the file), ends the read at the list's next stop point, its first entry,
+// instead of reading the 12,289 entries to the end; the load is a close.
+TEST_F(StageLoadTest, ACloseDuringALongListEndsTheReadAtTheNextStopPoint) {
+  cStage s = fixture::Stage(30, 15);
+  for (int i = 0; i < 3 * 4096 + 1; ++i) fixture::Place(s, fixture::Block(3), i % 30, 14);
+  fixture::Place(s, fixture::Hero(), 1, 13);
+  WriteStage(s, "long", 0);
+  cStage read;
+  std::atomic<HANDLE> self{nullptr};
+  std::atomic<bool> finished{false};
+  {
+    TestThread loader([&] {
+      while (!self.load()) std::this_thread::yield();
+      // The window thread's close asks the loader to stop.
+      TerminateThread(self.load(), 0);
+      read.LoadFile("data\\stg4\\long.stg4_000");
+      finished = true;
+    });
+    self = loader.handle();
+    ASSERT_TRUE(loader.Join());
+  }
+  EXPECT_FALSE(finished) << "the read went on to its end";
+  EXPECT_EQ(read.m_vPlacedBlock.size(), 0u);
+  EXPECT_EQ(read.m_vPlacedChara.size(), 0u);
+}
+
+// Only regular files are versions of a stage: a folder, a FIFO or a link to a device named like
+// a newer version hides nothing, and the newest regular file loads (the FIFO never opened).
+TEST_F(StageLoadTest, AFolderOrFifoNamedLikeANewerVersionHidesNothing) {
+  WriteStage(PlayableStage(30), "c01-1", 0);
+  for (NonFile kind : kNonFiles) {
+    SCOPED_TRACE(NonFileName(kind));
+    const std::string other = project.Root() + "/data/stg4/c01-1.stg4_999";
+    std::filesystem::remove_all(other);
+    ASSERT_TRUE(MakeNonFile(kind, other));
+    OpenWatch watch(other);
+    g_StageData = cStage();
+    EXPECT_EQ(LoadStageFile("data\\stg4\\c01-1.stg4", 1, &g_StageInit), StageLoad::kLoaded);
+    EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\c01-1.stg4_000");
+    if (watch.Watching()) EXPECT_FALSE(watch.Opened());
+  }
+  EXPECT_TRUE(env.Boxes().empty());
+  EXPECT_TRUE(g_fatal.empty());
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
 }
 
 }  // namespace

@@ -301,7 +301,8 @@ TEST(PlayHeadlessProject, NamesTakenByAFifoOrDeviceAreRefusedAtOnce) {
       }
     }
     const std::string project = "--project " + root + " --frames 2 ";
-    const HeadlessRun stage = RunHeadless(project + "'data\\stg4\\s.stg4'", 30000);
+    // Named itself: a FIFO or device under a version's name is no version of "s.stg4".
+    const HeadlessRun stage = RunHeadless(project + "'data\\stg4\\s.stg4_001'", 30000);
     EXPECT_EQ(stage.status, 1);
     EXPECT_NE(stage.out.find("play_headless: cannot load the stage data\\stg4\\s.stg4_001: not a file\n"),
               std::string::npos)
