@@ -3,15 +3,20 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 extern char** environ;
 
@@ -27,7 +32,97 @@ long long NowMs() {
 int QuietIoError(Display*) { return 0; }
 int QuietError(Display*, XErrorEvent*) { return 0; }
 
+// The pixels of the shots that ended, for the next captures: as many as the shots a test holds
+// at once (the last, the one before, a reference, a copy), of a window of 128 x 128 and more.
+constexpr size_t kKeptPixels = 8;
+constexpr size_t kKeptSize = 128 * 128;
+
+struct KeptPixels {
+  std::mutex lock;
+  std::vector<std::vector<uint32_t>> kept;  // the latest last
+};
+
+// Never destroyed: a shot may end after the static objects, and what is kept stays reachable
+// for the leak check.
+KeptPixels& Kept() {
+  static KeptPixels& kept = *new KeptPixels;
+  return kept;
+}
+
+// Empty pixels of room for `size` (kept ones of that room where there are).
+std::vector<uint32_t> TakePixels(size_t size) {
+  std::vector<uint32_t> px;
+  if (size >= kKeptSize) {
+    KeptPixels& k = Kept();
+    std::lock_guard<std::mutex> hold(k.lock);
+    for (size_t i = k.kept.size(); i-- > 0;) {
+      if (k.kept[i].capacity() != size) continue;
+      px = std::move(k.kept[i]);
+      k.kept.erase(k.kept.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  }
+  px.clear();
+  px.reserve(size);
+  return px;
+}
+
 }  // namespace
+
+Shot::~Shot() {
+  if (px.capacity() < kKeptSize) return;
+  KeptPixels& k = Kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (k.kept.size() == kKeptPixels) k.kept.erase(k.kept.begin());
+  k.kept.push_back(std::move(px));
+}
+
+// A segment of shared memory as large as the screen, attached by the server, which XShmGetImage
+// fills: a capture without its megabytes passing through the connection and a fresh block.
+struct XDisplay::SharedImage {
+  XShmSegmentInfo info{};
+  size_t bytes = 0;
+};
+
+XDisplay::SharedImage* XDisplay::Shared() const {
+  if (sharedTried_ || !dpy_) return shared_.get();
+  sharedTried_ = true;
+  if (!XShmQueryExtension(dpy_)) return nullptr;
+  Screen* screen = DefaultScreenOfDisplay(dpy_);
+  auto shared = std::make_unique<SharedImage>();
+  shared->bytes = static_cast<size_t>(WidthOfScreen(screen)) * HeightOfScreen(screen) * 4;
+  shared->info.shmid = shmget(IPC_PRIVATE, shared->bytes, IPC_CREAT | 0600);
+  if (shared->info.shmid < 0) return nullptr;
+  void* at = shmat(shared->info.shmid, nullptr, 0);
+  if (at == reinterpret_cast<void*>(-1)) {
+    shmctl(shared->info.shmid, IPC_RMID, nullptr);
+    return nullptr;
+  }
+  shared->info.shmaddr = static_cast<char*>(at);
+  shared->info.readOnly = False;
+  const bool attached = XShmAttach(dpy_, &shared->info);
+  XSync(dpy_, False);
+  // Gone with the last process that has it attached (the server ends, or this one).
+  shmctl(shared->info.shmid, IPC_RMID, nullptr);
+  // A server that cannot attach it (another host's) refuses the first read.
+  bool works = false;
+  if (attached) {
+    XImage* probe = XShmCreateImage(dpy_, DefaultVisualOfScreen(screen), static_cast<unsigned>(DefaultDepthOfScreen(screen)),
+                                    ZPixmap, shared->info.shmaddr, &shared->info, 1, 1);
+    if (probe) {
+      works = XShmGetImage(dpy_, DefaultRootWindow(dpy_), probe, 0, 0, AllPlanes);
+      XDestroyImage(probe);
+    }
+  }
+  if (!works) {
+    if (attached) XShmDetach(dpy_, &shared->info);
+    XSync(dpy_, False);
+    shmdt(shared->info.shmaddr);
+    return nullptr;
+  }
+  shared_ = std::move(shared);
+  return shared_.get();
+}
 
 bool ProgramInstalled(const char* name) {
   const char* path = std::getenv("PATH");
@@ -43,6 +138,8 @@ bool ProgramInstalled(const char* name) {
   }
   return false;
 }
+
+XDisplay::XDisplay() = default;
 
 XDisplay::~XDisplay() { Kill(); }
 
@@ -115,6 +212,11 @@ void XDisplay::Kill() {
     XCloseDisplay(dpy_);
     dpy_ = nullptr;
   }
+  if (shared_) {
+    shmdt(shared_->info.shmaddr);
+    shared_.reset();
+  }
+  sharedTried_ = false;
   if (server_ > 0) {
     kill(server_, SIGTERM);
     int status = 0;
@@ -251,18 +353,37 @@ bool XDisplay::Capture(unsigned long window, Shot* out) const {
   const Window w = window ? window : DefaultRootWindow(dpy_);
   XWindowAttributes attr;
   if (!XGetWindowAttributes(dpy_, w, &attr)) return false;
-  XImage* image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height), AllPlanes,
-                            ZPixmap);
+  XImage* image = nullptr;
+  SharedImage* shared = Shared();
+  if (shared && static_cast<size_t>(attr.width) * attr.height * 4 <= shared->bytes) {
+    image = XShmCreateImage(dpy_, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap, shared->info.shmaddr,
+                            &shared->info, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height));
+    if (image && static_cast<size_t>(image->bytes_per_line) * image->height > shared->bytes) {
+      XDestroyImage(image);
+      image = nullptr;
+    } else if (image && !XShmGetImage(dpy_, w, image, 0, 0, AllPlanes)) {
+      // Refused as XGetImage refuses it (a window not wholly on the screen, or gone).
+      XDestroyImage(image);
+      return false;
+    }
+  }
+  if (!image) {
+    image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height), AllPlanes,
+                      ZPixmap);
+  }
   if (!image) return false;
   out->w = attr.width;
   out->h = attr.height;
   const size_t pixels = static_cast<size_t>(out->w) * out->h;
+  if (out->px.capacity() < pixels) {
+    out->px = TakePixels(pixels);
+  } else {
+    out->px.clear();
+  }
   if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
       image->blue_mask == 0xFF && image->byte_order == LSBFirst) {
     // The usual 24-bit visual in 32-bit pixels of this machine's order: the rows copied as they
     // are (the window tests capture many times a second), then made opaque.
-    out->px.clear();
-    out->px.reserve(pixels);
     for (int y = 0; y < out->h; ++y) {
       const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
       out->px.insert(out->px.end(), row, row + out->w);

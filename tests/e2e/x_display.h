@@ -6,13 +6,25 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 typedef struct _XDisplay Display;
 
 // Pixels read back from the display, 0xAARRGGBB (alpha 0xFF), rows top-down.
+//
+// The window tests capture many times a second, and a block of a window's size taken fresh from
+// the sanitizers' allocator (mapped, cleared and poisoned anew each time) costs many times the
+// copy of its pixels: the pixels of a shot that ends are kept for the next capture.
 struct Shot {
+  Shot() = default;
+  ~Shot();
+  Shot(const Shot&) = default;
+  Shot(Shot&&) = default;
+  Shot& operator=(const Shot&) = default;
+  Shot& operator=(Shot&&) = default;
+
   int w = 0;
   int h = 0;
   std::vector<uint32_t> px;
@@ -24,7 +36,7 @@ bool ProgramInstalled(const char* name);
 
 class XDisplay {
  public:
-  XDisplay() = default;
+  XDisplay();
   ~XDisplay();
   XDisplay(const XDisplay&) = delete;
   XDisplay& operator=(const XDisplay&) = delete;
@@ -60,7 +72,8 @@ class XDisplay {
   // the person turns to: it has the pointer and the keyboard focus. It stays until the display is
   // killed. Its number, 0 when it cannot be made.
   unsigned long OpenFocusedWindow();
-  // The window's pixels (0 for the root: the whole screen); false when it cannot be read.
+  // The window's pixels (0 for the root: the whole screen); false when it cannot be read. The
+  // server writes them into memory shared with it where it can, otherwise through the connection.
   bool Capture(unsigned long window, Shot* out) const;
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window) const;
@@ -69,7 +82,13 @@ class XDisplay {
   int Xdotool(const std::vector<std::string>& args) const;
 
  private:
+  struct SharedImage;
+  // The shared memory of the captures, made at the first one (null when the server has none).
+  SharedImage* Shared() const;
+
   std::string name_;
   Display* dpy_ = nullptr;
   pid_t server_ = -1;
+  mutable std::unique_ptr<SharedImage> shared_;
+  mutable bool sharedTried_ = false;
 };
