@@ -358,10 +358,7 @@ bool XDisplay::Capture(unsigned long window, Shot* out) const {
   if (shared && static_cast<size_t>(attr.width) * attr.height * 4 <= shared->bytes) {
     image = XShmCreateImage(dpy_, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap, shared->info.shmaddr,
                             &shared->info, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height));
-    if (image && static_cast<size_t>(image->bytes_per_line) * image->height > shared->bytes) {
-      XDestroyImage(image);
-      image = nullptr;
-    } else if (image && !XShmGetImage(dpy_, w, image, 0, 0, AllPlanes)) {
+    if (image && !XShmGetImage(dpy_, w, image, 0, 0, AllPlanes)) {
       // Refused as XGetImage refuses it (a window not wholly on the screen, or gone).
       XDestroyImage(image);
       return false;
