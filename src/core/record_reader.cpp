@@ -31,7 +31,7 @@ bool cRecordReader::OpenRecordFileRead(const char* path) {
 }
 
 const unsigned char* cRecordReader::Advance(size_t n) {
-  if (n > Left() || m_bFailed) {
+  if (m_bFailed || n > m_Bytes.Size() - m_nPos || m_Bytes.Cut()) {
     Fail();
     return nullptr;
   }

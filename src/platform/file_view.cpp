@@ -118,6 +118,7 @@ void cFileView::Close() {
     munmap(const_cast<unsigned char*>(m_pData), m_nSize);
   }
   m_nGuard = -1;
+  m_pCut = &kNeverCut;
   m_pHeap.reset();
   m_pData = reinterpret_cast<const unsigned char*>("");
   m_nSize = 0;
@@ -150,8 +151,6 @@ bool cFileView::Map(int fd, size_t size) {
     GiveGuard(guard);
     return false;
   }
-  // Read ahead of the reading, which goes from the start to the end.
-  madvise(p, size, MADV_SEQUENTIAL);
   Guard& g = g_guards[guard];
   g.cut.store(false, std::memory_order_relaxed);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
@@ -160,6 +159,7 @@ bool cFileView::Map(int fd, size_t size) {
   m_pData = static_cast<const unsigned char*>(p);
   m_nSize = size;
   m_nGuard = guard;
+  m_pCut = &g.cut;
   return true;
 }
 
@@ -192,8 +192,6 @@ bool cFileView::ReadWhole(int fd, size_t statedSize) {
   errno = ENOMEM;
   return false;
 }
-
-bool cFileView::Cut() const { return m_nGuard >= 0 && g_guards[m_nGuard].cut.load(std::memory_order_relaxed); }
 
 void cFileView::GiveBack(size_t offset) {
   if (m_nGuard >= 0) {

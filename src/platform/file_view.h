@@ -13,6 +13,7 @@
 // the signal: a file cut inside the page read last is not told from a file that holds zeros.)
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string_view>
@@ -38,7 +39,7 @@ class cFileView {
   const unsigned char* Data() const { return m_pData; }
   size_t Size() const { return m_nSize; }
   // True once bytes of the view were found gone from the file: they read as zeros since.
-  bool Cut() const;
+  bool Cut() const { return m_pCut->load(std::memory_order_relaxed); }
   // The reading has come to `offset`: the pages before it may be given back to the system
   // (touched again, they come back from the file).
   void Passed(size_t offset) {
@@ -53,11 +54,15 @@ class cFileView {
   // The pages read past are given back once this many bytes have been.
   static constexpr size_t kGiveBackStep = size_t{1} << 20;
 
-  // The view: a mapping (m_nGuard its guard), the bytes in m_pHeap, or nothing.
+  // The view: a mapping (m_nGuard its guard, m_pCut the guard's mark), the bytes in m_pHeap,
+  // or nothing.
   const unsigned char* m_pData = reinterpret_cast<const unsigned char*>("");
   size_t m_nSize = 0;
   std::unique_ptr<unsigned char[]> m_pHeap;
   int m_nGuard = -1;
+  const std::atomic<bool>* m_pCut = &kNeverCut;
+  // The mark of views that no cut reaches (held in memory).
+  inline static const std::atomic<bool> kNeverCut{false};
   // The pages before this offset were given back.
   size_t m_nKept = 0;
 };
