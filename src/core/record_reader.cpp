@@ -15,15 +15,12 @@ bool cRecordReader::OpenRecordFileRead(const char* path) {
   m_eOpen = eOpen::CANNOT_OPEN;
   if (!m_Bytes.Open(path && *path ? path : "err")) return false;
   int32_t version;
-  if (m_Bytes.Size() < sizeof version || !Read(&version, sizeof version)) {
-    m_eOpen = eOpen::TOO_SHORT;
+  const bool whole = Read(&version, sizeof version);
+  if (whole) m_nVersion = version;
+  if (!whole || static_cast<uint32_t>(version) > static_cast<uint32_t>(g_nDataVersion)) {
+    m_eOpen = whole ? eOpen::TOO_NEW : eOpen::TOO_SHORT;
     m_Bytes.Close();
-    return false;
-  }
-  m_nVersion = version;
-  if (static_cast<uint32_t>(version) > static_cast<uint32_t>(g_nDataVersion)) {
-    m_eOpen = eOpen::TOO_NEW;
-    m_Bytes.Close();
+    m_nPos = 0;
     return false;
   }
   m_eOpen = eOpen::OPENED;
@@ -73,7 +70,4 @@ bool cRecordReader::SeekFromEnd(size_t n) {
   return true;
 }
 
-void cRecordReader::Fail() {
-  m_bFailed = true;
-  m_nPos = m_Bytes.Size();
-}
+void cRecordReader::Fail() { m_bFailed = true; }

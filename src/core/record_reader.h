@@ -69,7 +69,7 @@ class cRecordReader {
   // True once a read ran past the end, a count was refused, or bytes read were cut from the
   // file.
   bool Failed() const { return m_bFailed || m_Bytes.Cut(); }
-  // Marks the reader failed and moves it to the end.
+  // Marks the reader failed: no read gives bytes from now on, and none are left.
   void Fail();
   // The bytes between the read position and the end; none once the reader failed.
   size_t Left() const { return Failed() ? 0 : m_Bytes.Size() - m_nPos; }

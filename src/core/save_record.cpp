@@ -427,10 +427,10 @@ void cSaveRecord::ReadFields(cRecordReader& in, const cRecordLayout& layout) {
   size_t bytes = 0;
   for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
   if (bytes > 0) {
-    // As many as the file holds, whole fields only; fewer than all of them fail the reader.
+    // As many as the file holds (the count was read: the reader has not failed), whole fields
+    // only; fewer than all of them fail the reader.
     const size_t got = std::min(bytes, in.Left());
     const unsigned char* buf = in.Take(got);
-    if (!buf) return;
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -103,7 +103,6 @@ void GiveGuard(int i) {
 }  // namespace
 
 cFileView::cFileView(std::string_view bytes) {
-  if (bytes.empty()) return;
   m_pHeap.reset(new unsigned char[bytes.size()]);
   std::memcpy(m_pHeap.get(), bytes.data(), bytes.size());
   m_pData = m_pHeap.get();
@@ -143,7 +142,6 @@ bool cFileView::Open(const char* path) {
 }
 
 bool cFileView::Map(int fd, size_t size) {
-  if (size == 0) return false;
   const int guard = TakeGuard();
   if (guard < 0) return false;
   void* p = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);

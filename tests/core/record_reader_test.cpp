@@ -363,6 +363,7 @@ TEST_F(RecordReaderTest, ALargeFileCutWhileReadFailsAtTheBytesItLost) {
     EXPECT_EQ(in.Left(), 0u);
     char one;
     EXPECT_FALSE(in.Read(&one, 1));
+    EXPECT_EQ(in.Take(1), nullptr);
     EXPECT_FALSE(in.SeekFromEnd(1));
     EXPECT_EQ(in.Left(), 0u);
   }
@@ -419,23 +420,37 @@ TEST_F(RecordReaderTest, ARecordFileCutWhileItsRecordsAreReadFailsToLoad) {
   EXPECT_EQ(wrong, 0u);
 }
 
-// More readers open at once than there are mappings guarded: each reads its file right.
-TEST_F(RecordReaderTest, ManyReadersOpenAtOnceEachReadTheirFile) {
+// More readers open at once than there are mappings guarded, each over a file of three pages
+// that is then cut to 8 bytes: each reads its body as it was (a file held whole) or fails (a file
+// mapped, whose pages are gone), and the process lives on; some of each.
+TEST_F(RecordReaderTest, ManyReadersOpenAtOnceEachReadTheirFileOrFailWhenItIsCut) {
   constexpr int kReaders = 100;
+  const auto body = [](int i) { return std::string(3 * 4096, static_cast<char>('a' + i % 26)); };
   std::vector<std::unique_ptr<cRecordReader>> readers;
   for (int i = 0; i < kReaders; ++i) {
     const std::string path = Path(("many" + std::to_string(i) + ".dat").c_str());
-    WriteFileBytes(path, ByteWriter().I32(790).I32(i).I32(-i).str());
+    WriteFileBytes(path, ByteWriter().I32(790).Bytes(body(i)).str());
     readers.push_back(std::make_unique<cRecordReader>());
     ASSERT_TRUE(readers.back()->OpenRecordFileRead(path.c_str())) << i;
   }
-  int wrong = 0;
+  for (int i = 0; i < kReaders; ++i)
+    ASSERT_EQ(truncate(Path(("many" + std::to_string(i) + ".dat").c_str()).c_str(), 8), 0);
+  int held = 0, failed = 0, wrong = 0;
   for (int i = 0; i < kReaders; ++i) {
-    int32_t v[2] = {};
-    if (!readers[static_cast<size_t>(i)]->Read(v, sizeof v) || v[0] != i || v[1] != -i) ++wrong;
-    if (readers[static_cast<size_t>(i)]->Left() != 0) ++wrong;
+    cRecordReader& in = *readers[static_cast<size_t>(i)];
+    std::string got(3 * 4096, '\0');
+    if (!in.Read(got.data(), got.size())) {
+      ++failed;
+      if (!in.Failed() || in.Left() != 0) ++wrong;
+    } else {
+      ++held;
+      if (got != body(i) || in.Left() != 0) ++wrong;
+    }
   }
   EXPECT_EQ(wrong, 0);
+  EXPECT_GT(held, 0);
+  EXPECT_GT(failed, 0);
+  EXPECT_EQ(held + failed, kReaders);
 }
 
 // A file whose size the system gives as 0 (as /proc does) is read to its end all the same.

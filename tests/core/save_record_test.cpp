@@ -201,6 +201,8 @@ TEST_F(RecordFileTest, VersionsAboveTheProgramAreRefused) {
     EXPECT_EQ(in.OpenRecordFileRead(Path("v.dat").c_str()), c.loaded == 1) << c.version;
     EXPECT_EQ(in.TooNew(), c.tooNew == 1) << c.version;
     EXPECT_EQ(in.Version(), c.version);
+    // A file refused holds nothing for the reader.
+    EXPECT_EQ(in.Left(), c.loaded ? 12u : 0u) << c.version;
   }
 }
 
@@ -211,6 +213,7 @@ TEST_F(RecordFileTest, FilesShorterThanTheirVersionAreRefusedLikeUnreadableOnes)
     EXPECT_FALSE(in.OpenRecordFileRead(Path("s.dat").c_str())) << len;
     EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::TOO_SHORT) << len;
     EXPECT_FALSE(in.TooNew());
+    EXPECT_EQ(in.Left(), 0u);
     EXPECT_EQ(RecordFileProblem(Path("s.dat").c_str()), "damaged or cut short");
   }
   cRecordReader in;

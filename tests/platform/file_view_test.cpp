@@ -25,9 +25,9 @@ void ExitFour(int, siginfo_t*, void*) { _exit(4); }
 enum class Before { kDefault, kPlain, kWithInfo };
 
 // Sets the handler of SIGBUS that comes before the views', opens a view of a file in `dir` and
-// checks that the views' handler is in. The process ends without removing its temporary folder:
-// it is removed here, the view open.
-void ViewAfter(Before before, const std::string& dir) {
+// checks that the views' handler is in; the view's bytes. The process ends without removing its
+// temporary folder: it is removed here, the view open.
+const unsigned char* ViewAfter(Before before, const std::string& dir) {
   const std::string path = dir + "/view.dat";
   WriteFileBytes(path, std::string(100, 'v'));
   struct sigaction action {};
@@ -45,19 +45,31 @@ void ViewAfter(Before before, const std::string& dir) {
   struct sigaction now {};
   sigaction(SIGBUS, nullptr, &now);
   if (!(now.sa_flags & SA_SIGINFO) || now.sa_sigaction == ExitFour) _exit(11);
+  return view.Data();
 }
 
-// A mapping of the test's own of a file that is then cut (and removed), and a touch past the
-// cut.
-void TouchACutMappingOfOurOwn() {
+// A mapping of the test's own of a file of three pages of 64 KiB (a temporary file, removed),
+// a gigabyte above or below the view's bytes.
+struct OurMapping {
+  FILE* file;
+  const volatile char* bytes;
+};
+OurMapping MapOurOwn(const unsigned char* view, bool above) {
   FILE* fp = std::tmpfile();
-  if (!fp || std::fwrite(std::string(3 * 65536, 'x').data(), 1, 3 * 65536, fp) != 3 * 65536 || std::fflush(fp) != 0)
-    _exit(12);
-  void* p = mmap(nullptr, 3 * 65536, PROT_READ, MAP_PRIVATE, fileno(fp), 0);
-  if (p == MAP_FAILED || ftruncate(fileno(fp), 10) != 0) _exit(13);
-  const volatile char* bytes = static_cast<const char*>(p);
-  if (bytes[2 * 65536] == 'x') _exit(14);
-  _exit(15);
+  const std::string bytes(3 * 65536, 'x');
+  if (!fp || std::fwrite(bytes.data(), 1, bytes.size(), fp) != bytes.size() || std::fflush(fp) != 0) _exit(12);
+  const unsigned char* at = above ? view + (size_t{1} << 30) : view - (size_t{1} << 30);
+  void* p = mmap(const_cast<unsigned char*>(at), bytes.size(), PROT_READ, MAP_PRIVATE | MAP_FIXED_NOREPLACE,
+                 fileno(fp), 0);
+  if (p != at) _exit(13);
+  return {fp, static_cast<const volatile char*>(p)};
+}
+
+// The file cut to 10 bytes, and a touch of its mapping past the cut.
+[[noreturn]] void TouchPastTheCut(const OurMapping& ours) {
+  if (ftruncate(fileno(ours.file), 10) != 0) _exit(14);
+  if (ours.bytes[2 * 65536] == 'x') _exit(15);
+  _exit(16);
 }
 
 class FileViewDeathTest : public ::testing::Test {
@@ -97,22 +109,12 @@ TEST_F(FileViewDeathTest, ABusErrorSentEndsTheProcessByDefault) {
       testing::KilledBySignal(SIGBUS), "");
 }
 
-TEST_F(FileViewDeathTest, AFaultInAMappingNotAViewsEndsTheProcessByDefault) {
-  EXPECT_EXIT(
-      {
-        ViewAfter(Before::kDefault, path);
-        TouchACutMappingOfOurOwn();
-      },
-      testing::KilledBySignal(SIGBUS), "");
+TEST_F(FileViewDeathTest, AFaultInAMappingAboveAViewEndsTheProcessByDefault) {
+  EXPECT_EXIT(TouchPastTheCut(MapOurOwn(ViewAfter(Before::kDefault, path), true)), testing::KilledBySignal(SIGBUS), "");
 }
 
-TEST_F(FileViewDeathTest, AFaultInAMappingNotAViewsGoesToTheHandlerBefore) {
-  EXPECT_EXIT(
-      {
-        ViewAfter(Before::kPlain, path);
-        TouchACutMappingOfOurOwn();
-      },
-      testing::ExitedWithCode(3), "");
+TEST_F(FileViewDeathTest, AFaultInAMappingBelowAViewGoesToTheHandlerBefore) {
+  EXPECT_EXIT(TouchPastTheCut(MapOurOwn(ViewAfter(Before::kPlain, path), false)), testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
