@@ -104,7 +104,7 @@ void GiveGuard(int i) {
 
 cFileView::cFileView(std::string_view bytes) {
   m_pHeap.reset(new unsigned char[bytes.size()]);
-  std::memcpy(m_pHeap.get(), bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(m_pHeap.get(), bytes.data(), bytes.size());
   m_pData = m_pHeap.get();
   m_nSize = bytes.size();
 }

@@ -180,11 +180,15 @@ TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
     // Nothing more, not even none, once failed.
     EXPECT_EQ(in.Take(0) != nullptr, second == 2);
   }
-  // An empty reader has the program's version and nothing to read.
+  // An empty reader has the program's version and nothing to read; so has an empty body.
   cRecordReader empty;
   EXPECT_EQ(empty.Version(), DATA_VERSION);
   uint8_t b = 0;
   EXPECT_FALSE(empty.ReadValue(b));
+  cRecordReader none(790, std::string_view());
+  EXPECT_EQ(none.Left(), 0u);
+  EXPECT_NE(none.Take(0), nullptr);
+  EXPECT_FALSE(none.ReadValue(b));
 }
 
 // The look at a stage file's trailer: the last four bytes of the file, version bytes included
