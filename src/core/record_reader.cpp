@@ -43,12 +43,9 @@ bool cRecordReader::Read(void* data, size_t n) {
   const unsigned char* at = Advance(n);
   if (!at) return false;
   std::memcpy(data, at, n);
-  // Bytes cut from the file while it is read come as zeros: not the file's.
-  if (m_Bytes.Cut()) {
-    Fail();
-    return false;
-  }
-  return true;
+  // Bytes cut from the file while it is read come as zeros: not the file's (the cut fails the
+  // reader).
+  return !m_Bytes.Cut();
 }
 
 bool cRecordReader::ReadCount(uint32_t& count, size_t minElementSize) {

@@ -46,8 +46,8 @@ class cRecordReader {
   int Version() const { return m_nVersion; }
 
   // Reads n bytes into data; false, with the reader failed, when fewer are left (data is then
-  // untouched) or when the bytes were cut from the file while it was read. A read of no bytes
-  // tells only whether the reader has not failed.
+  // untouched) or when the bytes were cut from the file while it was read (data then holds
+  // zeros in their place). A read of no bytes tells only whether the reader has not failed.
   bool Read(void* data, size_t n);
   template <class T>
   bool ReadValue(T& value) {

@@ -440,10 +440,8 @@ void cSaveRecord::ReadFields(cRecordReader& in, const cRecordLayout& layout) {
       std::memcpy(base + f.nOffset, buf + at, size);
       at += size;
     }
-    if (got != bytes) {
-      in.Fail();
-      return;
-    }
+    // Fewer: the reader is at the file's end, and its next read (the strings' count) fails it.
+    if (got != bytes) return;
   }
   if (static_cast<size_t>(count) > layout.vField.size()) {
     // More entries than this version has: the fatal path of a checked access, and the rest of

@@ -19,8 +19,8 @@
 namespace {
 
 // The mappings that the bus-error handler guards: a slot is free while `taken` is false, and
-// guards [begin, end) while begin is not 0. The handler reads them without a lock, so every
-// field is a lock-free atomic: end is written before begin, begin cleared first.
+// guards [begin, end) while end is not 0. The handler reads them without a lock, so every field
+// is a lock-free atomic: begin is written before end, end cleared first.
 struct Guard {
   std::atomic<bool> taken{false};
   std::atomic<uintptr_t> begin{0};
@@ -61,10 +61,8 @@ void OnBusError(int sig, siginfo_t* info, void* context) {
   const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
   if (info->si_code > 0) {
     for (Guard& guard : g_guards) {
-      const uintptr_t begin = guard.begin.load(std::memory_order_acquire);
-      if (begin == 0 || at < begin) continue;
-      const uintptr_t end = guard.end.load(std::memory_order_relaxed);
-      if (at >= end) continue;
+      const uintptr_t end = guard.end.load(std::memory_order_acquire);
+      if (at >= end || at < guard.begin.load(std::memory_order_relaxed)) continue;
       const uintptr_t page = at & ~(g_nPage - 1);
       const long zeros = syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
       if (zeros == -1) break;
@@ -95,8 +93,8 @@ int TakeGuard() {
 
 void GiveGuard(int i) {
   Guard& guard = g_guards[i];
-  guard.begin.store(0, std::memory_order_release);
-  guard.end.store(0, std::memory_order_relaxed);
+  guard.end.store(0, std::memory_order_release);
+  guard.begin.store(0, std::memory_order_relaxed);
   guard.taken.store(false, std::memory_order_release);
 }
 
@@ -152,8 +150,8 @@ bool cFileView::Map(int fd, size_t size) {
   Guard& g = g_guards[guard];
   g.cut.store(false, std::memory_order_relaxed);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
-  g.end.store(begin + ((size + g_nPage - 1) & ~(g_nPage - 1)), std::memory_order_relaxed);
-  g.begin.store(begin, std::memory_order_release);
+  g.begin.store(begin, std::memory_order_relaxed);
+  g.end.store(begin + ((size + g_nPage - 1) & ~(g_nPage - 1)), std::memory_order_release);
   m_pData = static_cast<const unsigned char*>(p);
   m_nSize = size;
   m_nGuard = guard;

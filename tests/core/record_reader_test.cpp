@@ -359,6 +359,8 @@ TEST_F(RecordReaderTest, ALargeFileCutWhileReadFailsAtTheBytesItLost) {
       EXPECT_EQ(std::memcmp(p, file.data() + at, cut - at), 0);
       EXPECT_EQ(p[n], 0) << "a lost byte";
       EXPECT_EQ(std::count(p + n, p + n + 4096, 0), 4096);
+      // The touch failed the reader: nothing more is given out.
+      EXPECT_EQ(in.Take(1), nullptr);
     } else {
       got.assign(n + 4096, '\x55');
       EXPECT_FALSE(in.Read(got.data(), got.size()));

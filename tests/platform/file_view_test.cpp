@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "support/bytes.h"
@@ -20,7 +22,8 @@
 namespace {
 
 void ExitThree(int) { _exit(3); }
-void ExitFour(int, siginfo_t*, void*) { _exit(4); }
+// 4 when handed the signal's information, 5 when not.
+void ExitFour(int, siginfo_t* info, void*) { _exit(info && info->si_signo == SIGBUS ? 4 : 5); }
 
 enum class Before { kDefault, kPlain, kWithInfo };
 
@@ -99,6 +102,21 @@ TEST_F(FileViewDeathTest, ABusErrorSentGoesToTheHandlerWithInformationBefore) {
       testing::ExitedWithCode(4), "");
 }
 
+// Sent with the address of a byte of the view, as a fault would name it: no fault, no cut.
+TEST_F(FileViewDeathTest, ABusErrorSentWithTheAddressOfAViewsByteEndsTheProcessByDefault) {
+  EXPECT_EXIT(
+      {
+        const unsigned char* view = ViewAfter(Before::kDefault, path);
+        siginfo_t info{};
+        info.si_signo = SIGBUS;
+        info.si_code = SI_QUEUE;
+        info.si_addr = const_cast<unsigned char*>(view + 10);
+        syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGBUS, &info);
+        _exit(0);
+      },
+      testing::KilledBySignal(SIGBUS), "");
+}
+
 TEST_F(FileViewDeathTest, ABusErrorSentEndsTheProcessByDefault) {
   EXPECT_EXIT(
       {
@@ -115,6 +133,32 @@ TEST_F(FileViewDeathTest, AFaultInAMappingAboveAViewEndsTheProcessByDefault) {
 
 TEST_F(FileViewDeathTest, AFaultInAMappingBelowAViewGoesToTheHandlerBefore) {
   EXPECT_EXIT(TouchPastTheCut(MapOurOwn(ViewAfter(Before::kPlain, path), false)), testing::ExitedWithCode(3), "");
+}
+
+// Two views of files cut while viewed, the one whose guard is looked at first lying below the
+// other: a touch of the upper one's lost pages is its own cut, never the lower one's nor a crash.
+TEST(FileView, ACutViewIsToldFromTheViewsBelowIt) {
+  TempDir dir;
+  const std::string small = dir / "small.dat", upper = dir / "upper.dat", lower = dir / "lower.dat";
+  WriteFileBytes(small, std::string(100, 's'));
+  WriteFileBytes(upper, std::string(3 * 65536, 'u'));
+  WriteFileBytes(lower, std::string(16 << 20, 'l'));
+  // The first view's guard, given back, goes to the third, which does not fit where the first
+  // was: it lies below the second.
+  auto first = std::make_unique<cFileView>();
+  ASSERT_TRUE(first->Open(small.c_str()));
+  cFileView second, third;
+  ASSERT_TRUE(second.Open(upper.c_str()));
+  first.reset();
+  ASSERT_TRUE(third.Open(lower.c_str()));
+  if (!(third.Data() + third.Size() <= second.Data())) GTEST_SKIP() << "the system placed the views otherwise";
+  ASSERT_EQ(truncate(upper.c_str(), 10), 0);
+  ASSERT_EQ(truncate(lower.c_str(), 10), 0);
+  const volatile unsigned char* bytes = second.Data();
+  EXPECT_EQ(bytes[2 * 65536], 0);
+  EXPECT_TRUE(second.Cut());
+  EXPECT_FALSE(third.Cut());
+  EXPECT_EQ(bytes[0], 'u');
 }
 
 }  // namespace
