@@ -59,23 +59,33 @@ TEST(GlobalDataRelease, TheProgramsObjectsGoBeforeTheEnginesAndTheProjects) {
 }
 
 // The program's maker makes the objects of every layer once: a second call of any layer's maker
-// changes nothing; a second release is nothing (not a second destruction, which the sanitizer
-// stops); made again, every layer's objects are fresh.
-[[noreturn]] void MakeEveryLayerThroughTheProgramsMaker() {
+// changes nothing. The program's releaser releases every layer's objects, and a second release,
+// of any layer, is nothing (not a second destruction, which the sanitizer stops); made again,
+// every layer's objects are fresh.
+void ChangeEveryLayer() {
   g_SystemData.m_nChallengeStages = 7;
   g_vCharaEffectTemplate.resize(2);
   g_vScreenSurface.resize(3);
+}
+bool EveryLayerFresh() {
+  return g_SystemData.m_nChallengeStages == 40 && g_vCharaEffectTemplate.empty() && g_vScreenSurface.empty();
+}
+[[noreturn]] void MakeEveryLayerThroughTheProgramsMaker() {
+  ChangeEveryLayer();
   MakeProjectGlobalData();
   MakeEngineGlobalData();
   MakeAppGlobalData();
   const bool once = g_SystemData.m_nChallengeStages == 7 && g_vCharaEffectTemplate.size() == 2 && g_vScreenSurface.size() == 3;
   ReleaseAppGlobalData();
   ReleaseAppGlobalData();
+  MakeAppGlobalData();
+  const bool fresh = EveryLayerFresh();
+  ChangeEveryLayer();
+  ReleaseAppGlobalData();
   ReleaseEngineGlobalData();
   ReleaseProjectGlobalData();
   MakeAppGlobalData();
-  const bool fresh = g_SystemData.m_nChallengeStages == 40 && g_vCharaEffectTemplate.empty() && g_vScreenSurface.empty();
-  std::exit(once && fresh ? 0 : 1);
+  std::exit(once && fresh && EveryLayerFresh() ? 0 : 1);
 }
 
 TEST(GlobalDataRelease, TheProgramsMakerMakesEveryLayerOnceAndAnewAfterARelease) {
