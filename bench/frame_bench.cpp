@@ -30,6 +30,7 @@
 #include "draw/draw.h"
 #include "engine/chara_anim.h"
 #include "engine/effect.h"
+#include "engine/global_data.h"
 #include "engine/object_limits.h"
 #include "engine/play_digest.h"
 #include "engine/scr_effect.h"
@@ -42,7 +43,6 @@
 #include "platform/time.h"
 #include "play_kit.h"
 #include "project/database.h"
-#include "project/global_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 #include "project/stage_load.h"
@@ -496,6 +496,6 @@ BENCHMARK(BM_SearchingCrowd)
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cEngineGlobalDataScope globals;
   return framecopy::Main(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "core/save_record.h"
 #include "defs/def_context.h"
 #include "engine/chara_effect.h"
+#include "engine/global_data.h"
 #include "engine/pause_thread.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
@@ -27,7 +28,6 @@
 #include "platform/time.h"
 #include "project/common_palette.h"
 #include "project/database.h"
-#include "project/global_data.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
@@ -90,7 +90,7 @@ bool Crowded(const cPlayScene& scene) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeGlobalData();
+  MakeEngineGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_play");

@@ -27,6 +27,7 @@ struct EngineObjects {
 };
 
 constinit cGlobalRoom<EngineObjects> g_room;
+constinit bool g_bMade = false;
 
 }  // namespace
 
@@ -39,11 +40,21 @@ constinit cObjectList<cItem>& g_lItem = g_room.objects.lItem;
 // The running play scene, which a play session publishes.
 cPlayScene* g_lpPlayScene = nullptr;
 
-void MakeEngineGlobalData() { new (&g_room.objects) EngineObjects(); }
+void MakeEngineGlobalData() {
+  if (g_bMade) return;
+  MakeProjectGlobalData();
+  new (&g_room.objects) EngineObjects();
+  g_bMade = true;
+}
 
-void ReleaseEngineGlobalData() { g_room.objects.~EngineObjects(); }
+void ReleaseEngineGlobalData() {
+  if (!g_bMade) return;
+  g_bMade = false;
+  g_room.objects.~EngineObjects();
+  ReleaseProjectGlobalData();
+}
 
 void ResetEngineGlobalData() {
-  ReleaseEngineGlobalData();
-  MakeEngineGlobalData();
+  g_room.objects.~EngineObjects();
+  new (&g_room.objects) EngineObjects();
 }

@@ -1,6 +1,7 @@
 // The layers' global objects released in the reverse of their order: the program's scene manager
 // deletes the play screen while the engine's characters its shots point into still exist. Run in
-// a new process of the test program, which ends after the release.
+// a new process of the test program, which ends after the release. The program's maker makes every
+// layer's objects, each once.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "app/global_data.h"
 #include "app/play_screen.h"
 #include "app/scene.h"
+#include "app/screen_surface.h"
+#include "engine/chara_effect.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "engine/stage_chara.h"
 #include "fixture/fixture.h"
-#include "project/global_data.h"
+#include "project/system_data.h"
 
 namespace globalrelease {
 
@@ -42,7 +46,7 @@ class ProbeShot : public cShot {
   cStageChara& target = g_lChara.Add(std::make_unique<cStageChara>());
   target.Reset(&def, none, 0);
   g_lpPlayScene->m_lShot.Add(std::make_unique<ProbeShot>()).Link(nullptr, &target);
-  ReleaseGlobalData();
+  ReleaseAppGlobalData();
   const bool seen = g_seen == std::vector<std::string>{"charas 1"};
   std::exit(seen && g_lpPlayScene == nullptr ? 0 : 1);
 }
@@ -51,6 +55,43 @@ TEST(GlobalDataRelease, TheProgramsObjectsGoBeforeTheEnginesAndTheProjects) {
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ReleaseWithPlayScreen(), ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
+}
+
+// The program's maker makes the objects of every layer once: a second call of any layer's maker
+// changes nothing. The program's releaser releases every layer's objects, and a second release,
+// of any layer, is nothing (not a second destruction, which the sanitizer stops); made again,
+// every layer's objects are fresh.
+void ChangeEveryLayer() {
+  g_SystemData.m_nChallengeStages = 7;
+  g_vCharaEffectTemplate.resize(2);
+  g_vScreenSurface.resize(3);
+}
+bool EveryLayerFresh() {
+  return g_SystemData.m_nChallengeStages == 40 && g_vCharaEffectTemplate.empty() && g_vScreenSurface.empty();
+}
+[[noreturn]] void MakeEveryLayerThroughTheProgramsMaker() {
+  ChangeEveryLayer();
+  MakeProjectGlobalData();
+  MakeEngineGlobalData();
+  MakeAppGlobalData();
+  const bool once = g_SystemData.m_nChallengeStages == 7 && g_vCharaEffectTemplate.size() == 2 && g_vScreenSurface.size() == 3;
+  ReleaseAppGlobalData();
+  ReleaseAppGlobalData();
+  MakeAppGlobalData();
+  const bool fresh = EveryLayerFresh();
+  ChangeEveryLayer();
+  ReleaseAppGlobalData();
+  ReleaseEngineGlobalData();
+  ReleaseProjectGlobalData();
+  MakeAppGlobalData();
+  std::exit(once && fresh && EveryLayerFresh() ? 0 : 1);
+}
+
+TEST(GlobalDataRelease, TheProgramsMakerMakesEveryLayerOnceAndAnewAfterARelease) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(MakeEveryLayerThroughTheProgramsMaker(), ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, style);
 }
 
