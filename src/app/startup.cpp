@@ -290,6 +290,7 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   RegisterScreens();
   // The stage's frame ends with the palette animation of the screens.
   g_lpfnAnimatePalette = &AnimatePalette;
+  if (CloseAsked()) return false;
   if (!CreateDefaultData(g_hWnd)) {
     ReportErrorBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return Failed("no game here: there is no data folder, and none was made from a default folder");
@@ -306,6 +307,7 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     default:
       break;
   }
+  if (CloseAsked()) return false;
 
   SetSystemIniDefaults(&g_SystemIni, g_SystemData.m_vIniKeys);
   if (!ReadSystemIni("System.ini", &g_SystemIni, g_SystemData.m_vIniKeys)) {
@@ -317,7 +319,11 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     // the program without a message.
     const int direct3d = AskDrawingBackend(g_SystemIni.Direct3D, &g_MainWindow, g_SystemData.m_strTitle.c_str(),
                                            g_SystemIni.English);
-    if (direct3d < 0) return Failed("the start dialog was cancelled");
+    if (direct3d < 0) {
+      // A close while the dialog was up (SIGTERM, Ctrl+C) ended it: the program ends as a close does.
+      if (CloseAsked()) return false;
+      return Failed("the start dialog was cancelled");
+    }
     g_SystemIni.Direct3D = direct3d;
   }
   TakeCommandLineStage(lpCmdLine, g_SystemIni.FreeStage);
@@ -346,6 +352,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     return Failed("the screen mode of System.ini does not suit the display");
   }
 
+  // Before the device: it shows the window.
+  if (CloseAsked()) return false;
   g_MainWindow.InitWindow(0, nullptr, nullptr);
   g_hWnd = g_MainWindow.m_hWnd;
   if (mode.bThickFrame) g_MainWindow.AddStyle(WS_THICKFRAME);
