@@ -404,10 +404,6 @@ int RunPlayer(const PlayerArgs& args) {
     return 1;
   }
   g_dwWindowThread = GetCurrentThreadId();
-  // The window thread's queue exists from here, so that a close the watcher takes before the
-  // main window exists reaches it at once.
-  MSG queue{};
-  PeekMessageA(&queue, nullptr, 0, 0, PM_NOREMOVE);
   cTermWatcher watcher;
   // The text engine draws the texts of the GDI calls and the D3DX fonts from the start, so that
   // the dialogs shown before the fonts exist (the start dialog) have their texts.

@@ -290,7 +290,6 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   RegisterScreens();
   // The stage's frame ends with the palette animation of the screens.
   g_lpfnAnimatePalette = &AnimatePalette;
-  if (CloseAsked()) return false;
   if (!CreateDefaultData(g_hWnd)) {
     ReportErrorBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
     return Failed("no game here: there is no data folder, and none was made from a default folder");
@@ -307,7 +306,6 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     default:
       break;
   }
-  if (CloseAsked()) return false;
 
   SetSystemIniDefaults(&g_SystemIni, g_SystemData.m_vIniKeys);
   if (!ReadSystemIni("System.ini", &g_SystemIni, g_SystemData.m_vIniKeys)) {

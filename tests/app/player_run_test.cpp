@@ -13,6 +13,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -200,7 +201,8 @@ std::string AsanOptionsWithPreload() {
 // A close signal while the system's libraries start, before any code of the program's own but
 // the first it runs (a library's initialiser holds the start there): SIGTERM and Ctrl+C wait
 // for the program's signal watcher and end the program as a close, status 0 and nothing on
-// standard error, not by the signal's default action.
+// standard error, not by the signal's default action. The close is found before the window is
+// made: a start for test play tells the editing program of no start.
 TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
   TempDir dir;
   const std::string project = dir / "game";
@@ -210,7 +212,8 @@ TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
     const std::string hold = dir / (std::string("hold") + std::to_string(sig));
     ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
     const std::string err = dir / "err.txt";
-    const pid_t pid = Spawn({"tessellwhirl", "--project", project}, err,
+    std::remove((project + "/Report_Game.txt").c_str());
+    const pid_t pid = Spawn({"tessellwhirl", "--project", project, "--test-play"}, err,
                             {std::string("LD_PRELOAD=") + TW_HOLD_START_LIB, "TW_HOLD_START=" + hold, AsanOptionsWithPreload()});
     ASSERT_GT(pid, 0);
     // The FIFO opens for writing once the library's initialiser has opened it to wait.
@@ -229,12 +232,16 @@ TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
       signal(SIGPIPE, before);
       close(writer);
     }
-    const CloseClock close;
+    // The end comes as in the first second of any start (the processor's clock is not awaited).
+    const CloseClock close(500);
     const int code = WaitExit(pid, ExitWaitMs());
     ASSERT_TRUE(held) << "the start was never held";
     EXPECT_EQ(code, 0) << ReadFileBytes(err);
     EXPECT_EQ(ReadFileBytes(err), "");
     EXPECT_TRUE(close.WithinLimit("closing on a signal taken while the libraries started"));
+    const std::string report = ReportOf(project);
+    EXPECT_EQ(report.rfind("App : ver 790\n", 0), 0u) << report;
+    EXPECT_EQ(report.find("NotifyEditorStart"), std::string::npos) << report;
   }
 }
 
@@ -307,6 +314,8 @@ TEST(PlayerRun, ACloseInTheFirstSecondEndsTheStartWithinHalfASecond) {
     kill(pid, c.sig);
     const CloseClock close(500);
     EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    std::printf("%s, %s after %d ms: the start ended %lld ms after the signal\n", c.start, SignalName(c.sig), c.delayMs,
+                close.ElapsedMs());
     EXPECT_TRUE(close.WithinLimit("the end of a start closed in its first second"))
         << "the start ends within half a second, not " << close.ElapsedMs() << " ms";
     EXPECT_EQ(ReadFileBytes(err), "");
