@@ -741,4 +741,75 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
   EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
 }
 
+// A stage whose two placed blocks are named with 10 and 14 MiB. With allocations above 15 MiB
+// refused, both names are had and the stage plays; above 8 MiB refused, the names cannot be had:
+// a failure, out of memory. A name whose stored length is one byte longer than all the file holds
+// after it: a failure, the stage cannot be played. Never a crash, never a quiet close, and nothing read
+// past the file's bytes (the sanitizers watch the copy of the program these tests start).
+TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage stage = fixture::Stage(30, 15);
+    cBlockData a = fixture::Block(1), b = fixture::Block(2);
+    a.m_strName.assign(size_t{10} << 20, 'a');
+    b.m_strName.assign(size_t{14} << 20, 'b');
+    fixture::Place(stage, a, 3, 12);
+    fixture::Place(stage, b, 4, 12);
+    fixture::Place(stage, fixture::Hero(2), 2, 14);
+    fixture::StartAtOnce(stage);
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(stage, "names"));
+  }
+  // The same file with the stored length of a 14 MiB name one more than the bytes after it.
+  std::string bytes = ReadFileBytes(project + "/data/stg4/names.stg4_000");
+  const size_t at = bytes.find(std::string(64, 'b'));
+  ASSERT_TRUE(at != std::string::npos && at >= 4);
+  int32_t length = 0;
+  std::memcpy(&length, bytes.data() + at - 4, 4);
+  ASSERT_EQ(length, (14 << 20) + 1);
+  length = static_cast<int32_t>(bytes.size() - at + 1);
+  std::memcpy(bytes.data() + at - 4, &length, 4);
+  WriteFileBytes(project + "/data/stg4/longer.stg4_000", bytes);
+  bytes.clear();
+
+  const struct {
+    const char* stage;
+    const char* refused;
+    const char* failure;  // null: the stage plays
+    const char* reported;  // in the report log
+  } cases[] = {
+      {"names", "15", nullptr, nullptr},
+      {"names", "8", "the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory",
+       "\nFailure : the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory\n"},
+      {"longer", "",
+       "start-up failed: the stage cannot be played (damaged, made by a newer version, or without a hero): "
+       "data\\stg4\\longer.stg4_000",
+       " data\\stg4\\longer.stg4_000 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + ", allocations refused above " + c.refused + " MiB");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const auto userData = FilesUnder(project + "/user_data");
+    const std::string err = dir / "err.txt";
+    const std::string stage = std::string("data\\stg4\\") + c.stage + ".stg4";
+    const pid_t pid = SpawnRefusing(project, stage.c_str(), err, {std::string("TW_REFUSE_ABOVE_MB=") + c.refused});
+    ASSERT_GT(pid, 0);
+    if (!c.failure) {
+      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+      kill(pid, SIGTERM);
+      EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+      EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{}) << ReadFileBytes(err);
+      EXPECT_EQ(ReportOf(project).find("Failure : "), std::string::npos) << ReportOf(project);
+      continue;
+    }
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+    EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{std::string("tessellwhirl: ") + c.failure})
+        << ReadFileBytes(err);
+    EXPECT_NE(ReportOf(project).find(c.reported), std::string::npos) << ReportOf(project);
+    EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+  }
+}
+
 }  // namespace
