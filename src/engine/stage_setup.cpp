@@ -254,7 +254,9 @@ void cPlayScene::LoadWorkingStage() {
   if (IsReplayPlayback()) {
     const std::string path = g_StageData.m_strPath;
     cStage scratch;
-    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) CloseMainWindow();
+    // The reader has shown its box; a replay that cannot be played ends the program as a failure.
+    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData))
+      ReportFatalLine(("the replay file " + path + " cannot be read").c_str());
   }
   g_StageData.CopyHeaderFrom(g_StageInit);
 }
