@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "platform/thread.h"
 #include "play_kit.h"
@@ -61,7 +62,7 @@ class Contacts : public ::testing::Test {
     c.m_byBlockMode = static_cast<uint8_t>(mode);
     return c;
   }
-  int Resolve(cChara& c) { return world_.scene.ResolveContacts(c, g_lChara); }
+  int Resolve(cChara& c) { return world_.scene.ResolveContacts(c, world_.Objects()); }
 
   playkit::PlayWorld world_;
 };
@@ -77,7 +78,7 @@ TEST_F(Contacts, AFreeBodyOfModeTwoDiesOnTouchingABlockCharacterOnAnySide) {
                         {"bottom", 500, 514, 2}, {"apart", 516, 500, 0}, {"above", 500, 467, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.side);
-    g_lChara.Clear();
+    g_lChara().Clear();
     world_.events.clear();
     cStageChara& c = Flyer(2);
     Block(k.x, k.y, 32, 32);
@@ -112,7 +113,7 @@ TEST_F(Contacts, AFreeBodyOfModeOneIsPushedOutOfStillBlocks) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.side);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Flyer(1);
     c.m_dAX = c.m_dAY = 0.25;
     Block(k.bx, k.by, 32, 32);
@@ -237,7 +238,7 @@ TEST_F(Contacts, TheHeroLandingIsAnnouncedToTheCarrierTwice) {
 TEST_F(Contacts, ABlockOverTheHeadHangsTheBodyUnderItUnlessAnotherOffersAFloor) {
   for (bool floor : {false, true}) {
     SCOPED_TRACE(floor);
-    g_lChara.Clear();
+    g_lChara().Clear();
     world_.events.clear();
     cStageChara& c = Walker();
     // Narrow blocks inside the body's width: the head 2 dots into one, the feet into the other.
@@ -262,7 +263,7 @@ TEST_F(Contacts, ABodyPassingATopWithinOneSubStepStillLands) {
   const double fast = 2 / SubStepsReal();
   for (double vy : {fast + 0.5, fast}) {
     SCOPED_TRACE(vy);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Walker();
     // From y 480 to 510 in the sub-step: the block's top at 514 lies between.
     Body(c, 500, 480, 16, 16);
@@ -287,7 +288,7 @@ TEST_F(Contacts, ABodyPassingATopWithinOneSubStepStillLands) {
 TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier) {
   for (bool ridesIt : {false, true}) {
     SCOPED_TRACE(ridesIt);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Walker();
     c.m_dVX = -1;
     // 470..501 across, 490..509 down: beside the upper half (500..508) on the left.
@@ -318,11 +319,11 @@ TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Free, one step short of the edge of column 17, and stuck in both columns (15 steps).
   for (const Case& k : {Case{0, 0, 0, 17}, Case{1, 0, 3, 16}, Case{1, 1, 15, 16}}) {
     SCOPED_TRACE(k.steps);
-    g_lChara.Clear();
-    g_MapGrid[right] = MapChip(fixture::Block(3));
-    g_MapGrid[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
-    g_MapGrid[left] = MapChip(fixture::Block(3));
-    g_MapGrid[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
+    g_lChara().Clear();
+    g_MapGrid()[right] = MapChip(fixture::Block(3));
+    g_MapGrid()[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
+    g_MapGrid()[left] = MapChip(fixture::Block(3));
+    g_MapGrid()[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
     cStageChara& c = Walker();
     Body(c, 527, 500, 16, 16);
     c.m_dVX = -1;
@@ -358,7 +359,7 @@ TEST_F(Contacts, ABodyBetweenBlocksMovingTowardEachOtherIsCrushed) {
   const Case cases[] = {{1, -1, 2}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.topVy << " " << k.bottomVy);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Walker();
     Block(490, 470, 64, 32, 0, k.topVy);
     Block(490, 514, 64, 32, 0, k.bottomVy);
@@ -383,7 +384,7 @@ TEST_F(Contacts, ABodyCaughtBetweenSideBlocksUnderAFloorIsCrushed) {
 TEST_F(Contacts, AHangingTrialOnACopyLeavesTheLinksAndIsRefusedByAnotherBlock) {
   for (bool rising : {true, false}) {
     SCOPED_TRACE(rising);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Walker();
     cStageChara& other = world_.AddChara(fixture::Chara(2), 3, 3);
     c.SetTarget(1, &other);
@@ -451,7 +452,7 @@ TEST_F(Contacts, AnUpwardKnockThrowsTheRiderOff) {
 TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
   for (double top : {520.0, 521.0}) {
     SCOPED_TRACE(top);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& w = Walker();  // far y 515
     cStageChara& b = Block(490, top, 64, 32);
     w.m_dCarrier[0] = 490;
@@ -507,7 +508,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   for (const Case& k : {Case{"left and right", 1, 1, 0, 0, 2}, Case{"top and bottom", 0, 0, 1, 1, 2},
                         Case{"left and top", 1, 0, 1, 0, 0}, Case{"none", 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(k.name);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Walker();
     c.m_bPressLeft = k.left;
     c.m_bPressRight = k.right;
@@ -520,10 +521,10 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
 
   // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
   // to the left take the far edge to 543.95, out of it.
-  g_lChara.Clear();
+  g_lChara().Clear();
   const size_t solid = static_cast<size_t>(world_.scene.CellIndex(17, 15));
-  g_MapGrid[solid] = MapChip(fixture::Block(3));
-  g_MapGrid[solid].m_byHit = 1;
+  g_MapGrid()[solid] = MapChip(fixture::Block(3));
+  g_MapGrid()[solid].m_byHit = 1;
   cStageChara& stuck = Walker();
   Body(stuck, 529.25, 500, 16, 16);
   stuck.m_bPressLeft = 1;
@@ -535,7 +536,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
 
   // A rider whose carrier was taken out and stood far below its feet (the strip reaches
   // 515..520): told of the touch and the ride, then off.
-  g_lChara.Clear();
+  g_lChara().Clear();
   cStageChara& rider = Walker();
   rider.m_bRiding = 1;
   rider.m_nCarrierId = 12345;
@@ -579,7 +580,7 @@ TEST_F(Contacts, AFlyingBodyIsPushedSidewaysOutOfASquareOverlapAndVerticallyOutO
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    g_lChara.Clear();
+    g_lChara().Clear();
     cStageChara& c = Flyer(1);
     Block(k.bx, k.by, 32, 32);
     EXPECT_EQ(Resolve(c), 0);
@@ -596,8 +597,8 @@ TEST_F(Contacts, AFlyingBodyIsPushedSidewaysOutOfASquareOverlapAndVerticallyOutO
 TEST_F(Contacts, ACarrierHearsOfItsRiderOnlyWhenItLands) {
   for (const bool hero : {false, true}) {
     SCOPED_TRACE(hero ? "the hero" : "a character");
-    g_lChara.Clear();
-    g_vPlayer.clear();
+    g_lChara().Clear();
+    g_vPlayer().clear();
     world_.events.clear();
     cChara* rider = nullptr;
     if (hero) {

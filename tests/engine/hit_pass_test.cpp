@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "platform/thread.h"
@@ -57,7 +58,7 @@ class HitPass : public ::testing::Test {
   C& Enlist(C& c, int layer, double x, double y, int hp) {
     Put(c, x, y);
     c.m_nHp = hp;
-    world_.scene.m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
+    world_.scene.Objects().m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
     return c;
   }
   static void Put(cChara& c, double x, double y) {
@@ -71,7 +72,7 @@ class HitPass : public ::testing::Test {
   }
   // A shot (or sword) of a layer whose box and body are the square of side 10 at (x, y).
   cShot& Shot(int layer, cChara* owner, double x, double y = 100, int power = 1, int isShot = 1) {
-    cShot& s = world_.scene.m_lShot.Add(std::make_unique<cShot>());
+    cShot& s = world_.scene.Objects().m_lShot.Add(std::make_unique<cShot>());
     s.m_nId = world_.scene.m_nNextId++;
     s.m_nLayer = layer;
     s.m_bShot = isShot;
@@ -85,10 +86,10 @@ class HitPass : public ::testing::Test {
     SetBox(s.m_Box, x, y, x + 9, y + 9);
     s.Link(owner, nullptr);
     if (owner) s.m_nOwnerId = owner->m_nId;
-    world_.scene.m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
+    world_.scene.Objects().m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
     return s;
   }
-  int Pass() { return world_.scene.StepHits(g_lChara); }
+  int Pass() { return world_.scene.StepHits(world_.Objects()); }
   std::vector<playkit::FiredEvent> EventsOf(int id) const {
     std::vector<playkit::FiredEvent> out;
     for (const auto& e : world_.events)
@@ -105,7 +106,7 @@ class HitPass : public ::testing::Test {
   }
   size_t ShotsInLists() const {
     size_t n = 0;
-    for (const auto& l : world_.scene.m_vShotDrawList) n += l.size();
+    for (const auto& l : world_.scene.Objects().m_vShotDrawList) n += l.size();
     return n;
   }
 
@@ -124,8 +125,8 @@ TEST_F(HitPass, TheSameLayerNeverMeetsAndAnotherLayerDoes) {
   EXPECT_EQ(own.m_bRemoved, 0);
   // The same character in layer 2 meets both the hero and the hero's shot.
   friendOfHero.m_nLayer = 2;
-  world_.scene.m_vDrawList[1].remove(&friendOfHero);
-  world_.scene.m_vDrawList[2].push_back(&friendOfHero);
+  world_.scene.Objects().m_vDrawList[1].remove(&friendOfHero);
+  world_.scene.Objects().m_vDrawList[2].push_back(&friendOfHero);
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(hero.m_nHp, 10 - 3);
   EXPECT_EQ(friendOfHero.m_nHp, 10 - 4);
@@ -174,7 +175,7 @@ TEST_F(HitPass, ASwordHitsEveryCharacterOnceAPlainShotOnlyTheFirst) {
   EXPECT_EQ(a.m_nHp, 6);
   EXPECT_EQ(b.m_nHp, 8);
   // Removed and swept from the shot lists after the pass.
-  EXPECT_EQ(world_.scene.m_lShot.Stored(), 0u);
+  EXPECT_EQ(world_.scene.Objects().m_lShot.Stored(), 0u);
   EXPECT_EQ(ShotsInLists(), 0u);
 }
 
@@ -193,10 +194,10 @@ TEST_F(HitPass, PassThroughSwitchesByTheKindOfCharacter) {
     s.m_Shot.m_bPassBlockChara = static_cast<uint8_t>(k.passBlock);
     EXPECT_EQ(Pass(), 0);
     EXPECT_EQ(c.m_nHp, 9);
-    EXPECT_EQ(world_.scene.m_lShot.Count(), k.kept ? 1u : 0u);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
+    EXPECT_EQ(world_.scene.Objects().m_lShot.Count(), k.kept ? 1u : 0u);
+    world_.scene.Objects().m_lShot.Clear();
+    world_.scene.Objects().m_vShotDrawList[1].clear();
+    g_lChara().Remove(c);
   }
 }
 
@@ -214,9 +215,9 @@ TEST_F(HitPass, BoxesMeetWithInclusiveEdges) {
     s.m_bShot = 0;
     EXPECT_EQ(Pass(), 0);
     EXPECT_EQ(c.m_nHp, k.hit ? 9 : 10);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
+    world_.scene.Objects().m_lShot.Clear();
+    world_.scene.Objects().m_vShotDrawList[1].clear();
+    g_lChara().Remove(c);
   }
 }
 
@@ -242,11 +243,11 @@ TEST_F(HitPass, PoweredAndUnpoweredShotsUnderBothSettingsOfTheSwitch) {
     EXPECT_EQ(c.m_nHp, 10 - k.power);
     EXPECT_EQ(c.m_nPause, k.paused ? 5 * SubSteps() : 0);
     EXPECT_EQ(sounds_.Sounds(), k.damages ? std::vector<int>{kSoundHit} : std::vector<int>{});
-    EXPECT_EQ(world_.scene.m_lShot.Count(), k.damages ? 0u : 1u);
+    EXPECT_EQ(world_.scene.Objects().m_lShot.Count(), k.damages ? 0u : 1u);
     EXPECT_EQ(world_.KeysOf(c.m_nId).front(), 7);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
+    world_.scene.Objects().m_lShot.Clear();
+    world_.scene.Objects().m_vShotDrawList[1].clear();
+    g_lChara().Remove(c);
   }
 }
 
@@ -413,8 +414,8 @@ TEST_F(HitPass, ReportsFollowBothDamagesUnlessTheOldSwitchIsSet) {
     else
       EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 7}, {6, 7}}));
     world_.onEvent = nullptr;
-    g_lChara.Remove(w);
-    g_lChara.Remove(y);
+    g_lChara().Remove(w);
+    g_lChara().Remove(y);
   }
 }
 
@@ -460,10 +461,10 @@ TEST_F(HitPass, ShotsCancelByStrength) {
     q.m_Shot.m_byShotStrength = static_cast<uint8_t>(k.strengthQ);
     EXPECT_EQ(Pass(), 0);
     size_t left = (k.pGone ? 0 : 1) + (k.qGone ? 0 : 1);
-    EXPECT_EQ(world_.scene.m_lShot.Stored(), left);
+    EXPECT_EQ(world_.scene.Objects().m_lShot.Stored(), left);
     EXPECT_EQ(ShotsInLists(), left);
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
+    world_.scene.Objects().m_lShot.Clear();
+    for (auto& l : world_.scene.Objects().m_vShotDrawList) l.clear();
   }
 }
 
@@ -480,9 +481,9 @@ TEST_F(HitPass, AWeakerShotCancelledLaterStillCancelsOthersFirst) {
   q2.m_Shot.m_byShotStrength = 1;
   apart.m_Shot.m_bHitsShots = 1;
   EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(world_.scene.m_lShot.Stored(), 1u);
-  ASSERT_EQ(world_.scene.m_vShotDrawList[2].size(), 1u);
-  EXPECT_EQ(world_.scene.m_vShotDrawList[2].front(), &apart);
+  EXPECT_EQ(world_.scene.Objects().m_lShot.Stored(), 1u);
+  ASSERT_EQ(world_.scene.Objects().m_vShotDrawList[2].size(), 1u);
+  EXPECT_EQ(world_.scene.Objects().m_vShotDrawList[2].front(), &apart);
 }
 
 // Each early end of the pass clears the hit-pass flag and sweeps the shots it removed.
@@ -527,13 +528,13 @@ TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
     EXPECT_EQ(Pass(), k.result);
     EXPECT_EQ(world_.scene.m_bHitPass, 0);
     EXPECT_EQ(first.m_nHp, 4);
-    for (const auto& l : world_.scene.m_vShotDrawList)
+    for (const auto& l : world_.scene.Objects().m_vShotDrawList)
       for (const cShot* s : l) EXPECT_EQ(s->m_bRemoved, 0);
-    EXPECT_EQ(world_.scene.m_lShot.Stored(), ShotsInLists());
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    EXPECT_EQ(world_.scene.Objects().m_lShot.Stored(), ShotsInLists());
+    world_.scene.Objects().m_lShot.Clear();
+    for (auto& l : world_.scene.Objects().m_vShotDrawList) l.clear();
+    for (auto& l : world_.scene.Objects().m_vDrawList) l.clear();
+    g_lChara().Clear();
     (void)hero;
   }
   EXPECT_EQ(world_.scene.m_bHitPass, 0);
@@ -592,10 +593,10 @@ TEST_F(HitPass, AStopReachesTheThreadInsideEveryPass) {
     EXPECT_EQ(asked, walked != kCancels);
     EXPECT_EQ(world_.scene.m_bHitPass, 0);
     g_SystemData.m_bLegacy763B = 0;
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    world_.scene.Objects().m_lShot.Clear();
+    for (auto& l : world_.scene.Objects().m_vShotDrawList) l.clear();
+    for (auto& l : world_.scene.Objects().m_vDrawList) l.clear();
+    g_lChara().Clear();
   }
 }
 
@@ -674,8 +675,8 @@ TEST_F(HpCheck, CharactersRemovedOrDefeated) {
     sounds_.requests.clear();
     EXPECT_EQ(world_.scene.CheckHp(), 0);
     EXPECT_TRUE(sounds_.Sounds().empty());
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    for (auto& l : world_.scene.Objects().m_vDrawList) l.clear();
+    g_lChara().Clear();
   }
 }
 
@@ -695,8 +696,8 @@ TEST_F(HpCheck, ADefeatThatEndsThePlayEndsTheCheck) {
     EXPECT_EQ(next.m_bRemoved, 0);
     EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundEndPlay});
     world_.scene.m_nStageResult = 0;
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    for (auto& l : world_.scene.Objects().m_vDrawList) l.clear();
+    g_lChara().Clear();
   }
 }
 
