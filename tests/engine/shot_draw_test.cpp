@@ -268,8 +268,6 @@ class ShotOrderTest : public ShotDrawTest {
     ASSERT_EQ(shots[0]->m_rcScreen.left, shots[1]->m_rcScreen.left);
     centre = Pixel(&BackBuffer, shots[0]->m_rcScreen.left + 8, shots[0]->m_rcScreen.top + 8);
     drawn = centre == 5 || centre == 6;
-    world.scene.Objects().m_lShot.Clear();
-    for (auto& list : world.scene.Objects().m_vShotDrawList) list.clear();
   }
   std::vector<cShot*> shots;
   DWORD centre = 0;

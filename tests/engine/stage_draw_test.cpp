@@ -352,7 +352,6 @@ TEST_F(SightTest, ACircularSightShowsTheFrameInsideItsCircleOnly) {
       } points[] = {{116, 216, true},  {116 + 25, 216, true}, {116, 216 - 30, true},  {116 - 31, 216, true},
                     {85, 185, false},  {147, 247, false},     {116 - 33, 216, false}, {116, 216 + 33, false}};
       for (const auto& p : points) EXPECT_EQ(Back(p.x, p.y), p.open ? frame : shade) << p.x << "," << p.y;
-      g_vPlayer().clear();
     }
     for (DDSURFACEDATA& sd : g_SystemImage) DDReleaseSurface(&sd);
     DDEnd();

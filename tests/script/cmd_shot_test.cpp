@@ -37,6 +37,11 @@ std::vector<cShot*> Shots() {
   return v;
 }
 
+// Takes the shots in play out of it, as their end in play does.
+void EndShots() {
+  for (cShot* s : Shots()) EraseShot(*s);
+}
+
 class ShotCommands : public ::testing::TestWithParam<int> {
  protected:
   void TearDown() override { g_Database.m_vSwordType = savedSwords_; }
@@ -78,11 +83,11 @@ TEST_P(ShotCommands, OneTickFiresOneVolleyAndATenthLaterTheNext) {
   w.chara.m_vFlowRun[0].m_vCmdState[0].m_nDuration = 1;
   EXPECT_EQ(RunToEnd(w, 0), 1);
   EXPECT_EQ(Shots().size(), 2u);
-  w.world.scene.Objects().m_lShot.Clear();
+  EndShots();
   // 6k ticks: one volley; 6k + 1: two.
   EXPECT_EQ(RunToEnd(w, 1), 6 * k());
   EXPECT_EQ(Shots().size(), 2u);
-  w.world.scene.Objects().m_lShot.Clear();
+  EndShots();
   w.chara.m_vFlowRun[1].m_vCmdState[0].m_nDuration = 6 * k() + 1;
   RunToEnd(w, 1);
   std::vector<cShot*> v = Shots();
