@@ -18,6 +18,7 @@
 #include "engine/chara_effect.h"
 #include "engine/global_data.h"
 #include "engine/pause_thread.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
 #include "engine/stage_chara.h"
@@ -83,8 +84,8 @@ bool LoadStage(const std::string& path) {
 }
 
 bool Crowded(const cPlayScene& scene) {
-  return g_lChara.Stored() > kMostObjects || g_lItem.Stored() > kMostObjects ||
-         scene.m_lShot.Stored() > kMostObjects;
+  return g_lChara().Stored() > kMostObjects || g_lItem().Stored() > kMostObjects ||
+         scene.Objects().m_lShot.Stored() > kMostObjects;
 }
 
 }  // namespace
