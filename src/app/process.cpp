@@ -172,12 +172,15 @@ void EndAtOnceWhileRunning() {
 // Why the program fails.
 cFailureNote s_Failure;
 
-// Notes a failure of the display: the window's destruction by another program replaces a
-// refused request noted before it.
+// Notes a failure of the display: the destruction of a window or dialog by another program
+// replaces a refused request noted before it.
 void NoteDisplayFailure(const char* lpszText, int nKind) {
-  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
+  const char* format = "the window was lost: %s";
+  if (nKind == DISPLAY_WINDOW_DESTROYED) format = "the window was closed from outside: %s";
+  if (nKind == DISPLAY_DIALOG_DESTROYED) format = "the dialog was closed from outside: %s";
   char line[512];
-  std::snprintf(line, sizeof line, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s", lpszText);
+  std::snprintf(line, sizeof line, format, lpszText);
+  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED || nKind == DISPLAY_DIALOG_DESTROYED;
   s_Failure.Note(destroyed                    ? cFailureNote::kWindowDestroyed
                  : nKind == DISPLAY_REFUSED ? cFailureNote::kDisplayRefused
                                             : cFailureNote::kOther,

@@ -2,7 +2,9 @@
 // destroyed a window of ours), a window of ours destroyed by another program, and the loss of the
 // connection to the X server. Windows has no such failures for a program's own windows; the X
 // library's own answer is to end the process with exit(), under the threads that still run.
-// Here each failure is told to the program, which decides how to end.
+// Here each failure is told to the program, which decides how to end. The X library's
+// XGetGeometry is replaced for every library of the process: a window that is gone measures
+// 0 × 0 (display_errors.cpp says why).
 #pragma once
 
 struct SDL_Window;
@@ -12,6 +14,7 @@ enum : int {
   DISPLAY_REFUSED = 0,           // a request refused: the program goes on, the request had no effect
   DISPLAY_LOST = 1,              // the connection lost: no window can work any more
   DISPLAY_WINDOW_DESTROYED = 2,  // a window of the program destroyed by another program
+  DISPLAY_DIALOG_DESTROYED = 3,  // the window of a dialog or box of the program, likewise
 };
 
 // What the program does with a failure: lpszText is one line naming it (the error, the request,
@@ -28,7 +31,8 @@ void SetDisplayErrorHandler(DisplayErrorHandler lpfnHandler);
 void InstallDisplayErrorHandlers();
 
 // A window of the program that another program destroys is told once as
-// DISPLAY_WINDOW_DESTROYED, "window 0x... destroyed by another program": when the display
+// DISPLAY_WINDOW_DESTROYED (DISPLAY_DIALOG_DESTROYED for a dialog's window), "window 0x...
+// destroyed by another program": when the display
 // reports it (no request of the program on it need fail first, and none may come for as long
 // as a frame of the game runs), on the thread that reads the display's events (the window
 // thread, also inside a modal dialog's loop); or when a request of the program on it is refused
@@ -37,8 +41,12 @@ void InstallDisplayErrorHandlers();
 // back asks the display whether the window is still there, so that a window destroyed from
 // outside is told before the program's own end, also when the display's report of it was never
 // read. Nothing is watched on a display other than X.
-void WatchWindowDestroy(SDL_Window* window);
+void WatchWindowDestroy(SDL_Window* window, bool bDialog = false);
 void UnwatchWindowDestroy(SDL_Window* window);
+
+// Whether a watched window was told destroyed by another program: nothing is drawn in it any
+// more (until the program takes it back).
+bool WindowDestroyedFromOutside(SDL_Window* window);
 
 // The display's report of a destroyed window is not always seen (it was missed under SDL's
 // renderer on the software GL driver, which then drew on without a refusal either): the window

@@ -225,14 +225,15 @@ void ApplySizeLimits(HWND h) {
   }
 }
 
-// Shows the pending frame of a window (window thread).
+// Shows the pending frame of a window (window thread). A window that another program destroyed
+// is not drawn in any more: the program closes on it.
 void RenderWindow(WindowRecord& w, bool again) {
   if (!w.framePending && !again) return;
   if (w.framePending) {
     w.framePending = false;
     ++w.shownCount;
   }
-  if (!w.renderer || w.shown.empty()) return;
+  if (!w.renderer || w.shown.empty() || WindowDestroyedFromOutside(w.sdl)) return;
   if (!w.texture || w.textureWidth != w.shownWidth || w.textureHeight != w.shownHeight) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.shownWidth,
