@@ -915,9 +915,7 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
       }
     }
     // Its window destroyed by another program (the program is told, and closes on it): the
-    // dialog ends unanswered, as on a close. The display is asked after it now and then, also
-    // when no main window's pump does it.
-    CheckWatchedWindows();
+    // dialog ends unanswered, as on a close.
     if (!d->ended && WindowDestroyedFromOutside(d->sdl)) {
       d->ended = true;
       d->result = 0;

@@ -323,8 +323,10 @@ TEST_F(DisplayErrors, ThePumpFindsAWindowWhoseDestructionIsNeverReported) {
   wc.lpfnWndProc = &DefWindowProcA;
   wc.lpszClassName = "NeverReported";
   ASSERT_NE(RegisterClassExA(&wc), 0);
-  const HWND hwnd = CreateWindowExA(0, "NeverReported", "never reported", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr,
-                                    nullptr, nullptr, nullptr);
+  // Hidden: the display's other reports of a window going (unmapped, the focus lost) would have
+  // SDL make requests on it, which it refuses.
+  const HWND hwnd = CreateWindowExA(0, "NeverReported", "never reported", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
+                                    nullptr, nullptr);
   ASSERT_NE(hwnd, nullptr) << WindowCreationError();
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
   const Window id = XWindowOf(SDL_GetWindowFromID(WindowSdlIdForTest(hwnd)));
