@@ -45,7 +45,7 @@ void WatchWindowDestroy(SDL_Window* window, bool bDialog = false);
 void UnwatchWindowDestroy(SDL_Window* window);
 
 // Whether a watched window was told destroyed by another program: nothing is drawn in it any
-// more (until the program takes it back).
+// more. It stays known so until the program takes it back, which it does before it destroys it.
 bool WindowDestroyedFromOutside(SDL_Window* window);
 
 // The display's report of a destroyed window is not always seen (it was missed under SDL's

@@ -189,6 +189,8 @@ TEST_F(DisplayErrors, AWatchedWindowDestroyedByAnotherProgramIsToldOnce) {
   EXPECT_EQ(g_kinds, std::vector<int>{DISPLAY_WINDOW_DESTROYED});
 
   SDL_DestroyWindow(unnamed);
+  // Taken back before it is destroyed, as the window layer does with every window.
+  UnwatchWindowDestroy(watched);
   SDL_DestroyWindow(watched);
   XSync(other_, False);
   XSetErrorHandler(before);
