@@ -353,7 +353,9 @@ void WindowEvent(const SDL_WindowEvent& e, Sends& sends) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     WindowRecord* w = FindBySdl(e.windowID);
-    if (!w) return;
+    // A window that another program destroyed keeps the state it had: its going (hidden,
+    // minimised) is not the user's doing, and the program closes on it with its last placement.
+    if (!w || WindowDestroyedFromOutside(w->sdl)) return;
     h = w->hwnd;
     switch (e.event) {
       case SDL_WINDOWEVENT_SHOWN:

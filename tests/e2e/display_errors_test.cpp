@@ -324,7 +324,8 @@ TEST_F(DisplayErrors, ThePumpFindsAWindowWhoseDestructionIsNeverReported) {
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &DefWindowProcA;
   wc.lpszClassName = "NeverReported";
-  ASSERT_NE(RegisterClassExA(&wc), 0);
+  static const bool s_bRegistered = RegisterClassExA(&wc) != 0;
+  ASSERT_TRUE(s_bRegistered);
   // Hidden: the display's other reports of a window going (unmapped, the focus lost) would have
   // SDL make requests on it, which it refuses.
   const HWND hwnd = CreateWindowExA(0, "NeverReported", "never reported", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,

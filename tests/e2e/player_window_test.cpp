@@ -542,7 +542,7 @@ TEST_F(PlayerWindow, HeroWalksWithTheRightKeyAndItsReplayWalksAgain) {
 // Another program destroys the window (as xdotool windowclose does): the program takes the
 // X server's refusals of its requests, closes in order within the close-time limit, without a
 // sanitizer report, and says on its way out that the window was lost. The placement it saves on
-// closing is whole (32 bytes) or not written at all.
+// closing is the window's last (its going is no minimising), whole (32 bytes).
 TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
@@ -557,8 +557,7 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
       << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
   ExpectNoSanitizerReport();
   EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
-  const std::string placement = ReadFileBytes(project_ + "/user_data/Window.dat");
-  EXPECT_TRUE(placement.empty() || placement.size() == 32u) << placement.size();
+  EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
 }
 
 // The screens of the sample game that another program may destroy the window on.
