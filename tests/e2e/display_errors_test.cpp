@@ -217,6 +217,9 @@ TEST_F(DisplayErrors, ARequestRefusedOnAWatchedWindowTellsItsDestruction) {
   ASSERT_TRUE(SDL_GetWindowWMInfo(watched, &info));
   Display* dpy = info.info.x11.display;
   const Window id = info.info.x11.window;
+  // The requests SDL made on the window while it was there reach the display now: refused after
+  // the destruction, they would come before the program's own.
+  XSync(dpy, False);
 
   XDestroyWindow(other_, id);
   XSync(other_, False);
