@@ -7,10 +7,13 @@
 #include <stddef.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -104,6 +107,60 @@ TEST(DisplayStart, ConnectionsTheServerRefusesAreTriedAgain) {
   kill(player.Pid(), SIGTERM);
   EXPECT_EQ(player.WaitExit(ExitWaitMs()), 0) << player.Output();
   EXPECT_EQ(player.Output(), "");
+}
+
+// Whether the process holds SIGTERM and SIGINT back (the blocked set of /proc/PID/status): the
+// first instruction of the program's own has run.
+bool HoldsCloseSignals(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("SigBlk:", 0) != 0) continue;
+    const unsigned long long blocked = std::strtoull(line.c_str() + 7, nullptr, 16);
+    const unsigned long long both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+    return (blocked & both) == both;
+  }
+  return false;
+}
+
+// SIGTERM or Ctrl+C in the first second of a start on a display: the program ends as a close
+// (status 0, nothing on standard error) without its window ever showing.
+TEST(DisplayStart, ACloseInTheFirstSecondShowsNoWindow) {
+  if (!ProgramInstalled("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  XDisplay display;
+  std::string error;
+  ASSERT_TRUE(display.Start(&error, LoadStretchedMs(10000))) << error;
+  TempDir dir;
+  const std::string project = dir / "game";
+  std::error_code ec;
+  std::filesystem::copy(TW_SAMPLE_GAME_DIR, project, std::filesystem::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  const struct {
+    int sig;
+    int delayMs;
+  } cases[] = {{SIGTERM, 100}, {SIGINT, 400}, {SIGTERM, 700}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.sig == SIGINT ? std::string("SIGINT") : std::string("SIGTERM")) + " after " +
+                 std::to_string(c.delayMs) + " ms");
+    Player player(display.Name(), project, dir / "player.log");
+    ASSERT_GT(player.Pid(), 0);
+    ASSERT_TRUE(WaitFor([&] { return HoldsCloseSignals(player.Pid()); }, LoadStretchedMs(20000), 1));
+    SleepMs(c.delayMs);
+    kill(player.Pid(), c.sig);
+    // Until the program has ended (left to be waited for), its mapped windows are looked for.
+    bool shown = false;
+    WaitFor(
+        [&] {
+          shown = shown || !display.WindowsOf(player.Pid()).empty();
+          siginfo_t info{};
+          return waitid(P_PID, static_cast<id_t>(player.Pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                 info.si_pid == player.Pid();
+        },
+        ExitWaitMs(), 2);
+    EXPECT_FALSE(shown) << "the window showed";
+    EXPECT_EQ(player.WaitExit(ExitWaitMs()), 0) << player.Output();
+    EXPECT_EQ(player.Output(), "");
+  }
 }
 
 }  // namespace
