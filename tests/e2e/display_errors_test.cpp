@@ -374,10 +374,6 @@ TEST_F(DisplayErrors, ThePumpFindsAWindowWhoseDestructionIsNeverReported) {
 // as a dialog's (the program says the dialog was closed from outside), and the dialog ends
 // unanswered, as on a close, also with no main window whose pump asks the display.
 TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
-  // The dialog's window, made in this test program, leaves two blocks of a display library that
-  // is unloaded before the exit: LeakSanitizer then fails the whole program on them. Until the
-  // dialog is shown in a program of its own, the case stands here unrun.
-  GTEST_SKIP() << "the dialog's display library leaks in the test program (LeakSanitizer)";
   const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
   Window id = 0;
   SetDialogOpenHook([&](HWND dlg) {
