@@ -30,8 +30,10 @@
 #include "draw/draw.h"
 #include "engine/chara_anim.h"
 #include "engine/effect.h"
+#include "engine/global_data.h"
 #include "engine/object_limits.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "engine/scr_effect.h"
 #include "engine/shot.h"
 #include "engine/stage_draw.h"
@@ -42,7 +44,6 @@
 #include "platform/time.h"
 #include "play_kit.h"
 #include "project/database.h"
-#include "project/global_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 #include "project/stage_load.h"
@@ -192,11 +193,11 @@ void TimeFrames(benchmark::State& state, const cStage& stage, const std::functio
     longest = std::max(longest, ThreadMs() - start);
   }
   state.counters["longest_ms"] = longest;
-  const double charas = static_cast<double>(g_lChara.Count());
-  const double objects = charas + static_cast<double>(g_lItem.Count() + scene.m_lShot.Count() + scene.m_lEffect.size());
+  const double charas = static_cast<double>(g_lChara().Count());
+  const double objects = charas + static_cast<double>(g_lItem().Count() + scene.Objects().m_lShot.Count() + scene.m_lEffect.size());
   state.counters["charas"] = charas;
-  state.counters["items"] = static_cast<double>(g_lItem.Count());
-  state.counters["shots"] = static_cast<double>(scene.m_lShot.Count());
+  state.counters["items"] = static_cast<double>(g_lItem().Count());
+  state.counters["shots"] = static_cast<double>(scene.Objects().m_lShot.Count());
   state.counters["effects"] = static_cast<double>(scene.m_lEffect.size());
   state.counters["per_object"] =
       benchmark::Counter(objects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -223,7 +224,7 @@ void StandShots(cPlayScene& scene, cPlayer& hero, int count, int x, int y, int g
     spawn.nY = y + (i / 64) * gap;
     cShot shot;
     shotData.m_sGraphic = static_cast<int16_t>(i % 4);
-    if (shot.SetData(scene.m_nNextId++, hero, SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.m_lShot, shot);
+    if (shot.SetData(scene.m_nNextId++, hero, SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.Objects().m_lShot, shot);
   }
 }
 
@@ -255,7 +256,7 @@ void PlayFrames(benchmark::State& state, int charas, int shots, int cols, int ro
       spawn.nY = top + 40 + (i / 20) * gap;
       cShot shot;
       shotData.m_sGraphic = static_cast<int16_t>(i % 4);
-      if (shot.SetData(scene.m_nNextId++, world.Hero(), SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.m_lShot, shot);
+      if (shot.SetData(scene.m_nNextId++, world.Hero(), SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.Objects().m_lShot, shot);
     }
     g_Database.m_vScrEffect.assign(2, cScrEffectData());
     g_Database.m_vScrEffect[1].m_nKind = 13;
@@ -289,7 +290,7 @@ void BM_SelfSummon(benchmark::State& state) {
   summon.m_pShot->m_sSummonIndex = static_cast<int16_t>(state.range(2));
   const cStage stage =
       MakerStage(fixture::Flow(TRIGGER_ALWAYS, {summon}), state.range(3) != 0, static_cast<int>(state.range(4)));
-  TimeFrames(state, stage, nullptr, [] { return g_lChara.Count() >= MAX_STAGE_CHARAS; }, 200);
+  TimeFrames(state, stage, nullptr, [] { return g_lChara().Count() >= MAX_STAGE_CHARAS; }, 200);
 }
 BENCHMARK(BM_SelfSummon)
     ->ArgNames({"per", "palette", "index", "flying", "speed"})
@@ -341,7 +342,7 @@ void BM_StageStart(benchmark::State& state) {
       break;
     }
   }
-  state.counters["charas"] = static_cast<double>(g_lChara.Count());
+  state.counters["charas"] = static_cast<double>(g_lChara().Count());
 }
 BENCHMARK(BM_StageStart)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
@@ -388,7 +389,7 @@ void BM_StateDigest(benchmark::State& state) {
       benchmark::DoNotOptimize(PlayStateDigest());
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.counters["charas"] = static_cast<double>(g_lChara.Count());
+  state.counters["charas"] = static_cast<double>(g_lChara().Count());
 }
 BENCHMARK(BM_StateDigest)->ArgNames({"charas", "text"})->Args({4096, 0})->Args({4096, 1})->Unit(benchmark::kMillisecond);
 
@@ -425,7 +426,7 @@ void BM_AllKinds(benchmark::State& state) {
     StandShots(scene, world.Hero(), n / 2, left + 20, top + 40, 9, 1);
     StandShots(scene, world.Hero(), n / 2, left + 24, top + 44, 9, 2);
     int made = 0;
-    scene.m_lShot.ForEach([&made](cShot& s) { s.m_Shot.m_bHitsShots = s.m_nLayer == 1 && made++ % 16 == 0 ? 1 : 0; });
+    scene.Objects().m_lShot.ForEach([&made](cShot& s) { s.m_Shot.m_bHitsShots = s.m_nLayer == 1 && made++ % 16 == 0 ? 1 : 0; });
     g_Database.m_vEffect.assign(2, cEffectData());
     g_Database.m_vEffect[1] = fixture::Effect("long", "", {{0, 1000}});
     BuildEffectStepTable(g_Database, g_vEffectSteps);
@@ -485,7 +486,7 @@ void BM_SearchingCrowd(benchmark::State& state) {
   const bool walk = state.range(1) == 2;
   int played = 0;
   TimeFrames(
-      state, stage, [walk](cPlayScene& scene, playkit::PlayWorld&) { scene.m_SideIndex.SetWalk(walk); },
+      state, stage, [walk](cPlayScene& scene, playkit::PlayWorld&) { scene.Objects().m_SideIndex.SetWalk(walk); },
       [&played] { return played++ == 60; }, 61);
 }
 BENCHMARK(BM_SearchingCrowd)
@@ -496,6 +497,6 @@ BENCHMARK(BM_SearchingCrowd)
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cEngineGlobalDataScope globals;
   return framecopy::Main(argc, argv);
 }

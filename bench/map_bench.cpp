@@ -32,6 +32,7 @@
 
 #include "app/app_fixture.h"
 #include "draw/present.h"
+#include "engine/global_data.h"
 #include "engine/play_scene.h"
 #include "fixture/crowd_stages.h"
 #include "fixture/fixture.h"
@@ -39,7 +40,6 @@
 #include "layer_scene.h"
 #include "platform/time.h"
 #include "play_kit.h"
-#include "project/global_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
 
@@ -277,7 +277,7 @@ int WriteProject(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cEngineGlobalDataScope globals;
   if (argc == 3 && std::string(argv[1]) == "--write-project") return WriteProject(argv[2]);
   return framecopy::Main(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/global_data.h"
 #include "app/main_window.h"
 #include "app/process.h"
 #include "app/scene.h"
@@ -35,7 +36,6 @@
 #include "frame_copy.h"
 #include "game_copy.h"
 #include "program_start.h"
-#include "project/global_data.h"
 #include "project/shell_state.h"
 #ifndef PICTURE_BENCH_BEFORE
 #include "platform/bmp.h"
@@ -151,7 +151,7 @@ BENCHMARK(BM_PictureShownAgain)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cAppGlobalDataScope globals;
   const int result = framecopy::Main(argc, argv);
   if (g_bProgramStarted) ExitApplication();
   return result;

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/global_data.h"
 #include "app/main_window.h"
 #include "app/process.h"
 #include "app/scene.h"
@@ -35,10 +36,9 @@
 #include "core/shell_link.h"
 #include "draw/present.h"
 #include "engine/play_scene.h"
-#include "project/shell_state.h"
 #include "game_copy.h"
 #include "program_start.h"
-#include "project/global_data.h"
+#include "project/shell_state.h"
 
 extern char** environ;
 
@@ -224,7 +224,7 @@ BENCHMARK(BM_ReplayPlayback)->DenseRange(0, kStageCount - 1)->UseManualTime()->I
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cAppGlobalDataScope globals;
   if (argc == 3 && std::strcmp(argv[1], "--start-up-once") == 0) return StartUpOnce(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -16,7 +16,9 @@
 #include "core/save_record.h"
 #include "defs/def_context.h"
 #include "engine/chara_effect.h"
+#include "engine/global_data.h"
 #include "engine/pause_thread.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
 #include "engine/stage_chara.h"
@@ -27,7 +29,6 @@
 #include "platform/time.h"
 #include "project/common_palette.h"
 #include "project/database.h"
-#include "project/global_data.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
 #include "project/stage.h"
@@ -83,14 +84,14 @@ bool LoadStage(const std::string& path) {
 }
 
 bool Crowded(const cPlayScene& scene) {
-  return g_lChara.Stored() > kMostObjects || g_lItem.Stored() > kMostObjects ||
-         scene.m_lShot.Stored() > kMostObjects;
+  return g_lChara().Stored() > kMostObjects || g_lItem().Stored() > kMostObjects ||
+         scene.Objects().m_lShot.Stored() > kMostObjects;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeGlobalData();
+  MakeEngineGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_play");

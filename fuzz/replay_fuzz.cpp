@@ -25,7 +25,7 @@ void CheckPalette(const cSafeVector<T>& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeGlobalData();
+  MakeProjectGlobalData();
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_replay");
   g_bStripCR = 1;

@@ -33,7 +33,7 @@ void CheckProgress(const cSaveData& p) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeGlobalData();
+  MakeProjectGlobalData();
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_save_data");
   g_bStripCR = 1;

@@ -57,7 +57,7 @@ void CheckStage(const cStage& s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeGlobalData();
+  MakeProjectGlobalData();
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   SetMessageBoxHook([](const char*, const char*, UINT) { return IDOK; });
   fuzz::Files("fuzz_stage");

@@ -5,7 +5,7 @@
 // The registry of open dialogs (g_DialogList) is defined with the toolkit (ui/window_list.cpp),
 // whose tests need it without these objects; it is two empty lists that refer to nothing, so no
 // other construction depends on its place.
-#include "project/global_data.h"
+#include "app/global_data.h"
 
 #include <new>
 
@@ -13,8 +13,8 @@
 #include "app/main_window.h"
 #include "app/menu_cursor.h"
 #include "app/ranking.h"
-#include "app/screen_surface.h"
 #include "app/scene.h"
+#include "app/screen_surface.h"
 #include "app/window_placement.h"
 
 // The digit sheets of the three fonts (the fonts themselves live with the text code).
@@ -41,6 +41,7 @@ struct AppObjects {
 };
 
 constinit cGlobalRoom<AppObjects> g_room;
+constinit bool g_bMade = false;
 
 }  // namespace
 
@@ -52,11 +53,16 @@ constinit cWindowPlacement& g_WindowPlacement = g_room.objects.windowPlacement;
 constinit cRankingTable& g_RankingTable = g_room.objects.rankingTable;
 constinit cSceneManager& g_SceneManager = g_room.objects.sceneManager;
 
-// Called by MakeGlobalData and ReleaseGlobalData (project/global_data.cpp) after and before the
-// layers below.
-void MakeAppGlobalData();
-void ReleaseAppGlobalData();
+void MakeAppGlobalData() {
+  if (g_bMade) return;
+  MakeEngineGlobalData();
+  new (&g_room.objects) AppObjects();
+  g_bMade = true;
+}
 
-void MakeAppGlobalData() { new (&g_room.objects) AppObjects(); }
-
-void ReleaseAppGlobalData() { g_room.objects.~AppObjects(); }
+void ReleaseAppGlobalData() {
+  if (!g_bMade) return;
+  g_bMade = false;
+  g_room.objects.~AppObjects();
+  ReleaseEngineGlobalData();
+}

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "app/global_data.h"
 #include "app/process.h"
 #include "platform/disk_name.h"
-#include "project/global_data.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
   // already; this keeps it so for any way the program is linked).
   BlockCloseSignals();
-  cGlobalDataScope globals;
+  cAppGlobalDataScope globals;
   PlayerArgs args;
   // The stage file reaches the program as its own Shift-JIS name.
   std::string stage;

@@ -38,7 +38,7 @@ class cPlayScreen : public cScene {
  public:
   cPlayScreen() = default;
   ~cPlayScreen() override {
-    // The play objects and the scene they refer to, then the images play loaded.
+    // The scene and the play objects it refers to, then the images play loaded.
     m_Session.End();
     ReleasePlayImages();
   }
@@ -47,11 +47,7 @@ class cPlayScreen : public cScene {
   cPlaySession m_Session;
 };
 
-cScene* CreatePlayScreen(cPlayScene** lplpPlay) {
-  auto* screen = new cPlayScreen;
-  *lplpPlay = &screen->m_Session.Scene();
-  return screen;
-}
+cScene* CreatePlayScreen() { return new cPlayScreen; }
 
 void SetFps(cPlayScene* lpPlay, int nFps) { lpPlay->m_nFps = nFps; }
 void SetQuit(cPlayScene* lpPlay) { lpPlay->m_bQuit = 1; }

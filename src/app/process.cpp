@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "app/failure_note.h"
@@ -171,25 +172,13 @@ void EndAtOnceWhileRunning() {
 // Why the program fails.
 cFailureNote s_Failure;
 
-// Notes a failure of the display: the window's destruction by another program replaces a
-// refused request noted before it.
-void NoteDisplayFailure(const char* lpszText, int nKind) {
-  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
-  char line[512];
-  std::snprintf(line, sizeof line, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s", lpszText);
-  s_Failure.Note(destroyed                    ? cFailureNote::kWindowDestroyed
-                 : nKind == DISPLAY_REFUSED ? cFailureNote::kDisplayRefused
-                                            : cFailureNote::kOther,
-                 line);
-}
-
 // A failure of the display (another program destroyed the window): logged, and the program
 // closes in order, once. A lost connection to the display leaves no window to close: the
 // program ends at once, before the X library's exit() takes the objects from under its threads.
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  NoteDisplayFailure(lpszText, nKind);
+  s_Failure.NoteDisplayFailure(lpszText, nKind);
   if (nKind == DISPLAY_LOST) {
     std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
     std::fflush(nullptr);
@@ -213,6 +202,13 @@ void NoteFatalFailure(const char* lpszLine) {
   } catch (const std::bad_alloc&) {
     s_Failure.Note(cFailureNote::kOther, lpszLine);
   }
+}
+
+// A close asked for before the main window exists (SIGTERM or Ctrl+C): the signal watcher has
+// posted the window thread a quit, which stays queued for the steps that look for it later.
+bool QuitQueued() {
+  MSG msg{};
+  return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
 }
 
 // Keeps the report log's path on disk for EndAtOnceWhileRunning.
@@ -276,9 +272,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   SetErrorLogPath(0, "EC_Game.txt");
   char report[MAX_PATH] = "Report_Game.txt";
   MakeFullPath(report);
-  // The report log begins with the version and the machine it runs on. A folder where it cannot
-  // be made is a folder the game cannot write its files in either.
-  if (!BeginReportLog(report)) {
+  // The report log begins with the version and the machine it runs on; the second over which the
+  // processor's clock is measured ends early on a close. A folder where the log cannot be made
+  // is a folder the game cannot write its files in either.
+  if (!BeginReportLog(report, &QuitQueued)) {
     const int error = errno;
     std::string folder = ".";
     MakeFullPathStr(folder);
@@ -306,6 +303,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
       NoteProgramFailure("the program already running in this folder could not be ended");
       return 1;
   }
+  // A close asked for by now ends the program before its window is made.
+  if (QuitQueued()) return 0;
 
   g_hInstance = hInstance;
   if (!RegisterMainWindowClass(hInstance)) {
@@ -317,8 +316,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
                                     g_MainWindow.m_rcWindow.right, g_MainWindow.m_rcWindow.bottom, nullptr, nullptr,
                                     hInstance, nullptr);
   if (!hWnd) {
+    // The display's reason, before the box sets up the display again.
+    const std::string reason = WindowCreationError();
     ErrorBox("ウインドウが生成出来ません！");
-    NoteProgramFailure("the main window cannot be made (is there a display?)");
+    NoteProgramFailure("the main window cannot be made (is there a display?): %s", reason.c_str());
     return 1;
   }
   g_MainWindow.m_hWnd = hWnd;

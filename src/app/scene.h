@@ -48,15 +48,14 @@ class cScene {
   std::vector<Handler> m_vHandler;  // one per phase: FadeIn first, FadeOut last
 };
 
-// The play engine's scene; the manager knows it only through the hooks below (and sets the
-// engine's g_lpPlayScene, the running play scene, when it creates one and clears it when it
-// deletes it).
+// The play engine's scene; the manager knows it only through the hooks below and the engine's
+// g_lpPlayScene, the running play scene, which the play screen's session sets while it runs.
 class cPlayScene;
 
 // What the manager needs of the play engine.
 struct PlaySceneHooks {
-  // A new play scene: the screen object, and the play scene in *lplpPlay.
-  cScene* (*lpfnCreate)(cPlayScene** lplpPlay) = nullptr;
+  // A new play screen, whose play scene becomes the running one.
+  cScene* (*lpfnCreate)() = nullptr;
   // The frames counted in the last second, handed to the play scene by every tick.
   void (*lpfnSetFps)(cPlayScene* lpPlay, int nFps) = nullptr;
   // Asks the play scene to end its play (the close of the window while the pause thread runs).

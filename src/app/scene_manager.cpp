@@ -97,10 +97,7 @@ cScene* cSceneManager::SceneOf(int nType) const {
 cScene* cSceneManager::Create(int nType) {
   if (nType == SCENE_PLAY) {
     if (!m_PlayHooks.lpfnCreate) return new cNoPlayScene(*this);
-    cPlayScene* play = nullptr;
-    cScene* scene = m_PlayHooks.lpfnCreate(&play);
-    g_lpPlayScene = scene ? play : nullptr;
-    return scene;
+    return m_PlayHooks.lpfnCreate();
   }
   return m_lpfnCreate[nType] ? m_lpfnCreate[nType]() : new cScene;
 }
@@ -110,10 +107,9 @@ void cSceneManager::SetScene(int nType) {
     if (type == nType) continue;
     cScene*& slot = m_pScene[SceneSlot(type)];
     if (!slot) continue;
+    // A play screen takes the running play scene with it.
     delete slot;
     slot = nullptr;
-    // The play scene's pointer goes with it: nothing may reach a deleted play scene.
-    if (type == SCENE_PLAY) g_lpPlayScene = nullptr;
   }
   if (nType < 0 || nType >= SCENE_TYPE_COUNT) return;
   cScene*& slot = m_pScene[SceneSlot(nType)];
@@ -130,7 +126,6 @@ void cSceneManager::DeleteAll() {
     delete slot;
     slot = nullptr;
   }
-  g_lpPlayScene = nullptr;
 }
 
 int cSceneManager::CheckSurfaceLost() {

@@ -148,7 +148,7 @@ class cSaveRecord {
 };
 
 // Record files. Paths are held whole, whatever their length. A file is read with
-// cRecordReader::Open.
+// cRecordReader::OpenRecordFileRead.
 // Why a record file could not be read, in a few words for a person (English): the system's
 // reason it does not open ("No such file or directory"), "not a file" (a folder, FIFO, device or
 // socket under its name), "made by a newer version of the program", or "damaged or cut short".

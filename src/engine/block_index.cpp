@@ -25,17 +25,16 @@ void cBlockCharaIndex::Take(cStageChara& c) {
   m_vBodies.push_back(BodyOf(c));
 }
 
-void cBlockCharaIndex::RefreshMembers(cObjectList<cStageChara>& list, int32_t subStep) {
-  const bool same = m_bBuilt && m_nListSerial == list.Serial();
+void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
+  cObjectList<cStageChara>& list = m_lList;
   // Without a block character held, freed elements and a new sub-step bring none: what the
   // list held when the index was built is no block character (or was removed, which lasts),
   // and only the elements appended since are looked at.
-  const bool noneHeld = same && m_vBlocks.empty();
-  if (!same || (!noneHeld && (m_nFreed != list.Freed() || m_nSubStep != subStep))) {
+  const bool noneHeld = m_bBuilt && m_vBlocks.empty();
+  if (!m_bBuilt || (!noneHeld && (m_nFreed != list.Freed() || m_nSubStep != subStep))) {
     m_vBlocks.clear();
     m_vBodies.clear();
     list.ForEach([this](cStageChara& c) { Take(c); });
-    m_nListSerial = list.Serial();
     m_nAdded = list.Added();
     m_nFreed = list.Freed();
     m_nSubStep = subStep;

@@ -5,7 +5,8 @@
 // riding many block characters) quadratic. A walk sees the block characters that touch the
 // rectangle in the same order as a walk of the list that skips the others.
 //
-// What the index holds is kept in step with the list: it is built again when the list freed
+// An index of one list, made and given up with it. What it holds is kept in step with the list:
+// it is built again when the list freed
 // elements or a new sub-step began, takes in the block characters among elements appended since,
 // and its grid is built again when a block character's body moved (every move of a stage
 // character's body places its boxes, which tells the index). A character's definition, which says
@@ -29,11 +30,15 @@ void NoteBlockCharaMoved();
 
 class cBlockCharaIndex {
  public:
+  explicit cBlockCharaIndex(cObjectList<cStageChara>& list) : m_lList(list) {}
+  cBlockCharaIndex(const cBlockCharaIndex&) = delete;
+  cBlockCharaIndex& operator=(const cBlockCharaIndex&) = delete;
+
   // Calls fn on every block character of the list that is not removed and whose body can touch
   // r (inclusive edges), in list order. fn must not add to the list.
   template <class F>
-  void ForEachTouching(cObjectList<cStageChara>& list, int32_t subStep, const cBoxGrid::Box& r, F fn) {
-    Visit(list, subStep, r, [&](cStageChara& c) {
+  void ForEachTouching(int32_t subStep, const cBoxGrid::Box& r, F fn) {
+    Visit(subStep, r, [&](cStageChara& c) {
       fn(c);
       return false;
     });
@@ -41,9 +46,9 @@ class cBlockCharaIndex {
   // The first block character (in list order) that is not removed, whose body can touch r and
   // that passes pred; null when none.
   template <class P>
-  cStageChara* FindTouching(cObjectList<cStageChara>& list, int32_t subStep, const cBoxGrid::Box& r, P pred) {
+  cStageChara* FindTouching(int32_t subStep, const cBoxGrid::Box& r, P pred) {
     cStageChara* found = nullptr;
-    Visit(list, subStep, r, [&](cStageChara& c) {
+    Visit(subStep, r, [&](cStageChara& c) {
       if (!pred(c)) return false;
       found = &c;
       return true;
@@ -53,8 +58,8 @@ class cBlockCharaIndex {
 
   // Whether the list may hold a block character: false when none was in it when the index was
   // last brought up to date (then no walk gives anything).
-  bool Any(cObjectList<cStageChara>& list, int32_t subStep) {
-    RefreshMembers(list, subStep);
+  bool Any(int32_t subStep) {
+    RefreshMembers(subStep);
     return !m_vBlocks.empty();
   }
 
@@ -69,8 +74,8 @@ class cBlockCharaIndex {
  private:
   // Calls stop(c) on the block characters that can touch r, in list order, until it returns true.
   template <class S>
-  void Visit(cObjectList<cStageChara>& list, int32_t subStep, const cBoxGrid::Box& r, S stop) {
-    RefreshMembers(list, subStep);
+  void Visit(int32_t subStep, const cBoxGrid::Box& r, S stop) {
+    RefreshMembers(subStep);
     RefreshGrid();
     std::vector<uint32_t> found;
     found.swap(m_vFound);
@@ -90,14 +95,14 @@ class cBlockCharaIndex {
   }
   // Brings the block characters held up to date with the list; their grid is built again at its
   // next use (RefreshGrid) when they changed.
-  void RefreshMembers(cObjectList<cStageChara>& list, int32_t subStep);
+  void RefreshMembers(int32_t subStep);
   // Builds the grid again when the characters held or their bodies changed since it was built.
   void RefreshGrid();
   void Take(cStageChara& c);
   static bool IsRemoved(const cStageChara& c);
   static cBoxGrid::Box BodyOf(const cStageChara& c);
 
-  uint64_t m_nListSerial = 0;
+  cObjectList<cStageChara>& m_lList;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
   uint64_t m_nMoves = 0;

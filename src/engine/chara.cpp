@@ -7,8 +7,8 @@
 #include "engine/block_index.h"
 #include "engine/effect.h"
 #include "engine/item.h"
-#include "engine/object_id_index.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -162,8 +162,8 @@ void EraseRefs(cLinkList<cCharaRef>& refs, const cCharaRef& ref) { refs.Drop(ref
 }  // namespace
 
 void cChara::LinkInitialTargets(cChara* lpSummoner) {
-  if (!g_vPlayer.empty()) {
-    cChara* hero = &g_vPlayer[0];
+  if (!g_vPlayer().empty()) {
+    cChara* hero = &g_vPlayer()[0];
     m_vTarget[0] = hero;
     AddRefOnce(hero->m_vBackRef, {this, 0});
   }
@@ -428,7 +428,7 @@ int cChara::Die() {
   g_SaveData.m_nStageScore = static_cast<int32_t>(std::clamp<long long>(score, 0, SCORE_MAX));
   int r = 0;
   if (cItem* item = GetDropItem()) {
-    if (!g_vPlayer.empty()) r = TakeItem(item, g_vPlayer[0]);
+    if (!g_vPlayer().empty()) r = TakeItem(item, g_vPlayer()[0]);
   }
   if ((g_lpPlayScene && g_lpPlayScene->m_nStageResult == 1) || r == 1) return 1;
   ReleaseLinks();
@@ -565,16 +565,3 @@ int cChara::JumpTicks(double vs) const {
 
 int cChara::JumpTimeForHbl(int n) const { return JumpTicks(JumpSpeedForHbl(n)) / SubSteps() / 6 + 1; }
 
-// Chara lookup.
-
-cStageChara* FindStageCharaById(cObjectList<cStageChara>& list, int id) {
-  // The game thread's (and, while it waits, the pause thread's): one frame loop runs at a time.
-  static cObjectIdIndex<cStageChara> s_index;
-  return s_index.Find(list, id);
-}
-
-cChara* FindObjectById(int id) {
-  for (cPlayer& p : g_vPlayer)
-    if (!p.m_bRemoved && p.m_nId == id) return &p;
-  return FindStageCharaById(g_lChara, id);
-}

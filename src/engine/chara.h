@@ -419,8 +419,3 @@ class cChara : public cObject {
 // event starts the character's flows of its key.
 extern void (*g_lpfnFireEventEx)(cChara& chara, int key, cObject* lpPartner, int value);
 
-// The hero vector first, then the character list; null when absent or removed.
-cChara* FindObjectById(int id);
-// The first character of the list (in list order) with the id that is not removed; null when
-// none. Looked up in an index of the list by id.
-cStageChara* FindStageCharaById(cObjectList<cStageChara>& list, int id);

@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "defs/block_data.h"
+#include "defs/cond.h"
+#include "defs/flow.h"
 #include "draw/draw.h"
 #include "engine/chara.h"
 #include "engine/object.h"
+#include "engine/play_objects.h"
+#include "engine/play_scene.h"
 #include "engine/stage_images.h"
 #include "project/database.h"
 #include "project/shell_state.h"
 #include "project/system_data.h"
-#include "engine/play_scene.h"
-#include "defs/cond.h"
-#include "defs/flow.h"
 
 DDSURFACEDATA* g_lpZoomMarkSurface = nullptr;
 DDSURFACEDATA* g_lpCharaWorkSurface = nullptr;
@@ -300,7 +301,7 @@ void DrawCondRanges(cChara& chara, const cSafeVector<cCond>& conds, DDSURFACEDAT
 template <class F>
 void ForEachShownChara(F f) {
   if (!g_lpPlayScene) return;
-  for (const std::list<cChara*>& list : g_lpPlayScene->m_vDrawList)
+  for (const std::list<cChara*>& list : g_lpPlayScene->Objects().m_vDrawList)
     for (cChara* c : list)
       if (c && !c->m_bRemoved && !c->m_bDead && c->IsOnScreen()) f(*c);
 }

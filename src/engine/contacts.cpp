@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/log.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
@@ -129,7 +130,7 @@ int cObject::OverlapsRect(double x1, double y1, double x2, double y2) const {
 
 int cPlayScene::OverlapsBlockChara(cObject& object, int excludedId) {
   const cRect body = BodyOf(object);
-  cChara* b = m_BlockCharas.FindTouching(g_lChara, m_nSubStepCount, GridBox(body), [&](cStageChara& c) {
+  cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Touches(body, BodyOf(c));
   });
   return b ? 1 : 0;
@@ -148,7 +149,7 @@ int cPlayScene::IsStillRiding(cChara& object) {
 
 cChara* cPlayScene::FindCarrier(cChara& object) {
   const cRect strip = FeetStrip(object);
-  return m_BlockCharas.FindTouching(g_lChara, m_nSubStepCount, GridBox(strip), [&](cStageChara& c) {
+  return m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(strip), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && Touches(strip, BodyOf(c));
   });
 }
@@ -170,7 +171,7 @@ int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
     // A block that holds either side touches the rectangle around both.
     const cRect both = {std::min(a[i].l, b[i].l), std::min(a[i].t, b[i].t), std::max(a[i].r, b[i].r),
                         std::max(a[i].b, b[i].b)};
-    cChara* cover = m_BlockCharas.FindTouching(g_lChara, m_nSubStepCount, GridBox(both), [&](cStageChara& c) {
+    cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(both), [&](cStageChara& c) {
       if (!IsSolidFor(c, object.m_nId)) return false;
       const cRect r = BodyOf(c);
       return covers(r, a[i]) || covers(r, b[i]);
@@ -180,11 +181,11 @@ int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
   return 1;
 }
 
-void cPlayScene::PushOutOfBlockCharas(cChara& object, cObjectList<cStageChara>& charas, int vertical) {
+void cPlayScene::PushOutOfBlockCharas(cChara& object, cPlayObjects& objects, int vertical) {
   const cRect body = BodyOf(object);
   const cLines lines = InnerLines(object);
   cCandidate low, high;
-  m_BlockCharas.ForEachTouching(charas, m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+  objects.m_BlockCharas.ForEachTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
     if (!IsSolidFor(b, object.m_nId)) return;
     const cRect r = BodyOf(b);
     if (!Touches(body, r) || OverlapOf(body, r).w == 0) return;
@@ -209,11 +210,11 @@ struct cContactState {
 
 // A body that flies free: the block characters it overlaps each push it out along the axis of
 // the smaller overlap. Block mode 2: any push is a deadly contact.
-int ResolveFreeContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& charas) {
+int ResolveFreeContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects) {
   cContactState s;
   const cRect body = BodyOf(o);
   const cLines lines = InnerLines(o);
-  scene.m_BlockCharas.ForEachTouching(charas, scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+  objects.m_BlockCharas.ForEachTouching(scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
     if (!IsSolidFor(b, o.m_nId)) return;
     const cRect r = BodyOf(b);
     const cOverlap ov = OverlapOf(body, r);
@@ -234,7 +235,7 @@ int ResolveFreeContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& 
     }
     // The block moves on away from the body: out along the other axis instead.
     pressed = 0;
-    scene.PushOutOfBlockCharas(o, charas, xAxis ? 1 : 0);
+    scene.PushOutOfBlockCharas(o, objects, xAxis ? 1 : 0);
   };
   if (s.left.set) correct(s.left, s.left.by->m_dVX >= 0 || o.m_dVX < 0, o.m_bPressLeft, true);
   if (s.right.set) correct(s.right, !(s.right.by->m_dVX > 0 && !(o.m_dVX > 0)), o.m_bPressRight, true);
@@ -250,10 +251,10 @@ int ResolveFreeContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& 
 // out of the chips the corrections pushed it into; the carrier followed while it rides.
 class cGravityContacts {
  public:
-  cGravityContacts(cPlayScene& scene, cChara& o, cObjectList<cStageChara>& charas)
+  cGravityContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects)
       : m_Scene(scene),
         m_O(o),
-        m_Charas(charas),
+        m_Objects(objects),
         h(o.m_nHeight),
         w(o.m_nWidth),
         k(SubStepsReal()),
@@ -273,9 +274,9 @@ class cGravityContacts {
     // With no block character in the list nothing proposes a correction and nothing squeezes:
     // the walks are passed by, and what is left is the crush test of the pressed flags, the
     // unsticking from the map and the carrier that a rider has lost.
-    const bool blocks = m_Scene.m_BlockCharas.Any(m_Charas, m_Scene.m_nSubStepCount);
+    const bool blocks = m_Objects.m_BlockCharas.Any(m_Scene.m_nSubStepCount);
     if (blocks) {
-      m_Scene.m_BlockCharas.ForEachTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+      m_Objects.m_BlockCharas.ForEachTouching(m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
         if (!IsSolidFor(b, m_O.m_nId)) return;
         const cRect r = BodyOf(b);
         if (!Touches(body, r)) return;
@@ -360,7 +361,7 @@ class cGravityContacts {
 
   // The first block character over the upper half of the body.
   cChara* FirstOverUpper() {
-    return m_Scene.m_BlockCharas.FindTouching(m_Charas, m_Scene.m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
+    return m_Objects.m_BlockCharas.FindTouching(m_Scene.m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
       return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b));
     });
   }
@@ -418,8 +419,8 @@ class cGravityContacts {
     o.m_bKnocked = 0;
     if (o.m_nKind == 1)
       o.m_bJumping = 0;
-    else if (!g_vPlayer.empty())
-      g_vPlayer[0].m_nJumpHold = 0;
+    else if (!m_Objects.m_vPlayer.empty())
+      m_Objects.m_vPlayer[0].m_nJumpHold = 0;
     landed = true;
   }
 
@@ -479,7 +480,7 @@ class cGravityContacts {
       return;
     }
     if (m_Scene.IsStillRiding(o)) {
-      carrier = FindObjectById(o.m_nCarrierId);
+      carrier = m_Objects.FindObject(o.m_nCarrierId);
       if (!carrier) return;
     } else {
       carrier = m_Scene.FindCarrier(o);
@@ -499,7 +500,7 @@ class cGravityContacts {
 
   cPlayScene& m_Scene;
   cChara& m_O;
-  cObjectList<cStageChara>& m_Charas;
+  cPlayObjects& m_Objects;
   cContactState s;
   bool landed = false;
   // The body's size, the sub-steps a frame, and where the body stood when the call began.
@@ -515,9 +516,9 @@ class cGravityContacts {
 
 }  // namespace
 
-int cPlayScene::ResolveContacts(cChara& o, cObjectList<cStageChara>& charas) {
+int cPlayScene::ResolveContacts(cChara& o, cPlayObjects& objects) {
   if (o.m_bFree && o.m_byBlockMode == 0) return 0;
   // A free body meets nothing but block characters.
-  if (o.m_bFree) return m_BlockCharas.Any(charas, m_nSubStepCount) ? ResolveFreeContacts(*this, o, charas) : 0;
-  return cGravityContacts(*this, o, charas).Resolve();
+  if (o.m_bFree) return objects.m_BlockCharas.Any(m_nSubStepCount) ? ResolveFreeContacts(*this, o, objects) : 0;
+  return cGravityContacts(*this, o, objects).Resolve();
 }

@@ -6,6 +6,7 @@
 #include "core/sound_request.h"
 #include "defs/item_data.h"
 #include "engine/item.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -42,13 +43,13 @@ bool HasHit(const cShot& s, int id) { return std::find(s.m_lHitList.begin(), s.m
 
 // The item a hit gives to player 1's hero: 0, or the result of its command list.
 int GiveShotItem(const cShot& s) {
-  if (s.m_Shot.m_byItemPalette == 0 || g_vPlayer.empty()) return 0;
+  if (s.m_Shot.m_byItemPalette == 0 || g_vPlayer().empty()) return 0;
   const cItemData* def = GetPaletteItem(s.m_Shot.m_byItemPalette, s.m_Shot.m_sItem);
   if (!def) return 0;
   cItem item;
   item.SetData(0, *def, 0);
   item.m_bActive = 1;
-  return TakeItem(&item, g_vPlayer[0]);
+  return TakeItem(&item, g_vPlayer()[0]);
 }
 
 // The thread's stop check, once every kBatch objects of a walk: a check per object costs more
@@ -67,20 +68,17 @@ class CheckPoints {
 // Clears the hit-pass flag and sweeps the removed shots on every way out of the pass.
 class HitPassScope {
  public:
-  HitPassScope(int32_t& flag, cPlayScene& scene, void (cPlayScene::*sweep)()) : m_flag(flag), m_scene(scene), m_sweep(sweep) {
-    m_flag = 1;
-  }
+  HitPassScope(int32_t& flag, cPlayObjects& objects) : m_flag(flag), m_objects(objects) { m_flag = 1; }
   ~HitPassScope() {
     m_flag = 0;
-    (m_scene.*m_sweep)();
+    m_objects.SweepShots();
   }
   HitPassScope(const HitPassScope&) = delete;
   HitPassScope& operator=(const HitPassScope&) = delete;
 
  private:
   int32_t& m_flag;
-  cPlayScene& m_scene;
-  void (cPlayScene::*m_sweep)();
+  cPlayObjects& m_objects;
 };
 
 }  // namespace
@@ -89,24 +87,23 @@ int cPlayScene::KillChara(cChara& chara) {
   if (chara.m_nKind == 0) return 2;
   if (chara.m_bDead) return 0;
   // The death runs the character's flows once more: objects may move or be made.
-  m_HitIndex.Invalidate();
+  m_Objects.m_HitIndex.Invalidate();
   return chara.Die();
 }
 
-int cPlayScene::StepHits(cObjectList<cStageChara>& charas) {
-  (void)charas;
-  HitPassScope scope(m_bHitPass, *this, &cPlayScene::SweepRemovedShots);
+int cPlayScene::StepHits(cPlayObjects& objects) {
+  HitPassScope scope(m_bHitPass, objects);
   int slot = m_nSubStep - 1;
   bool skip = g_StageData.m_nHitChecks != 0 && slot >= 0 && static_cast<size_t>(slot) < m_vHitSchedule.size() &&
               m_vHitSchedule[static_cast<size_t>(slot)] == 0;
   if (!skip) {
-    int r = HitShotsOnCharas();
+    int r = HitShotsOnCharas(objects);
     if (r != 0) return r;
   }
-  SweepRemovedShots();
-  int r = HitCharaPairs();
+  objects.SweepShots();
+  int r = HitCharaPairs(objects);
   if (r != 0) return r;
-  CancelShots();
+  CancelShots(objects);
   return 0;
 }
 
@@ -116,23 +113,23 @@ int cPlayScene::StepHits(cObjectList<cStageChara>& charas) {
 // by a hit) invalidate the index. A pair of lists of which one holds nothing that can meet is
 // passed by whole: no pair of it meets, so nothing in the pass changes while it is skipped.
 
-int cPlayScene::HitShotsOnCharas() {
+int cPlayScene::HitShotsOnCharas(cPlayObjects& objects) {
   const bool legacyB = g_SystemData.m_bLegacy763B != 0;
   const bool onScreenOnly = g_StageData.m_bHitOnScreenOnly != 0;
-  m_HitIndex.Invalidate();
+  objects.m_HitIndex.Invalidate();
   CheckPoints checks;
-  for (size_t s = 0; s < m_vShotDrawList.size(); ++s) {
-    for (size_t c = 0; c < m_vDrawList.size(); ++c) {
-      if (c == s || m_vShotDrawList[s].empty() || !m_HitIndex.AnyCharas(true, c, m_vDrawList[c], InPlay)) continue;
+  for (size_t s = 0; s < objects.m_vShotDrawList.size(); ++s) {
+    for (size_t c = 0; c < objects.m_vDrawList.size(); ++c) {
+      if (c == s || objects.m_vShotDrawList[s].empty() || !objects.m_HitIndex.AnyCharas(true, c, objects.m_vDrawList[c], InPlay)) continue;
       // New shots and characters are appended at the end; removed ones stay until the sweep.
-      for (cShot* shot : m_vShotDrawList[s]) {
+      for (cShot* shot : objects.m_vShotDrawList[s]) {
         checks.Next();
         if (shot->m_bRemoved || (onScreenOnly && !shot->m_bOnScreen)) continue;
         const bool powered = IsPowered(*shot);
         bool removeShot = false;
         int result = 0;
         auto box = [shot] { return cBoxGrid::Box{shot->m_Box.dLeft, shot->m_Box.dTop, shot->m_Box.dRight, shot->m_Box.dBottom}; };
-        m_HitIndex.WalkCharas(true, c, m_vDrawList[c], InPlay, box, [&](cChara& target) {
+        objects.m_HitIndex.WalkCharas(true, c, objects.m_vDrawList[c], InPlay, box, [&](cChara& target) {
           cChara* chara = &target;
           if (shot->m_bRemoved) return false;
           if (!InPlay(*chara) || chara->m_Data.m_byInvincible == 2) return true;
@@ -164,7 +161,7 @@ int cPlayScene::HitShotsOnCharas() {
             removeShot = true;
           }
           // The item's commands run: objects may move or be made.
-          if (shot->m_Shot.m_byItemPalette != 0) m_HitIndex.Invalidate();
+          if (shot->m_Shot.m_byItemPalette != 0) objects.m_HitIndex.Invalidate();
           int item = GiveShotItem(*shot);
           if (item != 0) {
             result = item;
@@ -180,7 +177,7 @@ int cPlayScene::HitShotsOnCharas() {
   return 0;
 }
 
-int cPlayScene::HitCharaPairs() {
+int cPlayScene::HitCharaPairs(cPlayObjects& objects) {
   const bool legacyA = g_SystemData.m_bLegacy763A != 0;
   auto canMeet = [](const cChara& c) { return InPlay(c) && !c.m_Data.m_bBlockChara; };
   // Key 4 on the one touched, with the toucher (or the toucher's summoner, which hears of it).
@@ -204,21 +201,21 @@ int cPlayScene::HitCharaPairs() {
     int k = KillChara(victim);
     return k == 1 || k == 2 ? k : 0;
   };
-  m_HitIndex.Invalidate();
+  objects.m_HitIndex.Invalidate();
   CheckPoints checks;
-  for (size_t i = 0; i < m_vDrawList.size(); ++i) {
+  for (size_t i = 0; i < objects.m_vDrawList.size(); ++i) {
     // A list after which every list is empty has no pair to walk (its grid is not built).
-    const bool laterEmpty = std::all_of(m_vDrawList.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_vDrawList.end(),
+    const bool laterEmpty = std::all_of(objects.m_vDrawList.begin() + static_cast<std::ptrdiff_t>(i) + 1, objects.m_vDrawList.end(),
                                         [](const cSideList& l) { return l.empty(); });
     if (laterEmpty) break;
     // Lists without a character that can meet are passed by, as the outer or the inner list.
-    if (!m_HitIndex.AnyCharas(false, i, m_vDrawList[i], canMeet)) continue;
-    for (size_t j = i + 1; j < m_vDrawList.size(); ++j) {
-      if (!m_HitIndex.AnyCharas(false, j, m_vDrawList[j], canMeet)) continue;
+    if (!objects.m_HitIndex.AnyCharas(false, i, objects.m_vDrawList[i], canMeet)) continue;
+    for (size_t j = i + 1; j < objects.m_vDrawList.size(); ++j) {
+      if (!objects.m_HitIndex.AnyCharas(false, j, objects.m_vDrawList[j], canMeet)) continue;
       // The characters of list i that can meet, with their boxes as the index holds them: one
       // whose box meets none of list j is passed by without a visit.
       int result = 0;
-      m_HitIndex.WalkMembers(false, i, m_vDrawList[i], canMeet, [&](cChara& outer, const cBoxGrid::Box& wBox) {
+      objects.m_HitIndex.WalkMembers(false, i, objects.m_vDrawList[i], canMeet, [&](cChara& outer, const cBoxGrid::Box& wBox) {
         checks.Next();
         cChara* w = &outer;
         // The held box is w's as long as nothing was invalidated; a walk asks again only after
@@ -231,7 +228,7 @@ int cPlayScene::HitCharaPairs() {
           }
           return cBoxGrid::Box{w->m_BoxA.dLeft, w->m_BoxA.dTop, w->m_BoxA.dRight, w->m_BoxA.dBottom};
         };
-        m_HitIndex.WalkCharas(false, j, m_vDrawList[j], canMeet, box, [&](cChara& other) {
+        objects.m_HitIndex.WalkCharas(false, j, objects.m_vDrawList[j], canMeet, box, [&](cChara& other) {
           cChara* y = &other;
           if (!canMeet(*w)) return false;
           if (!canMeet(*y) || !BoxesOverlap(w->m_BoxA, y->m_BoxA)) return true;
@@ -268,21 +265,21 @@ int cPlayScene::HitCharaPairs() {
   return 0;
 }
 
-void cPlayScene::CancelShots() {
+void cPlayScene::CancelShots(cPlayObjects& objects) {
   auto cancels = [](const cShot& s) { return s.m_Shot.m_bHitsShots != 0; };
-  m_HitIndex.Invalidate();
+  objects.m_HitIndex.Invalidate();
   CheckPoints checks;
-  for (size_t j = 0; j < m_vShotDrawList.size(); ++j) {
-    for (size_t k = j + 1; k < m_vShotDrawList.size(); ++k) {
-      if (m_vShotDrawList[j].empty() || !m_HitIndex.AnyShots(k, m_vShotDrawList[k])) continue;
-      for (cShot* p : m_vShotDrawList[j]) {
+  for (size_t j = 0; j < objects.m_vShotDrawList.size(); ++j) {
+    for (size_t k = j + 1; k < objects.m_vShotDrawList.size(); ++k) {
+      if (objects.m_vShotDrawList[j].empty() || !objects.m_HitIndex.AnyShots(k, objects.m_vShotDrawList[k])) continue;
+      for (cShot* p : objects.m_vShotDrawList[j]) {
         checks.Next();
         if (p->m_bRemoved) continue;
         bool removeP = false;
         // A pair meets only when one of the two cancels shots: a shot that does not meets only
         // the cancelling shots of the other list.
         auto body = [p] { return cBoxGrid::Box{p->m_dX, p->m_dY, p->m_dFarX, p->m_dFarY}; };
-        m_HitIndex.WalkShots(true, !cancels(*p), k, m_vShotDrawList[k], body, [&](cShot& other) {
+        objects.m_HitIndex.WalkShots(true, !cancels(*p), k, objects.m_vShotDrawList[k], body, [&](cShot& other) {
           cShot* q = &other;
           if (q->m_bRemoved || (!cancels(*p) && !cancels(*q)) || !p->OverlapsRect(q->m_dX, q->m_dY, q->m_dFarX, q->m_dFarY))
             return true;
@@ -306,39 +303,31 @@ void cPlayScene::CancelShots() {
   }
 }
 
-void cPlayScene::SweepRemovedShots() {
-  if (m_lShot.Walking()) return;
-  const SweepStamp now = Stamp();
-  if (now == m_ShotsSwept) return;
-  for (std::list<cShot*>& layer : m_vShotDrawList) layer.remove_if([](const cShot* s) { return s->m_bRemoved != 0; });
-  m_lShot.Sweep();
-  m_ShotsSwept = now;
-}
-
 int cPlayScene::CheckHp() {
-  if (!g_vPlayer.empty() && g_vPlayer[0].m_nHp <= 0) {
+  cPlayObjects& objects = Objects();
+  if (!objects.m_vPlayer.empty() && objects.m_vPlayer[0].m_nHp <= 0) {
     KillHero();
     return 1;
   }
   int result = 0;
-  g_lChara.ForEach([&](cStageChara& c) {
+  objects.m_lChara.ForEach([&](cStageChara& c) {
     if (result != 0) return;
     if (c.m_bRemoveNow) {
-      g_lChara.Remove(c);
+      cObjectList<cStageChara>::Remove(c);
       return;
     }
     // A character already dead waits for its death animation: it is not defeated again.
     if (c.m_nHp > 0 || c.m_bDead) return;
-    int r = DefeatChara(c, g_lChara);
+    int r = DefeatChara(c, objects);
     if (g_SystemData.m_bOption272) {
       if (r == 1) {
-        g_lChara.Remove(c);
+        cObjectList<cStageChara>::Remove(c);
         result = 1;
         return;
       }
       PlaySysSe(SE_CHARA_KILLED);
     } else {
-      g_lChara.Remove(c);
+      cObjectList<cStageChara>::Remove(c);
     }
     if (r != 0) result = 1;
   });

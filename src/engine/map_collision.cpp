@@ -8,6 +8,7 @@
 
 #include "engine/chara.h"
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
@@ -75,13 +76,13 @@ int cPlayScene::CellIndex(int column, int row) const {
 
 int cPlayScene::CellAtDot(long long x, long long y) const { return CellIndex(DotCell(x), DotCell(y)); }
 
-MapChip& cPlayScene::Chip(int index) { return g_MapGrid.CheckedAt(index); }
+MapChip& cPlayScene::Chip(int index) { return m_Objects.m_MapGrid.CheckedAt(index); }
 
 int cPlayScene::HitType(int index, int layer) {
   // A cell without a block reads the shared empty chip, which passes on every layer; it is
   // read from the cell numbers alone.
   // (A negative index converts to one beyond the grid.)
-  if (static_cast<size_t>(index) < g_MapGrid.size() && g_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
+  if (static_cast<size_t>(index) < m_Objects.m_MapGrid.size() && m_Objects.m_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
   return Chip(index).GetHitType(layer);
 }
 
@@ -91,13 +92,13 @@ bool cPlayScene::GridMatchesScroll() const {
   const int shift = m_ScrollX.m_nShift;
   if (pitch <= 0 || rows <= 0 || shift < 0 || shift > 30) return false;
   // The last index: the last column of the last row.
-  return static_cast<size_t>(pitch - 1) + (static_cast<size_t>(rows - 1) << shift) < g_MapGrid.size();
+  return static_cast<size_t>(pitch - 1) + (static_cast<size_t>(rows - 1) << shift) < m_Objects.m_MapGrid.size();
 }
 
 bool cPlayScene::SidesClear(const cObject& o) const {
   if (!GridMatchesScroll()) return false;
   // A negative zoom makes every probe cell 0.
-  if (o.m_nZoom < 0) return g_MapGrid.IsEmpty(0);
+  if (o.m_nZoom < 0) return m_Objects.m_MapGrid.IsEmpty(0);
   int top, bottom;
   ProbeSpan(TruncPos(o.m_dY), o.m_nZoom, o.m_nBaseHeight, [this](int v) { return ClampRow(v); }, top, bottom);
   const int left = ClampColumn(DotCell(TruncPos(o.m_dX)));
@@ -105,22 +106,22 @@ bool cPlayScene::SidesClear(const cObject& o) const {
   const size_t stride = size_t{1} << m_ScrollX.m_nShift;
   const size_t count = static_cast<size_t>(bottom - top) + 1;
   const size_t first = static_cast<size_t>(top) * stride;
-  if (!g_MapGrid.AllEmpty(first + static_cast<size_t>(left), count, stride)) return false;
-  return right == left || g_MapGrid.AllEmpty(first + static_cast<size_t>(right), count, stride);
+  if (!m_Objects.m_MapGrid.AllEmpty(first + static_cast<size_t>(left), count, stride)) return false;
+  return right == left || m_Objects.m_MapGrid.AllEmpty(first + static_cast<size_t>(right), count, stride);
 }
 
 bool cPlayScene::TopAndBottomClear(const cObject& o) const {
   if (!GridMatchesScroll()) return false;
-  if (o.m_nZoom < 0) return g_MapGrid.IsEmpty(0);
+  if (o.m_nZoom < 0) return m_Objects.m_MapGrid.IsEmpty(0);
   int left, right;
   ProbeSpan(TruncPos(o.m_dX), o.m_nZoom, o.m_nBaseWidth, [this](int v) { return ClampColumn(v); }, left, right);
   const int top = ClampRow(DotCell(TruncPos(o.m_dY)));
   const int bottom = ClampRow(DotCell(TruncPos(o.m_dFarY)));
   const int shift = m_ScrollX.m_nShift;
   const size_t count = static_cast<size_t>(right - left) + 1;
-  if (!g_MapGrid.AllEmpty((static_cast<size_t>(top) << shift) + static_cast<size_t>(left), count, 1)) return false;
+  if (!m_Objects.m_MapGrid.AllEmpty((static_cast<size_t>(top) << shift) + static_cast<size_t>(left), count, 1)) return false;
   return bottom == top ||
-         g_MapGrid.AllEmpty((static_cast<size_t>(bottom) << shift) + static_cast<size_t>(left), count, 1);
+         m_Objects.m_MapGrid.AllEmpty((static_cast<size_t>(bottom) << shift) + static_cast<size_t>(left), count, 1);
 }
 
 int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
@@ -285,7 +286,7 @@ int cPlayScene::FloorTest(cChara& c, int bCount) {
   if (DiesOnBlocks(c)) return DEADLY;
   if (!g_SystemData.m_bLegacy677 && !c.m_bFree && c.m_dVY < 0) return -1;
   // The floor is held by address: a cell without a block gets a chip of its own for it.
-  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &g_MapGrid.CheckedHold(PickHeroFloorCell(c));
+  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &m_Objects.m_MapGrid.CheckedHold(PickHeroFloorCell(c));
   c.m_lpLastFloor = c.m_lpFloor;
   c.Land();
   return 0;
@@ -367,7 +368,7 @@ int cPlayScene::IsPlaceBlocked(cObject& o) {
   if (HitType(PickCornerCell(o.m_nCellX, o.m_nCellY, o.m_nFarCellX, o.m_nFarCellY, o.m_nLayer), o.m_nLayer) != 0)
     return 1;
   const cBoxGrid::Box body = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
-  cChara* block = m_BlockCharas.FindTouching(g_lChara, m_nSubStepCount, body, [&](cStageChara& c) {
+  cChara* block = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
     return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && c.m_dX <= o.m_dFarX &&
            o.m_dX <= c.m_dFarX && c.m_dY <= o.m_dFarY && o.m_dY <= c.m_dFarY;
   });

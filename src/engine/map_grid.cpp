@@ -151,7 +151,3 @@ void cMapGrid::Restore() {
     if (m_vSource[n] != kNoSource) m_vLatching[kept++] = n;
   m_vLatching.resize(kept);
 }
-
-void BuildMapGrid(const cStage& stage, const cScroll& scrollX, const cScroll& scrollY) {
-  g_MapGrid.Build(stage, scrollX, scrollY);
-}

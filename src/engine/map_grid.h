@@ -136,8 +136,3 @@ class cMapGrid {
   size_t m_nPlacements = 0;
   int m_nWidth = 0, m_nHeight = 0, m_nPitch = 0, m_nShift = 0, m_nRows = 0;
 };
-
-extern cMapGrid& g_MapGrid;
-
-// Sets the grid up for the stage: g_MapGrid.Build.
-void BuildMapGrid(const cStage& stage, const cScroll& scrollX, const cScroll& scrollY);

@@ -12,6 +12,7 @@
 #include "draw/surface.h"
 #include "draw/surface_ops.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "platform/gdi.h"
 #include "platform/message.h"

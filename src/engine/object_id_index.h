@@ -3,9 +3,9 @@
 // their carrier, and objects their owners, by id in every sub-step: with thousands of them the
 // searches made the frame quadratic.
 //
-// Kept in step with the list as the block characters' index is: built again when the list freed
-// elements, the appended elements taken in. An object's id is given before it joins the list and
-// stays.
+// An index of one list, made and given up with it. Kept in step with the list as the block
+// characters' index is: built again when the list freed elements, the appended elements taken
+// in. An object's id is given before it joins the list and stays.
 #pragma once
 
 #include <cstddef>
@@ -18,8 +18,12 @@
 template <class T>
 class cObjectIdIndex {
  public:
-  T* Find(cObjectList<T>& list, int32_t id) {
-    Refresh(list);
+  explicit cObjectIdIndex(cObjectList<T>& list) : m_lList(list) {}
+  cObjectIdIndex(const cObjectIdIndex&) = delete;
+  cObjectIdIndex& operator=(const cObjectIdIndex&) = delete;
+
+  T* Find(int32_t id) {
+    Refresh();
     auto it = m_byId.find(id);
     if (it == m_byId.end()) return nullptr;
     for (T* o : it->second)
@@ -28,21 +32,20 @@ class cObjectIdIndex {
   }
 
  private:
-  void Refresh(cObjectList<T>& list) {
-    if (!m_bBuilt || m_nListSerial != list.Serial() || m_nFreed != list.Freed()) {
+  void Refresh() {
+    if (!m_bBuilt || m_nFreed != m_lList.Freed()) {
       m_byId.clear();
-      list.ForNewest(static_cast<size_t>(-1), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
-      m_nListSerial = list.Serial();
-      m_nAdded = list.Added();
-      m_nFreed = list.Freed();
+      m_lList.ForNewest(static_cast<size_t>(-1), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
+      m_nAdded = m_lList.Added();
+      m_nFreed = m_lList.Freed();
       m_bBuilt = true;
-    } else if (m_nAdded != list.Added()) {
-      list.ForNewest(static_cast<size_t>(list.Added() - m_nAdded), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
-      m_nAdded = list.Added();
+    } else if (m_nAdded != m_lList.Added()) {
+      m_lList.ForNewest(static_cast<size_t>(m_lList.Added() - m_nAdded), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
+      m_nAdded = m_lList.Added();
     }
   }
 
-  uint64_t m_nListSerial = 0;
+  cObjectList<T>& m_lList;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
   bool m_bBuilt = false;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -140,15 +139,11 @@ class cObjectList {
   // Every element, removed ones included (until they are swept).
   size_t Stored() const { return m_list.size(); }
   bool Walking() const { return m_nWalks != 0; }
-  // Count the elements added and freed: an index of the list built at these counts holds
-  // exactly its elements while both stay, and only its newest elements are new while only
-  // the first has grown.
+  // Count the elements added and freed: an index of the list (which lives and dies with the
+  // list) built at these counts holds exactly its elements while both stay, and only its newest
+  // elements are new while only the first has grown.
   uint64_t Added() const { return m_nAdded; }
   uint64_t Freed() const { return m_nFreed; }
-  // A number no other list of the process has had: an index built over a list knows it by this,
-  // not by its address, which a list made again in the same place (a fresh start) takes over
-  // with its counts back at zero.
-  uint64_t Serial() const { return m_nSerial; }
   // Calls fn on each of the newest n elements (removed ones included), in list order.
   template <class F>
   void ForNewest(size_t n, F fn) {
@@ -183,10 +178,4 @@ class cObjectList {
   int m_nWalks = 0;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
-  uint64_t m_nSerial = NextSerial();
-
-  static uint64_t NextSerial() {
-    static std::atomic<uint64_t> s_nNext{1};
-    return s_nNext.fetch_add(1, std::memory_order_relaxed);
-  }
 };

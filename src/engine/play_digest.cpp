@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -331,27 +332,27 @@ void WriteItem(W& w, const cItem& item) {
 // state (the random generator), and none changes anything.
 template <class W>
 void WriteHead(W& w, size_t split) {
-  for (const cPlayer& p : g_vPlayer) WriteChara(w, "hero", p);
-  g_lChara.ReadRange(0, split, [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+  for (const cPlayer& p : g_vPlayer()) WriteChara(w, "hero", p);
+  g_lChara().ReadRange(0, split, [&](const cStageChara& c) { WriteChara(w, "chara", c); });
 }
 
 template <class W>
 void WriteMiddle(W& w, size_t split) {
-  g_lChara.ReadRange(split, g_lChara.Stored(), [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+  g_lChara().ReadRange(split, g_lChara().Stored(), [&](const cStageChara& c) { WriteChara(w, "chara", c); });
 }
 
 template <class W>
 void WriteTail(W& w) {
   // The removed characters not yet swept.
   w << "removed awaiting sweep=";
-  w.Size(g_lChara.Stored() - g_lChara.Count()) << "\n";
-  g_lItem.ForEach([&](cItem& item) { WriteItem(w, item); });
+  w.Size(g_lChara().Stored() - g_lChara().Count()) << "\n";
+  g_lItem().ForEach([&](cItem& item) { WriteItem(w, item); });
   if (cPlayScene* scene = g_lpPlayScene) {
-    scene->m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
-    for (size_t layer = 0; layer < scene->m_vDrawList.size(); ++layer) {
+    scene->Objects().m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
+    for (size_t layer = 0; layer < scene->Objects().m_vDrawList.size(); ++layer) {
       w << "layer ";
       w.Size(layer) << ":";
-      for (const cChara* c : scene->m_vDrawList[layer]) {
+      for (const cChara* c : scene->Objects().m_vDrawList[layer]) {
         if (c->m_bRemoved) continue;
         w << " ";
         w.Int(c->m_nId);
@@ -378,7 +379,7 @@ void WriteTail(W& w) {
 
 template <class W>
 void WritePlayState(W& w) {
-  const size_t all = g_lChara.Stored();
+  const size_t all = g_lChara().Stored();
   WriteHead(w, all);
   WriteTail(w);
 }
@@ -400,7 +401,7 @@ std::string DescribePlayState() {
   return out;
 }
 
-size_t StoredCharaCount() { return g_lChara.Stored(); }
+size_t StoredCharaCount() { return g_lChara().Stored(); }
 
 void WritePlayStateHead(std::string& text, size_t split) { WritePart<WriteHead<cStateWriter<cBufferSink>>>(text, split); }
 

@@ -13,6 +13,7 @@
 #include "core/sound_request.h"
 #include "defs/def_context.h"
 #include "engine/chara_anim.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -99,7 +100,7 @@ void cPlayScene::Update() {
     case 7: FadeOut(); break;
     default: break;
   }
-  SweepPlayLists();
+  m_Objects.Sweep();
 }
 
 int cPlayScene::Init() {
@@ -156,14 +157,14 @@ void cPlayScene::StateStart() {
       }
     }
   }
-  cPlayer& hero = g_vPlayer.CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   hero.m_Anime.Set(hero.m_bFree ? 2 : 0, 1);
   m_nStartCount = 0;
   m_nState = 2;
 }
 
 int cPlayScene::KillHero() {
-  cPlayer& hero = g_vPlayer.CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   // A hero dies once: a second deadly test in the same pass finds it dead already.
   if (hero.m_bDead) return 0;
   PlaySysSe(SE_HERO_DIES);
@@ -175,8 +176,8 @@ int cPlayScene::KillHero() {
   return 0;
 }
 
-int cPlayScene::DefeatChara(cChara& chara, cObjectList<cStageChara>& charas) {
-  (void)charas;
+int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
+  (void)objects;
   const int r = KillChara(chara);
   if (r == 1) {
     EndPlay();
@@ -190,21 +191,22 @@ int cPlayScene::DefeatChara(cChara& chara, cObjectList<cStageChara>& charas) {
   return r;
 }
 
-int cPlayScene::CarryRider(cChara& rider, cObjectList<cStageChara>& charas) {
+int cPlayScene::CarryRider(cChara& rider, cPlayObjects& objects) {
   if (rider.m_bFree) return 0;
   const int id = rider.m_nCarrierId;
-  cStageChara* carrier = FindStageCharaById(charas, id);
+  cStageChara* carrier = objects.FindChara(id);
   if (!carrier) return 0;
   rider.m_dVX += carrier->m_dX - rider.m_dCarrier[0];
   if (carrier->m_bFree || carrier->m_bAirborne) rider.m_dVY = carrier->m_dY - rider.m_dCarrier[1];
-  if (!g_vPlayer.empty() && &rider == &g_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
+  if (!objects.m_vPlayer.empty() && &rider == &objects.m_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
   carrier->FireEventEx(TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
   return 0;
 }
 
 void cPlayScene::UpdateAppearance() {
-  if (!g_vPlayer.empty()) {
-    cPlayer& hero = g_vPlayer[0];
+  cPlayObjects& objects = Objects();
+  if (!objects.m_vPlayer.empty()) {
+    cPlayer& hero = objects.m_vPlayer[0];
     hero.m_bActive = 1;
     hero.m_bOnScreen = 1;
     hero.NoteSearchKey();
@@ -217,7 +219,7 @@ void cPlayScene::UpdateAppearance() {
     PrefetchSpan(&c.m_Data, sizeof(c.m_Data));
     PrefetchFields(&c.m_SearchKey, &c.m_bInRange, &c.m_bFreeX, &c.m_bActivated, &c.m_bAirborne);
   };
-  g_lChara.ForEach(
+  objects.m_lChara.ForEach(
       [&](cStageChara& c) {
         if (CheckCharaConds(c)) {
           c.m_bActive = 1;
@@ -230,12 +232,12 @@ void cPlayScene::UpdateAppearance() {
         c.NoteSearchKey();
       },
       ahead);
-  g_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; }, ahead);
-  g_lItem.ForEach([&](cItem& item) {
+  objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; }, ahead);
+  objects.m_lItem.ForEach([&](cItem& item) {
     item.m_bActive = CheckItemConds(item) ? 1 : 0;
     item.m_bOnScreen = item.IsOnScreen() ? 1 : 0;
   });
-  m_lShot.ForEach([](cShot& shot) {
+  objects.m_lShot.ForEach([](cShot& shot) {
     shot.m_bActive = 1;
     shot.m_bOnScreen = shot.IsOnScreen() ? 1 : 0;
   });
@@ -245,24 +247,6 @@ void cPlayScene::EraseCharaNode(cChara& chara) {
   // The links go at once; the drawing list and the object list drop it at the next sweep.
   chara.ReleaseLinks();
   if (auto* stage = dynamic_cast<cStageChara*>(&chara)) cObjectList<cStageChara>::Remove(*stage);
-}
-
-cPlayScene::SweepStamp cPlayScene::Stamp() const {
-  return {cObject::MarkedRemoved(), g_lChara.Added(), g_lItem.Added(), m_lShot.Added()};
-}
-
-void cPlayScene::SweepPlayLists() {
-  if (g_lChara.Walking() || g_lItem.Walking() || m_lShot.Walking()) return;
-  // Nothing was taken out of play or added since the last sweep: the lists hold nothing to
-  // free (a crowded stage runs this after every sub-step).
-  const SweepStamp now = Stamp();
-  if (now == m_PlaySwept) return;
-  for (cSideList& l : m_vDrawList) l.remove_if([](const cChara* c) { return c->m_bRemoved != 0; });
-  for (std::list<cShot*>& l : m_vShotDrawList) l.remove_if([](const cShot* s) { return s->m_bRemoved != 0; });
-  m_lShot.Sweep();
-  g_lChara.Sweep();
-  g_lItem.Sweep();
-  m_PlaySwept = m_ShotsSwept = now;
 }
 
 void cPlayScene::StatePlay() {
@@ -279,7 +263,7 @@ void cPlayScene::StatePlay() {
   ++m_nFrame;
 
   cInput& input = g_vInput.CheckedAt(0);
-  cPlayer& hero = g_vPlayer.CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   if (IsReplayPlayback()) {
     input.ClearDir();
     input.ClearButtons();
@@ -310,15 +294,15 @@ void cPlayScene::StatePlay() {
 
   ClearFlowFrameFlags(hero);
   hero.m_nPinX = hero.m_nPinY = 0;
-  g_lChara.ForEach([](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([](cStageChara& c) {
     if (!c.m_bDead) ClearFlowFrameFlags(c);
     c.m_nPinX = c.m_nPinY = 0;
   });
 
   const int k = g_StageData.m_nSubSteps;
   for (int i = 1; i <= k; ++i) {
-    const int end = SubStep(i);
-    SweepPlayLists();
+    const int end = SubStep(Objects(), i);
+    m_Objects.Sweep();
     if (end) {
       m_nSubStep = 0;
       return;

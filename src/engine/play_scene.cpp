@@ -8,10 +8,8 @@
 #include "engine/stage_images.h"
 #include "project/stage.h"
 
-cPlayScene::cPlayScene() = default;
+cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects) {}
 cPlayScene::~cPlayScene() {
-  // Nothing may reach a play scene that is gone.
-  if (g_lpPlayScene == this) g_lpPlayScene = nullptr;
   // The images the play made for itself: the stage's own bitmaps, swords and effects with
   // their creation entries, and the sight mask.
   DDReleaseSurfaceArray(g_vStageBmpSurface);

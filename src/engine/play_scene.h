@@ -2,7 +2,8 @@
 // time keeping need of it: the two scroll axes, the time limit and play time, the stage
 // result, the deferred hit-point check, the running effects, the id counter and the map-chip
 // collision of the hero and the stage characters. The scene's states, frame, set-up, drawing
-// and menus come with the play scene itself.
+// and menus come with the play scene itself. The objects it plays are its session's
+// (engine/play_objects.h): the passes of a sub-step are handed them.
 #pragma once
 
 #include <atomic>
@@ -12,19 +13,17 @@
 #include <list>
 #include <string>
 
-#include "engine/block_index.h"
 #include "engine/effect.h"
-#include "engine/hit_index.h"
 #include "engine/message_window.h"
 #include "engine/object_list.h"
 #include "engine/picture.h"
 #include "engine/scr_effect.h"
 #include "engine/screen_color.h"
 #include "engine/scroll.h"
-#include "engine/side_index.h"
-#include "engine/side_list.h"
 
 class cObject;
+class cPlaySession;
+class cPlayObjects;
 class cPlayer;
 class cBlockData;
 
@@ -53,30 +52,25 @@ struct cItemSummon;
 
 class cPlayScene {
  public:
-  cPlayScene();
+  // The scene of a session, over the session's objects.
+  explicit cPlayScene(cPlayObjects& objects);
   cPlayScene(const cPlayScene&) = delete;
   cPlayScene& operator=(const cPlayScene&) = delete;
   ~cPlayScene();
 
-  // The play lists. Shots and swords of the stage. The characters (and the hero) by collision
-  // layer 0..7, which the drawing and the damage pass walk in layer order, and the shots by
-  // drawing layer. A character or shot taken out of play stays in its drawing list until the
-  // lists are swept at the safe points, like the object lists; walks pass removed ones by.
-  cObjectList<cShot> m_lShot;
-  cSafeVector<cSideList> m_vDrawList = cSafeVector<cSideList>(8, cSideList());
-  cSafeVector<std::list<cShot*>> m_vShotDrawList = cSafeVector<std::list<cShot*>>(8, std::list<cShot*>());
+  // The objects it plays.
+  cPlayObjects& Objects() const { return m_Objects; }
+
+ private:
+  cPlayObjects& m_Objects;
+
+ public:
   // Per sub-step of a frame: 1 where the damage pass runs. Sub-steps run since the stage start.
   cSafeVector<int32_t> m_vHitSchedule;
   int32_t m_nSubStepCount = 0;
-  // The block characters of the character list, which the solid contacts walk.
-  cBlockCharaIndex m_BlockCharas;
   // Set while the damage pass runs (cleared on every way out of it): shots removed meanwhile
   // are only flagged, the pass erases them.
   int32_t m_bHitPass = 0;
-  // The damage pass's broad phase over the layer lists.
-  cHitIndex m_HitIndex;
-  // The searches for the nearest character of a side, over the layer lists.
-  cSideIndex m_SideIndex;
   // Shots and swords: the id of the next shot or sword.
   int32_t m_nNextShotId = 0;
 
@@ -182,17 +176,17 @@ class cPlayScene {
   // cancelling shots. 0; 1 end of play; 2 the hero dies; or the result of an item given by a
   // hit. The hit-pass flag is set while it runs; shots removed meanwhile are only marked, and
   // they are swept from the shot lists after it, on every way out.
-  int StepHits(cObjectList<cStageChara>& charas);
+  int StepHits(cPlayObjects& objects);
   // A character whose hit points ran out: 2 for the hero (the caller lets it die), 0 for one
   // already dead, else the result of its death.
   int KillChara(cChara& chara);
   // The hit points checked after a command changed them: 1 when it ended the frame, else 0.
   int CheckHp();
-  // The solid contact of a body with the block characters of the list: pushed out, riding,
-  // crushed. 2 a deadly contact, else 0.
-  int ResolveContacts(cChara& object, cObjectList<cStageChara>& charas);
+  // The solid contact of a body with the block characters: pushed out, riding, crushed. 2 a
+  // deadly contact, else 0.
+  int ResolveContacts(cChara& object, cPlayObjects& objects);
   // The body pushed out of the block characters along one axis (vertical 1: up or down).
-  void PushOutOfBlockCharas(cChara& object, cObjectList<cStageChara>& charas, int vertical);
+  void PushOutOfBlockCharas(cChara& object, cPlayObjects& objects, int vertical);
   // 1 when a block character other than excludedId overlaps the body.
   int OverlapsBlockChara(cObject& object, int excludedId);
   // 1 when the strip of 5 dots under the feet still overlaps the carrier rectangle.
@@ -204,12 +198,9 @@ class cPlayScene {
   int IsSqueezed(cChara& object, const double saved[4]);
 
  private:
-  int HitShotsOnCharas();
-  int HitCharaPairs();
-  void CancelShots();
-  // Frees the shots marked removed after taking them out of the layer lists (not while the
-  // shot list is walked).
-  void SweepRemovedShots();
+  int HitShotsOnCharas(cPlayObjects& objects);
+  int HitCharaPairs(cPlayObjects& objects);
+  void CancelShots(cPlayObjects& objects);
 
  public:
   // Flow runs: the character, run and command being processed (commands find their subject
@@ -305,7 +296,7 @@ class cPlayScene {
   void StateStart();
   void StatePlay();
   // One sub-step of the frame: 0 go on, 1 the frame ends.
-  int SubStep(int i);
+  int SubStep(cPlayObjects& objects, int i);
 
  private:
   // SubStep's steps. The lifetimes of the characters and items; pauses, pressed flags and the
@@ -314,21 +305,21 @@ class cPlayScene {
   // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
   // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
   // the characters and items beyond the removal range taken out of play.
-  void AgeLifetimes();
-  void SavePositions(cPlayer& hero);
-  int StepCharas(int bBlockCharas);
+  void AgeLifetimes(cPlayObjects& objects);
+  void SavePositions(cPlayObjects& objects, cPlayer& hero);
+  int StepCharas(cPlayObjects& objects, int bBlockCharas);
   void MoveBlockChara(cStageChara& c, int& remove, int& death);
-  void MoveWalkingChara(cStageChara& c, int& remove, int& death);
-  int StepHero(cPlayer& hero);
-  void StepShots(bool bRangeStep);
-  void RemoveOutOfRange();
+  void MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death);
+  int StepHero(cPlayObjects& objects, cPlayer& hero);
+  void StepShots(cPlayObjects& objects, bool bRangeStep);
+  void RemoveOutOfRange(cPlayObjects& objects);
   // A character defeated in its moves: the defeat sound and its death (result 1 erases it).
   // The result of its death, non-zero when the frame ends.
-  int Defeat(cStageChara& c);
+  int Defeat(cPlayObjects& objects, cStageChara& c);
   // The character's Act ended it: one that a command made vanish (its remove-now flag) is
   // taken out of play without a defeat; otherwise its hit points ran out. Non-zero when the
   // frame ends.
-  int EndAct(cStageChara& c);
+  int EndAct(cPlayObjects& objects, cStageChara& c);
   // A result of the sub-step's last tests: 1 end of play, 2 the hero dies. 1 when the frame
   // ends.
   int EndsFrame(int result);
@@ -338,27 +329,15 @@ class cPlayScene {
   // steps report them.
   void MoveChara(cStageChara& c, int& remove, int& death);
   // A character's death inside the frame: 0 nothing more, 1 end of play, 2 the hero died.
-  int DefeatChara(cChara& chara, cObjectList<cStageChara>& charas);
+  int DefeatChara(cChara& chara, cPlayObjects& objects);
   // Carries a rider along with the character it stands on.
-  int CarryRider(cChara& rider, cObjectList<cStageChara>& charas);
+  int CarryRider(cChara& rider, cPlayObjects& objects);
   // Active, on-screen and activity-range flags of the hero, the characters, items and shots.
   void UpdateAppearance();
   // The hero dies: sound 8 and its death; a death that ends the play ends it. 1 when play ended.
   int KillHero();
   // Takes a character out of play: links released, drawing list, list.
   void EraseCharaNode(cChara& chara);
-  // Frees the objects taken out of play and drops them from the drawing lists; only between
-  // walks, and only when an object was taken out of play or added since the last sweep.
-  void SweepPlayLists();
-  // What the last sweep of the play lists, and of the shots alone, found: the objects taken
-  // out of play and those added to each list until then.
-  struct SweepStamp {
-    uint64_t removed = ~0ull, charas = 0, items = 0, shots = 0;
-    bool operator==(const SweepStamp&) const = default;
-  };
-  SweepStamp Stamp() const;
-  SweepStamp m_PlaySwept;
-  SweepStamp m_ShotsSwept;
 
   // Builds the stage for a start (bFirst) or restart; bLoadStage restores the working stage
   // from the stage as loaded first. 0 when the stage cannot be played.
@@ -487,8 +466,19 @@ struct cPlayShellLink {
 };
 extern cPlayShellLink g_PlayShellLink;
 
-// The running play scene; null outside play.
-extern cPlayScene* g_lpPlayScene;
+// The running play scene; null outside play. It reads as a pointer to the scene; a play session
+// alone sets it (engine/play_session.h).
+class cRunningPlayScene {
+ public:
+  operator cPlayScene*() const { return s_lpScene; }
+  cPlayScene* operator->() const { return s_lpScene; }
+  cPlayScene& operator*() const { return *s_lpScene; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayScene* s_lpScene = nullptr;
+};
+inline constexpr cRunningPlayScene g_lpPlayScene{};
 
 // Enters the image files of the stage's background layers as system images 55..62; a missing
 // layer or a layer filled with a colour gets an empty name.

@@ -1,28 +1,29 @@
 #include "engine/play_session.h"
 
-#include "engine/play_scene.h"
-#include "engine/player.h"
-#include "engine/shot.h"
-#include "engine/stage_chara.h"
+#include <stdexcept>
 
-void ReleasePlayObjects(cPlayScene& scene) {
-  scene.m_lShot.Clear();
-  g_lChara.Clear();
-  g_lItem.Clear();
-  g_vPlayer.clear();
+#include "engine/play_objects.h"
+#include "engine/play_scene.h"
+
+void NoPlaySession() { throw std::logic_error("no play session runs"); }
+
+void cPlaySession::Publish(cPlayScene* lpScene, cPlayObjects* lpObjects) {
+  cRunningPlayScene::s_lpScene = lpScene;
+  cRunningPlayObjects::s_lpObjects = lpObjects;
 }
 
-cPlaySession::cPlaySession() : m_pScene(std::make_unique<cPlayScene>()) {
-  // Whatever a session before this one left in the lists goes (the new scene has no shots).
-  ReleasePlayObjects(*m_pScene);
-  g_lpPlayScene = m_pScene.get();
+cPlaySession::cPlaySession() {
+  if (g_lpPlayScene) throw std::logic_error("a play session runs already");
+  m_pObjects = std::make_unique<cPlayObjects>();
+  m_pScene = std::make_unique<cPlayScene>(*m_pObjects);
+  Publish(m_pScene.get(), m_pObjects.get());
 }
 
 cPlaySession::~cPlaySession() { End(); }
 
 void cPlaySession::End() {
   if (!m_pScene) return;
-  ReleasePlayObjects(*m_pScene);
-  // The scene takes the running scene's pointer with it as it goes.
+  Publish(nullptr, nullptr);
   m_pScene.reset();
+  m_pObjects.reset();
 }

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/prefetch.h"
 #include "core/sound_request.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -41,26 +42,26 @@ void cPlayScene::MoveChara(cStageChara& c, int& remove, int& death) {
   if (y == EDGE_REMOVE_Y) remove = 1;
 }
 
-int cPlayScene::SubStep(int i) {
-  cPlayer& hero = g_vPlayer.CheckedAt(0);
+int cPlayScene::SubStep(cPlayObjects& objects, int i) {
+  cPlayer& hero = objects.m_vPlayer.CheckedAt(0);
   m_nSubStep = i;
   ++m_nSubStepCount;
   UpdateAppearance();
-  if (!hero.m_bDead) AgeLifetimes();
-  SavePositions(hero);
+  if (!hero.m_bDead) AgeLifetimes(objects);
+  SavePositions(objects, hero);
   m_ScrollX.Advance();
   m_ScrollY.Advance();
   // The block characters' walk, when the list holds one (a walk that skips every character
   // changes nothing).
-  if (!hero.m_bDead && m_BlockCharas.Any(g_lChara, m_nSubStepCount) && StepCharas(1)) return 1;
-  if (!hero.m_bDead && StepHero(hero)) return 1;
-  if (!hero.m_bDead && StepCharas(0)) return 1;
+  if (!hero.m_bDead && objects.m_BlockCharas.Any(m_nSubStepCount) && StepCharas(objects, 1)) return 1;
+  if (!hero.m_bDead && StepHero(objects, hero)) return 1;
+  if (!hero.m_bDead && StepCharas(objects, 0)) return 1;
   // Shots and swords move even while the hero is dead.
-  StepShots(i == 1 && !hero.m_bDead);
-  if (i == 1 && !hero.m_bDead) RemoveOutOfRange();
+  StepShots(objects, i == 1 && !hero.m_bDead);
+  if (i == 1 && !hero.m_bDead) RemoveOutOfRange(objects);
   if (!hero.m_bDead) {
     if (EndsFrame(TakeBlockItem(hero))) return 1;
-    if (EndsFrame(StepHits(g_lChara))) return 1;
+    if (EndsFrame(StepHits(objects))) return 1;
   }
   if (!hero.m_bDead) {
     if (EndsFrame(PickUpItems(hero))) return 1;
@@ -68,22 +69,22 @@ int cPlayScene::SubStep(int i) {
   return 0;
 }
 
-void cPlayScene::AgeLifetimes() {
-  g_lChara.ForEach(
+void cPlayScene::AgeLifetimes(cPlayObjects& objects) {
+  objects.m_lChara.ForEach(
       [&](cStageChara& c) {
         if (c.m_bDead || c.m_nLife == LIFETIME_UNLIMITED) return;
         if (--c.m_nLife < 0) EraseCharaNode(c);
       },
       [](const cStageChara& c) { PrefetchFields(&c.m_nLife, &c.m_bRemoved, &c.m_bDead); });
-  g_lItem.ForEach([](cItem& item) {
+  objects.m_lItem.ForEach([](cItem& item) {
     if (item.m_nLife == LIFETIME_UNLIMITED) return;
     if (--item.m_nLife < 0) cObjectList<cItem>::Remove(item);
   });
 }
 
-void cPlayScene::SavePositions(cPlayer& hero) {
+void cPlayScene::SavePositions(cPlayObjects& objects, cPlayer& hero) {
   // Pauses, pressed flags and the position before the move.
-  g_lChara.ForEach(
+  objects.m_lChara.ForEach(
       [](cStageChara& c) {
         c.AgePauses();
         c.ClearPressed();
@@ -97,7 +98,7 @@ void cPlayScene::SavePositions(cPlayer& hero) {
   hero.SaveLastChip();
 }
 
-int cPlayScene::StepCharas(int bBlockCharas) {
+int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
   // A character that acts and moves reads most of itself: the whole object is asked for, then
@@ -106,12 +107,12 @@ int cPlayScene::StepCharas(int bBlockCharas) {
   const auto runs = [](const cStageChara& c) {
     PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));
   };
-  g_lChara.ForEach([&](cStageChara& c) {
+  objects.m_lChara.ForEach([&](cStageChara& c) {
     if (end || (c.m_Data.m_bBlockChara != 0) != (bBlockCharas != 0) || c.m_bDead || !c.m_bActive || !c.m_bInRange)
       return;
     c.FireEvent(TRIGGER_ALWAYS);
     if (c.Act(0)) {
-      if (EndAct(c)) end = true;
+      if (EndAct(objects, c)) end = true;
       return;
     }
     if (m_bCheckHp && CheckHp()) {
@@ -122,9 +123,9 @@ int cPlayScene::StepCharas(int bBlockCharas) {
     if (bBlockCharas)
       MoveBlockChara(c, remove, death);
     else
-      MoveWalkingChara(c, remove, death);
+      MoveWalkingChara(objects, c, remove, death);
     if (death) {
-      if (Defeat(c)) end = true;
+      if (Defeat(objects, c)) end = true;
       return;
     }
     if (remove) {
@@ -142,30 +143,30 @@ void cPlayScene::MoveBlockChara(cStageChara& c, int& remove, int& death) {
   if (MoveMapY(c) == DEADLY) death = 1;
 }
 
-void cPlayScene::MoveWalkingChara(cStageChara& c, int& remove, int& death) {
-  if (c.m_bRiding) CarryRider(c, g_lChara);
+void cPlayScene::MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death) {
+  if (c.m_bRiding) CarryRider(c, objects);
   MoveChara(c, remove, death);
   if (MoveMapY(c) == DEADLY) death = 1;
-  if (ResolveContacts(c, g_lChara) == DEADLY) death = 1;
+  if (ResolveContacts(c, objects) == DEADLY) death = 1;
   RetestX(c);
   RetestY(c);
   // Crushed from above and below, or pushed off what it rides.
   if ((c.m_bPressTop && c.m_bPressBottom) || (c.m_bShifted && c.m_bRiding)) death = 1;
 }
 
-int cPlayScene::Defeat(cStageChara& c) {
+int cPlayScene::Defeat(cPlayObjects& objects, cStageChara& c) {
   PlaySysSe(SE_DEFEAT);
-  const int r = DefeatChara(c, g_lChara);
+  const int r = DefeatChara(c, objects);
   if (r == 1) EraseCharaNode(c);
   return r;
 }
 
-int cPlayScene::EndAct(cStageChara& c) {
+int cPlayScene::EndAct(cPlayObjects& objects, cStageChara& c) {
   if (c.m_bRemoveNow) {
     EraseCharaNode(c);
     return 0;
   }
-  const int r = DefeatChara(c, g_lChara);
+  const int r = DefeatChara(c, objects);
   if (g_SystemData.m_bOption272) {
     if (r == 1)
       EraseCharaNode(c);
@@ -177,7 +178,7 @@ int cPlayScene::EndAct(cStageChara& c) {
   return r;
 }
 
-int cPlayScene::StepHero(cPlayer& hero) {
+int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   // Set when the hero's death ends the frame: the tests still to come pass by.
   bool end = false;
   auto dies = [&](const char* line) {
@@ -203,7 +204,7 @@ int cPlayScene::StepHero(cPlayer& hero) {
   if (m_nStageResult == 2 && KillHero()) return 1;
   if (m_bCheckHp && CheckHp()) return 1;
   ApplyBlockEffect(hero);
-  if (hero.m_bRiding) CarryRider(hero, g_lChara);
+  if (hero.m_bRiding) CarryRider(hero, objects);
   hero.StepX();
   ScreenEdgeX(hero);
   if (MoveMapX(hero) == DEADLY) dies("Dead 1");
@@ -214,7 +215,7 @@ int cPlayScene::StepHero(cPlayer& hero) {
   if (!end && MoveMapY(hero) == DEADLY) dies("Dead 4");
   if (!end && ScreenEdgeY(hero) == DEADLY) dies("Dead 5");
   crushTest("Dead SP");
-  if (!end && ResolveContacts(hero, g_lChara) == DEADLY && mayDie()) dies("Dead 6");
+  if (!end && ResolveContacts(hero, objects) == DEADLY && mayDie()) dies("Dead 6");
   if (!end && (hero.m_bPressLeft || hero.m_bPressRight) && RetestX(hero) == DEADLY && mayDie()) dies("Dead 7");
   if (!end && (hero.m_bPressTop || hero.m_bPressBottom) && RetestY(hero) == DEADLY && mayDie()) dies("Dead 8");
   crushTest("Dead 9");
@@ -224,14 +225,14 @@ int cPlayScene::StepHero(cPlayer& hero) {
   return 0;
 }
 
-void cPlayScene::StepShots(bool bRangeStep) {
+void cPlayScene::StepShots(cPlayObjects& objects, bool bRangeStep) {
   // On the first sub-step a shot beyond its side's removal range goes (not while the hero is
   // dead); a side without any removal side set keeps its shots.
   const cStage& st = g_StageData;
   auto anySide = [](const cRemovalRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; };
   const bool removeHeroShots = bRangeStep && anySide(st.m_RuleHeroShot);
   const bool removeCharaShots = bRangeStep && anySide(st.m_RuleCharaShot);
-  m_lShot.ForEach([&](cShot& s) {
+  objects.m_lShot.ForEach([&](cShot& s) {
     // A sword is placed beside its owner by its own step.
     if (s.m_bShot ? s.Move() : s.MoveSword()) {
       cObjectList<cShot>::Remove(s);
@@ -248,17 +249,17 @@ void cPlayScene::StepShots(bool bRangeStep) {
   });
 }
 
-void cPlayScene::RemoveOutOfRange() {
+void cPlayScene::RemoveOutOfRange(cPlayObjects& objects) {
   // Off-screen removal, on the first sub-step of a frame only.
   const cStage& st = g_StageData;
-  g_lChara.ForEach([&](cStageChara& c) {
+  objects.m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_bDead || !c.m_bActive) return;
     const bool block = c.m_Data.m_bBlockChara != 0;
     if (block ? !m_bRemoveBlockChara : !m_bRemoveChara) return;
     if (c.IsOutOfRange(block ? st.m_RuleBlockChara : st.m_RuleChara)) EraseCharaNode(c);
   });
   if (m_bRemoveItem) {
-    g_lItem.ForEach([&](cItem& item) {
+    objects.m_lItem.ForEach([&](cItem& item) {
       if (item.IsOutOfRange(st.m_RuleItem)) cObjectList<cItem>::Remove(item);
     });
   }

@@ -113,7 +113,3 @@ class cPlayer : public cChara {
   // running stage's sight mask rebuilt for it, so that the darkness follows the new range.
   void UpdateSight();
 };
-
-// The heroes; element 0 is the hero of the running stage. The vector is sized once per stage
-// set-up and never grows in play (the characters point at its elements).
-extern cSafeVector<cPlayer>& g_vPlayer;

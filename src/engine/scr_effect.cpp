@@ -7,6 +7,7 @@
 
 #include "core/log.h"
 #include "draw/draw.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_draw.h"
@@ -215,8 +216,8 @@ namespace {
 void HeroCentre(int* cx, int* cy) {
   *cx = VIEW_WIDTH / 2;
   *cy = VIEW_HEIGHT / 2;
-  if (g_vPlayer.empty()) return;
-  const cPlayer& hero = g_vPlayer[0];
+  if (g_vPlayer().empty()) return;
+  const cPlayer& hero = g_vPlayer()[0];
   *cx = hero.m_rcScreen.left + (hero.m_nGraphicW >> 1);
   *cy = hero.m_rcScreen.top + (hero.m_nGraphicH >> 1);
 }

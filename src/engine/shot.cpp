@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "engine/aimed_move.h"
 #include "engine/chara_search.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/database.h"
@@ -32,16 +33,16 @@ bool Alive(const cChara* c) { return c && !c->m_bRemoved && !c->m_bDead; }
 // characters on screen first (only they when the stage hits on screen only), none invincible of
 // kind 2. Through the scene's index of the sides.
 cChara* NearestOfSide(int side, int x, int y) {
-  if (!g_lpPlayScene || side < 0 || static_cast<size_t>(side) >= g_lpPlayScene->m_vDrawList.size()) return nullptr;
+  if (!g_lpPlayScene || side < 0 || static_cast<size_t>(side) >= g_lpPlayScene->Objects().m_vDrawList.size()) return nullptr;
   cCharaFilter filter;
   filter.bNotInvincible2 = 1;
-  return g_lpPlayScene->m_SideIndex.FindNearest(static_cast<size_t>(side),
-                                                g_lpPlayScene->m_vDrawList[static_cast<size_t>(side)], x, y,
+  return g_lpPlayScene->Objects().m_SideIndex.FindNearest(static_cast<size_t>(side),
+                                                g_lpPlayScene->Objects().m_vDrawList[static_cast<size_t>(side)], x, y,
                                                 g_StageData.m_bHitOnScreenOnly ? TARGET_ON_SCREEN_ONLY : TARGET_ON_SCREEN_FIRST,
                                                 filter);
 }
 
-cChara* Hero() { return g_vPlayer.empty() || g_vPlayer[0].m_bRemoved ? nullptr : &g_vPlayer[0]; }
+cChara* Hero() { return g_vPlayer().empty() || g_vPlayer()[0].m_bRemoved ? nullptr : &g_vPlayer()[0]; }
 
 bool CrossesZero(double before, double after) { return (before > 0 && after < 0) || (before < 0 && after > 0); }
 
@@ -554,7 +555,7 @@ int cShot::IsOutOfShotRange() const {
 cShot& CloneShot(cObjectList<cShot>& list, const cShot& shot) {
   cShot& copy = list.Add(std::make_unique<cShot>(shot));
   if (g_lpPlayScene) {
-    auto& lists = g_lpPlayScene->m_vShotDrawList;
+    auto& lists = g_lpPlayScene->Objects().m_vShotDrawList;
     size_t side = static_cast<size_t>(copy.m_nLayer);
     if (copy.m_nLayer < 0 || side >= lists.size()) {
       ReportLog("err V[%d] ( %d , %d )", copy.m_nLayer, static_cast<int>(lists.size()),
@@ -567,9 +568,3 @@ cShot& CloneShot(cObjectList<cShot>& list, const cShot& shot) {
 }
 
 void EraseShot(cShot& shot) { cObjectList<cShot>::Remove(shot); }
-
-size_t SweepShots(cPlayScene& scene) {
-  if (scene.m_lShot.Walking()) return 0;
-  for (std::list<cShot*>& side : scene.m_vShotDrawList) side.remove_if([](const cShot* s) { return s->m_bRemoved; });
-  return scene.m_lShot.Sweep();
-}

@@ -9,6 +9,7 @@
 #include "engine/aimed_move.h"
 #include "engine/chara.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/system_data.h"
@@ -243,7 +244,7 @@ void FormSpread(Frame& f) {
 cChara* AimObject(cChara& user, const cEdShot& shot) {
   switch (shot.m_byAimOrigin) {
     case 0: return user.Target(shot.m_byAimSlot);
-    case 1: return g_vPlayer.empty() ? nullptr : &g_vPlayer[0];
+    case 1: return g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
     case 2: return &user;
     default: return nullptr;
   }

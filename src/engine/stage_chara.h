@@ -65,7 +65,3 @@ class cStageChara : public cChara {
   // The drop item's blinking icon over the character.
   void DrawDropIcon(DDSURFACEDATA* surface);
 };
-
-// The stage characters and the items of the running stage.
-extern cObjectList<cStageChara>& g_lChara;
-extern cObjectList<cItem>& g_lItem;

@@ -225,14 +225,15 @@ void ApplySizeLimits(HWND h) {
   }
 }
 
-// Shows the pending frame of a window (window thread).
+// Shows the pending frame of a window (window thread). A window that another program destroyed
+// is not drawn in any more: the program closes on it.
 void RenderWindow(WindowRecord& w, bool again) {
   if (!w.framePending && !again) return;
   if (w.framePending) {
     w.framePending = false;
     ++w.shownCount;
   }
-  if (!w.renderer || w.shown.empty()) return;
+  if (!w.renderer || w.shown.empty() || WindowDestroyedFromOutside(w.sdl)) return;
   if (!w.texture || w.textureWidth != w.shownWidth || w.textureHeight != w.shownHeight) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.shownWidth,
@@ -352,7 +353,9 @@ void WindowEvent(const SDL_WindowEvent& e, Sends& sends) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     WindowRecord* w = FindBySdl(e.windowID);
-    if (!w) return;
+    // A window that another program destroyed keeps the state it had: its going (hidden,
+    // minimised) is not the user's doing, and the program closes on it with its last placement.
+    if (!w || WindowDestroyedFromOutside(w->sdl)) return;
     h = w->hwnd;
     switch (e.event) {
       case SDL_WINDOWEVENT_SHOWN:
@@ -650,19 +653,35 @@ ATOM RegisterClassExA(const WNDCLASSEXA* lpwcx) {
   return static_cast<ATOM>(0xC000 + g_classes.size());
 }
 
+namespace {
+
+// Why this thread's last CreateWindowExA failed.
+thread_local std::string t_creationError;
+
+HWND CreationFailed(const std::string& reason) {
+  t_creationError = reason;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* WindowCreationError() { return t_creationError.c_str(); }
+
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void* lpParam) {
+  t_creationError.clear();
   WNDCLASSEXA wc{};
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_classes.find(Lower(lpClassName));
-    if (it == g_classes.end()) return nullptr;
+    if (it == g_classes.end()) return CreationFailed("the window class is not registered");
     wc = it->second;
   }
   const DWORD self = GetCurrentThreadId();
   DWORD expected = 0;
-  if (!g_windowThread.compare_exchange_strong(expected, self) && expected != self) return nullptr;
-  if (!EnsureVideo()) return nullptr;
+  if (!g_windowThread.compare_exchange_strong(expected, self) && expected != self)
+    return CreationFailed("windows are made on the window thread only");
+  if (!EnsureVideo()) return CreationFailed(SDL_GetError());
 
   const int w = (nWidth == kUseDefault || nWidth <= 0) ? kDefaultWidth : nWidth;
   const int h = (nHeight == kUseDefault || nHeight <= 0) ? kDefaultHeight : nHeight;
@@ -672,7 +691,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (dwStyle & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* sdl = SDL_CreateWindow(SjisToUtf8(title).c_str(), x, y, w, h, flags);
-  if (!sdl) return nullptr;
+  if (!sdl) return CreationFailed(SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, 0);
   if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   // The game polls raw keys: text input would let an input method swallow them.
@@ -682,7 +701,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   if (!hwnd) {
     if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(sdl);
-    return nullptr;
+    return CreationFailed("no window handle is left");
   }
   bool first = false;
   {
@@ -716,7 +735,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
                    lpClassName, dwExStyle};
   if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
-    return nullptr;
+    return CreationFailed("the window refused its creation");
   }
   GeometryChanged(hwnd, true, true);
   if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);

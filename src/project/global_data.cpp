@@ -1,6 +1,5 @@
 // The project's global data objects and the game-side objects of the layers below, in the order of
-// their construction (project/global_data.h tells the order between the layers), and the one
-// maker of every layer's objects. The order within the project's matters where a construction
+// their construction (project/global_data.h tells the order between the layers). The order within the project's matters where a construction
 // reads another object: the definitions are bound to the common palette and the working stage
 // once both exist, and the fixed tables and the progress records are filled once their objects
 // exist.
@@ -90,17 +89,8 @@ constinit cSaveData& g_PrevReplaySaveData = g_room.objects.prevReplaySaveData;
 constinit cOptionData& g_OptionData = g_room.objects.optionData;
 constinit cSafeVector<SaveSlotInfo>& g_vSaveSlotInfo = g_room.objects.vSaveSlotInfo;
 
-// The makers of the layers above, present when the program links that layer's objects. The
-// references are weak: the project's library names nothing of the layers above it, and a program
-// without the engine or the program layer has no such objects to make.
-void MakeEngineGlobalData() __attribute__((weak));
-void ReleaseEngineGlobalData() __attribute__((weak));
-void MakeAppGlobalData() __attribute__((weak));
-void ReleaseAppGlobalData() __attribute__((weak));
-
-namespace {
-
 void MakeProjectGlobalData() {
+  if (g_bMade) return;
   InitSystemBitmapTable();
   InitFontDefs();
   InitFontSurfaceEntries();
@@ -112,23 +102,12 @@ void MakeProjectGlobalData() {
   g_SaveData.ResetGameData();
   g_ReplaySaveData.ResetGameData();
   g_PrevReplaySaveData.ResetGameData();
-}
-
-}  // namespace
-
-void MakeGlobalData() {
-  if (g_bMade) return;
-  MakeProjectGlobalData();
-  if (MakeEngineGlobalData) MakeEngineGlobalData();
-  if (MakeAppGlobalData) MakeAppGlobalData();
   g_bMade = true;
 }
 
-void ReleaseGlobalData() {
+void ReleaseProjectGlobalData() {
   if (!g_bMade) return;
   g_bMade = false;
-  if (ReleaseAppGlobalData) ReleaseAppGlobalData();
-  if (ReleaseEngineGlobalData) ReleaseEngineGlobalData();
   g_room.objects.~ProjectObjects();
 }
 

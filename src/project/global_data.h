@@ -3,19 +3,19 @@
 // declared below, engine/global_data.cpp the play engine's, app/global_data.cpp the program's. A
 // program links only the layers it uses, and with them their objects. The objects whose type has
 // a header of its own are declared there (the settings, database, palettes, stages, world map,
-// progress, replays, options; the engine's heroes, map grid, characters and items); those of the
-// layers below the project files, which do not know them, are declared here.
+// progress, replays, options; the engine's character-effect templates); those of the layers below
+// the project files, which do not know them, are declared here.
 //
 // Nothing of them is built before the program's entry. Each name is a reference, bound before any
-// code runs, to a place in its layer's static room; MakeGlobalData, called first by every entry
-// (the player's, the tools', the benchmarks', the fuzz targets' and the test programs'), builds the
-// objects of every layer the program links in that room: the project's first, then the engine's,
-// then the program's, so that an object can refer to those of the layers below it; within a layer
-// in the order of its definitions (the definitions are bound to the common palette and the working
-// stage once both exist). ReleaseGlobalData destroys them in the reverse order, the program's
-// first: its scene manager deletes its screens while every object they may touch still exists.
-// The engine's play objects are reset to that made state between tests by ResetEngineGlobalData
-// (engine/global_data.h).
+// code runs, to a place in its layer's static room. Each layer has a maker, which first calls the
+// maker of the layer below it and then builds its own objects, and a releaser, which destroys its
+// own objects and then calls the releaser below: every entry (the player's, the tools', the
+// benchmarks', the fuzz targets' and the test programs') calls the maker of the top layer it
+// links, first of all, so that an object can refer to those of the layers below it, and its
+// releaser last: the program's objects go first (its scene manager deletes its screens while
+// every object they may touch still exists). Within a layer the objects are made in the order of
+// their definitions (the definitions are bound to the common palette and the working stage once
+// both exist).
 #pragma once
 
 #include <cstdint>
@@ -37,21 +37,22 @@ union cGlobalRoom {
   T objects;
 };
 
-// Builds the global data objects of every layer the program links, in the order above; once
-// (a second call does nothing until they are released).
-void MakeGlobalData();
-// Destroys them in the reverse order; nothing when they are not made.
-void ReleaseGlobalData();
+// Builds the project's objects; once (a second call does nothing until they are released).
+void MakeProjectGlobalData();
+// Destroys them; nothing when they are not made.
+void ReleaseProjectGlobalData();
 
-// The global data objects for the lifetime of an entry: made on construction, released on
-// destruction.
+// A layer's global data objects, with those below it, for the lifetime of an entry: made by the
+// layer's maker on construction, released by its releaser on destruction.
+template <void (*Make)(), void (*Release)()>
 class cGlobalDataScope {
  public:
-  cGlobalDataScope() { MakeGlobalData(); }
-  ~cGlobalDataScope() { ReleaseGlobalData(); }
+  cGlobalDataScope() { Make(); }
+  ~cGlobalDataScope() { Release(); }
   cGlobalDataScope(const cGlobalDataScope&) = delete;
   cGlobalDataScope& operator=(const cGlobalDataScope&) = delete;
 };
+using cProjectGlobalDataScope = cGlobalDataScope<MakeProjectGlobalData, ReleaseProjectGlobalData>;
 
 // The game thread, the pause thread, the ranking thread and the stage loader's worker.
 extern cThread& thGame;

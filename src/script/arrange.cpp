@@ -7,6 +7,7 @@
 #include "defs/ed_shot.h"
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/save_data.h"
@@ -223,7 +224,7 @@ void ArrangeSetParam(int kind, int index, cFlowCmd& cmd, int value) {
 
 int CmdArrange(cChara& chara, cFlowCmd& cmd) {
   if (cmd.m_bySelector != 0) {
-    if (!g_vPlayer.empty()) g_vPlayer[0].m_lPlayerArrange.push_back(cmd);
+    if (!g_vPlayer().empty()) g_vPlayer()[0].m_lPlayerArrange.push_back(cmd);
     return 0;
   }
   (void)chara;

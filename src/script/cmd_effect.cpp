@@ -15,10 +15,11 @@
 #include "draw/present.h"
 #include "draw/surface.h"
 #include "engine/chara.h"
-#include "engine/object_limits.h"
 #include "engine/effect.h"
 #include "engine/message_window.h"
+#include "engine/object_limits.h"
 #include "engine/picture.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_images.h"
@@ -138,7 +139,7 @@ void CalcDisplayPosition(double& x, double& y, int w, int h, const cChara& chara
       CentreOf(chara, sx, sy, cx, cy);
       break;
     case PLACE_HERO_CENTRE:
-      if (!g_vPlayer.empty()) CentreOf(g_vPlayer[0], sx, sy, cx, cy);
+      if (!g_vPlayer().empty()) CentreOf(g_vPlayer()[0], sx, sy, cx, cy);
       break;
     case PLACE_SCREEN_BLOCK:
       x = sx + static_cast<double>(blockX) * CELL_DOTS + offsetX;

@@ -12,6 +12,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/message_window.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/save_data.h"
@@ -167,7 +168,7 @@ int CmdStageClear(cChara&, cFlowCmd& cmd) {
     g_SaveData.m_nRestartX = cmd.Param(6);
     g_SaveData.m_nRestartY = cmd.Param(7);
     int facing = cmd.Param(8);
-    if (facing == FACING_AT_CLEAR && !g_vPlayer.empty()) facing = g_vPlayer[0].m_nDir;
+    if (facing == FACING_AT_CLEAR && !g_vPlayer().empty()) facing = g_vPlayer()[0].m_nDir;
     g_SaveData.m_nRestartDir = facing;
   } else {
     g_SaveData.m_bRestart = 0;

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/common_palette.h"
@@ -25,13 +26,13 @@ int CmdTakeItem(cChara&, cFlowCmd& cmd) {
   cSafeVector<cItemData>* items = nullptr;
   if (palette == PALETTE_COMMON) items = &g_CommonPalette.m_vItem;
   if (palette == PALETTE_STAGE) items = &g_StageData.m_vItem;
-  if (!items || g_vPlayer.empty()) return 0;
+  if (!items || g_vPlayer().empty()) return 0;
   if (items->empty()) {
     ReportLog("Item %d taken from an empty palette (%d): nothing happens", cmd.Param(1), palette);
     return 0;
   }
   cItemData& item = items->CheckedAt(cmd.Param(1));
-  const int result = RunCommandList(g_vPlayer[0], item.m_vCmd);
+  const int result = RunCommandList(g_vPlayer()[0], item.m_vCmd);
   if (g_lpPlayScene) g_lpPlayScene->m_nStageResult = result;
   return result;
 }

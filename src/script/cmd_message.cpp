@@ -8,6 +8,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/message_window.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "script/cmd_state.h"
@@ -55,8 +56,8 @@ int CmdMessage(cChara& chara, cFlowCmd& cmd, int bChained) {
   int anchor = 0;
   if (placement >= 1 && placement <= 3)
     anchor = chara.m_nId;
-  else if (placement >= 4 && placement <= 6 && !g_vPlayer.empty())
-    anchor = g_vPlayer[0].m_nId;
+  else if (placement >= 4 && placement <= 6 && !g_vPlayer().empty())
+    anchor = g_vPlayer()[0].m_nId;
   const int hold = cmd.Param(8);
 
   cMessageWindow* window = nullptr;

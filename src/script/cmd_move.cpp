@@ -6,6 +6,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/stage_chara.h"
 #include "project/replay.h"
@@ -42,7 +43,7 @@ double PointDistance(int mode, int offset, int place, double centre, double scro
 
 // The chip at a grid column and row blocks the layer; rows above the grid hold no chip.
 bool ChipSolid(int column, int row, int layer) {
-  if (!g_lpPlayScene || g_MapGrid.empty() || row < 0) return false;
+  if (!g_lpPlayScene || g_MapGrid().empty() || row < 0) return false;
   return g_lpPlayScene->HitType(g_lpPlayScene->CellIndex(column, row), layer) != 0;
 }
 
@@ -175,7 +176,7 @@ void cChara::GroundTurnStep(cCmdState& state) {
     request = m_nDir == 1 ? FACE_LEFT : FACE_RIGHT;
     state.m_dVx = -state.m_dVx;
     const int id = m_nTurnBackId;
-    if (cChara* other = FindStageCharaById(g_lChara, id)) {
+    if (cChara* other = RunningPlayObjects().FindChara(id)) {
       // The bumped character's own motion since the contact is taken along (twice when it
       // moves against this character's facing).
       const double moved = other->m_dX - m_dTurnBackX;

@@ -5,6 +5,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/shot.h"
 #include "engine/shot_formation.h"
@@ -19,7 +20,7 @@ const cEdShot* ShotData(const cCmdState& state) { return state.m_pCmd ? state.m_
 
 void RunCmdShot(cChara& chara, cCmdState& state) {
   const cEdShot* shot = ShotData(state);
-  if (shot && g_lpPlayScene) CmdShot(g_lpPlayScene->m_lShot, chara, state, *shot);
+  if (shot && g_lpPlayScene) CmdShot(g_lpPlayScene->Objects().m_lShot, chara, state, *shot);
 }
 
 void RunCmdSummonBlock(cChara& chara, cCmdState& state) {
@@ -49,12 +50,12 @@ void CmdSword(cChara& chara, cCmdState& state) {
     const cFlowCmd& cmd = *state.m_pCmd;
     if (cmd.m_bSoundOnScreen == 0 || chara.IsOnScreen()) PlayUserSe(cmd.m_sSound);
     const cEdShot* shot = ShotData(state);
-    if (shot && g_lpPlayScene && RoomForObject(LIMIT_SHOTS, g_lpPlayScene->m_lShot.Stored())) {
+    if (shot && g_lpPlayScene && RoomForObject(LIMIT_SHOTS, g_lpPlayScene->Objects().m_lShot.Stored())) {
       cShot tmp;
       if (tmp.SetData(g_lpPlayScene->m_nNextShotId, chara, SHOT_KIND_SWORD, *shot, cShotSpawn())) {
         tmp.m_lpTarget = nullptr;
         tmp.m_lpOwner = nullptr;
-        cShot& sword = CloneShot(g_lpPlayScene->m_lShot, tmp);
+        cShot& sword = CloneShot(g_lpPlayScene->Objects().m_lShot, tmp);
         ++g_lpPlayScene->m_nNextShotId;
         sword.LinkOnce(chara, SUMMONER_SLOT);
       }

@@ -5,6 +5,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/chara_search.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 
@@ -47,13 +48,13 @@ cCharaFilter FilterOf(const cChara& chara, const cFlowCmd& cmd) {
 // The scene's list of a side; null for a side outside 0..7.
 const cSideList* Side(int layer) {
   if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
-  return &g_lpPlayScene->m_vDrawList[static_cast<size_t>(layer)];
+  return &g_lpPlayScene->Objects().m_vDrawList[static_cast<size_t>(layer)];
 }
 
 // The nearest of a side, through the scene's index of the sides.
 cChara* NearestOfSide(int layer, int x, int y, int range, const cCharaFilter& filter) {
   const cSideList* side = Side(layer);
-  return side ? g_lpPlayScene->m_SideIndex.FindNearest(static_cast<size_t>(layer), *side, x, y, range, filter) : nullptr;
+  return side ? g_lpPlayScene->Objects().m_SideIndex.FindNearest(static_cast<size_t>(layer), *side, x, y, range, filter) : nullptr;
 }
 
 cChara* Nearest(const cChara& chara, const cFlowCmd& cmd, const cCharaFilter& filter) {
@@ -95,7 +96,7 @@ cChara* LastChild(const cChara& chara) {
 cChara* Select(cChara& chara, const cFlowCmd& cmd) {
   const int select = cmd.Param(1);
   switch (select) {
-    case SELECT_HERO: return g_vPlayer.empty() ? nullptr : &g_vPlayer[0];
+    case SELECT_HERO: return g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
     case SELECT_SELF: return &chara;
     case SELECT_NEAREST: return Nearest(chara, cmd, FilterOf(chara, cmd));
     case SELECT_BY_ID: return FirstById(cmd, FilterOf(chara, cmd));

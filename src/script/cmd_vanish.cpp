@@ -5,6 +5,7 @@
 
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -26,7 +27,7 @@ constexpr int STATE_SCROLL_SYNC = 6;
 constexpr int ZOOM_MIN = 1;
 constexpr int ZOOM_MAX = 10;
 
-bool IsHero(const cChara& c) { return !g_vPlayer.empty() && &c == &g_vPlayer[0]; }
+bool IsHero(const cChara& c) { return !g_vPlayer().empty() && &c == &g_vPlayer()[0]; }
 
 bool InPlay(const cObject& o) { return o.m_bActive && !o.m_bRemoved; }
 
@@ -34,11 +35,11 @@ bool InPlay(const cObject& o) { return o.m_bActive && !o.m_bRemoved; }
 // 0..7, which no valid command names).
 const std::list<cChara*>* CharaLayer(int layer) {
   if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
-  return &g_lpPlayScene->m_vDrawList[static_cast<size_t>(layer)];
+  return &g_lpPlayScene->Objects().m_vDrawList[static_cast<size_t>(layer)];
 }
 std::list<cShot*>* ShotLayer(int layer) {
   if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
-  return &g_lpPlayScene->m_vShotDrawList[static_cast<size_t>(layer)];
+  return &g_lpPlayScene->Objects().m_vShotDrawList[static_cast<size_t>(layer)];
 }
 
 // Takes a shot out of play: during the damage pass only flagged (the pass erases it and drops
@@ -75,7 +76,7 @@ void SetZoomState(cChara& c, int value) {
   c.SetZoom(zoom, c.m_nZoom);
   c.m_nZoom = zoom;
   c.m_Data.m_byZoom = static_cast<uint8_t>(zoom);
-  if (IsHero(c)) g_vPlayer[0].BuildBoxDisplay();
+  if (IsHero(c)) g_vPlayer()[0].BuildBoxDisplay();
 }
 
 }  // namespace
@@ -103,7 +104,7 @@ int CmdStatusOperation2(cChara& chara, cFlowCmd& cmd) {
     case STATE_FIXED_FACING: c->m_Data.m_bFixedFacing = static_cast<uint8_t>(value); break;
     case STATE_FLYING:
       // Stage characters keep their flying state.
-      if (IsHero(*c)) g_vPlayer[0].ApplyPlacement(value, 1);
+      if (IsHero(*c)) g_vPlayer()[0].ApplyPlacement(value, 1);
       break;
     case STATE_INVINCIBLE: c->m_Data.m_byInvincible = static_cast<uint8_t>(value); break;
     case STATE_ZOOM: SetZoomState(*c, value); break;

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "core/log.h"
-#include "core/text.h"
 #include "core/rand_range.h"
+#include "core/text.h"
 #include "engine/chara.h"
 #include "engine/object.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/save_data.h"
@@ -74,7 +75,7 @@ cChara* OwnerOf(int object, cChara& chara, bool& missing) {
   if (object >= 1 && object <= 5) {
     owner = chara.Target(object == 1 ? 0 : object - 2);
   } else if (object == 6) {
-    owner = g_vPlayer.empty() ? nullptr : &g_vPlayer[0];
+    owner = g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
   } else {
     return nullptr;
   }
@@ -177,8 +178,8 @@ void AfterAssign(const cCodeToken& t, cChara& running) {
     if (t.m_nField == FIELD_MSP) ClampInt(owner->m_nSp, 1, owner->m_Data.m_nMaxSp);
     if ((t.m_nField == FIELD_HP || t.m_nField == FIELD_MHP) && owner != &running && owner->m_nHp < 1 && scene)
       scene->m_bCheckHp = 1;
-    if (t.m_nField == FIELD_SIGHT && !g_vPlayer.empty() && owner == &g_vPlayer[0])
-      g_vPlayer[0].UpdateSight();
+    if (t.m_nField == FIELD_SIGHT && !g_vPlayer().empty() && owner == &g_vPlayer()[0])
+      g_vPlayer()[0].UpdateSight();
   }
   if (t.m_nTokenKind == TOKEN_SYSTEM && scene) {
     if (t.m_nSystem == SYS_SCRLX) scene->m_ScrollX.SetAutoSpeed(g_StageData.m_nScrollModeX, t.m_nTokenValue);

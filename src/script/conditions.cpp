@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "core/rand_range.h"
-#include "defs/cond.h"
 #include "defs/block_data.h"
+#include "defs/cond.h"
 #include "defs/flow.h"
 #include "engine/chara.h"
 #include "engine/item.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/replay.h"
@@ -24,7 +25,7 @@ constexpr int STATUS_HP = 1;
 constexpr int STATUS_SP = 2;
 constexpr int STATUS_SIGHT = 8;
 
-bool IsHero(const cChara& chara) { return !g_vPlayer.empty() && &chara == &g_vPlayer[0]; }
+bool IsHero(const cChara& chara) { return !g_vPlayer().empty() && &chara == &g_vPlayer()[0]; }
 
 // Object 1..4 is the subject's target slot (null when empty), anything else the subject.
 cChara* ObjectOf(int object, cChara& subject) {
@@ -200,8 +201,8 @@ int EvalCondDistance(const cCond& cond, cChara& subject) {
   cChara* target = nullptr;
   if (object >= 1 && object <= 4) {
     target = subject.Target(object - 1);
-  } else if (!g_vPlayer.empty()) {
-    target = &g_vPlayer[0];
+  } else if (!g_vPlayer().empty()) {
+    target = &g_vPlayer()[0];
   }
   if (!target) return 0;
   subject.CalcScreenRect();
@@ -286,7 +287,7 @@ int cPlayScene::CheckFlowConds(cFlowRun& run, cChara& chara) {
 }
 
 int cPlayScene::CheckBlockConds(MapChip& chip) {
-  cChara* hero = g_vPlayer.empty() ? nullptr : &g_vPlayer[0];
+  cChara* hero = m_Objects.m_vPlayer.empty() ? nullptr : &m_Objects.m_vPlayer[0];
   int r = CheckLatchedConds(chip.m_vCond, chip.m_byCondRule, chip.m_bCondOnce, chip.m_bConditionLatch, hero);
   if (r == 2) chip.m_bConditionLatch = 1;
   return r != 0;
@@ -300,7 +301,7 @@ int cPlayScene::CheckCharaConds(cChara& chara) {
 }
 
 int cPlayScene::CheckItemConds(cItem& item) {
-  cChara* hero = g_vPlayer.empty() ? nullptr : &g_vPlayer[0];
+  cChara* hero = m_Objects.m_vPlayer.empty() ? nullptr : &m_Objects.m_vPlayer[0];
   const cItemData& def = item.m_Data;
   int r = CheckLatchedConds(def.m_vCond, def.m_byCondRule, def.m_bCondOnce, item.m_byAppearLatch, hero);
   if (r == 2) item.m_byAppearLatch = 1;

@@ -4,6 +4,7 @@
 
 #include "defs/flow.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "script/flow_run.h"
@@ -72,7 +73,7 @@ void cChara::CopyFlowState(const cChara& o) {
 }
 
 void CmdChangeFlow(cChara& chara, const cFlowCmd& cmd, int bNow) {
-  const bool isHero = !g_vPlayer.empty() && &chara == &g_vPlayer[0];
+  const bool isHero = !g_vPlayer().empty() && &chara == &g_vPlayer()[0];
   if (!bNow && isHero && g_lpPlayScene && g_lpPlayScene->m_pCurChara == &chara) {
     chara.m_vDeferredFlowCmd.push_back(cmd);
     return;

@@ -7,6 +7,7 @@
 #include "defs/flow_cmd.h"
 #include "engine/chara.h"
 #include "engine/object.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/save_data.h"
@@ -33,7 +34,7 @@ long long Operate(long long v, long long b, int op) {
 long long Clamp(long long v, long long low, long long high) { return v < low ? low : (v > high ? high : v); }
 int ToInt(long long v) { return static_cast<int>(Clamp(v, INT_MIN, INT_MAX)); }
 
-bool IsHero(const cChara& c) { return !g_vPlayer.empty() && &c == &g_vPlayer[0]; }
+bool IsHero(const cChara& c) { return !g_vPlayer().empty() && &c == &g_vPlayer()[0]; }
 
 int32_t* Variable(int bank, int index) {
   if (bank == 0) return &g_SaveData.m_vCommonVar.CheckedAt(index);
@@ -149,7 +150,7 @@ void CharaTarget(cChara& running, const cFlowCmd& cmd, cChara& c, int b) {
     case 8:
       if (!IsHero(c)) return;
       OpByte(cmd, d.m_bySight, b, 0, 40);
-      g_vPlayer[0].UpdateSight();
+      g_vPlayer()[0].UpdateSight();
       break;
     case 9: Op32(cmd, d.m_nPower, b, -999999, 999999); break;
     case 10: OpByte(cmd, d.m_cImpact, b, -20, 20); break;

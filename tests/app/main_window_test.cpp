@@ -5,24 +5,26 @@
 
 #include <SDL.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/main_window.h"
 #include "app/process.h"
 #include "app/scene.h"
-#include "app/system_ini.h"
 #include "app/startup.h"
+#include "app/system_ini.h"
 #include "app/window_placement.h"
-#include "draw/context.h"
-#include "draw/device_restore.h"
-#include "engine/play_scene.h"
 #include "app_fixture.h"
 #include "close_while_loading.h"
-#include "fixture/fixture.h"
 #include "core/log.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
+#include "draw/context.h"
+#include "draw/device_restore.h"
+#include "engine/play_scene.h"
+#include "engine/play_session.h"
+#include "fixture/fixture.h"
 #include "platform/file.h"
 #include "platform/file_chooser.h"
 #include "platform/message.h"
@@ -260,7 +262,6 @@ std::string* PlayRankName(cPlayScene*) { return &g_playRankName; }
 // edits is the options' ranking name, the play's pending entry, or none.
 TEST_F(MainWindowTest, NameRequestEditsTheRightName) {
   const std::string oldName = g_OptionData.m_strRankingName;
-  int playObject = 0;
   PlaySceneHooks hooks;
   hooks.lpfnRankName = &PlayRankName;
   g_SceneManager.SetPlaySceneHooks(hooks);
@@ -279,7 +280,9 @@ TEST_F(MainWindowTest, NameRequestEditsTheRightName) {
     g_OptionData.m_strRankingName = "aaa";
     g_playRankName = "bbb";
     g_nPlayMode = c.playMode;
-    g_lpPlayScene = c.playScene ? reinterpret_cast<cPlayScene*>(&playObject) : nullptr;
+    // A play scene runs while the case's session lives.
+    std::optional<cPlaySession> session;
+    if (c.playScene) session.emplace();
     g_bNameEntered = 0;
     const int closes = ServeWhile([] { SendMessageA(g_hWnd, WM_REQUEST_NAME, 0, 0); });
     EXPECT_EQ(closes, 0);
@@ -289,7 +292,6 @@ TEST_F(MainWindowTest, NameRequestEditsTheRightName) {
     EXPECT_EQ(g_OptionData.m_strRankingName, c.edited == &g_OptionData.m_strRankingName ? "xyz" : "aaa");
     EXPECT_EQ(g_playRankName, c.edited == &g_playRankName ? "xyz" : "bbb");
   }
-  g_lpPlayScene = nullptr;
   g_SceneManager.SetPlaySceneHooks(PlaySceneHooks());
   g_OptionData.m_strRankingName = oldName;
 }
@@ -363,8 +365,7 @@ TEST_F(MainWindowTest, CloseWhileThePauseThreadRunsOnlyEndsThePauseLoop) {
   PlaySceneHooks hooks;
   hooks.lpfnSetQuit = [](cPlayScene*) { ++quitAsked; };
   g_SceneManager.SetPlaySceneHooks(hooks);
-  int playObject = 0;
-  g_lpPlayScene = reinterpret_cast<cPlayScene*>(&playObject);
+  cPlaySession session;
   g_SystemIni.WindowMode = 0;
   ASSERT_TRUE(thPause.Start(
       [](void*) -> unsigned {
@@ -381,7 +382,6 @@ TEST_F(MainWindowTest, CloseWhileThePauseThreadRunsOnlyEndsThePauseLoop) {
   thPause.Wait();
   EXPECT_EQ(thPause.m_hThread.load(), nullptr);
   EXPECT_NE(env.ErrorText().find("WM_CLOSE thPause.m_hThread"), std::string::npos);
-  g_lpPlayScene = nullptr;
   g_SceneManager.SetPlaySceneHooks(PlaySceneHooks());
 }
 

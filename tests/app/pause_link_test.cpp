@@ -8,6 +8,7 @@
 #include "app/ranking.h"
 #include "engine/pause_thread.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "platform/file.h"
 #include "project/global_data.h"
 #include "project/save_data.h"
@@ -27,7 +28,8 @@ TEST(PauseLink, RankingGoesToTheFileOfTheStagesKeys) {
   // A world-map stage with the condition: flag set, variable 3, value 5.
   g_SaveData.SetCurrentStage("data\\stg4\\s.stg4", 1, 3, 5);
   g_RankingTable.SetDefault();
-  cPlayScene scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
   scene.m_strRankName = "abc";
   scene.m_vRankPos.assign({0, -1, -1, -1, -1});
   scene.m_vRankValue.assign({4321, 1, 2, 3, 4});

@@ -52,8 +52,7 @@ TEST_F(PlayScreenImages, EndingPlayReleasesItsImagesAndKeepsTheTitles) {
   const int images[] = {47, 55, 65};
   ASSERT_TRUE(DDLoadSystemBitmaps(g_SystemImage, images, 3));
   RegisterPlayScreen();
-  cPlayScene* play = nullptr;
-  cScene* screen = g_SceneManager.PlayHooks().lpfnCreate(&play);
+  cScene* screen = g_SceneManager.PlayHooks().lpfnCreate();
   ASSERT_NE(screen, nullptr);
   // One image of each of the stage's own lists, as the loaders leave them.
   for (auto* list : {&g_vStageBmpSurface, &g_vSwordSurface, &g_vEffectSurface}) {
@@ -107,9 +106,10 @@ TEST_F(PlayScreenImages, ASceneThatCannotBeSetUpEndsTheProgramAsAFailure) {
     g_playFatal.clear();
     g_loadImagesKind = c.kind;
     const size_t boxes = CountBoxes(c.box ? c.box : "");
-    cPlayScene* play = nullptr;
-    cScene* screen = g_SceneManager.PlayHooks().lpfnCreate(&play);
+    cScene* screen = g_SceneManager.PlayHooks().lpfnCreate();
     ASSERT_NE(screen, nullptr);
+    cPlayScene* play = g_lpPlayScene;
+    ASSERT_NE(play, nullptr) << "the screen's scene runs";
     screen->Update();
     screen->Update();
     EXPECT_EQ(play->m_nState, -1) << "the scene stays where it failed";

@@ -12,14 +12,15 @@
 #include "app/palette_anim.h"
 #include "app/play_screen.h"
 #include "app/scene.h"
+#include "core/log.h"
+#include "core/shell_link.h"
 #include "draw/context.h"
 #include "engine/chara_anim.h"
 #include "engine/play_scene.h"
-#include "project/system_data.h"
-#include "core/log.h"
-#include "core/shell_link.h"
+#include "engine/play_session.h"
 #include "platform/gdi.h"
 #include "platform/message.h"
+#include "project/system_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -62,7 +63,6 @@ class SceneTest : public ::testing::Test {
   void SetUp() override {
     g_counts = Counts();
     g_manager = &manager;
-    g_lpPlayScene = nullptr;
   }
   void TearDown() override {
     manager.DeleteAll();
@@ -116,14 +116,22 @@ TEST_F(SceneTest, SlotsKeepOptionsBeforePlay) {
   EXPECT_EQ(manager.Tick(), 1);
 }
 
-int g_playObject;
 int g_fpsSeen = -1;
+cPlayScene* g_madePlay = nullptr;
 
-cScene* MakePlay(cPlayScene** lplpPlay) {
-  *lplpPlay = reinterpret_cast<cPlayScene*>(&g_playObject);
-  return new cFakeScene<SCENE_PLAY, SCENE_TITLE>;
+// A play screen with a play session of its own.
+class cFakePlayScreen : public cFakeScene<SCENE_PLAY, SCENE_TITLE> {
+ public:
+  cPlaySession m_Session;
+};
+
+cScene* MakePlay() {
+  auto* screen = new cFakePlayScreen;
+  g_madePlay = &screen->m_Session.Scene();
+  return screen;
 }
 
+// The running play scene is the play screen's while it lives: it goes with the screen.
 TEST_F(SceneTest, PlaySceneSetsAndClearsItsPointer) {
   PlaySceneHooks hooks;
   hooks.lpfnCreate = &MakePlay;
@@ -135,7 +143,8 @@ TEST_F(SceneTest, PlaySceneSetsAndClearsItsPointer) {
   g_fpsSeen = -1;
   ASSERT_EQ(manager.Tick(), 1);
   EXPECT_EQ(g_counts.made[SCENE_PLAY], 1);
-  EXPECT_EQ(g_lpPlayScene, reinterpret_cast<cPlayScene*>(&g_playObject));
+  ASSERT_NE(g_madePlay, nullptr);
+  EXPECT_EQ(g_lpPlayScene, g_madePlay);
   EXPECT_TRUE(manager.HasPlayScene());
   EXPECT_GE(g_fpsSeen, 0) << "every tick hands the frame rate to the play scene";
   // Back to the title menu: the play scene and its pointer go, the title is made with Init.

@@ -14,25 +14,26 @@
 
 #include "../draw/draw_fixture.h"
 #include "app/main_window.h"
-#include "app/options_scene.h"
 #include "app/menu_cursor.h"
+#include "app/options_scene.h"
 #include "app/pause_link.h"
 #include "app/process.h"
 #include "app/ranking.h"
 #include "app/scene.h"
+#include "app/stage_select_scene.h"
 #include "app/startup.h"
 #include "app/system_ini.h"
-#include "app/stage_select_scene.h"
 #include "app/title_scene.h"
 #include "app/world_map_scene.h"
-#include "audio/bgm.h"
 #include "app_fixture.h"
+#include "audio/bgm.h"
 #include "core/shell_link.h"
 #include "defs/cmd_kind.h"
 #include "defs/def_context.h"
 #include "draw/context.h"
 #include "engine/pause_thread.h"
 #include "engine/play_menu.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "fixture/bmp8.h"
@@ -632,11 +633,11 @@ TEST_F(ShellRunTest, MusicAtAnAbsurdRateLeavesThePlayGoingOn) {
       {"ten frames of play", [&] { return ++frames >= 10; }},
       {"the hero on the floor",
        [&] {
-         floorY = g_vPlayer.CheckedAt(0).m_dY;
+         floorY = g_vPlayer().CheckedAt(0).m_dY;
          return true;
        },
        'Z'},
-      {"the hero in the air", [&] { return g_vPlayer.CheckedAt(0).m_dY < floorY - 8; }},
+      {"the hero in the air", [&] { return g_vPlayer().CheckedAt(0).m_dY < floorY - 8; }},
       {"thirty frames more", [&] { return ++frames >= 40; }},
   };
   const size_t done = Run(steps, 1000);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/global_data.h"
 #include "app/main_window.h"
 #include "app/process.h"
 #include "app/startup.h"
@@ -16,11 +17,10 @@
 #include "platform/text_engine.h"
 #include "platform/thread.h"
 #include "platform/window.h"
-#include "project/global_data.h"
 #include "project/shell_state.h"
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cAppGlobalDataScope globals;
   const char* const usage = "usage: show_request name|stage|replay|save [english]\n";
   if (argc < 2) {
     std::fputs(usage, stderr);

@@ -6,7 +6,7 @@
 #include "project/global_data.h"
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cProjectGlobalDataScope globals;
   if (argc != 2) {
     std::fprintf(stderr, "usage: write_test_project DIR\n");
     return 2;

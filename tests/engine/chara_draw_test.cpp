@@ -4,20 +4,22 @@
 // pixels read back from the drawing layer (DirectDraw at 8 bits: the pixels are palette numbers).
 #include <gtest/gtest.h>
 
+#include "defs/cond.h"
+#include "defs/flow.h"
 #include "draw_fixture.h"
 #include "engine/chara.h"
 #include "engine/chara_anim.h"
 #include "engine/effect.h"
 #include "engine/effect_draw.h"
 #include "engine/item.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
-#include "defs/cond.h"
-#include "defs/flow.h"
-#include "project/shell_state.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
 #include "engine/stage_images.h"
 #include "project/database.h"
+#include "project/shell_state.h"
 #include "project/system_data.h"
 
 namespace {
@@ -663,17 +665,15 @@ class RangeDisplayTest : public CharaDrawTest {
     InitDD8();
     savedTestPlay_ = g_bTestPlay;
     g_nRangePhase = 0;
-    g_lpPlayScene = &scene_;
     Place(c_, 1);
     c_.m_dFarX = c_.m_dX + 31;
     c_.m_dFarY = c_.m_dY + 31;
     c_.m_nDir = 1;
     c_.m_bActive = 1;
     c_.CalcScreenRect();
-    scene_.m_vDrawList[0].push_back(&c_);
+    scene_.Objects().m_vDrawList[0].push_back(&c_);
   }
   void TearDown() override {
-    g_lpPlayScene = nullptr;
     g_bTestPlay = savedTestPlay_;
     g_nRangePhase = 0;
     CharaDrawTest::TearDown();
@@ -695,7 +695,9 @@ class RangeDisplayTest : public CharaDrawTest {
       if ((vertical ? At(i, 240) : At(320, i)) == colour) at.push_back(i);
     return at;
   }
-  cPlayScene scene_;
+  // The running scene.
+  cPlaySession session_;
+  cPlayScene& scene_ = session_.Scene();
   cStageChara c_;
   int savedTestPlay_ = 0;
 };

@@ -38,6 +38,7 @@
 #include "engine/item.h"
 #include "engine/message_window.h"
 #include "engine/pause_thread.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/scr_effect.h"
@@ -245,12 +246,12 @@ void BuildStartUpTables() {
   BuildScrEffectTables(g_vScrEffectTemplate, g_vScrEffectTemplateRev);
 }
 
-cPlayer& Hero() { return g_vPlayer[0]; }
+cPlayer& Hero() { return g_vPlayer()[0]; }
 
 // The shots (not swords) in play, in list order; and the swords.
 std::vector<cShot*> Shots(bool swords = false) {
   std::vector<cShot*> v;
-  g_lpPlayScene->m_lShot.ForEach([&](cShot& s) {
+  g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
     if ((s.m_bShot == 0) == swords) v.push_back(&s);
   });
   return v;
@@ -833,11 +834,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "アイテム召喚": a 28 × 28 item at (608, 640), its body at (610.5, 642).
         KindCase{"SummonItemPlacesAnItemInFront",
                  [] { return Summoner({Once({Summon(CMD_SUMMON_ITEM)})}); },
-                 {{0, [](Play&) { EXPECT_EQ(g_lItem.Count(), 0u); }},
+                 {{0, [](Play&) { EXPECT_EQ(g_lItem().Count(), 0u); }},
                   {1,
                    [](Play&) {
-                     ASSERT_EQ(g_lItem.Count(), 1u);
-                     cItem* item = g_lItem.Find([](cItem&) { return true; });
+                     ASSERT_EQ(g_lItem().Count(), 1u);
+                     cItem* item = g_lItem().Find([](cItem&) { return true; });
                      EXPECT_EQ(item->m_dX, 610.5);
                      EXPECT_EQ(item->m_dY, 642);
                    }}}},
@@ -875,7 +876,7 @@ INSTANTIATE_TEST_SUITE_P(
               summon.m_pShot->m_sOffsetX = 0;
               return Summoner({Once({summon})});
             },
-            {{6, [](Play&) { EXPECT_EQ(g_lChara.Count(), 2u); }}, {7, [](Play&) { EXPECT_EQ(g_lChara.Count(), 3u); }}}},
+            {{6, [](Play&) { EXPECT_EQ(g_lChara().Count(), 2u); }}, {7, [](Play&) { EXPECT_EQ(g_lChara().Count(), 3u); }}}},
         // At 3 sub-steps a frame a tenth is 18 ticks: the second volley on tick 19, in frame 7.
         KindCase{
             "ShotFiresEveryTenthAtThreeSubSteps",

@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "platform/thread.h"
 #include "play_kit.h"
@@ -20,7 +22,12 @@ namespace {
 
 class Contacts : public ::testing::Test {
  protected:
-  Contacts() : world_(MakeStage()) {}
+  Contacts() { NewWorld(); }
+  // A stage of its own for a case of a table: the world before goes first.
+  void NewWorld() {
+    world_.reset();
+    world_.emplace(MakeStage());
+  }
   static cStage MakeStage() {
     cStage stage = fixture::Stage(30, 20);
     stage.m_nScrollExtraX = (30 + 20) * 32 - 640;
@@ -41,7 +48,7 @@ class Contacts : public ::testing::Test {
   cStageChara& Block(double x, double y, int w, int h, double vx = 0, double vy = 0) {
     cCharaData def = fixture::Chara(3);
     def.m_bBlockChara = 1;
-    cStageChara& b = world_.AddChara(def, 0, 0);
+    cStageChara& b = world_->AddChara(def, 0, 0);
     Body(b, x, y, w, h);
     b.m_dVX = vx;
     b.m_dVY = vy;
@@ -49,7 +56,7 @@ class Contacts : public ::testing::Test {
   }
   // A 16 × 16 body under gravity at (500, 500), standing still.
   cStageChara& Walker() {
-    cStageChara& c = world_.AddChara(fixture::Chara(2), 0, 0);
+    cStageChara& c = world_->AddChara(fixture::Chara(2), 0, 0);
     c.m_bFree = 0;
     c.m_byBlockMode = 1;
     Body(c, 500, 500, 16, 16);
@@ -61,9 +68,9 @@ class Contacts : public ::testing::Test {
     c.m_byBlockMode = static_cast<uint8_t>(mode);
     return c;
   }
-  int Resolve(cChara& c) { return world_.scene.ResolveContacts(c, g_lChara); }
+  int Resolve(cChara& c) { return world_->scene.ResolveContacts(c, world_->Objects()); }
 
-  playkit::PlayWorld world_;
+  std::optional<playkit::PlayWorld> world_;
 };
 
 TEST_F(Contacts, AFreeBodyOfModeTwoDiesOnTouchingABlockCharacterOnAnySide) {
@@ -77,12 +84,11 @@ TEST_F(Contacts, AFreeBodyOfModeTwoDiesOnTouchingABlockCharacterOnAnySide) {
                         {"bottom", 500, 514, 2}, {"apart", 516, 500, 0}, {"above", 500, 467, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.side);
-    g_lChara.Clear();
-    world_.events.clear();
+    NewWorld();
     cStageChara& c = Flyer(2);
     Block(k.x, k.y, 32, 32);
     EXPECT_EQ(Resolve(c), k.result);
-    EXPECT_EQ(world_.KeysOf(c.m_nId), k.result ? std::vector<int>{5} : std::vector<int>{});
+    EXPECT_EQ(world_->KeysOf(c.m_nId), k.result ? std::vector<int>{5} : std::vector<int>{});
     EXPECT_EQ(c.m_dX, 500);
     EXPECT_EQ(c.m_dY, 500);
   }
@@ -92,7 +98,7 @@ TEST_F(Contacts, AFreeBodyOfModeZeroIsLeftAlone) {
   cStageChara& c = Flyer(0);
   Block(514, 500, 32, 32);
   EXPECT_EQ(Resolve(c), 0);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
   EXPECT_EQ(c.m_bPressRight, 0);
 }
 
@@ -112,7 +118,7 @@ TEST_F(Contacts, AFreeBodyOfModeOneIsPushedOutOfStillBlocks) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.side);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Flyer(1);
     c.m_dAX = c.m_dAY = 0.25;
     Block(k.bx, k.by, 32, 32);
@@ -206,17 +212,17 @@ TEST_F(Contacts, ABodyFallingOntoABlockCharacterLandsAndRides) {
   EXPECT_EQ(c.m_bJumping, 0);
   EXPECT_EQ(c.m_nCarrierId, b.m_nId);
   EXPECT_EQ(c.m_dCarrier[1], 514);
-  EXPECT_EQ(world_.KeysOf(c.m_nId), (std::vector<int>{5, 6}));
-  EXPECT_EQ(world_.KeysOf(b.m_nId), std::vector<int>{17});
+  EXPECT_EQ(world_->KeysOf(c.m_nId), (std::vector<int>{5, 6}));
+  EXPECT_EQ(world_->KeysOf(b.m_nId), std::vector<int>{17});
   // Already riding: the carrier hears nothing more; the rider keeps firing 5 and 6.
-  world_.events.clear();
+  world_->events.clear();
   EXPECT_EQ(Resolve(c), 0);
-  EXPECT_TRUE(world_.KeysOf(b.m_nId).empty());
-  EXPECT_EQ(world_.KeysOf(c.m_nId), (std::vector<int>{5, 6}));
+  EXPECT_TRUE(world_->KeysOf(b.m_nId).empty());
+  EXPECT_EQ(world_->KeysOf(c.m_nId), (std::vector<int>{5, 6}));
 }
 
 TEST_F(Contacts, TheHeroLandingIsAnnouncedToTheCarrierTwice) {
-  cPlayer& hero = world_.AddHero(fixture::Hero(), 0, 0);
+  cPlayer& hero = world_->AddHero(fixture::Hero(), 0, 0);
   hero.m_bFree = 0;
   hero.m_byBlockMode = 1;
   Body(hero, 500, 500, 16, 16);
@@ -225,8 +231,8 @@ TEST_F(Contacts, TheHeroLandingIsAnnouncedToTheCarrierTwice) {
   EXPECT_EQ(Resolve(hero), 0);
   EXPECT_EQ(hero.m_bRiding, 1);
   EXPECT_EQ(hero.m_nJumpHold, 0);
-  EXPECT_EQ(world_.KeysOf(b.m_nId), (std::vector<int>{16, 17}));
-  const auto& ev = world_.events;
+  EXPECT_EQ(world_->KeysOf(b.m_nId), (std::vector<int>{16, 17}));
+  const auto& ev = world_->events;
   for (const auto& e : ev) {
     if (e.charaId == b.m_nId) {
       EXPECT_EQ(e.partnerId, hero.m_nId);
@@ -237,8 +243,7 @@ TEST_F(Contacts, TheHeroLandingIsAnnouncedToTheCarrierTwice) {
 TEST_F(Contacts, ABlockOverTheHeadHangsTheBodyUnderItUnlessAnotherOffersAFloor) {
   for (bool floor : {false, true}) {
     SCOPED_TRACE(floor);
-    g_lChara.Clear();
-    world_.events.clear();
+    NewWorld();
     cStageChara& c = Walker();
     // Narrow blocks inside the body's width: the head 2 dots into one, the feet into the other.
     Block(505, 470, 6, 32);
@@ -262,7 +267,7 @@ TEST_F(Contacts, ABodyPassingATopWithinOneSubStepStillLands) {
   const double fast = 2 / SubStepsReal();
   for (double vy : {fast + 0.5, fast}) {
     SCOPED_TRACE(vy);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Walker();
     // From y 480 to 510 in the sub-step: the block's top at 514 lies between.
     Body(c, 500, 480, 16, 16);
@@ -287,7 +292,7 @@ TEST_F(Contacts, ABodyPassingATopWithinOneSubStepStillLands) {
 TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier) {
   for (bool ridesIt : {false, true}) {
     SCOPED_TRACE(ridesIt);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Walker();
     c.m_dVX = -1;
     // 470..501 across, 490..509 down: beside the upper half (500..508) on the left.
@@ -310,19 +315,19 @@ TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier)
 
 TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Grid columns 16 and 17 (dots 512..575), rows 15 and 16.
-  const size_t right = static_cast<size_t>(world_.scene.CellIndex(17, 15));
-  const size_t left = static_cast<size_t>(world_.scene.CellIndex(16, 15));
+  const size_t right = static_cast<size_t>(world_->scene.CellIndex(17, 15));
+  const size_t left = static_cast<size_t>(world_->scene.CellIndex(16, 15));
   struct Case {
     int rightSolid, leftSolid, steps, farCell;
   };
   // Free, one step short of the edge of column 17, and stuck in both columns (15 steps).
   for (const Case& k : {Case{0, 0, 0, 17}, Case{1, 0, 3, 16}, Case{1, 1, 15, 16}}) {
     SCOPED_TRACE(k.steps);
-    g_lChara.Clear();
-    g_MapGrid[right] = MapChip(fixture::Block(3));
-    g_MapGrid[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
-    g_MapGrid[left] = MapChip(fixture::Block(3));
-    g_MapGrid[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
+    NewWorld();
+    g_MapGrid()[right] = MapChip(fixture::Block(3));
+    g_MapGrid()[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
+    g_MapGrid()[left] = MapChip(fixture::Block(3));
+    g_MapGrid()[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
     cStageChara& c = Walker();
     Body(c, 527, 500, 16, 16);
     c.m_dVX = -1;
@@ -358,7 +363,7 @@ TEST_F(Contacts, ABodyBetweenBlocksMovingTowardEachOtherIsCrushed) {
   const Case cases[] = {{1, -1, 2}, {0, 0, 0}, {1, 0, 0}, {0, -1, 0}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.topVy << " " << k.bottomVy);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Walker();
     Block(490, 470, 64, 32, 0, k.topVy);
     Block(490, 514, 64, 32, 0, k.bottomVy);
@@ -383,9 +388,9 @@ TEST_F(Contacts, ABodyCaughtBetweenSideBlocksUnderAFloorIsCrushed) {
 TEST_F(Contacts, AHangingTrialOnACopyLeavesTheLinksAndIsRefusedByAnotherBlock) {
   for (bool rising : {true, false}) {
     SCOPED_TRACE(rising);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Walker();
-    cStageChara& other = world_.AddChara(fixture::Chara(2), 3, 3);
+    cStageChara& other = world_->AddChara(fixture::Chara(2), 3, 3);
     c.SetTarget(1, &other);
     Block(490, 470, 64, 32, 0, rising ? -1 : 0);
     // A block against the right edge of the lower body, in the place the trial would take.
@@ -412,7 +417,7 @@ TEST_F(Contacts, ARiderFollowsItsCarrierAndLeavesWhenNothingIsUnderItsFeet) {
   c.m_nAirCount = 3;
   EXPECT_EQ(Resolve(c), 0);
   EXPECT_EQ(c.m_nAirCount, 0);
-  EXPECT_EQ(world_.KeysOf(c.m_nId), (std::vector<int>{5, 6}));
+  EXPECT_EQ(world_->KeysOf(c.m_nId), (std::vector<int>{5, 6}));
   // The carrier moved away: the remembered rectangle still holds it this once.
   Body(p1, 700, 514, 64, 32);
   EXPECT_EQ(Resolve(c), 0);
@@ -451,7 +456,7 @@ TEST_F(Contacts, AnUpwardKnockThrowsTheRiderOff) {
 TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
   for (double top : {520.0, 521.0}) {
     SCOPED_TRACE(top);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& w = Walker();  // far y 515
     cStageChara& b = Block(490, top, 64, 32);
     w.m_dCarrier[0] = 490;
@@ -459,8 +464,8 @@ TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
     w.m_dCarrier[2] = 553;
     w.m_dCarrier[3] = top + 31;
     bool under = top <= 515 + 5;
-    EXPECT_EQ(world_.scene.IsStillRiding(w), under ? 1 : 0);
-    EXPECT_EQ(world_.scene.FindCarrier(w), under ? &b : nullptr);
+    EXPECT_EQ(world_->scene.IsStillRiding(w), under ? 1 : 0);
+    EXPECT_EQ(world_->scene.FindCarrier(w), under ? &b : nullptr);
   }
 }
 
@@ -471,12 +476,12 @@ TEST_F(Contacts, BlockQueriesTakeEdgesInclusively) {
   EXPECT_EQ(c.OverlapsRect(400, 400, 500, 500), 1);
   EXPECT_EQ(c.OverlapsRect(400, 400, 499.5, 600), 0);
   cStageChara& b = Block(516, 500, 10, 10);
-  EXPECT_EQ(world_.scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
   Body(b, 515, 500, 10, 10);
-  EXPECT_EQ(world_.scene.OverlapsBlockChara(c, 0), 1);
-  EXPECT_EQ(world_.scene.OverlapsBlockChara(c, b.m_nId), 0);
+  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 1);
+  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, b.m_nId), 0);
   b.m_bDead = 1;
-  EXPECT_EQ(world_.scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
 }
 
 TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
@@ -485,14 +490,14 @@ TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
   Block(480, 480, 21, 60);  // holds the left side: 480..500
   Block(515, 480, 20, 60);  // the right side
   Block(480, 470, 60, 31);  // the top: 470..500
-  EXPECT_EQ(world_.scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
   cStageChara& floor = Block(480, 515, 60, 10);
-  EXPECT_EQ(world_.scene.IsSqueezed(c, saved), 1);
+  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 1);
   // The bottom held at the saved position only.
   Body(floor, 480, 520, 60, 10);
   const double low[4] = {500, 505, 515, 520};
-  EXPECT_EQ(world_.scene.IsSqueezed(c, low), 1);
-  EXPECT_EQ(world_.scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(world_->scene.IsSqueezed(c, low), 1);
+  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
 }
 
 // With no block character in play nothing pushes or carries, but a body's own state still
@@ -507,7 +512,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   for (const Case& k : {Case{"left and right", 1, 1, 0, 0, 2}, Case{"top and bottom", 0, 0, 1, 1, 2},
                         Case{"left and top", 1, 0, 1, 0, 0}, Case{"none", 0, 0, 0, 0, 0}}) {
     SCOPED_TRACE(k.name);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Walker();
     c.m_bPressLeft = k.left;
     c.m_bPressRight = k.right;
@@ -520,10 +525,10 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
 
   // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
   // to the left take the far edge to 543.95, out of it.
-  g_lChara.Clear();
-  const size_t solid = static_cast<size_t>(world_.scene.CellIndex(17, 15));
-  g_MapGrid[solid] = MapChip(fixture::Block(3));
-  g_MapGrid[solid].m_byHit = 1;
+  NewWorld();
+  const size_t solid = static_cast<size_t>(world_->scene.CellIndex(17, 15));
+  g_MapGrid()[solid] = MapChip(fixture::Block(3));
+  g_MapGrid()[solid].m_byHit = 1;
   cStageChara& stuck = Walker();
   Body(stuck, 529.25, 500, 16, 16);
   stuck.m_bPressLeft = 1;
@@ -535,7 +540,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
 
   // A rider whose carrier was taken out and stood far below its feet (the strip reaches
   // 515..520): told of the touch and the ride, then off.
-  g_lChara.Clear();
+  NewWorld();
   cStageChara& rider = Walker();
   rider.m_bRiding = 1;
   rider.m_nCarrierId = 12345;
@@ -544,7 +549,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   rider.m_dCarrier[2] = 553;
   rider.m_dCarrier[3] = 631;
   EXPECT_EQ(Resolve(rider), 0);
-  EXPECT_EQ(world_.KeysOf(rider.m_nId), (std::vector<int>{5, 6}));
+  EXPECT_EQ(world_->KeysOf(rider.m_nId), (std::vector<int>{5, 6}));
   EXPECT_EQ(rider.m_bRiding, 0);
 
   cStageChara& flyer = Flyer(2);
@@ -579,7 +584,7 @@ TEST_F(Contacts, AFlyingBodyIsPushedSidewaysOutOfASquareOverlapAndVerticallyOutO
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    g_lChara.Clear();
+    NewWorld();
     cStageChara& c = Flyer(1);
     Block(k.bx, k.by, 32, 32);
     EXPECT_EQ(Resolve(c), 0);
@@ -596,12 +601,10 @@ TEST_F(Contacts, AFlyingBodyIsPushedSidewaysOutOfASquareOverlapAndVerticallyOutO
 TEST_F(Contacts, ACarrierHearsOfItsRiderOnlyWhenItLands) {
   for (const bool hero : {false, true}) {
     SCOPED_TRACE(hero ? "the hero" : "a character");
-    g_lChara.Clear();
-    g_vPlayer.clear();
-    world_.events.clear();
+    NewWorld();
     cChara* rider = nullptr;
     if (hero) {
-      cPlayer& h = world_.AddHero(fixture::Hero(), 0, 0);
+      cPlayer& h = world_->AddHero(fixture::Hero(), 0, 0);
       h.m_bFree = 0;
       h.m_byBlockMode = 1;
       Body(h, 500, 500, 16, 16);
@@ -613,9 +616,9 @@ TEST_F(Contacts, ACarrierHearsOfItsRiderOnlyWhenItLands) {
     rider->m_dVY = 1;
     EXPECT_EQ(Resolve(*rider), 0);
     ASSERT_EQ(rider->m_bRiding, 1);
-    EXPECT_EQ(world_.KeysOf(b.m_nId), hero ? (std::vector<int>{16, 17}) : (std::vector<int>{17}));
+    EXPECT_EQ(world_->KeysOf(b.m_nId), hero ? (std::vector<int>{16, 17}) : (std::vector<int>{17}));
     for (int step = 0; step < 3; ++step) {
-      world_.events.clear();
+      world_->events.clear();
       rider->SavePosition();
       rider->m_dVY = 1;
       rider->m_dY += 1;
@@ -624,7 +627,7 @@ TEST_F(Contacts, ACarrierHearsOfItsRiderOnlyWhenItLands) {
       EXPECT_EQ(rider->m_dY, 514 - 16) << "back on top";
       EXPECT_EQ(rider->m_bRiding, 1);
       EXPECT_EQ(rider->m_nCarrierId, b.m_nId);
-      EXPECT_TRUE(world_.KeysOf(b.m_nId).empty()) << "step " << step;
+      EXPECT_TRUE(world_->KeysOf(b.m_nId).empty()) << "step " << step;
     }
   }
 }

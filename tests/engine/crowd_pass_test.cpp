@@ -19,6 +19,7 @@
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "fixture/random_crowd.h"
@@ -123,9 +124,9 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
   MeleeRun run;
   PlaySceneTest t(stage);
   t.Scene().m_nSeed = 5;
-  t.Scene().m_HitIndex.SetExhaustive(whole);
-  t.Scene().m_BlockCharas.SetExhaustive(whole);
-  t.Scene().m_BlockCharas.SetVerifying(true);
+  t.Scene().Objects().m_HitIndex.SetExhaustive(whole);
+  t.Scene().Objects().m_BlockCharas.SetExhaustive(whole);
+  t.Scene().Objects().m_BlockCharas.SetVerifying(true);
   g_StageData.SetDefContext();
   // Every event is logged, then starts the flows as it does in play.
   t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
@@ -141,10 +142,10 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
     t.world.events.clear();
     if (f == 1) run.summoned = -t.Scene().m_nNextId;
     if (f == frames) run.summoned += t.Scene().m_nNextId;
-    if (g_lpPlayScene) run.mostShots = std::max(run.mostShots, g_lpPlayScene->m_lShot.Count());
-    g_lChara.ForEach([&run](cStageChara& c) { run.riders += c.m_bRiding ? 1 : 0; });
+    if (g_lpPlayScene) run.mostShots = std::max(run.mostShots, g_lpPlayScene->Objects().m_lShot.Count());
+    g_lChara().ForEach([&run](cStageChara& c) { run.riders += c.m_bRiding ? 1 : 0; });
   }
-  run.staleBlockUses = t.Scene().m_BlockCharas.StaleUses();
+  run.staleBlockUses = t.Scene().Objects().m_BlockCharas.StaleUses();
   return run;
 }
 
@@ -211,9 +212,9 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
     t.Scene().m_nState = 2;
     g_StageData.SetDefContext();
     t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
-    cPlayer& h = g_vPlayer[0];
+    cPlayer& h = g_vPlayer()[0];
     cStageChara* target = nullptr;
-    g_lChara.ForEach([&](cStageChara& c) {
+    g_lChara().ForEach([&](cStageChara& c) {
       if (c.m_nLayer == 3) target = &c;
     });
     ASSERT_NE(target, nullptr);
@@ -234,7 +235,7 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
       spawn.nWidth = spawn.nHeight = 16;
       cShot shot;
       ASSERT_TRUE(shot.SetData(t.Scene().m_nNextShotId++, h, SHOT_KIND_SHOT, d, spawn));
-      CloneShot(t.Scene().m_lShot, shot);
+      CloneShot(t.Scene().Objects().m_lShot, shot);
     };
     auto centreX = [](const cBox& b) { return (b.dLeft + b.dRight) / 2; };
     auto centreY = [](const cBox& b) { return (b.dTop + b.dBottom) / 2; };
@@ -248,7 +249,7 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
     EXPECT_EQ(h.m_nHp, 10 - 3);
     // The hit character died and was freed, or lives on.
     size_t onLayer3 = 0;
-    g_lChara.ForEach([&](cStageChara& c) { onLayer3 += c.m_nLayer == 3 && !c.m_bDead ? 1 : 0; });
+    g_lChara().ForEach([&](cStageChara& c) { onLayer3 += c.m_nLayer == 3 && !c.m_bDead ? 1 : 0; });
     EXPECT_EQ(onLayer3, byDeath ? 0u : 1u);
   }
 }
@@ -287,9 +288,9 @@ TEST(CrowdPasses, ACharacterMovedInsideThePairPassMeetsTheCharactersAfterItWhere
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
   t.Scene().m_nState = 2;
   g_StageData.SetDefContext();
-  cPlayer& h = g_vPlayer[0];
+  cPlayer& h = g_vPlayer()[0];
   cStageChara* above = nullptr;
-  g_lChara.ForEach([&](cStageChara& c) {
+  g_lChara().ForEach([&](cStageChara& c) {
     if (c.m_Data.m_byFlying) above = &c;
   });
   ASSERT_NE(above, nullptr);

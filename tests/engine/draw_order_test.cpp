@@ -14,6 +14,7 @@
 #include "draw_fixture.h"
 #include "engine/chara_anim.h"
 #include "engine/item.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
@@ -98,7 +99,7 @@ class DrawOrderTest : public DrawTest {
       s.m_dFarX = s.m_dX + 15;
       s.m_dFarY = s.m_dY + 15;
       s.m_bOnScreen = 1;
-      CloneShot(world.scene.m_lShot, s);
+      CloneShot(world.scene.Objects().m_lShot, s);
     }
     DDClearSurface(&BackBuffer, 1);
     world.scene.Draw(1, 1, 0, 0);

@@ -19,6 +19,7 @@
 #include "defs/ed_shot.h"
 #include "engine/flow_scope.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "fixture/random_crowd.h"
@@ -236,9 +237,9 @@ MeleeRun PlayMelee(const cStage& stage, bool reference, int frames) {
     t.Frames(1);
     AdvanceTestClock(16);
     run.digests.push_back(PlayStateDigest());
-    if (!g_vPlayer.empty()) {
-      if (g_vPlayer[0].m_nRunTriggers != heroTriggers) ++run.heroTriggerChanges;
-      heroTriggers = g_vPlayer[0].m_nRunTriggers;
+    if (!g_vPlayer().empty()) {
+      if (g_vPlayer()[0].m_nRunTriggers != heroTriggers) ++run.heroTriggerChanges;
+      heroTriggers = g_vPlayer()[0].m_nRunTriggers;
     }
   }
   t.world.events.clear();

@@ -14,6 +14,7 @@
 #include "defs/cmd_kind.h"
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "frame_play.h"
@@ -32,7 +33,7 @@ cFlowCmd SetHpOfTarget(int slot, int hp) { return Cmd(CMD_STATUS, {0, 0, 0, slot
 
 // Whether a character with that ID is in a drawing list (and in play).
 bool Drawn(int cid) {
-  for (const auto& layer : g_lpPlayScene->m_vDrawList)
+  for (const auto& layer : g_lpPlayScene->Objects().m_vDrawList)
     for (const cChara* c : layer)
       if (c->m_Data.m_byCharaId == cid && !c->m_bRemoved) return true;
   return false;
@@ -193,8 +194,8 @@ TEST(CommandKills, TheHeroMadeToVanishByACharacterDiesAtOnce) {
   Play play(s);
   ASSERT_TRUE(play.ok);
   play.To(1);
-  EXPECT_EQ(g_vPlayer[0].m_nHp, 0);
-  EXPECT_EQ(g_vPlayer[0].m_bDead, 1);
+  EXPECT_EQ(g_vPlayer()[0].m_nHp, 0);
+  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
 }
 
 // Shot hit events: the hero fires one shot (6 dots a frame, power 1) at character 1 on its
@@ -243,7 +244,7 @@ TEST_P(ShotHitEvents, AHitReachesTheOwnersFlowsOfTheShotsId) {
   play.To(25);
   ASSERT_NE(InPlay(1), nullptr);
   EXPECT_EQ(InPlay(1)->m_nHp, 9) << "hit once";
-  EXPECT_EQ(play.t.Scene().m_lShot.Count(), 0u) << "the shot went with its hit";
+  EXPECT_EQ(play.t.Scene().Objects().m_lShot.Count(), 0u) << "the shot went with its hit";
   EXPECT_EQ(play.S(1), c.s1);
   EXPECT_EQ(play.S(3), c.s3);
   EXPECT_EQ(play.S(4), c.s4);
@@ -371,7 +372,7 @@ class SwordInTheFrame : public ::testing::Test {
   // The one sword in play; null when none.
   static cShot* TheSword() {
     cShot* found = nullptr;
-    g_lpPlayScene->m_lShot.ForEach([&](cShot& s) {
+    g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
       if (!s.m_bShot) found = &s;
     });
     return found;
@@ -399,7 +400,7 @@ TEST_F(SwordInTheFrame, ASwordStandsBesideItsOwnerFrameByFrameAndEndsWithItsSwin
     EXPECT_EQ(sword->m_nHeight, first ? 8 : 16) << "frame " << f;
     EXPECT_EQ(sword->m_nDir, 1);
   }
-  EXPECT_TRUE(g_vPlayer[0].m_vShotLink.empty()) << "the owner's link went with the sword";
+  EXPECT_TRUE(g_vPlayer()[0].m_vShotLink.empty()) << "the owner's link went with the sword";
 }
 
 TEST_F(SwordInTheFrame, ASwordHitsEveryCharacterUnderItOnceAndStays) {
@@ -450,13 +451,13 @@ TEST_P(ShortRangeShot, CoversItsRangeInOneFrame) {
   Play play(s);
   ASSERT_TRUE(play.ok);
   play.To(1);
-  ASSERT_EQ(play.t.Scene().m_lShot.Count(), 1u);
-  cShot* fired = play.t.Scene().m_lShot.Find([](cShot&) { return true; });
+  ASSERT_EQ(play.t.Scene().Objects().m_lShot.Count(), 1u);
+  cShot* fired = play.t.Scene().Objects().m_lShot.Find([](cShot&) { return true; });
   // It starts at the hero's right (448), level with the middle of the hero's cell: 736 + 16 − 8.
   EXPECT_NEAR(fired->m_dX, kMargin + 128 + 16, 1e-9);
   EXPECT_EQ(fired->m_dY, kMargin + 424);
   play.To(2);
-  EXPECT_EQ(play.t.Scene().m_lShot.Count(), 0u);
+  EXPECT_EQ(play.t.Scene().Objects().m_lShot.Count(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Frame, ShortRangeShot, ::testing::Values(ShortRange{11, 200}, ShortRange{3, 180}));

@@ -2,6 +2,7 @@
 
 #include "defs/cmd_kind.h"
 #include "engine/chara.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "project/database.h"
 #include "project/sword_type.h"
@@ -103,7 +104,7 @@ void Play::To(int last) {
 int Play::S(int n) { return t.Scene().m_vStageVar[static_cast<size_t>(n)]; }
 
 cStageChara* InPlay(int cid) {
-  return g_lChara.Find([cid](cStageChara& c) { return c.m_Data.m_byCharaId == cid; });
+  return g_lChara().Find([cid](cStageChara& c) { return c.m_Data.m_byCharaId == cid; });
 }
 
 }  // namespace frameplay

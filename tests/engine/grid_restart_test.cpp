@@ -9,6 +9,7 @@
 
 #include "defs/cond.h"
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
@@ -23,7 +24,7 @@ double GrAt(int c) { return (c + 10) * 32.0; }
 
 // Whether the block on a cell takes part in play (drawn, solid): its appearance test as the
 // drawing and the collision make it.
-bool GrSolid(int x, int y) { return g_lpPlayScene->CheckBlockConds(g_MapGrid.Chip(GrCell(x, y))) != 0; }
+bool GrSolid(int x, int y) { return g_lpPlayScene->CheckBlockConds(g_MapGrid().Chip(GrCell(x, y))) != 0; }
 
 // A block of graphic g that shows only while stage variable 1 is 1, or for good once it was,
 // when once is set.
@@ -70,7 +71,7 @@ void ExpectAsStageFile(const std::map<std::pair<int, int>, int>& expected) {
     for (int x = -10; x < kGrW + 10; ++x) {
       auto it = expected.find({x, y});
       const int want = it == expected.end() ? 0 : it->second;
-      ASSERT_EQ(g_MapGrid.Chip(GrCell(x, y)).m_wGraphic, want) << "cell " << x << "," << y;
+      ASSERT_EQ(g_MapGrid().Chip(GrCell(x, y)).m_wGraphic, want) << "cell " << x << "," << y;
     }
 }
 
@@ -112,7 +113,7 @@ TEST(GridRestart, AChipGivenBackAndReusedCarriesNoLatchIntoTheNextStart) {
   EXPECT_FALSE(GrSolid(20, 6)) << "the first block read after the restart";
   EXPECT_FALSE(GrSolid(21, 6));
   for (const auto& c : cells) {
-    EXPECT_FALSE(GrSolid(c[0], c[1]) && g_MapGrid.Chip(GrCell(c[0], c[1])).m_wGraphic == 7)
+    EXPECT_FALSE(GrSolid(c[0], c[1]) && g_MapGrid().Chip(GrCell(c[0], c[1])).m_wGraphic == 7)
         << "the summoned block is gone at " << c[0] << "," << c[1];
   }
   scene.m_vStageVar[1] = 1;
@@ -145,15 +146,15 @@ TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
     scene.SummonBlock(GrAt(a + 1), GrAt(4), put, fixture::Block(99));
     scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
     scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
-    g_MapGrid.Hold(GrCell(a + 2, 9));
+    g_MapGrid().Hold(GrCell(a + 2, 9));
     if (round % 2 == 1)
-      for (size_t i = 0; i < g_MapGrid.size(); ++i) g_MapGrid.Chip(i);
+      for (size_t i = 0; i < g_MapGrid().size(); ++i) g_MapGrid().Chip(i);
     scene.m_vStageVar[1] = 1;
     ASSERT_TRUE(GrSolid(20, 6));
     ASSERT_TRUE(GrSolid(21, 6));
     scene.m_vStageVar[1] = 0;
-    ASSERT_EQ(g_MapGrid.Chip(GrCell(a, 3)).m_wGraphic, 0);
-    ASSERT_EQ(g_MapGrid.Chip(GrCell(a + 1, 4)).m_wGraphic, 99);
+    ASSERT_EQ(g_MapGrid().Chip(GrCell(a, 3)).m_wGraphic, 0);
+    ASSERT_EQ(g_MapGrid().Chip(GrCell(a + 1, 4)).m_wGraphic, 99);
 
     ASSERT_EQ(scene.SetStage(1, 0), 1);
     // After a play that read every cell, the whole grid; else only the changed cells, so that
@@ -161,10 +162,10 @@ TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
     if (round % 2 == 1) {
       ASSERT_NO_FATAL_FAILURE(ExpectAsStageFile(expected));
     } else {
-      EXPECT_EQ(g_MapGrid.Chip(GrCell(a, 3)).m_wGraphic, 10 + a);
-      EXPECT_EQ(g_MapGrid.Chip(GrCell(a + 1, 4)).m_wGraphic, 40 + a + 1);
-      EXPECT_TRUE(g_MapGrid.IsEmpty(GrCell(a, 8)));
-      EXPECT_TRUE(g_MapGrid.IsEmpty(GrCell(a + 2, 9)));
+      EXPECT_EQ(g_MapGrid().Chip(GrCell(a, 3)).m_wGraphic, 10 + a);
+      EXPECT_EQ(g_MapGrid().Chip(GrCell(a + 1, 4)).m_wGraphic, 40 + a + 1);
+      EXPECT_TRUE(g_MapGrid().IsEmpty(GrCell(a, 8)));
+      EXPECT_TRUE(g_MapGrid().IsEmpty(GrCell(a + 2, 9)));
     }
     EXPECT_FALSE(GrSolid(20, 6));
     EXPECT_FALSE(GrSolid(21, 6));

@@ -6,9 +6,10 @@
 
 #include "engine/flow_seam.h"
 #include "engine/map_grid.h"
-#include "project/global_data.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "play_kit.h"
+#include "project/global_data.h"
 #include "script/cmd_dispatch.h"
 #include "script/cmd_state.h"
 
@@ -271,7 +272,7 @@ class HeroJump : public Hero {
   void SetUp() override {
     Build();
     hero_ = &Place(20, 15);
-    MapChip& floor = g_MapGrid[static_cast<size_t>(Scene().CellIndex(30, 26))];
+    MapChip& floor = g_MapGrid()[static_cast<size_t>(Scene().CellIndex(30, 26))];
     floor = MapChip(fixture::Block(3));
     hero_->m_lpFloor = &floor;
     hero_->m_bAirborne = 0;

@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "platform/thread.h"
@@ -24,12 +28,17 @@ constexpr int kSoundEndPlay = 14;
 
 class HitPass : public ::testing::Test {
  protected:
-  HitPass() : world_(fixture::Stage(30, 20)) {
+  HitPass() { NewWorld(); }
+  // A stage of its own, in its first sub-step, with every pair tested on and off the screen and
+  // no pauses after a contact (a case of a table makes a new one; the one before goes first).
+  void NewWorld() {
+    world_.reset();
+    world_.emplace(fixture::Stage(30, 20));
     g_StageData.m_bHitOnScreenOnly = 0;
     g_StageData.m_nHitChecks = 0;
     g_StageData.m_nCharaContactPause = 0;
     g_StageData.m_nHeroContactPause = 0;
-    world_.scene.m_nSubStep = 1;
+    world_->scene.m_nSubStep = 1;
   }
 
   static void SetBox(cBox& b, double l, double t, double r, double bottom) {
@@ -44,20 +53,20 @@ class HitPass : public ::testing::Test {
     def.m_nMaxHp = hp;
     def.m_nPower = power;
     def.m_byLayer = static_cast<uint8_t>(layer);
-    return Enlist(world_.AddChara(def, 0, 0), layer, x, y, hp);
+    return Enlist(world_->AddChara(def, 0, 0), layer, x, y, hp);
   }
   cPlayer& Hero(int layer, double x, double y = 100, int hp = 10) {
     cCharaData def = fixture::Hero();
     def.m_nMaxHp = hp;
     def.m_byLayer = static_cast<uint8_t>(layer);
-    return Enlist(world_.AddHero(def, 0, 0), layer, x, y, hp);
+    return Enlist(world_->AddHero(def, 0, 0), layer, x, y, hp);
   }
   // Placed, with its hit points, in the drawing list of its layer.
   template <class C>
   C& Enlist(C& c, int layer, double x, double y, int hp) {
     Put(c, x, y);
     c.m_nHp = hp;
-    world_.scene.m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
+    world_->scene.Objects().m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
     return c;
   }
   static void Put(cChara& c, double x, double y) {
@@ -71,8 +80,8 @@ class HitPass : public ::testing::Test {
   }
   // A shot (or sword) of a layer whose box and body are the square of side 10 at (x, y).
   cShot& Shot(int layer, cChara* owner, double x, double y = 100, int power = 1, int isShot = 1) {
-    cShot& s = world_.scene.m_lShot.Add(std::make_unique<cShot>());
-    s.m_nId = world_.scene.m_nNextId++;
+    cShot& s = world_->scene.Objects().m_lShot.Add(std::make_unique<cShot>());
+    s.m_nId = world_->scene.m_nNextId++;
     s.m_nLayer = layer;
     s.m_bShot = isShot;
     s.m_bActive = 1;
@@ -85,13 +94,13 @@ class HitPass : public ::testing::Test {
     SetBox(s.m_Box, x, y, x + 9, y + 9);
     s.Link(owner, nullptr);
     if (owner) s.m_nOwnerId = owner->m_nId;
-    world_.scene.m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
+    world_->scene.Objects().m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
     return s;
   }
-  int Pass() { return world_.scene.StepHits(g_lChara); }
+  int Pass() { return world_->scene.StepHits(world_->Objects()); }
   std::vector<playkit::FiredEvent> EventsOf(int id) const {
     std::vector<playkit::FiredEvent> out;
-    for (const auto& e : world_.events)
+    for (const auto& e : world_->events)
       if (e.charaId == id) out.push_back(e);
     return out;
   }
@@ -105,12 +114,12 @@ class HitPass : public ::testing::Test {
   }
   size_t ShotsInLists() const {
     size_t n = 0;
-    for (const auto& l : world_.scene.m_vShotDrawList) n += l.size();
+    for (const auto& l : world_->scene.Objects().m_vShotDrawList) n += l.size();
     return n;
   }
 
   playkit::WindowRequestRecorder sounds_;
-  playkit::PlayWorld world_;
+  std::optional<playkit::PlayWorld> world_;
 };
 
 TEST_F(HitPass, TheSameLayerNeverMeetsAndAnotherLayerDoes) {
@@ -120,12 +129,12 @@ TEST_F(HitPass, TheSameLayerNeverMeetsAndAnotherLayerDoes) {
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(hero.m_nHp, 10);
   EXPECT_EQ(friendOfHero.m_nHp, 10);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
   EXPECT_EQ(own.m_bRemoved, 0);
   // The same character in layer 2 meets both the hero and the hero's shot.
   friendOfHero.m_nLayer = 2;
-  world_.scene.m_vDrawList[1].remove(&friendOfHero);
-  world_.scene.m_vDrawList[2].push_back(&friendOfHero);
+  world_->scene.Objects().m_vDrawList[1].remove(&friendOfHero);
+  world_->scene.Objects().m_vDrawList[2].push_back(&friendOfHero);
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(hero.m_nHp, 10 - 3);
   EXPECT_EQ(friendOfHero.m_nHp, 10 - 4);
@@ -142,13 +151,13 @@ TEST_F(HitPass, AShotWithoutOwnerFiresOnlyTheHitEventAndAnOwnerHearsOfTheHit) {
   ExpectOnly(target.m_nId, 7, -1);
   EXPECT_TRUE(EventsOf(owner.m_nId).empty());
 
-  world_.events.clear();
+  world_->events.clear();
   orphan.Link(&owner, nullptr);
   EXPECT_EQ(Pass(), 0);
   ExpectOnly(target.m_nId, 7, owner.m_nId);
   ExpectOnly(owner.m_nId, 20, target.m_nId, 5);
   // Without the report switch the owner hears nothing.
-  world_.events.clear();
+  world_->events.clear();
   orphan.m_bReport = 0;
   EXPECT_EQ(Pass(), 0);
   EXPECT_TRUE(EventsOf(owner.m_nId).empty());
@@ -174,7 +183,7 @@ TEST_F(HitPass, ASwordHitsEveryCharacterOnceAPlainShotOnlyTheFirst) {
   EXPECT_EQ(a.m_nHp, 6);
   EXPECT_EQ(b.m_nHp, 8);
   // Removed and swept from the shot lists after the pass.
-  EXPECT_EQ(world_.scene.m_lShot.Stored(), 0u);
+  EXPECT_EQ(world_->scene.Objects().m_lShot.Stored(), 0u);
   EXPECT_EQ(ShotsInLists(), 0u);
 }
 
@@ -186,6 +195,7 @@ TEST_F(HitPass, PassThroughSwitchesByTheKindOfCharacter) {
   const Case cases[] = {{0, 1, 0, true}, {0, 0, 1, false}, {1, 0, 1, true}, {1, 1, 0, false}, {0, 2, 2, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.blockChara << k.passChara << k.passBlock);
+    NewWorld();
     cStageChara& c = Chara(2, 100);
     c.m_Data.m_bBlockChara = static_cast<uint8_t>(k.blockChara);
     cShot& s = Shot(1, nullptr, 100);
@@ -193,10 +203,7 @@ TEST_F(HitPass, PassThroughSwitchesByTheKindOfCharacter) {
     s.m_Shot.m_bPassBlockChara = static_cast<uint8_t>(k.passBlock);
     EXPECT_EQ(Pass(), 0);
     EXPECT_EQ(c.m_nHp, 9);
-    EXPECT_EQ(world_.scene.m_lShot.Count(), k.kept ? 1u : 0u);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
+    EXPECT_EQ(world_->scene.Objects().m_lShot.Count(), k.kept ? 1u : 0u);
   }
 }
 
@@ -209,19 +216,16 @@ TEST_F(HitPass, BoxesMeetWithInclusiveEdges) {
   const Case cases[] = {{110, false}, {109.5, false}, {109, true}, {91, true}, {90.5, false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.shotX);
+    NewWorld();
     cStageChara& c = Chara(2, 100);
     cShot& s = Shot(1, nullptr, k.shotX);
     s.m_bShot = 0;
     EXPECT_EQ(Pass(), 0);
     EXPECT_EQ(c.m_nHp, k.hit ? 9 : 10);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
   }
 }
 
 TEST_F(HitPass, PoweredAndUnpoweredShotsUnderBothSettingsOfTheSwitch) {
-  g_StageData.m_nCharaContactPause = 5;
   struct Case {
     int legacyB, power, impact;
     bool damages, paused;
@@ -232,9 +236,10 @@ TEST_F(HitPass, PoweredAndUnpoweredShotsUnderBothSettingsOfTheSwitch) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.legacyB << k.power << k.impact);
+    NewWorld();
+    g_StageData.m_nCharaContactPause = 5;
     g_SystemData.m_bLegacy763B = k.legacyB;
     sounds_.requests.clear();
-    world_.events.clear();
     cStageChara& c = Chara(2, 100);
     cShot& s = Shot(1, nullptr, 100, 100, k.power);
     s.m_Shot.m_cImpact = static_cast<int8_t>(k.impact);
@@ -242,11 +247,8 @@ TEST_F(HitPass, PoweredAndUnpoweredShotsUnderBothSettingsOfTheSwitch) {
     EXPECT_EQ(c.m_nHp, 10 - k.power);
     EXPECT_EQ(c.m_nPause, k.paused ? 5 * SubSteps() : 0);
     EXPECT_EQ(sounds_.Sounds(), k.damages ? std::vector<int>{kSoundHit} : std::vector<int>{});
-    EXPECT_EQ(world_.scene.m_lShot.Count(), k.damages ? 0u : 1u);
-    EXPECT_EQ(world_.KeysOf(c.m_nId).front(), 7);
-    world_.scene.m_lShot.Clear();
-    world_.scene.m_vShotDrawList[1].clear();
-    g_lChara.Remove(c);
+    EXPECT_EQ(world_->scene.Objects().m_lShot.Count(), k.damages ? 0u : 1u);
+    EXPECT_EQ(world_->KeysOf(c.m_nId).front(), 7);
   }
 }
 
@@ -272,48 +274,48 @@ TEST_F(HitPass, AHitIsRefusedWhileThePauseRunsOrTheCharacterIsOutOfPlay) {
   };
   cShot& first = wideSword();
   EXPECT_EQ(Pass(), 0);
-  for (cChara* c : std::vector<cChara*>{&paused, &invincible, &dead, &idle}) EXPECT_TRUE(world_.KeysOf(c->m_nId).empty());
+  for (cChara* c : std::vector<cChara*>{&paused, &invincible, &dead, &idle}) EXPECT_TRUE(world_->KeysOf(c->m_nId).empty());
   // Off screen counts only when the stage hits on screen only; invincibility 1 takes the hit
   // without losing hit points.
-  EXPECT_EQ(world_.KeysOf(offScreen.m_nId), (std::vector<int>{7, 1}));
+  EXPECT_EQ(world_->KeysOf(offScreen.m_nId), (std::vector<int>{7, 1}));
   EXPECT_EQ(offScreen.m_nHp, 9);
-  EXPECT_EQ(world_.KeysOf(hurtless.m_nId), (std::vector<int>{7, 1}));
+  EXPECT_EQ(world_->KeysOf(hurtless.m_nId), (std::vector<int>{7, 1}));
   EXPECT_EQ(hurtless.m_nHp, 10);
 
   cObjectList<cShot>::Remove(first);
   g_StageData.m_bHitOnScreenOnly = 1;
-  world_.events.clear();
+  world_->events.clear();
   cShot& second = wideSword();
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.KeysOf(offScreen.m_nId).empty());
-  EXPECT_EQ(world_.KeysOf(hurtless.m_nId), (std::vector<int>{7, 1}));
+  EXPECT_TRUE(world_->KeysOf(offScreen.m_nId).empty());
+  EXPECT_EQ(world_->KeysOf(hurtless.m_nId), (std::vector<int>{7, 1}));
   // A shot off screen hits nothing either.
   cObjectList<cShot>::Remove(second);
   wideSword().m_bOnScreen = 0;
   paused.m_nPause = 0;
-  world_.events.clear();
+  world_->events.clear();
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
 }
 
 TEST_F(HitPass, TheScheduleSkipsTheShotsButNotTheCharacters) {
   g_StageData.m_nHitChecks = 1;
-  world_.scene.m_vHitSchedule = cSafeVector<int32_t>{1, 0};
+  world_->scene.m_vHitSchedule = cSafeVector<int32_t>{1, 0};
   cStageChara& a = Chara(1, 100, 100, 10, 2);
   cStageChara& b = Chara(2, 100);
   Shot(3, nullptr, 100).m_bShot = 0;
-  world_.scene.m_nSubStep = 2;
+  world_->scene.m_nSubStep = 2;
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(a.m_nHp, 10);
   EXPECT_EQ(b.m_nHp, 8);
-  world_.scene.m_nSubStep = 1;
+  world_->scene.m_nSubStep = 1;
   b.m_lPartnerPause.clear();
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(a.m_nHp, 9);
   EXPECT_EQ(b.m_nHp, 5);
   // Every sub-step when the stage asks for no schedule.
   g_StageData.m_nHitChecks = 0;
-  world_.scene.m_nSubStep = 2;
+  world_->scene.m_nSubStep = 2;
   b.m_lPartnerPause.clear();
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(a.m_nHp, 9);  // the sword has hit a already
@@ -326,22 +328,22 @@ TEST_F(HitPass, CharactersHurtEachOtherAndThenPauseForTheirPartner) {
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(w.m_nHp, 6);
   EXPECT_EQ(y.m_nHp, 7);
-  EXPECT_EQ(world_.KeysOf(w.m_nId), (std::vector<int>{4, 1}));
-  EXPECT_EQ(world_.KeysOf(y.m_nId), (std::vector<int>{4, 1}));
+  EXPECT_EQ(world_->KeysOf(w.m_nId), (std::vector<int>{4, 1}));
+  EXPECT_EQ(world_->KeysOf(y.m_nId), (std::vector<int>{4, 1}));
   EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHit});
   EXPECT_TRUE(w.IsPausedFor(y.m_nId));
   EXPECT_TRUE(y.IsPausedFor(w.m_nId));
   // While both pauses run, nothing happens between them.
-  world_.events.clear();
+  world_->events.clear();
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
   EXPECT_EQ(w.m_nHp, 6);
   // Boxes A meet with inclusive edges: y's box starts one dot after w's ends.
   w.m_lPartnerPause.clear();
   y.m_lPartnerPause.clear();
   Put(y, 110, 100);
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
   Put(y, 109, 100);
   EXPECT_EQ(Pass(), 0);
   EXPECT_EQ(w.m_nHp, 2);
@@ -372,15 +374,15 @@ TEST_F(HitPass, PiledCharactersTouchInTheOrderOfTheirListsTiesIncluded) {
       {&a1, &b1}, {&b1, &a1}, {&a1, &b2}, {&b2, &a1}, {&a2, &b1}, {&b1, &a2}, {&a2, &b2}, {&b2, &a2},
       {&a1, &e},  {&e, &a1},  {&a2, &e},  {&e, &a2},  {&b1, &e},  {&e, &b1},  {&d, &e},   {&e, &d},
       {&b2, &e},  {&e, &b2}};
-  ASSERT_EQ(world_.events.size(), expected.size());
+  ASSERT_EQ(world_->events.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(world_.events[i].key, 4);
-    EXPECT_EQ(world_.events[i].charaId, expected[i].touched->m_nId);
-    EXPECT_EQ(world_.events[i].partnerId, expected[i].toucher->m_nId);
+    EXPECT_EQ(world_->events[i].key, 4);
+    EXPECT_EQ(world_->events[i].charaId, expected[i].touched->m_nId);
+    EXPECT_EQ(world_->events[i].partnerId, expected[i].toucher->m_nId);
   }
-  EXPECT_TRUE(world_.KeysOf(n2.m_nId).empty());
-  EXPECT_TRUE(world_.KeysOf(gone.m_nId).empty());
+  EXPECT_TRUE(world_->KeysOf(n2.m_nId).empty());
+  EXPECT_TRUE(world_->KeysOf(gone.m_nId).empty());
 }
 
 TEST_F(HitPass, APartnerPauseIsOneSided) {
@@ -389,9 +391,9 @@ TEST_F(HitPass, APartnerPauseIsOneSided) {
   cStageChara& enemy = Chara(2, 100, 100, 10, 3);
   enemy.m_lPartnerPause.push_back({hero.m_nId, 10});
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.KeysOf(enemy.m_nId).empty());
+  EXPECT_TRUE(world_->KeysOf(enemy.m_nId).empty());
   EXPECT_EQ(enemy.m_nHp, 10);
-  EXPECT_EQ(world_.KeysOf(hero.m_nId), (std::vector<int>{4, 1}));
+  EXPECT_EQ(world_->KeysOf(hero.m_nId), (std::vector<int>{4, 1}));
   EXPECT_EQ(hero.m_nHp, 7);
 }
 
@@ -399,12 +401,12 @@ TEST_F(HitPass, ReportsFollowBothDamagesUnlessTheOldSwitchIsSet) {
   for (int legacyA : {0, 1}) {
     SCOPED_TRACE(legacyA);
     g_SystemData.m_bLegacy763A = legacyA;
-    world_.events.clear();
+    world_->events.clear();
     cStageChara& w = Chara(1, 100, 100, 10, 3);
     cStageChara& y = Chara(2, 100, 100, 10, 4);
     // The hit points of both when each damage report (key 1) runs.
     std::vector<std::pair<int, int>> seen;
-    world_.onEvent = [&](cChara&, int key, cObject*, int) {
+    world_->onEvent = [&](cChara&, int key, cObject*, int) {
       if (key == 1) seen.emplace_back(w.m_nHp, y.m_nHp);
     };
     EXPECT_EQ(Pass(), 0);
@@ -412,9 +414,9 @@ TEST_F(HitPass, ReportsFollowBothDamagesUnlessTheOldSwitchIsSet) {
       EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 10}, {6, 7}}));
     else
       EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 7}, {6, 7}}));
-    world_.onEvent = nullptr;
-    g_lChara.Remove(w);
-    g_lChara.Remove(y);
+    world_->onEvent = nullptr;
+    g_lChara().Remove(w);
+    g_lChara().Remove(y);
   }
 }
 
@@ -437,7 +439,7 @@ TEST_F(HitPass, BlockCharactersDoNotMeetInThePairs) {
   cStageChara& y = Chara(2, 100, 100, 10, 3);
   y.m_Data.m_bBlockChara = 1;
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.events.empty());
+  EXPECT_TRUE(world_->events.empty());
   EXPECT_EQ(w.m_nHp, 10);
 }
 
@@ -452,6 +454,7 @@ TEST_F(HitPass, ShotsCancelByStrength) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.cancelP << k.strengthP << k.cancelQ << k.strengthQ);
+    NewWorld();
     cShot& p = Shot(1, nullptr, 100);
     cShot& q = Shot(2, nullptr, 109, 109);
     p.m_Shot.m_bHitsShots = static_cast<uint8_t>(k.cancelP);
@@ -460,10 +463,8 @@ TEST_F(HitPass, ShotsCancelByStrength) {
     q.m_Shot.m_byShotStrength = static_cast<uint8_t>(k.strengthQ);
     EXPECT_EQ(Pass(), 0);
     size_t left = (k.pGone ? 0 : 1) + (k.qGone ? 0 : 1);
-    EXPECT_EQ(world_.scene.m_lShot.Stored(), left);
+    EXPECT_EQ(world_->scene.Objects().m_lShot.Stored(), left);
     EXPECT_EQ(ShotsInLists(), left);
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
   }
 }
 
@@ -480,17 +481,14 @@ TEST_F(HitPass, AWeakerShotCancelledLaterStillCancelsOthersFirst) {
   q2.m_Shot.m_byShotStrength = 1;
   apart.m_Shot.m_bHitsShots = 1;
   EXPECT_EQ(Pass(), 0);
-  EXPECT_EQ(world_.scene.m_lShot.Stored(), 1u);
-  ASSERT_EQ(world_.scene.m_vShotDrawList[2].size(), 1u);
-  EXPECT_EQ(world_.scene.m_vShotDrawList[2].front(), &apart);
+  EXPECT_EQ(world_->scene.Objects().m_lShot.Stored(), 1u);
+  ASSERT_EQ(world_->scene.Objects().m_vShotDrawList[2].size(), 1u);
+  EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[2].front(), &apart);
 }
 
 // Each early end of the pass clears the hit-pass flag and sweeps the shots it removed.
 TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
   playkit::ItemListRecorder lists;
-  g_StageData.m_vItem.push_back(fixture::Item(3));
-  g_StageData.m_vItem.back().m_vCmd.assign(1, playkit::ItemListRecorder::StageClear());
-  cPaletteBinding binding(2, g_StageData.m_vBlock, g_StageData.m_vChara, g_StageData.m_vItem);
   enum Way { kHeroByShot, kItem, kEndedStage, kHeroByTouch };
   struct Case {
     Way way;
@@ -498,7 +496,10 @@ TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
   };
   for (const Case& k : {Case{kHeroByShot, 2}, Case{kItem, 1}, Case{kEndedStage, 1}, Case{kHeroByTouch, 2}}) {
     SCOPED_TRACE(k.way);
-    world_.scene.m_nStageResult = 0;
+    NewWorld();
+    g_StageData.m_vItem.push_back(fixture::Item(3));
+    g_StageData.m_vItem.back().m_vCmd.assign(1, playkit::ItemListRecorder::StageClear());
+    cPaletteBinding binding(2, g_StageData.m_vBlock, g_StageData.m_vChara, g_StageData.m_vItem);
     cPlayer& hero = Hero(1, 500, 100, 1);
     cStageChara& enemy = Chara(2, 100, 100, 1);
     // A first shot removed by its hit, before the one that ends the pass.
@@ -516,7 +517,7 @@ TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
         ender->m_Shot.m_sItem = static_cast<int16_t>(g_StageData.m_vItem.size() - 1);
         break;
       case kEndedStage:
-        world_.scene.m_nStageResult = 1;
+        world_->scene.m_nStageResult = 1;
         ender = &Shot(1, nullptr, 100);
         break;
       case kHeroByTouch:
@@ -525,18 +526,14 @@ TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
         break;
     }
     EXPECT_EQ(Pass(), k.result);
-    EXPECT_EQ(world_.scene.m_bHitPass, 0);
+    EXPECT_EQ(world_->scene.m_bHitPass, 0);
     EXPECT_EQ(first.m_nHp, 4);
-    for (const auto& l : world_.scene.m_vShotDrawList)
+    for (const auto& l : world_->scene.Objects().m_vShotDrawList)
       for (const cShot* s : l) EXPECT_EQ(s->m_bRemoved, 0);
-    EXPECT_EQ(world_.scene.m_lShot.Stored(), ShotsInLists());
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    EXPECT_EQ(world_->scene.Objects().m_lShot.Stored(), ShotsInLists());
     (void)hero;
   }
-  EXPECT_EQ(world_.scene.m_bHitPass, 0);
+  EXPECT_EQ(world_->scene.m_bHitPass, 0);
 }
 
 // A stop asked of the game thread reaches it inside each of the passes, however long their
@@ -548,6 +545,7 @@ TEST_F(HitPass, AStopReachesTheThreadInsideEveryPass) {
   enum Walked { kShotsOnCharas, kCharaPairs, kCancels };
   for (Walked walked : {kShotsOnCharas, kCharaPairs, kCancels}) {
     SCOPED_TRACE(walked);
+    NewWorld();
     switch (walked) {
       case kShotsOnCharas:
         // Unpowered under the old switch: the hit fires its event and does nothing else.
@@ -571,7 +569,7 @@ TEST_F(HitPass, AStopReachesTheThreadInsideEveryPass) {
     std::atomic<HANDLE> self{nullptr};
     std::atomic<bool> returned{false}, unwound{false};
     bool asked = false;
-    world_.onEvent = [&](cChara&, int, cObject*, int) {
+    world_->onEvent = [&](cChara&, int, cObject*, int) {
       if (!asked) TerminateThread(self.load(), 0);
       asked = true;
     };
@@ -586,16 +584,11 @@ TEST_F(HitPass, AStopReachesTheThreadInsideEveryPass) {
       self = game.handle();
       EXPECT_TRUE(game.Join());
     }
-    world_.onEvent = nullptr;
+    world_->onEvent = nullptr;
     EXPECT_TRUE(unwound);
     EXPECT_FALSE(returned);
     EXPECT_EQ(asked, walked != kCancels);
-    EXPECT_EQ(world_.scene.m_bHitPass, 0);
-    g_SystemData.m_bLegacy763B = 0;
-    world_.scene.m_lShot.Clear();
-    for (auto& l : world_.scene.m_vShotDrawList) l.clear();
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
+    EXPECT_EQ(world_->scene.m_bHitPass, 0);
   }
 }
 
@@ -611,26 +604,60 @@ TEST_F(HitPass, KilledCharactersPlayTheirSoundAndDie) {
   EXPECT_EQ(survivor.m_nHp, 1);
   EXPECT_EQ(sounds_.Sounds(), (std::vector<int>{kSoundKilled, kSoundHit}));
   // A dead character is out of the pass.
-  world_.events.clear();
+  world_->events.clear();
   s.m_lHitList.clear();
   EXPECT_EQ(Pass(), 0);
-  EXPECT_TRUE(world_.KeysOf(enemy.m_nId).empty());
+  EXPECT_TRUE(world_->KeysOf(enemy.m_nId).empty());
 }
 
 TEST_F(HitPass, KillStepByKindAndState) {
   cPlayer& hero = Hero(1, 100);
   cStageChara& c = Chara(2, 100);
-  EXPECT_EQ(world_.scene.KillChara(hero), 2);
+  EXPECT_EQ(world_->scene.KillChara(hero), 2);
   EXPECT_EQ(hero.m_bDead, 0);
-  EXPECT_EQ(world_.scene.KillChara(c), 0);
+  EXPECT_EQ(world_->scene.KillChara(c), 0);
   EXPECT_EQ(c.m_bDead, 1);
-  EXPECT_EQ(world_.KeysOf(c.m_nId), std::vector<int>{3});
-  EXPECT_EQ(world_.scene.KillChara(c), 0);
-  EXPECT_EQ(world_.KeysOf(c.m_nId), std::vector<int>{3});
+  EXPECT_EQ(world_->KeysOf(c.m_nId), std::vector<int>{3});
+  EXPECT_EQ(world_->scene.KillChara(c), 0);
+  EXPECT_EQ(world_->KeysOf(c.m_nId), std::vector<int>{3});
   cStageChara& d = Chara(2, 200);
-  world_.scene.m_nStageResult = 1;
-  EXPECT_EQ(world_.scene.KillChara(d), 1);
+  world_->scene.m_nStageResult = 1;
+  EXPECT_EQ(world_->scene.KillChara(d), 1);
 }
+
+// A hero killed by a touch in the pass of character pairs ends the pass there: it reports the
+// death (2), and no later pair meets, whether the next one would have come in the same walk of
+// the inner list, in the outer list's walk, in the next inner list or in the next outer list.
+struct HeroKilledCase {
+  const char* name;
+  int heroLayer, killerLayer, laterLayer;
+};
+void PrintTo(const HeroKilledCase& c, std::ostream* os) { *os << c.name; }
+
+class HeroKilledInThePairs : public HitPass, public testing::WithParamInterface<HeroKilledCase> {};
+
+TEST_P(HeroKilledInThePairs, EndsThePass) {
+  const HeroKilledCase& c = GetParam();
+  cPlayer& hero = Hero(c.heroLayer, 100, 100, 1);
+  // The killer comes first in its list; the later character stands on the same spot, so that
+  // it meets the hero (or the killer) in a pair walked after the killing one.
+  cStageChara& killer = Chara(c.killerLayer, 100, 100, 10, 1);
+  cStageChara& later = Chara(c.laterLayer, 100, 100, 10, 1);
+  EXPECT_EQ(Pass(), 2);
+  EXPECT_EQ(world_->KeysOf(later.m_nId), std::vector<int>{}) << "a pair met after the hero's death";
+  for (const auto& e : EventsOf(hero.m_nId)) EXPECT_EQ(e.partnerId, killer.m_nId);
+  EXPECT_EQ(hero.m_nHp, 0);
+  EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHit});
+}
+
+const HeroKilledCase kHeroKilledCases[] = {
+    {"TheSameInnerWalk", 1, 2, 2},
+    {"TheOuterWalk", 2, 1, 1},
+    {"TheNextInnerList", 1, 2, 3},
+    {"TheNextOuterList", 2, 1, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Pairs, HeroKilledInThePairs, testing::ValuesIn(kHeroKilledCases),
+                         [](const testing::TestParamInfo<HeroKilledCase>& info) { return std::string(info.param.name); });
 
 class HpCheck : public HitPass {};
 
@@ -639,7 +666,7 @@ TEST_F(HpCheck, TheHeroWithoutHitPointsDies) {
   cStageChara& c = Chara(2, 200, 100, 5);
   c.m_nHp = 0;
   hero.m_nHp = 0;
-  EXPECT_EQ(world_.scene.CheckHp(), 1);
+  EXPECT_EQ(world_->scene.CheckHp(), 1);
   EXPECT_EQ(hero.m_bDead, 1);
   EXPECT_EQ(c.m_bRemoved, 0);
   EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHeroDies});
@@ -648,13 +675,14 @@ TEST_F(HpCheck, TheHeroWithoutHitPointsDies) {
   hero.m_nHp = 1;
   c.m_nHp = 1;
   sounds_.requests.clear();
-  EXPECT_EQ(world_.scene.CheckHp(), 0);
+  EXPECT_EQ(world_->scene.CheckHp(), 0);
   EXPECT_TRUE(sounds_.Sounds().empty());
 }
 
 TEST_F(HpCheck, CharactersRemovedOrDefeated) {
   for (int option : {0, 1}) {
     SCOPED_TRACE(option);
+    NewWorld();
     g_SystemData.m_bOption272 = option;
     sounds_.requests.clear();
     Hero(1, 100, 100, 5);
@@ -663,7 +691,7 @@ TEST_F(HpCheck, CharactersRemovedOrDefeated) {
     cStageChara& alive = Chara(2, 300, 100, 1);
     cStageChara& beaten = Chara(2, 400, 100, 5);
     beaten.m_nHp = 0;
-    EXPECT_EQ(world_.scene.CheckHp(), 0);
+    EXPECT_EQ(world_->scene.CheckHp(), 0);
     EXPECT_EQ(gone.m_bRemoved, 1);
     EXPECT_EQ(alive.m_bRemoved, 0);
     EXPECT_EQ(beaten.m_bDead, 1);
@@ -672,16 +700,15 @@ TEST_F(HpCheck, CharactersRemovedOrDefeated) {
     EXPECT_EQ(sounds_.Sounds(), option ? std::vector<int>{kSoundKilled} : std::vector<int>{});
     // Once dead it is not defeated again.
     sounds_.requests.clear();
-    EXPECT_EQ(world_.scene.CheckHp(), 0);
+    EXPECT_EQ(world_->scene.CheckHp(), 0);
     EXPECT_TRUE(sounds_.Sounds().empty());
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
   }
 }
 
 TEST_F(HpCheck, ADefeatThatEndsThePlayEndsTheCheck) {
   for (int option : {0, 1}) {
     SCOPED_TRACE(option);
+    NewWorld();
     g_SystemData.m_bOption272 = option;
     sounds_.requests.clear();
     Hero(1, 100, 100, 5);
@@ -689,14 +716,11 @@ TEST_F(HpCheck, ADefeatThatEndsThePlayEndsTheCheck) {
     beaten.m_nHp = 0;
     cStageChara& next = Chara(2, 500, 100, 5);
     next.m_nHp = 0;
-    world_.scene.m_nStageResult = 1;
-    EXPECT_EQ(world_.scene.CheckHp(), 1);
+    world_->scene.m_nStageResult = 1;
+    EXPECT_EQ(world_->scene.CheckHp(), 1);
     EXPECT_EQ(beaten.m_bRemoved, 1);
     EXPECT_EQ(next.m_bRemoved, 0);
     EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundEndPlay});
-    world_.scene.m_nStageResult = 0;
-    for (auto& l : world_.scene.m_vDrawList) l.clear();
-    g_lChara.Clear();
   }
 }
 

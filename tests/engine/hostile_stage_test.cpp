@@ -15,19 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "core/thread.h"
 #include "defs/cmd_kind.h"
 #include "defs/def_context.h"
 #include "defs/ed_shot.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
-#include "core/thread.h"
 #include "fixture/fixture.h"
-#include "play_scene_kit.h"
 #include "platform/message.h"
+#include "play_scene_kit.h"
 #include "project/database.h"
 #include "project/global_data.h"
-#include "ui/input.h"
 #include "temp_dir.h"
+#include "ui/input.h"
 #include "wait.h"
 
 namespace {
@@ -120,9 +121,9 @@ TEST(ObjectLimits, ACharacterWhoseSummonNamesItselfStopsAtTheCharacterLimit) {
     SCOPED_TRACE(c.name);
     CoreTestEnv env;
     MakerPlay play(MakerStage(fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_CHARA, 1, c.palette, c.index)}), env.dir()));
-    const size_t held = play.PlayUntilSteady([] { return g_lChara.Count(); }, 1 + MAX_STAGE_CHARAS, 40);
+    const size_t held = play.PlayUntilSteady([] { return g_lChara().Count(); }, 1 + MAX_STAGE_CHARAS, 40);
     EXPECT_EQ(held, 1 + MAX_STAGE_CHARAS);
-    EXPECT_EQ(g_lChara.Stored(), 1 + MAX_STAGE_CHARAS);
+    EXPECT_EQ(g_lChara().Stored(), 1 + MAX_STAGE_CHARAS);
     EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), 1u) << env.ReportText();
   }
 }
@@ -141,9 +142,9 @@ TEST(ObjectLimits, ShotsItemsAndEffectsStopAtTheirLimits) {
     size_t limit;
     const char* refusal;
   } cases[] = {
-      {"shots", fixture::Flow(TRIGGER_ALWAYS, {fixture::ShotCommand(CMD_SHOT, 255)}), [] { return g_lpPlayScene->m_lShot.Count(); },
+      {"shots", fixture::Flow(TRIGGER_ALWAYS, {fixture::ShotCommand(CMD_SHOT, 255)}), [] { return g_lpPlayScene->Objects().m_lShot.Count(); },
        MAX_STAGE_SHOTS, "shots held"},
-      {"items", fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_ITEM, 255, 1, 1)}), [] { return g_lItem.Count(); }, MAX_STAGE_ITEMS,
+      {"items", fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_ITEM, 255, 1, 1)}), [] { return g_lItem().Count(); }, MAX_STAGE_ITEMS,
        "items held"},
       {"effects", fixture::Flow(TRIGGER_ALWAYS, effects), [] { return g_lpPlayScene->m_lEffect.size(); }, MAX_RUNNING_EFFECTS,
        "running effects held"},
@@ -160,7 +161,7 @@ TEST(ObjectLimits, ShotsItemsAndEffectsStopAtTheirLimits) {
     CoreTestEnv env;
     MakerPlay play(MakerStage(c.flow, env.dir()));
     EXPECT_EQ(play.PlayUntilSteady(c.count, c.limit, 120), c.limit);
-    EXPECT_EQ(g_lChara.Count(), 1u);
+    EXPECT_EQ(g_lChara().Count(), 1u);
     EXPECT_EQ(Occurrences(env.ReportText(), c.refusal), 1u) << env.ReportText();
   }
   g_Database = saved;
@@ -185,13 +186,13 @@ TEST(ObjectLimits, PlacementsLoadWholeAndLeaveTheLimitsToPlay) {
                               }
                             });
   MakerPlay play(stage);
-  EXPECT_EQ(g_lChara.Count(), 1 + placed);
-  EXPECT_EQ(g_lItem.Count(), placed);
+  EXPECT_EQ(g_lChara().Count(), 1 + placed);
+  EXPECT_EQ(g_lItem().Count(), placed);
   const size_t most = 1 + placed + MAX_STAGE_CHARAS;
-  EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara.Count() + g_lItem.Count(); }, most + placed + MAX_STAGE_ITEMS, 40),
+  EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara().Count() + g_lItem().Count(); }, most + placed + MAX_STAGE_ITEMS, 40),
             most + placed + MAX_STAGE_ITEMS);
-  EXPECT_EQ(g_lChara.Count(), most);
-  EXPECT_EQ(g_lItem.Count(), placed + MAX_STAGE_ITEMS);
+  EXPECT_EQ(g_lChara().Count(), most);
+  EXPECT_EQ(g_lItem().Count(), placed + MAX_STAGE_ITEMS);
   EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), 1u);
   EXPECT_EQ(Occurrences(env.ReportText(), "items held"), 1u);
 }
@@ -204,7 +205,7 @@ TEST(ObjectLimits, TheRefusalIsLoggedOncePerAttempt) {
     if (attempt == 2) {
       ASSERT_EQ(play.t.Scene().SetStage(0, 0), 1);
     }
-    EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara.Count(); }, 1 + MAX_STAGE_CHARAS, 40), 1 + MAX_STAGE_CHARAS);
+    EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara().Count(); }, 1 + MAX_STAGE_CHARAS, 40), 1 + MAX_STAGE_CHARAS);
     EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), static_cast<size_t>(attempt));
   }
 }
@@ -293,10 +294,10 @@ TEST(HostileStage, BoxSizesAndGravityFarOutsideTheirSensePlay) {
       g_vInput.CheckedAt(0).SetWords(2, 0);
       play.t.Frames(1);
     }
-    ASSERT_FALSE(g_vPlayer.empty());
-    EXPECT_FALSE(std::isnan(g_vPlayer[0].m_dX));
-    EXPECT_FALSE(std::isnan(g_vPlayer[0].m_dY));
-    g_lChara.ForEach([](cStageChara& c) { EXPECT_FALSE(std::isnan(c.m_dY)); });
+    ASSERT_FALSE(g_vPlayer().empty());
+    EXPECT_FALSE(std::isnan(g_vPlayer()[0].m_dX));
+    EXPECT_FALSE(std::isnan(g_vPlayer()[0].m_dY));
+    g_lChara().ForEach([](cStageChara& c) { EXPECT_FALSE(std::isnan(c.m_dY)); });
   }
 }
 

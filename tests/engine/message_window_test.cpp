@@ -103,9 +103,10 @@ TEST_F(MessageWindows, VariableEscapes) {
 }
 
 TEST_F(MessageWindows, StageEscapesNeedAScene) {
-  g_lpPlayScene = nullptr;
+  world_->scene.m_vStageVar[2] = 5;
+  EXPECT_EQ(Expanded("#S2"), "5");
+  world_.reset();
   EXPECT_EQ(Expanded("#S2"), "#S2");
-  g_lpPlayScene = &world_->scene;
 }
 
 TEST_F(MessageWindows, MeasureInAFixedPitchFont) {

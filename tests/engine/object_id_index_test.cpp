@@ -1,13 +1,14 @@
-// The id index of a play-object list: what it gives is always a live member of the list asked
-// about, also after the list was made again in the same place (a fresh start of the engine's
-// objects), where the new list's counts start at zero again as the old one's did.
+// The id index of a play-object list: what it gives is always a live member of its list, also
+// after a retry of the stage.
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <new>
 
 #include "engine/object_id_index.h"
 #include "engine/object_list.h"
+#include "engine/play_objects.h"
+#include "engine/play_session.h"
+#include "fixture/fixture.h"
 
 namespace {
 
@@ -24,43 +25,49 @@ IdObject& AddId(cObjectList<IdObject>& list, int32_t id) {
   return list.Add(std::move(o));
 }
 
-TEST(ObjectIdIndex, AListMadeAgainInTheSamePlaceIsReadAfresh) {
-  alignas(cObjectList<IdObject>) unsigned char room[sizeof(cObjectList<IdObject>)];
-  auto* list = new (room) cObjectList<IdObject>();
-  cObjectIdIndex<IdObject> index;
-  // Built over two members, none freed yet.
-  AddId(*list, 7);
-  AddId(*list, 8);
-  ASSERT_NE(index.Find(*list, 7), nullptr);
-
-  // The list is destroyed and made again at the same address with one member more than before:
-  // its counts (three added, none freed) must not pass for the old list's with one appended.
-  list->~cObjectList<IdObject>();
-  list = new (room) cObjectList<IdObject>();
-  IdObject& a = AddId(*list, 1);
-  IdObject& b = AddId(*list, 7);
-  AddId(*list, 9);
-  EXPECT_EQ(index.Find(*list, 7), &b);
-  EXPECT_EQ(index.Find(*list, 1), &a);
-  EXPECT_EQ(index.Find(*list, 8), nullptr) << "a member of the list destroyed before";
-  list->~cObjectList<IdObject>();
+// The stage characters' index follows its list through the retries of the stage: it gives only
+// the characters of the attempt under way.
+TEST(ObjectIdIndex, ANewAttemptsCharactersAreFoundAfresh) {
+  cPlaySession session;
+  const cCharaData def = fixture::Chara(2);
+  const int32_t none[4] = {0, 0, 0, 0};
+  auto add = [&](int32_t id) -> cStageChara& {
+    cStageChara& c = session.Objects().m_lChara.Add(std::make_unique<cStageChara>());
+    c.Reset(&def, none, 0);
+    c.m_nId = id;
+    return c;
+  };
+  add(7);
+  add(8);
+  ASSERT_NE(session.Objects().FindChara(7), nullptr);
+  for (int retry = 0; retry < 3; ++retry) {
+    SCOPED_TRACE(retry);
+    session.Objects().ReleaseAttempt();
+    cStageChara& a = add(1);
+    cStageChara& b = add(7);
+    add(9);
+    EXPECT_EQ(session.Objects().FindChara(7), &b);
+    EXPECT_EQ(session.Objects().FindChara(1), &a);
+    EXPECT_EQ(session.Objects().FindChara(8), nullptr) << "a character of an attempt before";
+    EXPECT_EQ(FindObjectById(7), &b);
+  }
 }
 
 TEST(ObjectIdIndex, RemovedAndFreedMembersAreNotGiven) {
   cObjectList<IdObject> list;
-  cObjectIdIndex<IdObject> index;
+  cObjectIdIndex<IdObject> index(list);
   IdObject& first = AddId(list, 5);
   IdObject& second = AddId(list, 5);
-  EXPECT_EQ(index.Find(list, 5), &first);
+  EXPECT_EQ(index.Find(5), &first);
   cObjectList<IdObject>::Remove(first);
-  EXPECT_EQ(index.Find(list, 5), &second) << "a removed member is passed by";
+  EXPECT_EQ(index.Find(5), &second) << "a removed member is passed by";
   list.Sweep();
-  EXPECT_EQ(index.Find(list, 5), &second);
+  EXPECT_EQ(index.Find(5), &second);
   cObjectList<IdObject>::Remove(second);
   list.Sweep();
-  EXPECT_EQ(index.Find(list, 5), nullptr);
+  EXPECT_EQ(index.Find(5), nullptr);
   IdObject& third = AddId(list, 5);
-  EXPECT_EQ(index.Find(list, 5), &third);
+  EXPECT_EQ(index.Find(5), &third);
 }
 
 }  // namespace

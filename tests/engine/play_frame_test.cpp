@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/log.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
@@ -89,9 +90,9 @@ TEST(PlayFrame, StepXFourAndStepYEightRemoveTheCharacterOnceAfterBothAxes) {
   // The second sub-step finds the character gone.
   const std::vector<std::string> expected = {"0:event0", id + "event0", id + "act", id + "x", id + "y", "0:event0"};
   EXPECT_EQ(g_calls, expected);
-  EXPECT_EQ(g_lChara.Count(), 0u);
-  EXPECT_EQ(g_lChara.Stored(), 0u) << "freed after the sub-step";
-  EXPECT_TRUE(t.Scene().m_vDrawList[1].size() == 1u) << "only the hero is left to draw";
+  EXPECT_EQ(g_lChara().Count(), 0u);
+  EXPECT_EQ(g_lChara().Stored(), 0u) << "freed after the sub-step";
+  EXPECT_TRUE(t.Scene().Objects().m_vDrawList[1].size() == 1u) << "only the hero is left to draw";
 }
 
 // The sweeps pass by while nothing is taken out of play or added; a character taken out after
@@ -101,15 +102,40 @@ TEST(PlayFrame, ACharacterTakenOutAfterQuietFramesIsFreedByTheNextSweep) {
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
   t.Scene().m_nState = 2;
   LoggedChara& c = t.AddLogged(8, 5, false);
-  const size_t stored = g_lChara.Stored();
+  const size_t stored = g_lChara().Stored();
   t.Frames(3);
-  ASSERT_EQ(g_lChara.Stored(), stored);
+  ASSERT_EQ(g_lChara().Stored(), stored);
   cObjectList<cStageChara>::Remove(c);
-  EXPECT_EQ(g_lChara.Stored(), stored) << "kept until the sweep";
+  EXPECT_EQ(g_lChara().Stored(), stored) << "kept until the sweep";
   t.Frames(1);
-  EXPECT_EQ(g_lChara.Stored(), stored - 1);
-  for (const std::list<cChara*>& layer : t.Scene().m_vDrawList)
+  EXPECT_EQ(g_lChara().Stored(), stored - 1);
+  for (const std::list<cChara*>& layer : t.Scene().Objects().m_vDrawList)
     for (const cChara* drawn : layer) EXPECT_EQ(drawn->m_bRemoved, 0);
+}
+
+// A sweep asked for while a walk of the lists runs (a command's, inside a character's act) frees
+// nothing and leaves the drawing lists as they are: the sweep after the walk frees the
+// character taken out, and drops it from its drawing list.
+TEST(PlayFrame, ASweepDuringAWalkWaitsForTheSweepAfterIt) {
+  PlaySceneTest t(FloorStage());
+  ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
+  LoggedChara& c = t.AddLogged(8, 5, false);
+  cPlayObjects& objects = t.Scene().Objects();
+  const size_t stored = objects.m_lChara.Stored();
+  objects.Sweep();
+  objects.m_lChara.ForEach([&](cStageChara& walked) {
+    if (&walked != &c) return;
+    cObjectList<cStageChara>::Remove(c);
+    objects.Sweep();
+  });
+  EXPECT_EQ(objects.m_lChara.Stored(), stored) << "kept through the walk";
+  size_t drawn = 0;
+  for (const std::list<cChara*>& layer : objects.m_vDrawList) drawn += layer.size();
+  objects.Sweep();
+  EXPECT_EQ(objects.m_lChara.Stored(), stored - 1);
+  size_t left = 0;
+  for (const std::list<cChara*>& layer : objects.m_vDrawList) left += layer.size();
+  EXPECT_EQ(left, drawn - 1);
 }
 
 TEST(PlayFrame, ACharacterThatDiesInItsActIsErasedOrKeptByTheDefeatSwitch) {
@@ -123,16 +149,16 @@ TEST(PlayFrame, ACharacterThatDiesInItsActIsErasedOrKeptByTheDefeatSwitch) {
     playkit::WindowRequestRecorder window;
     // The sub-step alone: the frame's drawing then erases a character whose defeat animation
     // has ended (one without a death effect ends at once).
-    t.Scene().SubStep(1);
+    t.Scene().SubStep(t.Scene().Objects(), 1);
     const std::vector<int> sounds = window.Sounds();
     if (option == 0) {
-      EXPECT_EQ(g_lChara.Count(), 0u) << "erased at once";
+      EXPECT_EQ(g_lChara().Count(), 0u) << "erased at once";
       EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 0);
     } else {
-      EXPECT_EQ(g_lChara.Count(), 1u) << "kept for its defeat animation";
+      EXPECT_EQ(g_lChara().Count(), 1u) << "kept for its defeat animation";
       EXPECT_TRUE(c.m_bDead);
       t.Frames(1);
-      EXPECT_EQ(g_lChara.Count(), 0u) << "its drawing ends the defeat animation without a death effect";
+      EXPECT_EQ(g_lChara().Count(), 0u) << "its drawing ends the defeat animation without a death effect";
       EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 1);
     }
   }
@@ -148,7 +174,7 @@ TEST(PlayFrame, AnActWithTheRemoveNowFlagErasesWithoutADefeat) {
   c.m_bRemoveNow = 1;
   playkit::WindowRequestRecorder window;
   t.Frames(1);
-  EXPECT_EQ(g_lChara.Count(), 0u);
+  EXPECT_EQ(g_lChara().Count(), 0u);
   const std::vector<int> sounds = window.Sounds();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 0);
 }
@@ -165,12 +191,12 @@ TEST(PlayFrame, TheTimeRunningOutKillsTheHeroBeforeAnySubStepAndThenOnlyShotsMov
   // The limit counts down once every 60 frames: 59 frames leave it at 1.
   t.Frames(59);
   EXPECT_EQ(t.Scene().m_nTime, 1);
-  EXPECT_EQ(g_vPlayer[0].m_bDead, 0);
+  EXPECT_EQ(g_vPlayer()[0].m_bDead, 0);
   g_calls.clear();
   t.world.events.clear();
   t.Frames(1);
   EXPECT_EQ(t.Scene().m_nTime, 0);
-  EXPECT_EQ(g_vPlayer[0].m_bDead, 1);
+  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
   ASSERT_FALSE(t.world.events.empty());
   EXPECT_EQ(t.world.events.front().key, 3) << "the hero's death comes first";
   EXPECT_TRUE(g_calls.empty()) << "no pass ran after the death";
@@ -180,7 +206,7 @@ TEST(PlayFrame, TheTimeRunningOutKillsTheHeroBeforeAnySubStepAndThenOnlyShotsMov
   t.Frames(5);
   EXPECT_TRUE(g_calls.empty()) << "no character is stepped while the hero is dead";
   EXPECT_EQ(t.Scene().m_nSubStepCount, steps + 5) << "the sub-steps still run (the shots move)";
-  EXPECT_EQ(g_vPlayer[0].m_bDead, 1);
+  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
 }
 
 // The error log written while it lives (the log is otherwise off).
@@ -217,7 +243,7 @@ TEST(PlayFrame, TheHeroSqueezedBetweenWallsDiesAndGoesBack) {
   t.Scene().m_nState = 2;
   ErrorLogCapture log;
   t.Frames(1);
-  EXPECT_EQ(g_vPlayer[0].m_bDead, 1);
+  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
   // Squeezed by the map alone: the crush test before the contacts catches it first.
   const std::string text = log.Text();
   EXPECT_NE(text.find("Player[P1].LRUD = 1,1,"), std::string::npos) << text;
@@ -236,7 +262,7 @@ TEST(PlayFrame, AHeroSqueezedOnlyAfterTheContactsDiesByTheSecondCrushTest) {
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
     t.Scene().m_nState = 2;
     t.Frames(1);
-    const cPlayer& hero = g_vPlayer[0];
+    const cPlayer& hero = g_vPlayer()[0];
     ASSERT_EQ(hero.m_bDead, 0);
     ASSERT_EQ(hero.m_dX, (2 + 10) * 32 + 8.5);
     ASSERT_EQ(hero.m_nWidth, 16);
@@ -250,7 +276,7 @@ TEST(PlayFrame, AHeroSqueezedOnlyAfterTheContactsDiesByTheSecondCrushTest) {
     block.SavePosition();
     ErrorLogCapture log;
     t.Frames(1);
-    EXPECT_EQ(g_vPlayer[0].m_bDead, 1);
+    EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
     const std::string text = log.Text();
     EXPECT_NE(text.find("Player[P1].LRUD = 1,1,"), std::string::npos) << text;
     EXPECT_NE(text.find("Dead 9"), std::string::npos) << text;
@@ -292,10 +318,10 @@ TEST(PlayFrame, AShotBeyondItsSidesRemovalRangeGoesOnTheFirstSubStep) {
     spawn.nX = (30 + 10) * 32;
     spawn.nY = (5 + 10) * 32;
     cShot shot;
-    ASSERT_EQ(shot.SetData(99, g_vPlayer[0], SHOT_KIND_SHOT, data, spawn), 1);
-    CloneShot(t.Scene().m_lShot, shot);
+    ASSERT_EQ(shot.SetData(99, g_vPlayer()[0], SHOT_KIND_SHOT, data, spawn), 1);
+    CloneShot(t.Scene().Objects().m_lShot, shot);
     t.Frames(1);
-    EXPECT_EQ(t.Scene().m_lShot.Count(), c.left) << c.heroRight << c.charaRight;
+    EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), c.left) << c.heroRight << c.charaRight;
   }
 }
 

@@ -1,8 +1,9 @@
 #include "play_scene_kit.h"
 
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
-#include "project/replay.h"
 #include "platform/time.h"
+#include "project/replay.h"
 #include "project/shell_state.h"
 #include "project/system_data.h"
 
@@ -76,8 +77,8 @@ LoggedChara& PlaySceneTest::AddLogged(int cellX, int cellY, bool block) {
   c.m_bActive = 1;
   c.m_bInRange = 1;
   c.CalcScreenRect();
-  g_lChara.Add(std::move(owned));
-  world.scene.m_vDrawList[static_cast<size_t>(c.m_nLayer & 7)].push_back(&c);
+  g_lChara().Add(std::move(owned));
+  world.scene.Objects().m_vDrawList[static_cast<size_t>(c.m_nLayer & 7)].push_back(&c);
   return c;
 }
 

@@ -1,48 +1,53 @@
-// The play session: the order in which it gives up the play objects, as the objects see it from
-// their destructors, and a new session after one has ended.
+// The play session: the order in which its scene and its play objects go, as the objects see it
+// from their destructors (at the session's end, and the objects of an attempt at a retry of the
+// stage), the running scene and objects it publishes, a new session after one has ended, and one
+// session at a time.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
-#include "engine/player.h"
-#include "engine/shot.h"
-#include "engine/stage_chara.h"
+#include "engine/stage_images.h"
 #include "fixture/fixture.h"
 
 namespace playsession {
 
 // What each object saw of the others as it was freed, in the order they went.
 std::vector<std::string> g_gone;
+// The objects the probes belong to.
+cPlayObjects* g_objects = nullptr;
 
 std::string Count(const char* name, size_t n) { return std::string(" ") + name + "=" + std::to_string(n); }
-std::string SceneShots() {
-  return g_lpPlayScene ? Count("shots", g_lpPlayScene->m_lShot.Stored()) : std::string(" no scene");
+// The running scene and objects as published; whether the scene still stands (its destructor
+// gives up the stage's own images, of which Populate makes one entry).
+std::string Running() {
+  return std::string(g_lpPlayScene ? " scene" : " no scene") + (g_lpPlayObjects ? " objects" : " no objects") +
+         (g_vStageBmpEntry.empty() ? " scene gone" : " scene standing");
 }
 
 class ProbeShot : public cShot {
  public:
   ~ProbeShot() override {
-    g_gone.push_back("shot" + Count("charas", g_lChara.Stored()) + Count("items", g_lItem.Stored()) +
-                     Count("heroes", g_vPlayer.size()) + (g_lpPlayScene ? " scene" : " no scene"));
+    g_gone.push_back("shot" + Count("charas", g_objects->m_lChara.Stored()) + Count("items", g_objects->m_lItem.Stored()) +
+                     Count("heroes", g_objects->m_vPlayer.size()) + Running());
   }
 };
 
 class ProbeChara : public cStageChara {
  public:
   ~ProbeChara() override {
-    g_gone.push_back("chara" + SceneShots() + Count("items", g_lItem.Stored()) + Count("heroes", g_vPlayer.size()));
+    g_gone.push_back("chara" + Count("items", g_objects->m_lItem.Stored()) + Count("heroes", g_objects->m_vPlayer.size()));
   }
 };
 
 class ProbeItem : public cItem {
  public:
-  ~ProbeItem() override {
-    g_gone.push_back("item" + SceneShots() + Count("charas", g_lChara.Stored()) + Count("heroes", g_vPlayer.size()));
-  }
+  ~ProbeItem() override { g_gone.push_back("item" + Count("heroes", g_objects->m_vPlayer.size())); }
 };
 
 const int32_t kNoPlaceValue[4] = {0, 0, 0, 0};
@@ -51,69 +56,81 @@ const int32_t kNoPlaceValue[4] = {0, 0, 0, 0};
 // shots of the hero: one aimed at the first character, one aimed at the removed one. A shot
 // that takes aim after its target was taken out of play keeps a link the target no longer
 // releases: only the shot can drop it, while the target still exists.
-void Populate(cPlayScene& scene) {
+void Populate(cPlayObjects& objects) {
+  g_objects = &objects;
+  g_vStageBmpEntry.emplace_back();
   const cCharaData heroDef = fixture::Hero();
   const cCharaData charaDef = fixture::Chara(2);
-  g_vPlayer.emplace_back();
-  cPlayer& hero = g_vPlayer[0];
+  objects.m_vPlayer.emplace_back();
+  cPlayer& hero = objects.m_vPlayer[0];
   hero.Reset(&heroDef, kNoPlaceValue, 0);
-  cStageChara& first = g_lChara.Add(std::make_unique<ProbeChara>());
+  cStageChara& first = objects.m_lChara.Add(std::make_unique<ProbeChara>());
   first.Reset(&charaDef, kNoPlaceValue, 0);
-  cStageChara& removed = g_lChara.Add(std::make_unique<ProbeChara>());
+  cStageChara& removed = objects.m_lChara.Add(std::make_unique<ProbeChara>());
   removed.Reset(&charaDef, kNoPlaceValue, 0);
   cObjectList<cStageChara>::Remove(removed);
-  g_lItem.Add(std::make_unique<ProbeItem>());
+  objects.m_lItem.Add(std::make_unique<ProbeItem>());
   for (cChara* target : {static_cast<cChara*>(&first), static_cast<cChara*>(&removed)}) {
-    cShot& shot = scene.m_lShot.Add(std::make_unique<ProbeShot>());
+    cShot& shot = objects.m_lShot.Add(std::make_unique<ProbeShot>());
     shot.Link(&hero, target);
-    scene.m_vShotDrawList[0].push_back(&shot);
+    objects.m_vShotDrawList[0].push_back(&shot);
   }
-  scene.m_vDrawList[0].push_back(&hero);
-  scene.m_vDrawList[0].push_back(&first);
+  objects.m_vDrawList[0].push_back(&hero);
+  objects.m_vDrawList[0].push_back(&first);
 }
 
 class PlaySession : public ::testing::Test {
  protected:
   void SetUp() override { g_gone.clear(); }
-  void TearDown() override { g_gone.clear(); }
+  void TearDown() override {
+    g_gone.clear();
+    g_objects = nullptr;
+  }
 };
 
-TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroesWhileTheSceneStands) {
-  // Each object, as it goes, still sees every kind of object that goes after it.
+TEST_F(PlaySession, TheSceneGoesFirstThenShotsCharactersItemsHeroes) {
+  // Each object, as it goes, still sees every kind of object that goes after it; the scene is
+  // gone, and nothing reaches the objects that are going.
   const std::vector<std::string> order = {
-      "shot charas=2 items=1 heroes=1 scene",
-      "shot charas=2 items=1 heroes=1 scene",
-      "chara shots=0 items=1 heroes=1",
-      "chara shots=0 items=1 heroes=1",
-      "item shots=0 charas=0 heroes=1",
+      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
+      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
+      "chara items=1 heroes=1",
+      "chara items=1 heroes=1",
+      "item heroes=1",
   };
-  struct Way {
-    const char* name;
-    bool retry;
-  } ways[] = {{"the session ends", false}, {"a retry releases the objects", true}};
-  for (const Way& way : ways) {
-    SCOPED_TRACE(way.name);
-    g_gone.clear();
-    cPlaySession session;
-    cPlayScene& scene = session.Scene();
-    Populate(scene);
-    if (way.retry) {
-      ReleasePlayObjects(scene);
-      // The scene stays the running one, with nothing in play.
-      EXPECT_EQ(g_lpPlayScene, &scene);
-      EXPECT_EQ(scene.m_lShot.Stored(), 0u);
-      EXPECT_TRUE(session.Running());
-    } else {
-      session.End();
-      EXPECT_EQ(g_lpPlayScene, nullptr);
-      EXPECT_FALSE(session.Running());
-    }
-    EXPECT_EQ(g_gone, order);
-    EXPECT_EQ(g_lChara.Stored(), 0u);
-    EXPECT_EQ(g_lItem.Stored(), 0u);
-    EXPECT_TRUE(g_vPlayer.empty());
-  }
-  EXPECT_EQ(g_lpPlayScene, nullptr) << "the session's end with its scope";
+  cPlaySession session;
+  Populate(session.Objects());
+  session.End();
+  EXPECT_EQ(g_gone, order);
+  EXPECT_EQ(g_lpPlayScene, nullptr);
+  EXPECT_EQ(g_lpPlayObjects, nullptr);
+  EXPECT_FALSE(session.Running());
+}
+
+TEST_F(PlaySession, ARetryGivesUpTheObjectsInTheSameOrderWhileTheSceneStays) {
+  const std::vector<std::string> order = {
+      "shot charas=2 items=1 heroes=1 scene objects scene standing",
+      "shot charas=2 items=1 heroes=1 scene objects scene standing",
+      "chara items=1 heroes=1",
+      "chara items=1 heroes=1",
+      "item heroes=1",
+  };
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
+  Populate(session.Objects());
+  session.Objects().ReleaseAttempt();
+  EXPECT_EQ(g_gone, order);
+  // The scene and its objects stay the running ones, with nothing in play.
+  EXPECT_EQ(g_lpPlayScene, &scene);
+  EXPECT_EQ(g_lpPlayObjects, &session.Objects());
+  EXPECT_EQ(&scene.Objects(), &session.Objects());
+  EXPECT_EQ(g_lChara().Stored(), 0u);
+  EXPECT_EQ(g_lItem().Stored(), 0u);
+  EXPECT_TRUE(g_vPlayer().empty());
+  EXPECT_EQ(session.Objects().m_lShot.Stored(), 0u);
+  for (const auto& list : session.Objects().m_vDrawList) EXPECT_TRUE(list.empty());
+  for (const auto& list : session.Objects().m_vShotDrawList) EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(session.Running());
 }
 
 TEST_F(PlaySession, ANewSessionHasNothingOfTheLast) {
@@ -122,33 +139,57 @@ TEST_F(PlaySession, ANewSessionHasNothingOfTheLast) {
     cPlaySession session;
     first = &session.Scene();
     EXPECT_EQ(g_lpPlayScene, first);
-    Populate(*first);
+    EXPECT_EQ(g_lpPlayObjects, &session.Objects());
+    Populate(session.Objects());
     first->m_nNextId = 40;
     first->m_nNextShotId = 7;
     first->m_ScrollX.m_dPos = 123;
   }
   EXPECT_EQ(g_lpPlayScene, nullptr);
+  EXPECT_EQ(g_lpPlayObjects, nullptr);
   EXPECT_EQ(g_gone.size(), 5u) << "two shots, two characters and an item freed";
-  // Objects left in the lists with no session at all are gone when the next one starts.
-  const cCharaData charaDef = fixture::Chara(2);
-  g_lChara.Add(std::make_unique<ProbeChara>()).Reset(&charaDef, kNoPlaceValue, 0);
-  g_lItem.Add(std::make_unique<ProbeItem>());
-  g_vPlayer.emplace_back();
 
   cPlaySession session;
   cPlayScene& scene = session.Scene();
   EXPECT_EQ(g_lpPlayScene, &scene);
-  EXPECT_EQ(g_lChara.Stored(), 0u);
-  EXPECT_EQ(g_lItem.Stored(), 0u);
-  EXPECT_TRUE(g_vPlayer.empty());
-  EXPECT_EQ(scene.m_lShot.Stored(), 0u);
+  EXPECT_EQ(g_lChara().Stored(), 0u);
+  EXPECT_EQ(g_lItem().Stored(), 0u);
+  EXPECT_TRUE(g_vPlayer().empty());
+  EXPECT_TRUE(g_MapGrid().empty());
+  EXPECT_EQ(session.Objects().m_lShot.Stored(), 0u);
   EXPECT_EQ(scene.m_nNextId, 0);
   EXPECT_EQ(scene.m_nNextShotId, 0);
   EXPECT_EQ(scene.m_ScrollX.m_dPos, 0);
-  for (const auto& list : scene.m_vShotDrawList) EXPECT_TRUE(list.empty());
   session.End();
   session.End();
   EXPECT_EQ(g_lpPlayScene, nullptr);
+}
+
+// Outside a session the running objects are nobody's: reaching them fails, and a second
+// session beside the running one fails before it touches it.
+TEST_F(PlaySession, OneSessionAtATime) {
+  EXPECT_THROW(g_lChara(), std::logic_error);
+  EXPECT_THROW(g_vPlayer(), std::logic_error);
+  EXPECT_EQ(FindObjectById(0), nullptr);
+  cPlaySession session;
+  cPlayScene* scene = &session.Scene();
+  EXPECT_THROW(cPlaySession(), std::logic_error);
+  EXPECT_EQ(g_lpPlayScene, scene);
+  EXPECT_EQ(g_lpPlayObjects, &session.Objects());
+  session.End();
+  EXPECT_THROW(g_lItem(), std::logic_error);
+  EXPECT_THROW(g_MapGrid(), std::logic_error);
+  {
+    cPlaySession next;
+    EXPECT_EQ(g_lpPlayScene, &next.Scene());
+  }
+  // A session that has ended leaves the one that runs after it alone when it goes.
+  auto first = std::make_unique<cPlaySession>();
+  first->End();
+  cPlaySession second;
+  first.reset();
+  EXPECT_EQ(g_lpPlayScene, &second.Scene());
+  EXPECT_EQ(g_lpPlayObjects, &second.Objects());
 }
 
 }  // namespace playsession

@@ -11,6 +11,7 @@
 #include "defs/cmd_kind.h"
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
@@ -68,10 +69,10 @@ cStage WalkerStage(void (*blocks)(cStage&), const std::vector<cFlow>& flows) {
 class WalkerPlay {
  public:
   explicit WalkerPlay(const cStage& stage) : t(stage) {
-    ok = t.Scene().SetStage(0, 1) == 1 && g_lChara.Count() == 1;
+    ok = t.Scene().SetStage(0, 1) == 1 && g_lChara().Count() == 1;
     t.Scene().m_nState = 2;
     g_lpfnFireEventEx = nullptr;
-    g_lChara.ForEach([&](cStageChara& c) { walker = &c; });
+    g_lChara().ForEach([&](cStageChara& c) { walker = &c; });
   }
   // Runs the frames up to frame `last` (1 is the first).
   void To(int last) {
@@ -159,7 +160,7 @@ TEST(EnemyScenario, AWalkerTurnsAtWallsJumpsAndFires) {
   cStageChara* walker = play.walker;
   auto shotXs = [&] {
     std::vector<double> xs;
-    play.t.Scene().m_lShot.ForEach([&](cShot& sh) { xs.push_back(sh.m_dX - kMarginDots); });
+    play.t.Scene().Objects().m_lShot.ForEach([&](cShot& sh) { xs.push_back(sh.m_dX - kMarginDots); });
     return xs;
   };
   // Walking right from x 232.5 (x = 232.5 + n after frame n), the right edge x + 15 enters the

@@ -7,6 +7,7 @@
 #include "defs/cmd_kind.h"
 #include "defs/ed_shot.h"
 #include "defs/key_history.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
@@ -79,7 +80,7 @@ cStage FightStage() {
 
 cStageChara* FindByScore(int score) {
   cStageChara* found = nullptr;
-  g_lChara.ForEach([&](cStageChara& c) {
+  g_lChara().ForEach([&](cStageChara& c) {
     if (!c.m_bDead && c.m_Data.m_nScore == score && !c.m_Data.m_bBlockChara) found = &c;
   });
   return found;
@@ -91,12 +92,12 @@ TEST(FightScenario, TheHeroShootsAnEnemyIsHitByAnotherAndIsCrushedByABlock) {
   t.Scene().m_nState = 2;
   g_lpfnFireEventEx = nullptr;  // events start the flows
   g_SaveData.m_nStageScore = 0;
-  cPlayer& hero = g_vPlayer[0];
-  ASSERT_EQ(g_lChara.Count(), 3u);
+  cPlayer& hero = g_vPlayer()[0];
+  ASSERT_EQ(g_lChara().Count(), 3u);
   cStageChara* target = FindByScore(100);
   ASSERT_NE(target, nullptr);
   cStageChara* block = nullptr;
-  g_lChara.ForEach([&](cStageChara& c) {
+  g_lChara().ForEach([&](cStageChara& c) {
     if (c.m_Data.m_bBlockChara) block = &c;
   });
   ASSERT_NE(block, nullptr);
@@ -115,7 +116,7 @@ TEST(FightScenario, TheHeroShootsAnEnemyIsHitByAnotherAndIsCrushedByABlock) {
   // sub-steps, so the next contact comes on frame 31 (7 − 3 = 4) and the one after on frame 61.
   runTo(1);
   EXPECT_EQ(hero.m_nHp, 7);
-  ASSERT_EQ(t.Scene().m_lShot.Count(), 1u);
+  ASSERT_EQ(t.Scene().Objects().m_lShot.Count(), 1u);
 
   // The shot, 16 × 16, starts centred on the hero's 32-dot graphic cell (x 12 × 32 = 384,
   // centre 400) plus 64: left 400 − 8 + 64 = 456. Its 16 dots a frame are held to the speed
@@ -130,21 +131,21 @@ TEST(FightScenario, TheHeroShootsAnEnemyIsHitByAnotherAndIsCrushedByABlock) {
   // positions are sums of tenths: compared within a millionth.
   runTo(10);
   double shotX = 0;
-  t.Scene().m_lShot.ForEach([&](cShot& s) { shotX = s.m_dX; });
+  t.Scene().Objects().m_lShot.ForEach([&](cShot& s) { shotX = s.m_dX; });
   EXPECT_EQ(shotX, 456 + 6 * 10);
   EXPECT_NEAR(block->m_dY, 438, 1e-6);
   runTo(15);
   EXPECT_NEAR(block->m_dY, 464, 1e-6);
   runTo(17);
   EXPECT_EQ(FindByScore(100), target);
-  EXPECT_EQ(g_lChara.Count(), 3u);
+  EXPECT_EQ(g_lChara().Count(), 3u);
   EXPECT_EQ(g_SaveData.m_nStageScore, 0);
-  EXPECT_EQ(t.Scene().m_lShot.Count(), 1u);
+  EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), 1u);
   runTo(18);
   EXPECT_EQ(FindByScore(100), nullptr) << "the target was killed";
-  EXPECT_EQ(g_lChara.Count(), 2u) << "and erased at once";
+  EXPECT_EQ(g_lChara().Count(), 2u) << "and erased at once";
   EXPECT_EQ(g_SaveData.m_nStageScore, 100);
-  EXPECT_EQ(t.Scene().m_lShot.Count(), 0u) << "the shot was spent on the hit";
+  EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), 0u) << "the shot was spent on the hit";
 
   runTo(30);
   EXPECT_EQ(hero.m_nHp, 7);

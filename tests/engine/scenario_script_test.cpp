@@ -12,6 +12,7 @@
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
 #include "engine/chara_effect.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
 #include "project/database.h"
@@ -68,7 +69,7 @@ class ScriptPlay {
     g_lpfnFireEventEx = nullptr;
   }
   cStageChara* ById(int charaId) {
-    return g_lChara.Find([charaId](cStageChara& c) { return c.m_Data.m_byCharaId == charaId; });
+    return g_lChara().Find([charaId](cStageChara& c) { return c.m_Data.m_byCharaId == charaId; });
   }
 
   PlaySceneTest t;
@@ -145,7 +146,7 @@ class SubStepWatch {
 
  private:
   static void Hook(cChara& chara, int key, cObject* partner, int value) {
-    if (current_ && key == TRIGGER_ALWAYS && !g_vPlayer.empty() && &chara == &g_vPlayer[0] && g_lpPlayScene)
+    if (current_ && key == TRIGGER_ALWAYS && !g_vPlayer().empty() && &chara == &g_vPlayer()[0] && g_lpPlayScene)
       current_->check_(g_lpPlayScene->m_nSubStepCount);
     FireFlowEvent(chara, key, partner, value);
   }
@@ -172,7 +173,7 @@ cFlowCmd Summon(int kind, int index, int lifetimeTenths) {
 }
 
 bool InDrawList(const cChara* c) {
-  for (const std::list<cChara*>& l : g_lpPlayScene->m_vDrawList)
+  for (const std::list<cChara*>& l : g_lpPlayScene->Objects().m_vDrawList)
     if (std::find(l.begin(), l.end(), c) != l.end()) return true;
   return false;
 }
@@ -231,7 +232,7 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
   g_SystemData.m_bOption272 = 1;
   cStageChara* summoner = play.ById(kSummoner);
   ASSERT_NE(summoner, nullptr);
-  const cChara* hero = &g_vPlayer[0];
+  const cChara* hero = &g_vPlayer()[0];
 
   // The summons are made in sub-step 1, after its lifetimes were counted; sub-step n counts
   // them for the (n − 1)-th time.
@@ -245,8 +246,8 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
     cStageChara* t = play.ById(kTimed);
     cStageChara* e = play.ById(kEndless);
     cStageChara* d = play.ById(kDying);
-    const cItem* ti = g_lItem.Find([](cItem& i) { return i.m_Data.m_wGraphic == kTimedItem; });
-    const cItem* ei = g_lItem.Find([](cItem& i) { return i.m_Data.m_wGraphic == kEndlessItem; });
+    const cItem* ti = g_lItem().Find([](cItem& i) { return i.m_Data.m_wGraphic == kTimedItem; });
+    const cItem* ei = g_lItem().Find([](cItem& i) { return i.m_Data.m_wGraphic == kEndlessItem; });
     if (n == 2) {
       timed = t;
       dying = d;

@@ -162,7 +162,8 @@ class TimeLimit : public ::testing::Test {
  protected:
   void SetUp() override { EveryNCalls(0, 60); }
   void TearDown() override { EveryNCalls(0, 60); }
-  cPlayScene scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
 };
 
 TEST_F(TimeLimit, OneSecondRunsOutOnTheSixtiethFrameAndEverySixtiethAfter) {
@@ -198,7 +199,8 @@ TEST(TimeSetUp, LimitFromTheStageOrNone) {
   cStage stage = fixture::Stage(20, 15);
   stage.m_bTimeLimit = 1;
   stage.m_nTimeLimit = 200;
-  cPlayScene scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
   scene.m_nPlayFrames = 5;
   scene.SetUpTime(stage);
   EXPECT_EQ(scene.m_nTime, 200);
@@ -211,7 +213,8 @@ TEST(TimeSetUp, LimitFromTheStageOrNone) {
 }
 
 TEST(PlayTime, HundredthsOfASecondCappedAtAHundredMinutes) {
-  cPlayScene scene;
+  cPlaySession session;
+  cPlayScene& scene = session.Scene();
   // Ten minutes: 36000 frames are 600 seconds.
   for (int i = 0; i < 36000; ++i) scene.CountPlayTime();
   EXPECT_EQ(scene.m_nPlayFrames, 36000);

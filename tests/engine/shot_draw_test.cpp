@@ -7,6 +7,7 @@
 #include "core/anim_seq.h"
 #include "draw_fixture.h"
 #include "engine/chara_anim.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "engine/stage_images.h"
 #include "fixture/fixture.h"
@@ -261,14 +262,12 @@ class ShotOrderTest : public ShotDrawTest {
       s.m_dFarX = s.m_dX + 15;
       s.m_dFarY = s.m_dY + 15;
       s.m_bOnScreen = 1;
-      shots.push_back(&CloneShot(world.scene.m_lShot, s));
+      shots.push_back(&CloneShot(world.scene.Objects().m_lShot, s));
     }
     world.scene.Draw(1, 0, 0, 0);
     ASSERT_EQ(shots[0]->m_rcScreen.left, shots[1]->m_rcScreen.left);
     centre = Pixel(&BackBuffer, shots[0]->m_rcScreen.left + 8, shots[0]->m_rcScreen.top + 8);
     drawn = centre == 5 || centre == 6;
-    world.scene.m_lShot.Clear();
-    for (auto& list : world.scene.m_vShotDrawList) list.clear();
   }
   std::vector<cShot*> shots;
   DWORD centre = 0;

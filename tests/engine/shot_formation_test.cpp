@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/play_objects.h"
 #include "engine/shot_formation.h"
 #include "fixture/fixture.h"
 #include "platform/random.h"
@@ -279,9 +280,9 @@ class ShotCommand : public Formations {
  protected:
   std::vector<cShot*> Fire() {
     cCmdState state;
-    CmdShot(world_->scene.m_lShot, *user_, state, shot_);
+    CmdShot(world_->scene.Objects().m_lShot, *user_, state, shot_);
     std::vector<cShot*> v;
-    world_->scene.m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
+    world_->scene.Objects().m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
     return v;
   }
 };
@@ -340,8 +341,9 @@ TEST_F(ShotCommand, MirroredAndRandomAngles) {
   const double k = g_StageData.m_nSubSteps;
   EXPECT_NEAR(v[0]->m_dSpeedX, -std::cos(330 * M_PI / 180) / k, 1e-12);
   EXPECT_NEAR(v[0]->m_dSpeedY, -std::sin(330 * M_PI / 180) / k, 1e-12);
-  // Random spread 10 from seed 5: the generator's first value.
-  world_->scene.m_lShot.Clear();
+  // Random spread 10 from seed 5: the generator's first value (the first shot's end in play
+  // leaves the new one alone in the list).
+  EraseShot(*v[0]);
   shot_.m_sAngleRandom = 10;
   CrtSrand(5);
   unsigned x = 5u * 214013u + 2531011u;

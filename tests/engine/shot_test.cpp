@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "play_kit.h"
@@ -225,7 +226,7 @@ TEST_F(Shots, AimAtTheNearestOfASideSkipsACharacterOfInvincibilityKind2) {
   d.m_byTrajectory = 2;
   d.m_sSpeed = 20;
   d.m_sTrajParam[1] = 3;  // the side aimed at
-  cSideList& side = world_->scene.m_vDrawList[3];
+  cSideList& side = world_->scene.Objects().m_vDrawList[3];
   // Two cells below the shot, kind 2; six cells to its right, an ordinary character.
   cStageChara& skipped = world_->PlaceChara(fixture::Chara(2), 5, 7);
   skipped.m_Data.m_byInvincible = 2;
@@ -373,14 +374,14 @@ TEST_F(Shots, CloneShotAddsToTheListAndTheSideList) {
   d.m_bOwnerLayer = 0;
   d.m_byLayer = 3;
   cShot s = Make(d, 1, 0);
-  cShot& c = CloneShot(world_->scene.m_lShot, s);
-  EXPECT_EQ(world_->scene.m_lShot.Count(), 1u);
-  ASSERT_EQ(world_->scene.m_vShotDrawList[3].size(), 1u);
-  EXPECT_EQ(world_->scene.m_vShotDrawList[3].front(), &c);
+  cShot& c = CloneShot(world_->scene.Objects().m_lShot, s);
+  EXPECT_EQ(world_->scene.Objects().m_lShot.Count(), 1u);
+  ASSERT_EQ(world_->scene.Objects().m_vShotDrawList[3].size(), 1u);
+  EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[3].front(), &c);
   // A side outside the lists goes to list 0.
   s.m_nLayer = 9;
-  cShot& o = CloneShot(world_->scene.m_lShot, s);
-  EXPECT_EQ(world_->scene.m_vShotDrawList[0].back(), &o);
+  cShot& o = CloneShot(world_->scene.Objects().m_lShot, s);
+  EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[0].back(), &o);
   // Linking twice lists the shot once; removal drops the link.
   c.LinkOnce(*hero_, SUMMONER_SLOT);
   c.LinkOnce(*hero_, SUMMONER_SLOT);
@@ -389,13 +390,13 @@ TEST_F(Shots, CloneShotAddsToTheListAndTheSideList) {
   EXPECT_TRUE(hero_->m_vShotLink.empty());
   // Freed at the sweep, with its side-list entry; none while a walk runs.
   size_t freed = 1;
-  world_->scene.m_lShot.ForEach([&](cShot&) { freed = SweepShots(world_->scene); });
+  world_->scene.Objects().m_lShot.ForEach([&](cShot&) { freed = world_->Objects().SweepShots(); });
   EXPECT_EQ(freed, 0u);
-  EXPECT_EQ(world_->scene.m_vShotDrawList[3].size(), 1u);
-  EXPECT_EQ(SweepShots(world_->scene), 1u);
-  EXPECT_TRUE(world_->scene.m_vShotDrawList[3].empty());
-  EXPECT_EQ(world_->scene.m_vShotDrawList[0].size(), 1u);
-  EXPECT_EQ(world_->scene.m_lShot.Stored(), 1u);
+  EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[3].size(), 1u);
+  EXPECT_EQ(world_->Objects().SweepShots(), 1u);
+  EXPECT_TRUE(world_->scene.Objects().m_vShotDrawList[3].empty());
+  EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[0].size(), 1u);
+  EXPECT_EQ(world_->scene.Objects().m_lShot.Stored(), 1u);
 }
 
 TEST_F(Shots, ScrollBoundShotsRideTheAutomaticScroll) {

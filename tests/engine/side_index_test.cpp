@@ -27,6 +27,7 @@
 #include "defs/ed_shot.h"
 #include "engine/chara_search.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "engine/side_index.h"
 #include "engine/side_list.h"
@@ -481,7 +482,7 @@ CrowdRun PlayCrowd(const cStage& stage, bool walk, int frames) {
   CrowdRun run;
   playscene::PlaySceneTest t(stage);
   t.Scene().m_nSeed = 3;
-  cSideIndex& index = t.Scene().m_SideIndex;
+  cSideIndex& index = t.Scene().Objects().m_SideIndex;
   index.SetWalk(walk);
   index.SetVerifying(!walk);
   // Every list through the index, however short.
@@ -504,17 +505,17 @@ CrowdRun PlayCrowd(const cStage& stage, bool walk, int frames) {
     if (f == 1) run.summoned = -t.Scene().m_nNextId;
     if (f == frames) run.summoned += t.Scene().m_nNextId;
     bool on = false, off = false;
-    g_lChara.ForEach([&](cStageChara& c) {
+    g_lChara().ForEach([&](cStageChara& c) {
       for (int slot = 0; slot < TARGET_SLOTS; ++slot) run.targets += c.Target(slot) ? 1 : 0;
       on = on || (c.m_bActive && c.m_bOnScreen);
       off = off || (c.m_bActive && !c.m_bOnScreen);
     });
     run.offScreenFrames += on && off ? 1 : 0;
-    const bool dead = g_vPlayer[0].m_bDead != 0;
+    const bool dead = g_vPlayer()[0].m_bDead != 0;
     run.restarts += wasDead && !dead ? 1 : 0;
     wasDead = dead;
     if (g_lpPlayScene)
-      g_lpPlayScene->m_lShot.ForEach([&](cShot& s) {
+      g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
         const int traj = s.m_Shot.m_byTrajectory;
         run.aimingShots += traj == 2 || traj == 5 || traj == 7 ? 1 : 0;
       });

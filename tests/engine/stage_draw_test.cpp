@@ -9,14 +9,15 @@
 
 #include "../draw/draw_fixture.h"
 #include "core/frame_timing.h"
+#include "draw/bmp_font.h"
 #include "draw/draw.h"
 #include "draw/png_file.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_draw.h"
 #include "engine/stage_images.h"
-#include "draw/bmp_font.h"
 #include "fixture/fixture.h"
 #include "play_kit.h"
 #include "project/database.h"
@@ -308,7 +309,7 @@ TEST_F(SightTest, ASquareSightCutsItsWindowInTheMiddle) {
   // Drawn over the frame around the hero at (100, 200): the mask's middle on the hero's
   // centre (116, 216), so the window covers x 84..147 and y 184..247 of the screen.
   DDClearSurface(&BackBuffer, 5);
-  g_vPlayer[0].DrawSight(&BackBuffer);
+  g_vPlayer()[0].DrawSight(&BackBuffer);
   EXPECT_EQ(At(83, 216), SheetColor(16));
   EXPECT_EQ(At(148, 216), SheetColor(16));
   EXPECT_EQ(At(116, 183), SheetColor(16));
@@ -342,7 +343,7 @@ TEST_F(SightTest, ACircularSightShowsTheFrameInsideItsCircleOnly) {
       // The hero's centre (116, 216) on the mask's centre.
       DDClearSurface(&BackBuffer, 5);
       const DWORD frame = Back(116, 216);
-      g_vPlayer[0].DrawSight(&BackBuffer);
+      g_vPlayer()[0].DrawSight(&BackBuffer);
       const DWORD shade = Back(0, 0);
       EXPECT_NE(shade, frame);
       const struct {
@@ -351,7 +352,6 @@ TEST_F(SightTest, ACircularSightShowsTheFrameInsideItsCircleOnly) {
       } points[] = {{116, 216, true},  {116 + 25, 216, true}, {116, 216 - 30, true},  {116 - 31, 216, true},
                     {85, 185, false},  {147, 247, false},     {116 - 33, 216, false}, {116, 216 + 33, false}};
       for (const auto& p : points) EXPECT_EQ(Back(p.x, p.y), p.open ? frame : shade) << p.x << "," << p.y;
-      g_vPlayer.clear();
     }
     for (DDSURFACEDATA& sd : g_SystemImage) DDReleaseSurface(&sd);
     DDEnd();
@@ -367,7 +367,7 @@ TEST_F(SightTest, TheWindowIsKeptOnTheMaskNearTheScreenEdges) {
   Hero(world, 3, 32, 900, 200);
   world.scene.MakeSightMask(Mask(), Window());
   DDClearSurface(&BackBuffer, 5);
-  g_vPlayer[0].DrawSight(&BackBuffer);
+  g_vPlayer()[0].DrawSight(&BackBuffer);
   EXPECT_EQ(At(639, 216), SheetColor(16));
   EXPECT_EQ(At(0, 216), SheetColor(16));
 }

@@ -3,14 +3,20 @@
 // restart after the hero's death.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/map_grid.h"
 #include "engine/pause_thread.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "play_scene_kit.h"
 #include "project/replay.h"
 #include "project/shell_state.h"
 #include "project/stage_load.h"
 #include "temp_dir.h"
+#include "platform/thread.h"
+#include "test_thread.h"
 
 namespace {
 
@@ -58,16 +64,16 @@ TEST(StageSetUp, GridScrollsHeroAndIdsFollowTheStage) {
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
     EXPECT_EQ(t.Scene().m_ScrollX.m_nShift, c.shift);
     EXPECT_EQ(t.Scene().m_ScrollX.m_nPitch, c.pitch);
-    EXPECT_EQ(g_MapGrid.size(), static_cast<size_t>((c.height + 20) * c.pitch));
-    ASSERT_EQ(g_vPlayer.size(), 1u);
-    const cPlayer& hero = g_vPlayer[0];
+    EXPECT_EQ(g_MapGrid().size(), static_cast<size_t>((c.height + 20) * c.pitch));
+    ASSERT_EQ(g_vPlayer().size(), 1u);
+    const cPlayer& hero = g_vPlayer()[0];
     EXPECT_EQ(hero.m_nId, 0);
     // A 16 × 24 body standing on the bottom of its cell, centred: graphic offset (8, 8).
     EXPECT_EQ(hero.m_dX, (c.heroX + 10) * 32 + 8 + 0.5);
     EXPECT_EQ(hero.m_dY, (c.heroY + 10) * 32 + 8);
     EXPECT_EQ(t.Scene().m_nNextId, 1);
     EXPECT_EQ(t.Scene().m_vHitSchedule.size(), 10u) << "speed level 10: 10 sub-steps";
-    EXPECT_EQ(t.Scene().m_vDrawList[1].size(), 1u) << "the hero in the list of its layer";
+    EXPECT_EQ(t.Scene().Objects().m_vDrawList[1].size(), 1u) << "the hero in the list of its layer";
   }
 }
 
@@ -124,16 +130,50 @@ TEST(StageSetUp, APlacementOutsideTheStageUsesNoIdAndACarriedItemIsNotPlacedAlon
   fixture::Place(s, fixture::Chara(3), 4, 13, 1);  // carries the second item
   PlaySceneTest t(s);
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
-  ASSERT_EQ(g_lChara.Count(), 1u);
-  cStageChara* carrier = g_lChara.Find([](cStageChara&) { return true; });
+  ASSERT_EQ(g_lChara().Count(), 1u);
+  cStageChara* carrier = g_lChara().Find([](cStageChara&) { return true; });
   EXPECT_EQ(carrier->m_nId, 1) << "the discarded member used no id";
   ASSERT_NE(carrier->GetDropItem(), nullptr);
   EXPECT_EQ(carrier->GetDropItem()->m_nId, 0) << "drop items count from their own counter";
   EXPECT_EQ(carrier->GetDropItem()->m_Data.m_wGraphic, 5);
-  ASSERT_EQ(g_lItem.Count(), 1u);
-  EXPECT_EQ(g_lItem.Find([](cItem&) { return true; })->m_Data.m_wGraphic, 4);
-  EXPECT_EQ(g_lItem.Find([](cItem&) { return true; })->m_nId, 2);
+  ASSERT_EQ(g_lItem().Count(), 1u);
+  EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_Data.m_wGraphic, 4);
+  EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_nId, 2);
   EXPECT_EQ(t.Scene().m_nNextId, 3);
+}
+
+// A close while a stage of many placements is placed: the game thread, asked to stop as the
+// placing begins, ends it at its first stop point instead of placing the whole list. The hero,
+// placed just before, stands; nothing of the list is placed.
+TEST(StageSetUp, ACloseWhileAStageIsPlacedEndsThePlacingAtItsFirstStopPoint) {
+  struct Case {
+    const char* what;
+    int charas, items;
+  };
+  const Case cases[] = {{"characters", 1000, 0}, {"items", 0, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cStage s = HeroStage(20, 15, 1, 13);
+    for (int i = 0; i < c.charas; ++i) fixture::Place(s, fixture::Chara(3), 2 + i % 16, 2 + i / 16 % 10);
+    for (int i = 0; i < c.items; ++i) fixture::Place(s, fixture::Item(4), 2 + i % 16, 2 + i / 16 % 10);
+    PlaySceneTest t(s);
+    std::atomic<HANDLE> self{nullptr};
+    std::atomic<bool> returned{false};
+    {
+      TestThread game([&] {
+        while (!self.load()) std::this_thread::yield();
+        TerminateThread(self.load(), 0);
+        t.Scene().SetStage(0, 1);
+        returned = true;
+      });
+      self = game.handle();
+      ASSERT_TRUE(game.Join());
+    }
+    EXPECT_FALSE(returned) << "the set-up went on to its end";
+    EXPECT_EQ(g_vPlayer().size(), 1u) << "the stop came before the placing";
+    EXPECT_EQ(g_lChara().Stored(), 0u);
+    EXPECT_EQ(g_lItem().Stored(), 0u);
+  }
 }
 
 TEST(StageSetUp, SpeedLevelTwentyRunsTwentySubStepsAndHostileLevelsAreHeld) {
@@ -256,8 +296,8 @@ TEST(StageSetUp, AStartEmptiesTheMessagesAndPutsTheLayersTheCursorAndTheHeroBack
     }
     EXPECT_EQ(g_cursorResets, 1);
     // The hero shows animation 2 when it is free of gravity, else 0, from the first drawn frame.
-    EXPECT_EQ(g_vPlayer[0].m_bFree, flying);
-    EXPECT_EQ(g_vPlayer[0].m_Anime.Anime(), flying ? 2 : 0);
+    EXPECT_EQ(g_vPlayer()[0].m_bFree, flying);
+    EXPECT_EQ(g_vPlayer()[0].m_Anime.Anime(), flying ? 2 : 0);
   }
 }
 
@@ -342,7 +382,7 @@ TEST(Lives, EachCrossingOfTheExtraLifeStepGivesALifeUpTo99AndItsPopUp) {
   for (const Case& c : cases) {
     PlaySceneTest t(HeroStage(20, 15, 1, 13));
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
-    ASSERT_EQ(g_vPlayer[0].m_nId, 0);
+    ASSERT_EQ(g_vPlayer()[0].m_nId, 0);
     g_SystemData.m_bExtraLife = 1;
     g_SystemData.m_nExtraLifeScore = 1000;
     g_SaveData.m_nLives = c.lives;
@@ -394,7 +434,7 @@ TEST(Lives, TheRestartAfterADeathTakesALifeOrEndsTheGame) {
     t.Scene().RestartAfterDeath();
     EXPECT_EQ(t.Scene().m_nState, 1);
     EXPECT_EQ(g_SaveData.m_nLives, 1);
-    EXPECT_EQ(g_vPlayer[0].m_bDead, 0) << "a fresh hero";
+    EXPECT_EQ(g_vPlayer()[0].m_bDead, 0) << "a fresh hero";
   }
   {
     PlaySceneTest t(s);

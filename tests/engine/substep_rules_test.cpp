@@ -10,13 +10,14 @@
 #include "defs/cmd_kind.h"
 #include "defs/ed_move.h"
 #include "defs/ed_shot.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
-#include "project/save_data.h"
 #include "frame_play.h"
 #include "play_kit.h"
+#include "project/save_data.h"
 #include "test_thread.h"
 
 namespace {
@@ -78,7 +79,7 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
     ASSERT_TRUE(p.ok);
     p.To(1);
     cShot* found = nullptr;
-    p.Scene().m_lShot.ForEach([&](cShot& sh) { found = &sh; });
+    p.Scene().Objects().m_lShot.ForEach([&](cShot& sh) { found = &sh; });
     ASSERT_NE(found, nullptr);
     // The view spans 320..959 (the camera at its left limit); the stage's cells end at 1599.
     const double right = p.Scene().m_ScrollX.m_dPos + 640;
@@ -86,12 +87,12 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
     found->m_dX = 1000;
     found->UpdateFarX();
     ASSERT_EQ(found->IsOutOfShotRange(), 1);
-    cPlayer& hero = g_vPlayer[0];
+    cPlayer& hero = g_vPlayer()[0];
     hero.m_bDead = k.heroDead ? 1 : 0;
-    RunAsGameThread([&] { p.Scene().SubStep(k.subStep); });
+    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), k.subStep); });
     size_t shots = 0;
     double x = 0;
-    p.Scene().m_lShot.ForEach([&](cShot& sh) {
+    p.Scene().Objects().m_lShot.ForEach([&](cShot& sh) {
       ++shots;
       x = sh.m_dX;
     });

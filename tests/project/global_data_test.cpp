@@ -98,11 +98,11 @@ void CheckMadeAgain() {
   g_SaveData.m_nSlot = 4;
   g_PrevReplaySaveData.m_strPlayerName = "zzz";
   g_vSaveSlotInfo[0].m_bUsed = 1;
-  MakeGlobalData();
+  MakeProjectGlobalData();
   EXPECT_EQ(g_SystemData.m_nChallengeStages, 7) << "made once";
   EXPECT_EQ(g_vInput.size(), 3u) << "made once";
-  ReleaseGlobalData();
-  MakeGlobalData();
+  ReleaseProjectGlobalData();
+  MakeProjectGlobalData();
   CheckFreshStart();
 }
 

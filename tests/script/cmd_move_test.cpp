@@ -10,9 +10,10 @@
 #include "defs/ed_move.h"
 #include "defs/flow_cmd.h"
 #include "engine/map_grid.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
-#include "script/cmd_move.h"
 #include "move_fixture.h"
+#include "script/cmd_move.h"
 
 namespace {
 
@@ -379,7 +380,7 @@ class GroundTurn : public MoveCmd {
     chara_.UpdateFarX();
   }
   void SetSolid(int column, int row) {
-    g_MapGrid[static_cast<size_t>(world_.scene.CellIndex(column, row))] = MapChip(fixture::Block(3));
+    g_MapGrid()[static_cast<size_t>(world_.scene.CellIndex(column, row))] = MapChip(fixture::Block(3));
   }
 };
 

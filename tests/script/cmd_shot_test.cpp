@@ -10,6 +10,7 @@
 
 #include "engine/map_grid.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "engine/shot_formation.h"
@@ -32,8 +33,13 @@ using scriptkit::ScriptWorld;
 
 std::vector<cShot*> Shots() {
   std::vector<cShot*> v;
-  g_lpPlayScene->m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
+  g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
   return v;
+}
+
+// Takes the shots in play out of it, as their end in play does.
+void EndShots() {
+  for (cShot* s : Shots()) EraseShot(*s);
 }
 
 class ShotCommands : public ::testing::TestWithParam<int> {
@@ -77,11 +83,11 @@ TEST_P(ShotCommands, OneTickFiresOneVolleyAndATenthLaterTheNext) {
   w.chara.m_vFlowRun[0].m_vCmdState[0].m_nDuration = 1;
   EXPECT_EQ(RunToEnd(w, 0), 1);
   EXPECT_EQ(Shots().size(), 2u);
-  w.world.scene.m_lShot.Clear();
+  EndShots();
   // 6k ticks: one volley; 6k + 1: two.
   EXPECT_EQ(RunToEnd(w, 1), 6 * k());
   EXPECT_EQ(Shots().size(), 2u);
-  w.world.scene.m_lShot.Clear();
+  EndShots();
   w.chara.m_vFlowRun[1].m_vCmdState[0].m_nDuration = 6 * k() + 1;
   RunToEnd(w, 1);
   std::vector<cShot*> v = Shots();
@@ -145,24 +151,24 @@ TEST_P(ShotCommands, BlockSummonPutsTheBlockUnderTheUsersCentre) {
   w.chara.CalcScreenRect();
   long long cx = w.chara.CenterX() + TruncPos(w.world.scene.m_ScrollX.m_dPos);
   long long cy = w.chara.CenterY() + TruncPos(w.world.scene.m_ScrollY.m_dPos);
-  EXPECT_EQ(g_MapGrid[static_cast<size_t>(w.world.scene.CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.CellAtDot(cx, cy))].m_wGraphic, 7);
   // An index beyond the list changes nothing.
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size());
   s.m_byBlockSummonMode = 1;
   CmdSummonBlock(w.chara, state, s);
-  EXPECT_EQ(g_MapGrid[static_cast<size_t>(w.world.scene.CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.CellAtDot(cx, cy))].m_wGraphic, 7);
 }
 
 std::vector<cStageChara*> CharasOtherThan(const cChara& user) {
   std::vector<cStageChara*> v;
-  g_lChara.ForEach([&](cStageChara& c) {
+  g_lChara().ForEach([&](cStageChara& c) {
     if (&c != &user) v.push_back(&c);
   });
   return v;
 }
 
 bool InDrawList(const cPlayScene& scene, const cChara& c) {
-  for (const auto& l : scene.m_vDrawList)
+  for (const auto& l : scene.Objects().m_vDrawList)
     for (const cChara* p : l)
       if (p == &c) return true;
   return false;
@@ -192,10 +198,10 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
     int mode, reverse, layer, dir;
   } cases[] = {{0, 0, 6, 1}, {1, 1, 2, 0}, {2, 0, 3, 1}};
   for (const Case& c : cases) {
-    g_lChara.ForEach([&](cStageChara& o) {
+    g_lChara().ForEach([&](cStageChara& o) {
       if (&o != &w.chara) w.world.scene.EraseCharaNode(o);
     });
-    w.world.scene.SweepPlayLists();
+    w.world.scene.Objects().Sweep();
     const int firstId = w.world.scene.m_nNextId;
     s.m_byLayerMode = static_cast<uint8_t>(c.mode);
     s.m_bReverseFacing = static_cast<uint8_t>(c.reverse);
@@ -256,11 +262,11 @@ TEST_P(ShotCommands, ItemSummonFromThePalette) {
   s.m_bLifetime = 1;
   s.m_sLifetime = 2;
   cCmdState state;
-  const size_t before = g_lItem.Count();
+  const size_t before = g_lItem().Count();
   const int firstId = w.world.scene.m_nNextId;
   CmdSummonItem(w.chara, state, s);
   std::vector<cItem*> items;
-  g_lItem.ForEach([&](cItem& i) { items.push_back(&i); });
+  g_lItem().ForEach([&](cItem& i) { items.push_back(&i); });
   ASSERT_EQ(items.size(), before + 3);
   EXPECT_EQ(w.world.scene.m_nNextId, firstId + 3);
   // Explosion from the centre: 32 x 32 cells at the user's centre less 16; the item's graphic
@@ -294,8 +300,8 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
   g_StageData.m_vItem.push_back(fixture::Item(6));
   const cCharaData idle = fixture::Chara(5);
   // Room for two more characters and one more item.
-  while (g_lChara.Stored() < MAX_STAGE_CHARAS - 2) w.world.AddChara(idle, 5, 5);
-  while (g_lItem.Stored() < MAX_STAGE_ITEMS - 1) w.world.AddItem(fixture::Item(6), 6, 6);
+  while (g_lChara().Stored() < MAX_STAGE_CHARAS - 2) w.world.AddChara(idle, 5, 5);
+  while (g_lItem().Stored() < MAX_STAGE_ITEMS - 1) w.world.AddItem(fixture::Item(6), 6, 6);
   cEdShot explosion;
   explosion.m_byFormation = 4;
   explosion.m_byCount = 5;
@@ -321,13 +327,13 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vChara.size() - 1);
          CmdSummonChara(w.chara, state, s);
        },
-       [] { return g_lChara.Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
+       [] { return g_lChara().Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
       {"items",
        [&](cEdShot s) {
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vItem.size() - 1);
          CmdSummonItem(w.chara, state, s);
        },
-       [] { return g_lItem.Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
+       [] { return g_lItem().Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
   };
   cPlayer& hero = w.world.AddHero(fixture::Hero(2), 8, 8);
   for (const Kind& k : kinds) {
@@ -362,7 +368,7 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
   // last that fit.
   cEdShot volley = explosion;
   volley.m_byCount = 255;
-  cObjectList<cShot>& shots = w.world.scene.m_lShot;
+  cObjectList<cShot>& shots = w.world.scene.Objects().m_lShot;
   int commands = 0;
   while (shots.Stored() < MAX_STAGE_SHOTS && commands < 100) {
     CmdShot(shots, w.chara, state, volley);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "defs/flow_cmd.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "script/cmd_dispatch.h"
 #include "script/cmd_target.h"
@@ -40,7 +41,7 @@ class TargetTest : public ::testing::Test {
   TargetTest() : w(1, {}), me(w.chara), hero(w.world.AddHero(fixture::Hero(), 5, 5)) {
     me.SetTarget(0, nullptr);
     Put(me, 100, 100, 1);
-    Scene().m_vDrawList[1].push_back(&me);
+    Scene().Objects().m_vDrawList[1].push_back(&me);
   }
   cPlayScene& Scene() { return w.world.scene; }
   // Screen place of a 32 × 32 graphic: its centre is 16 dots further on.
@@ -53,7 +54,7 @@ class TargetTest : public ::testing::Test {
   cStageChara& Chara(int side, int left, int top, int onScreen = 1) {
     cStageChara& c = w.world.AddChara(fixture::Chara(2), 8, 8);
     Put(c, left, top, onScreen);
-    Scene().m_vDrawList[static_cast<size_t>(side)].push_back(&c);
+    Scene().Objects().m_vDrawList[static_cast<size_t>(side)].push_back(&c);
     return c;
   }
   cChara* Run(const TargetParams& p) {

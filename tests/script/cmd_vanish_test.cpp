@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "defs/flow_cmd.h"
+#include "engine/play_objects.h"
+#include "engine/play_session.h"
 #include "engine/shot.h"
 #include "fixture/fixture.h"
 #include "script/cmd_dispatch.h"
@@ -152,16 +154,16 @@ class VanishTest : public Status2Test {
     c.m_nLayer = layer;
     c.m_bOnScreen = onScreen;
     c.m_nHp = 5;
-    Scene().m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
+    Scene().Objects().m_vDrawList[static_cast<size_t>(layer)].push_back(&c);
     return c;
   }
   cShot& Shot(cChara* owner, int layer, int onScreen, cChara* target = nullptr) {
-    cShot& s = Scene().m_lShot.Add(std::make_unique<cShot>());
+    cShot& s = Scene().Objects().m_lShot.Add(std::make_unique<cShot>());
     s.m_bActive = 1;
     s.m_bOnScreen = onScreen;
     s.m_nLayer = layer;
     s.Link(owner, target);
-    Scene().m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
+    Scene().Objects().m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
     return s;
   }
   // A character summoned by parent.
@@ -194,7 +196,7 @@ TEST_F(VanishTest, CharactersOfASideOnScreenOrEverywhere) {
   EXPECT_EQ(other.m_bRemoveNow, 0);
   EXPECT_EQ(inactive.m_bRemoveNow, 0);
   // The hero in a vanished side loses its hit points.
-  Scene().m_vDrawList[0].push_back(&hero);
+  Scene().Objects().m_vDrawList[0].push_back(&hero);
   hero.m_bOnScreen = 1;
   Run(me, Vanish(0, 0, 0));
   EXPECT_EQ(hero.m_nHp, 0);
@@ -216,7 +218,7 @@ TEST_F(VanishTest, ShotsOfASideRemovedAtOnceOutsideTheDamagePass) {
   EXPECT_EQ(other.m_bRemoved, 0);
   EXPECT_EQ(on.m_lpOwner, nullptr);
   EXPECT_EQ(OwnLinks(owner), 2u);
-  EXPECT_EQ(Scene().m_lShot.Count(), 2u);
+  EXPECT_EQ(Scene().Objects().m_lShot.Count(), 2u);
   Run(me, Vanish(1, 1, 1));
   EXPECT_EQ(off.m_bRemoved, 1);
   EXPECT_EQ(other.m_bRemoved, 0);
@@ -238,14 +240,14 @@ TEST_F(VanishTest, ShotsDuringTheDamagePassAreOnlyFlagged) {
 TEST_F(VanishTest, AShotFlaggedDuringTheDamagePassIsFreedByTheNextSweep) {
   cStageChara& owner = Chara(1, 1);
   Shot(&owner, 1, 1);
-  Scene().SweepPlayLists();
-  ASSERT_EQ(Scene().m_lShot.Stored(), 1u);
+  Scene().Objects().Sweep();
+  ASSERT_EQ(Scene().Objects().m_lShot.Stored(), 1u);
   Scene().m_bHitPass = 1;
   Run(me, Vanish(1, 1, 1));
   Scene().m_bHitPass = 0;
-  Scene().SweepPlayLists();
-  EXPECT_EQ(Scene().m_lShot.Stored(), 0u);
-  EXPECT_TRUE(Scene().m_vShotDrawList[1].empty());
+  Scene().Objects().Sweep();
+  EXPECT_EQ(Scene().Objects().m_lShot.Stored(), 0u);
+  EXPECT_TRUE(Scene().Objects().m_vShotDrawList[1].empty());
   EXPECT_EQ(OwnLinks(owner), 0u);
 }
 
@@ -297,8 +299,8 @@ TEST_F(VanishTest, DescendantsAndTheirShotsByMode) {
     EXPECT_EQ(kidShot.m_bRemoved, r.kidShotGone ? 1 : 0);
     EXPECT_EQ(grandKidShot.m_bRemoved, r.grandKidShotGone ? 1 : 0);
     // The next row starts from a clean family.
-    g_lChara.Remove(kid);
-    g_lChara.Remove(grandKid);
+    g_lChara().Remove(kid);
+    g_lChara().Remove(grandKid);
     cObjectList<cShot>::Remove(ownShot);
     cObjectList<cShot>::Remove(kidShot);
     cObjectList<cShot>::Remove(grandKidShot);
@@ -320,6 +322,8 @@ TEST_F(VanishTest, InactiveChildrenShieldTheirDescendants) {
 
 // Standalone characters for a long summoning chain (no world lists needed).
 TEST(VanishChain, GenerationsBeyondTheLimitSurvive) {
+  // In play (with no hero): a character links its initial targets.
+  cPlaySession session;
   std::vector<std::unique_ptr<cStageChara>> chain;
   chain.push_back(std::make_unique<cStageChara>());
   for (int g = 1; g <= MAX_VANISH_DEPTH + 3; ++g) {

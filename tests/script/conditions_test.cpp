@@ -9,6 +9,7 @@
 #include "defs/block_data.h"
 #include "defs/cond.h"
 #include "engine/item.h"
+#include "engine/play_objects.h"
 #include "engine/player.h"
 #include "fixture/fixture.h"
 #include "project/replay.h"
@@ -175,7 +176,7 @@ TEST_F(Conditions, OnceLatchOfAppearance) {
 // Without a hero, a chip's or an item's list that needs a test fails (nothing to test it
 // against); an empty or latched once-flagged list still holds.
 TEST_F(Conditions, AppearanceWithoutAHero) {
-  ASSERT_TRUE(g_vPlayer.empty());
+  ASSERT_TRUE(g_vPlayer().empty());
   cPlayScene& s = w.world.scene;
   MapChip chip;
   chip.m_vCond = {Var(1, 1, 0, 0)};

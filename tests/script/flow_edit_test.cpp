@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "fixture/fixture.h"
@@ -126,7 +127,7 @@ std::vector<std::string>& Seen() {
   return seen;
 }
 int TakeItemNow(cChara&, cFlowCmd&) {
-  cChara& hero = g_vPlayer[0];
+  cChara& hero = g_vPlayer()[0];
   RunCommandList(hero, TakenList());
   Seen().push_back(FlowTags(hero));
   return 0;

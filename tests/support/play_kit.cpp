@@ -7,9 +7,9 @@
 #include "core/shell_link.h"
 #include "engine/chara_effect.h"
 #include "engine/flow_seam.h"
-#include "engine/global_data.h"
 #include "engine/map_grid.h"
 #include "engine/play_digest.h"
+#include "engine/play_objects.h"
 #include "fixture/fixture.h"
 #include "platform/message.h"
 #include "project/global_data.h"
@@ -29,22 +29,13 @@ void RecordEvent(cChara& chara, int key, cObject* partner, int value) {
   if (g_world->onEvent) g_world->onEvent(chara, key, partner, value);
 }
 
-// The engine's objects as made, and no event hooks.
-void ResetEngineGlobals() {
-  ResetEngineGlobalData();
+// No event hooks.
+void ClearEventHooks() {
   g_lpfnFireEventEx = nullptr;
   g_lpfnJumpKeyHeld = nullptr;
 }
 
 }  // namespace
-
-bool PlayWorld::TakeOver() {
-  // The globals are the running stage's: a second world would take them over and give them
-  // back in the wrong order. Checked before anything of the running one is touched.
-  if (g_world) throw std::logic_error("PlayWorld: another stage is already in play");
-  ResetEngineGlobals();
-  return true;
-}
 
 PlayWorld::PlayWorld(const cStage& stage)
     : session(), scene(session.Scene()), savedStage_(g_StageData), savedSystem_(g_SystemData), savedProgress_(g_SaveData) {
@@ -58,17 +49,18 @@ PlayWorld::PlayWorld(const cStage& stage)
   scene.m_ScrollY.m_dPos = scene.m_ScrollY.m_nMin;
   scene.m_ScrollX.Clamp();
   scene.m_ScrollY.Clamp();
-  BuildMapGrid(g_StageData, scene.m_ScrollX, scene.m_ScrollY);
+  Objects().m_MapGrid.Build(g_StageData, scene.m_ScrollX, scene.m_ScrollY);
   // The hero's input record: player 1's.
   savedInputCount_ = g_vInput.size();
   if (g_vInput.empty()) g_vInput.resize(1);
   g_world = this;
+  ClearEventHooks();
   g_lpfnFireEventEx = &RecordEvent;
 }
 
 PlayWorld::~PlayWorld() {
   session.End();
-  ResetEngineGlobals();
+  ClearEventHooks();
   g_world = nullptr;
   g_vInput.resize(savedInputCount_);
   g_StageData = savedStage_;
@@ -92,21 +84,21 @@ void PlayWorld::SetUpBody(cChara& c, const cCharaData& def, int cellX, int cellY
 }
 
 cPlayer& PlayWorld::AddHero(const cCharaData& def, int cellX, int cellY) {
-  g_vPlayer.clear();
-  g_vPlayer.emplace_back();
-  cPlayer& hero = g_vPlayer[0];
+  Objects().m_vPlayer.clear();
+  Objects().m_vPlayer.emplace_back();
+  cPlayer& hero = Objects().m_vPlayer[0];
   SetUpBody(hero, def, cellX, cellY, g_StageData.m_nHeroW, g_StageData.m_nHeroH);
   return hero;
 }
 
 cStageChara& PlayWorld::AddChara(const cCharaData& def, int cellX, int cellY) {
-  cStageChara& c = g_lChara.Add(std::make_unique<cStageChara>());
+  cStageChara& c = Objects().m_lChara.Add(std::make_unique<cStageChara>());
   SetUpBody(c, def, cellX, cellY, g_StageData.m_nCharaW, g_StageData.m_nCharaH);
   return c;
 }
 
 cItem& PlayWorld::AddItem(const cItemData& def, int cellX, int cellY) {
-  cItem& item = g_lItem.Add(std::make_unique<cItem>());
+  cItem& item = Objects().m_lItem.Add(std::make_unique<cItem>());
   item.Init(scene.m_nNextId++, 1, 0, 0, def.m_wGraphic, nullptr, 0, 0, 0, 32, 32, 32, 32, 1, 1, 0);
   item.m_dX = (cellX + MAP_MARGIN) * CELL_DOTS;
   item.m_dY = (cellY + MAP_MARGIN) * CELL_DOTS;
@@ -118,9 +110,9 @@ cItem& PlayWorld::AddItem(const cItemData& def, int cellX, int cellY) {
 }
 
 cPlayer& PlayWorld::PlaceHero(const cCharaData& def, int cellX, int cellY) {
-  g_vPlayer.clear();
-  g_vPlayer.emplace_back();
-  cPlayer& hero = g_vPlayer[0];
+  Objects().m_vPlayer.clear();
+  Objects().m_vPlayer.emplace_back();
+  cPlayer& hero = Objects().m_vPlayer[0];
   hero.PlaceAtStageStart(scene.m_nNextId++, def, (cellX + MAP_MARGIN) * CELL_DOTS + 16.0,
                          (cellY + MAP_MARGIN) * CELL_DOTS + 16.0, 0);
   hero.m_bActive = 1;
@@ -130,7 +122,7 @@ cPlayer& PlayWorld::PlaceHero(const cCharaData& def, int cellX, int cellY) {
 
 cStageChara& PlayWorld::PlaceChara(const cCharaData& def, int cellX, int cellY, const cItem* drop) {
   static const int32_t none[4] = {0, 0, 0, 0};
-  cStageChara& c = g_lChara.Add(std::make_unique<cStageChara>());
+  cStageChara& c = Objects().m_lChara.Add(std::make_unique<cStageChara>());
   c.Place(scene.m_nNextId++, def, drop, none, 0, nullptr);
   c.SetBlockXY(cellX, cellY);
   c.m_bActive = 1;
@@ -139,7 +131,7 @@ cStageChara& PlayWorld::PlaceChara(const cCharaData& def, int cellX, int cellY, 
 }
 
 cItem& PlayWorld::PlaceItem(const cItemData& def, int cellX, int cellY) {
-  cItem& item = g_lItem.Add(std::make_unique<cItem>());
+  cItem& item = Objects().m_lItem.Add(std::make_unique<cItem>());
   item.SetData(scene.m_nNextId++, def, 0);
   item.SetTilePos(cellX, cellY);
   item.m_bActive = 1;

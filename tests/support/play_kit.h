@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
 #include "engine/player.h"
@@ -35,9 +36,10 @@ struct FiredEvent {
   int value = 0;
 };
 
-// A stage in play. While it lives it is the running stage: the working stage, the system
-// settings, the progress and the engine's globals are its own, and they are put back (the
-// engine's emptied) when it ends. One at a time.
+// A stage in play: a play session of its own, whose objects and scene are the running ones while
+// it lives (a test case that wants a fresh stage makes a new world). The working stage, the
+// system settings and the progress are its own too, and they are put back when it ends. One at
+// a time: a second world fails (std::logic_error) before it touches the running one.
 class PlayWorld {
  public:
   // The stage runs at its speed level; its scroll axes and map grid are set up and the
@@ -47,16 +49,10 @@ class PlayWorld {
   PlayWorld(const PlayWorld&) = delete;
   PlayWorld& operator=(const PlayWorld&) = delete;
 
- private:
-  // First: a second world is refused before it touches the running one; the engine's objects
-  // are put back to their made state.
-  static bool TakeOver();
-  bool tookOver_ = TakeOver();
-
- public:
-  // The stage's session and its scene.
+  // The stage's session (first: it refuses a second world), its scene and its objects.
   cPlaySession session;
   cPlayScene& scene;
+  cPlayObjects& Objects() { return scene.Objects(); }
   std::vector<FiredEvent> events;
   // Stands in for the flows: called after each fired event is logged (for example to set a
   // velocity as a movement command would). Empty: events are only logged.
@@ -65,15 +61,15 @@ class PlayWorld {
   // A stand-in for the placements of the hero and the stage characters, enough to move and
   // collide: definition copied (Reset), body of the stage's hero or character box size inside
   // a 32 × 32 graphic cell, standing on the bottom of the cell and centred in it, facing
-  // right, movement mode from the definition. The hero becomes element 0 of g_vPlayer.
+  // right, movement mode from the definition. The hero becomes element 0 of the heroes.
   cPlayer& AddHero(const cCharaData& def, int cellX, int cellY);
   cStageChara& AddChara(const cCharaData& def, int cellX, int cellY);
-  cPlayer& Hero() { return g_vPlayer[0]; }
-  // An item of the stage at a cell, 32 × 32, appended to g_lItem (a stand-in for the item
+  cPlayer& Hero() { return Objects().m_vPlayer[0]; }
+  // An item of the stage at a cell, 32 × 32, appended to the items (a stand-in for the item
   // placement).
   cItem& AddItem(const cItemData& def, int cellX, int cellY);
   // The engine's own placements: the hero set up for the stage start in a cell (element 0 of
-  // g_vPlayer), a stage character placed and put on a cell (with a copy of the drop item, or
+  // the heroes), a stage character placed and put on a cell (with a copy of the drop item, or
   // none), an item set up from its definition and put on a cell. Each is active.
   cPlayer& PlaceHero(const cCharaData& def, int cellX, int cellY);
   cStageChara& PlaceChara(const cCharaData& def, int cellX, int cellY, const cItem* drop = nullptr);

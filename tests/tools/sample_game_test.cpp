@@ -25,6 +25,7 @@
 #include "defs/def_context.h"
 #include "engine/chara_effect.h"
 #include "engine/message_window.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
 #include "engine/player.h"
@@ -33,6 +34,7 @@
 #include "platform/bmp.h"
 #include "platform/gdi.h"
 #include "platform/text_engine.h"
+#include "platform/time.h"
 #include "platform/vox.h"
 #include "project/data_folder.h"
 #include "project/database.h"
@@ -42,10 +44,9 @@
 #include "project/stage_load.h"
 #include "project/system_data.h"
 #include "project/system_image.h"
-#include "platform/time.h"
 #include "script/cmd_param_def.h"
-#include "ui/input.h"
 #include "support/temp_dir.h"
+#include "ui/input.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ class SampleStagePlay {
     scene.Update();
     AdvanceTestClock(16);
   }
-  cPlayer& Hero() { return g_vPlayer.CheckedAt(0); }
+  cPlayer& Hero() { return g_vPlayer().CheckedAt(0); }
 
   bool loaded = false;
   cPlaySession session;
@@ -397,7 +398,7 @@ TEST_F(SampleGame, EveryCharacterStartsInItsCellAndEveryHeroStandsAliveWithoutIn
       if (placed.m_byControl != 1) continue;
       const double left = (placed.m_wHeadA + 10) * 32.0;
       const double top = (placed.m_wHeadB + 10) * 32.0;
-      const bool inCell = g_lChara.Find([&](cStageChara& c) {
+      const bool inCell = g_lChara().Find([&](cStageChara& c) {
         const double middle = (c.m_dX + c.m_dFarX) / 2;
         return middle >= left && middle < left + 32 && c.m_dFarY >= top && c.m_dFarY < top + 32;
       }) != nullptr;
@@ -848,7 +849,7 @@ TEST_F(SampleGame, TheBossFallsAndItsFireballsGoBeforeTheStageClears) {
   play.Play(0, 0);
   ASSERT_EQ(play.scene.m_nState, 2);
   auto boss = [] {
-    return g_lChara.Find([](cStageChara& c) { return c.m_Data.m_strName == "Garm"; });
+    return g_lChara().Find([](cStageChara& c) { return c.m_Data.m_strName == "Garm"; });
   };
   ASSERT_NE(boss(), nullptr);
   int frame = 0, fell = -1, gone = -1;
@@ -865,7 +866,7 @@ TEST_F(SampleGame, TheBossFallsAndItsFireballsGoBeforeTheStageClears) {
   EXPECT_EQ(boss(), nullptr);
   // Its fireballs went with it: every shot left is the hero's.
   int others = 0;
-  play.scene.m_lShot.ForEach([&](cShot& shot) { others += !shot.m_bRemoved && shot.m_lpOwner != &play.Hero(); });
+  play.scene.Objects().m_lShot.ForEach([&](cShot& shot) { others += !shot.m_bRemoved && shot.m_lpOwner != &play.Hero(); });
   EXPECT_EQ(others, 0);
   // The clear waits two seconds (20 tenths of 6 frames) after the fall.
   EXPECT_GE(frame - fell, 120);

@@ -80,7 +80,7 @@ int WriteCrowds(const std::string& root) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cProjectGlobalDataScope globals;
   if (argc == 3 && std::string(argv[1]) == "--crowds") return WriteCrowds(argv[2]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: write_soak_projects [--crowds] DIR\n");

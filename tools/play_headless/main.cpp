@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "app/global_data.h"
 #include "core/log.h"
 #include "core/path.h"
 #include "core/save_record.h"
@@ -36,16 +37,15 @@
 #include "engine/play_digest.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
+#include "platform/disk_name.h"
 #include "platform/file.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
-#include "platform/disk_name.h"
 #include "platform/sjis.h"
 #include "platform/thread.h"
 #include "platform/time.h"
 #include "project/common_palette.h"
 #include "project/data_folder.h"
-#include "project/global_data.h"
 #include "project/replay.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
@@ -327,7 +327,7 @@ int BoxToStandardError(const char* text, const char* caption, UINT type) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cAppGlobalDataScope globals;
   Options o;
   if (!ParseArgs(argc, argv, o)) return Usage();
   // The files the program reads and writes, in its own names (those of the command line may hold

@@ -2,11 +2,11 @@
 #include <cstdio>
 #include <string>
 
-#include "sample_game.h"
 #include "project/global_data.h"
+#include "sample_game.h"
 
 int main(int argc, char** argv) {
-  cGlobalDataScope globals;
+  cProjectGlobalDataScope globals;
   if (argc != 2) {
     std::fprintf(stderr, "usage: sample_game OUT_DIR\n");
     return 2;

@@ -1,0 +1,45 @@
+#include "engine/play_objects.h"
+
+void cPlayObjects::ReleaseAttempt() {
+  m_lShot.Clear();
+  m_lChara.Clear();
+  m_lItem.Clear();
+  m_vPlayer.clear();
+  m_vDrawList.assign(8, cSideList());
+  m_vShotDrawList.assign(8, std::list<cShot*>());
+}
+
+cChara* cPlayObjects::FindObject(int id) {
+  for (cPlayer& p : m_vPlayer)
+    if (!p.m_bRemoved && p.m_nId == id) return &p;
+  return FindChara(id);
+}
+
+cChara* FindObjectById(int id) { return g_lpPlayObjects ? g_lpPlayObjects->FindObject(id) : nullptr; }
+
+cPlayObjects::SweepStamp cPlayObjects::Stamp() const {
+  return {cObject::MarkedRemoved(), m_lChara.Added(), m_lItem.Added(), m_lShot.Added()};
+}
+
+void cPlayObjects::Sweep() {
+  if (m_lChara.Walking() || m_lItem.Walking() || m_lShot.Walking()) return;
+  // Nothing was taken out of play or added since the last sweep: the lists hold nothing to
+  // free (a crowded stage runs this after every sub-step).
+  const SweepStamp now = Stamp();
+  if (now == m_Swept) return;
+  for (cSideList& l : m_vDrawList) l.remove_if([](const cChara* c) { return c->m_bRemoved != 0; });
+  for (std::list<cShot*>& l : m_vShotDrawList) l.remove_if([](const cShot* s) { return s->m_bRemoved != 0; });
+  m_lShot.Sweep();
+  m_lChara.Sweep();
+  m_lItem.Sweep();
+  m_Swept = m_ShotsSwept = now;
+}
+
+size_t cPlayObjects::SweepShots() {
+  if (m_lShot.Walking()) return 0;
+  const SweepStamp now = Stamp();
+  if (now == m_ShotsSwept) return 0;
+  for (std::list<cShot*>& layer : m_vShotDrawList) layer.remove_if([](const cShot* s) { return s->m_bRemoved != 0; });
+  m_ShotsSwept = now;
+  return m_lShot.Sweep();
+}

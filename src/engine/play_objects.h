@@ -1,0 +1,121 @@
+// The objects of a stage in play, owned in one place: the heroes, the items, the stage
+// characters, the shots, the map grid, the lists of characters and shots by layer, and the
+// indexes over them (characters by id, the block characters, the damage pass's broad phase, the
+// searches for the nearest character of a side). A play session holds them beside its scene
+// (engine/play_session.h) for its whole life; a retry of the stage gives up the objects of the
+// attempt before (ReleaseAttempt) and keeps the map grid (a restart of the same stage puts back
+// only the cells play changed) and the indexes, which follow their lists.
+//
+// The members are declared in the order of their making, so the language destroys them in the
+// order of teardown: the indexes and the layer lists first (they only point into the lists),
+// then the shots (a shot drops its links from its owner and its target as it goes, while they
+// still exist), the stage characters, the items, the heroes that the characters point at, and
+// last the map grid, whose chips a character may hold as its floor.
+//
+// The code that runs a stage reaches the running session's objects by g_lChara(), g_lItem(),
+// g_vPlayer() and g_MapGrid(), which fail (std::logic_error) while no session runs; the passes of
+// a frame are handed them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+#include "core/safe_container.h"
+#include "engine/block_index.h"
+#include "engine/hit_index.h"
+#include "engine/map_grid.h"
+#include "engine/object_id_index.h"
+#include "engine/object_list.h"
+#include "engine/player.h"
+#include "engine/shot.h"
+#include "engine/side_index.h"
+#include "engine/side_list.h"
+#include "engine/stage_chara.h"
+
+class cPlayObjects {
+ public:
+  cPlayObjects() = default;
+  cPlayObjects(const cPlayObjects&) = delete;
+  cPlayObjects& operator=(const cPlayObjects&) = delete;
+
+  cMapGrid m_MapGrid;
+  // The heroes: element 0 is player 1's.
+  cSafeVector<cPlayer> m_vPlayer;
+  cObjectList<cItem> m_lItem;
+  cObjectList<cStageChara> m_lChara;
+  // Shots and swords.
+  cObjectList<cShot> m_lShot;
+  // The characters (and the hero) by collision layer 0..7, which the drawing and the damage pass
+  // walk in layer order, and the shots by drawing layer. A character or shot taken out of play
+  // stays in its layer list until the lists are swept (Sweep), like the object lists; walks pass
+  // removed ones by.
+  cSafeVector<cSideList> m_vDrawList = cSafeVector<cSideList>(8, cSideList());
+  cSafeVector<std::list<cShot*>> m_vShotDrawList = cSafeVector<std::list<cShot*>>(8, std::list<cShot*>());
+  // The stage characters by id, the block characters among them, the damage pass's broad phase
+  // over the layer lists, the searches for the nearest character of a side.
+  cObjectIdIndex<cStageChara> m_CharaIds{m_lChara};
+  cBlockCharaIndex m_BlockCharas{m_lChara};
+  cHitIndex m_HitIndex;
+  cSideIndex m_SideIndex;
+
+  // Gives up every object of the attempt, in the order of the members' destruction (the shots,
+  // the stage characters, the items, the heroes), and empties the layer lists; the map grid and
+  // the indexes stay. Not during a walk of the lists (whose objects would only be marked).
+  void ReleaseAttempt();
+
+  // The hero of player 1, then the stage characters; null when absent or removed.
+  cChara* FindObject(int id);
+  // The first stage character (in list order) with the id that is not removed; null when none.
+  cStageChara* FindChara(int id) { return m_CharaIds.Find(id); }
+
+  // Frees the objects taken out of play and drops them from the layer lists; only between
+  // walks, and only when an object was taken out of play or added since the last sweep.
+  void Sweep();
+  // The same for the shots alone (during the passes of a sub-step); how many it freed.
+  size_t SweepShots();
+
+ private:
+  // What the last sweep of every list, and of the shots alone, found: the objects taken out of
+  // play and those added to each list until then.
+  struct SweepStamp {
+    uint64_t removed = ~0ull, charas = 0, items = 0, shots = 0;
+    bool operator==(const SweepStamp&) const = default;
+  };
+  SweepStamp Stamp() const;
+  SweepStamp m_Swept;
+  SweepStamp m_ShotsSwept;
+};
+
+class cPlaySession;
+
+// The running session's objects; null outside play. It reads as a pointer to the objects; a play
+// session alone sets it (engine/play_session.h).
+class cRunningPlayObjects {
+ public:
+  operator cPlayObjects*() const { return s_lpObjects; }
+  cPlayObjects* operator->() const { return s_lpObjects; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayObjects* s_lpObjects = nullptr;
+};
+inline constexpr cRunningPlayObjects g_lpPlayObjects{};
+
+// Fails with std::logic_error: no play session runs.
+[[noreturn]] void NoPlaySession();
+
+inline cPlayObjects& RunningPlayObjects() {
+  cPlayObjects* objects = g_lpPlayObjects;
+  if (!objects) [[unlikely]]
+    NoPlaySession();
+  return *objects;
+}
+inline cSafeVector<cPlayer>& g_vPlayer() { return RunningPlayObjects().m_vPlayer; }
+inline cObjectList<cStageChara>& g_lChara() { return RunningPlayObjects().m_lChara; }
+inline cObjectList<cItem>& g_lItem() { return RunningPlayObjects().m_lItem; }
+inline cMapGrid& g_MapGrid() { return RunningPlayObjects().m_MapGrid; }
+
+// The running session's hero of player 1, then its stage characters; null when absent or
+// removed, and outside play.
+cChara* FindObjectById(int id);
