@@ -287,16 +287,16 @@ constexpr double FlyY(int row) { return (row + 10) * 32 + 8; }
 // What to check after a frame (0: before the first).
 struct Checkpoint {
   int frame;
-  std::function<void(Play&)> check;
+  void (*check)(Play&);
 };
 
 struct KindCase {
   const char* name;
-  std::function<cStage()> stage;
+  cStage (*stage)();
   std::vector<Checkpoint> checks;
   // Database entries the case needs, put in before the stage starts (the database is put back
   // afterwards).
-  std::function<void()> database = nullptr;
+  void (*database)() = nullptr;
 };
 
 void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
