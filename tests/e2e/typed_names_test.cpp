@@ -209,6 +209,16 @@ class TypedNames : public testing::Test {
     return now == row;
   }
 
+  // Presses the key until the window shows what it should. SDL gives a window the keyboard a
+  // moment after the focus comes back to it from a dialog: a press before that is lost.
+  bool PressUntilShown(const char* key, const std::function<bool(const Shot&)>& cond) {
+    for (int i = 0; i < 3; ++i) {
+      Tap(key);
+      if (WaitShot(window_, cond, 10000)) return true;
+    }
+    return false;
+  }
+
   // The dialog window the player opens next, focused, with the keyboard.
   unsigned long WaitDialog() {
     const unsigned long dialog = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
@@ -319,8 +329,7 @@ TEST_F(TypedNames, TheRankingNameRefusesACharacterWithoutACodeVisibly) {
 
   // Back to the title: the user options are written with the name "Z" (its length with the zero).
   ASSERT_TRUE(WaitShot(window_, [](const Shot& s) { return OptionsRow(s) == kOptionsRowName; }, 10000));
-  Tap("x");
-  ASSERT_TRUE(WaitShot(window_, [](const Shot& s) { return CursorRow(s) != -1; }, 30000)) << "no title";
+  ASSERT_TRUE(PressUntilShown("x", [](const Shot& s) { return CursorRow(s) != -1; })) << "no title";
   const std::string options = ReadFileBytes(project_ + "/user_data/Option.dat");
   ASSERT_EQ(options.size(), 34u);
   EXPECT_EQ(options.substr(28), std::string("\x02\0\0\0Z\0", 6));
