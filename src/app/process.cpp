@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
 
 #include "app/failure_note.h"
@@ -215,6 +216,13 @@ void NoteFatalFailure(const char* lpszLine) {
   }
 }
 
+// A close asked for before the main window exists (SIGTERM or Ctrl+C): the signal watcher has
+// posted the window thread a quit, which stays queued for the steps that look for it later.
+bool QuitQueued() {
+  MSG msg{};
+  return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
+}
+
 // Keeps the report log's path on disk for EndAtOnceWhileRunning.
 void RememberReportLogForExit() {
   std::snprintf(s_szExitReport, sizeof s_szExitReport, "%s", ResolvePath(g_szReportLog).c_str());
@@ -276,9 +284,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   SetErrorLogPath(0, "EC_Game.txt");
   char report[MAX_PATH] = "Report_Game.txt";
   MakeFullPath(report);
-  // The report log begins with the version and the machine it runs on. A folder where it cannot
-  // be made is a folder the game cannot write its files in either.
-  if (!BeginReportLog(report)) {
+  // The report log begins with the version and the machine it runs on; the second over which the
+  // processor's clock is measured ends early on a close. A folder where the log cannot be made
+  // is a folder the game cannot write its files in either.
+  if (!BeginReportLog(report, &QuitQueued)) {
     const int error = errno;
     std::string folder = ".";
     MakeFullPathStr(folder);
@@ -306,6 +315,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
       NoteProgramFailure("the program already running in this folder could not be ended");
       return 1;
   }
+  // A close asked for by now ends the program before its window is made.
+  if (QuitQueued()) return 0;
 
   g_hInstance = hInstance;
   if (!RegisterMainWindowClass(hInstance)) {
@@ -317,8 +328,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
                                     g_MainWindow.m_rcWindow.right, g_MainWindow.m_rcWindow.bottom, nullptr, nullptr,
                                     hInstance, nullptr);
   if (!hWnd) {
+    // The display's reason, before the box sets up the display again.
+    const std::string reason = WindowCreationError();
     ErrorBox("ウインドウが生成出来ません！");
-    NoteProgramFailure("the main window cannot be made (is there a display?)");
+    NoteProgramFailure("the main window cannot be made (is there a display?): %s", reason.c_str());
     return 1;
   }
   g_MainWindow.m_hWnd = hWnd;

@@ -317,7 +317,11 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     // the program without a message.
     const int direct3d = AskDrawingBackend(g_SystemIni.Direct3D, &g_MainWindow, g_SystemData.m_strTitle.c_str(),
                                            g_SystemIni.English);
-    if (direct3d < 0) return Failed("the start dialog was cancelled");
+    if (direct3d < 0) {
+      // A close while the dialog was up (SIGTERM, Ctrl+C) ended it: the program ends as a close does.
+      if (CloseAsked()) return false;
+      return Failed("the start dialog was cancelled");
+    }
     g_SystemIni.Direct3D = direct3d;
   }
   TakeCommandLineStage(lpCmdLine, g_SystemIni.FreeStage);
@@ -346,6 +350,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     return Failed("the screen mode of System.ini does not suit the display");
   }
 
+  // Before the device: it shows the window.
+  if (CloseAsked()) return false;
   g_MainWindow.InitWindow(0, nullptr, nullptr);
   g_hWnd = g_MainWindow.m_hWnd;
   if (mode.bThickFrame) g_MainWindow.AddStyle(WS_THICKFRAME);

@@ -10,6 +10,7 @@
 #define TW_HAVE_CPUID 1
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -103,19 +104,27 @@ bool TimeStampCounterIsInvariant() {
 #endif
 }
 
-double MeasureCpuClock(int waitMs) {
+double MeasureCpuClock(int waitMs, const ClockWaitEnd& lpfnEnd) {
   // A counter that runs at one rate in every clock and sleep state counts the same while the
   // program sleeps, so the wait leaves the processor to others (a second of every start); one
   // that follows the processor's clock is read while the processor is kept busy at full speed.
+  // Either way the wait is asked every few milliseconds whether it is to end (a close).
+  constexpr double kAskEvery = 0.005;
   const bool sleep = TimeStampCounterIsInvariant();
   const double q0 = Counter();
   const double q1 = Counter();
   const uint64_t c0 = CycleCounter();
+  double nextAsk = q1 + kAskEvery;
   for (double left = waitMs * 1e-3; left > 0; left = waitMs * 1e-3 - (Counter() - q1)) {
+    if (lpfnEnd && Counter() >= nextAsk) {
+      if (lpfnEnd()) break;
+      nextAsk = Counter() + kAskEvery;
+    }
     if (!sleep) continue;
+    const double nap = lpfnEnd ? std::min(left, kAskEvery) : left;
     timespec t{};
-    t.tv_sec = static_cast<time_t>(left);
-    t.tv_nsec = static_cast<long>((left - static_cast<double>(t.tv_sec)) * 1e9);
+    t.tv_sec = static_cast<time_t>(nap);
+    t.tv_nsec = static_cast<long>((nap - static_cast<double>(t.tv_sec)) * 1e9);
     nanosleep(&t, nullptr);
   }
   const double q2 = Counter();
@@ -132,11 +141,11 @@ int32_t GetDiskFreeBytes(const char* directory) {
   return bytes < 0x80000000ull ? static_cast<int32_t>(bytes) : 0x7FFFFFFF;
 }
 
-SystemFacts ReadSystemFacts(int clockMs) {
+SystemFacts ReadSystemFacts(int clockMs, const ClockWaitEnd& lpfnEnd) {
   SystemFacts f;
   GetWindowsName(&f.osName, nullptr, nullptr);
   ReadCpuId(&f.cpu);
-  f.cpu.dClock = MeasureCpuClock(clockMs);
+  f.cpu.dClock = MeasureCpuClock(clockMs, lpfnEnd);
   std::ifstream in("/proc/meminfo");
   std::stringstream text;
   text << in.rdbuf();
@@ -173,12 +182,14 @@ int WriteReport(const std::string& text) {
 
 }  // namespace
 
-int ReportSystemInfo() { return WriteReport(FormatSystemInfo(ReadSystemFacts())); }
+int ReportSystemInfo(const ClockWaitEnd& lpfnEnd) {
+  return WriteReport(FormatSystemInfo(ReadSystemFacts(1000, lpfnEnd)));
+}
 
-int BeginReportLog(const char* path) {
+int BeginReportLog(const char* path, const ClockWaitEnd& lpfnEnd) {
   if (!SetReportLogPath(path)) return 0;
   ReportLog("App : ver %s", "790");
-  ReportSystemInfo();
+  ReportSystemInfo(lpfnEnd);
   return 1;
 }
 

@@ -5,6 +5,7 @@
 // /proc/meminfo, statvfs, the processor's CPUID, SDL's video driver and the graphics device.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "draw/surface.h"
@@ -36,8 +37,12 @@ struct SystemFacts {
 };
 
 void GetCpuInfo(CpuInfo* info);
-// Time-stamp cycles per second, measured over waitMs milliseconds (1000 at start-up).
-double MeasureCpuClock(int waitMs = 1000);
+// Asked while the clock is measured: true ends the wait there (a close asked for at start-up).
+using ClockWaitEnd = std::function<bool()>;
+
+// Time-stamp cycles per second, measured over waitMs milliseconds (1000 at start-up), or over
+// the part of them that passed when lpfnEnd (asked every few milliseconds) ended the wait.
+double MeasureCpuClock(int waitMs = 1000, const ClockWaitEnd& lpfnEnd = {});
 // Whether the time-stamp counter runs at one rate whatever the processor's clock and sleep
 // state (CPUID leaf 0x80000007, EDX bit 8); MeasureCpuClock then sleeps through its wait.
 bool TimeStampCounterIsInvariant();
@@ -45,16 +50,17 @@ bool TimeStampCounterIsInvariant();
 // 0x7FFFFFFF; 0 when unknown.
 int32_t GetDiskFreeBytes(const char* directory);
 
-// Reads the facts (the clock measured over clockMs milliseconds).
-SystemFacts ReadSystemFacts(int clockMs = 1000);
+// Reads the facts (the clock measured over clockMs milliseconds, or until lpfnEnd holds).
+SystemFacts ReadSystemFacts(int clockMs = 1000, const ClockWaitEnd& lpfnEnd = {});
 // The machine lines of the facts.
 std::string FormatSystemInfo(const SystemFacts& facts);
 // Appends the machine lines to the report log; 0 when it cannot be opened.
-int ReportSystemInfo();
+int ReportSystemInfo(const ClockWaitEnd& lpfnEnd = {});
 
 // The head of the report log at program start: the log made empty at path, "App : ver 790",
-// then the machine lines. 0 when the log cannot be created.
-int BeginReportLog(const char* path);
+// then the machine lines, whose clock is measured over a second unless lpfnEnd ends the wait
+// before. 0 when the log cannot be created.
+int BeginReportLog(const char* path, const ClockWaitEnd& lpfnEnd = {});
 
 // What the display lines read of the drawing layer.
 struct DisplayReportSource {

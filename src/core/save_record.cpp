@@ -427,9 +427,10 @@ void cSaveRecord::ReadFields(cRecordReader& in, const cRecordLayout& layout) {
   size_t bytes = 0;
   for (size_t i = 0; i < n; ++i) bytes += static_cast<size_t>(layout.vField[i].nCount) * layout.vField[i].nSize;
   if (bytes > 0) {
-    if (in.Failed()) return;
-    const unsigned char* buf;
-    const size_t got = in.Take(&buf, bytes);
+    // As many as the file holds, whole fields only; fewer than all of them fail the reader.
+    const size_t got = std::min(bytes, in.Left());
+    const unsigned char* buf = in.Take(got);
+    if (!buf) return;
     char* base = reinterpret_cast<char*>(this);
     size_t at = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -478,13 +479,9 @@ void cSaveRecord::LoadStrings(cRecordReader& in) {
       text.clear();
       continue;
     }
-    // A length beyond the bytes left is refused before any memory is taken for it.
-    if (static_cast<size_t>(length) > in.Left()) {
-      in.Fail();
-      return;
-    }
-    const unsigned char* bytes;
-    in.Take(&bytes, static_cast<size_t>(length));
+    // A length beyond the bytes left fails the reader before any memory is taken for it.
+    const unsigned char* bytes = in.Take(static_cast<size_t>(length));
+    if (!bytes) return;
     text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
     CutAtZero(text);
   }
@@ -537,7 +534,7 @@ void cSaveRecord::StripCR() {
 
 int cSaveRecord::LoadFile(const char* path) {
   cRecordReader in;
-  if (!in.Open(path)) return 0;
+  if (!in.OpenRecordFileRead(path)) return 0;
   // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
   // reader gives back the file's bytes then too.
   Load(in);

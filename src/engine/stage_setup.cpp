@@ -28,6 +28,7 @@
 #include "engine/summon.h"
 #include "platform/message.h"
 #include "platform/random.h"
+#include "platform/thread.h"
 #include "platform/time.h"
 #include "project/global_data.h"
 #include "project/replay.h"
@@ -252,7 +253,9 @@ void cPlayScene::LoadWorkingStage() {
   if (IsReplayPlayback()) {
     const std::string path = g_StageData.m_strPath;
     cStage scratch;
-    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData)) CloseMainWindow();
+    // The reader has shown its box; a replay that cannot be played ends the program as a failure.
+    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData))
+      ReportFatalLine(("the replay file " + path + " cannot be read").c_str());
   }
   g_StageData.CopyHeaderFrom(g_StageInit);
 }
@@ -334,8 +337,12 @@ void cPlayScene::CenterCameraOn(cPlayer& hero) {
 void cPlayScene::PlaceStageObjects(const cStage& st) {
   // Characters, their drop items, then the items placed on their own.
   cSafeVector<uint8_t> itemTaken(st.m_vPlacedItem.size(), 0);
+  // A stage of hundreds of thousands of placements takes seconds to place: the program's close
+  // ends the game thread here rather than after the whole list.
+  cStopPoints stops;
   for (const cCharaData& placement : st.m_vPlacedChara) {
     if (placement.m_byControl != 1) continue;
+    stops.Next();
     const int32_t ref = static_cast<int32_t>(placement.m_dwHeadExtra);
     const int px = placement.m_wHeadA;
     const int py = placement.m_wHeadB;
@@ -349,6 +356,7 @@ void cPlayScene::PlaceStageObjects(const cStage& st) {
     PlaceChara(px, py, placement, &drop);
   }
   for (size_t i = 0; i < st.m_vPlacedItem.size(); ++i) {
+    stops.Next();
     if (itemTaken[i]) continue;
     const cItemData& placement = st.m_vPlacedItem[i];
     PlaceItem(placement.m_wHeadA, placement.m_wHeadB, placement);

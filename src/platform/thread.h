@@ -47,6 +47,20 @@ DWORD GetCurrentThreadId();
 // one holds; any other returns at once, having read one flag.
 void ThreadCheckPoint();
 
+// Not a Windows call: a stop point every kEvery calls of Next (the first call is one), for a
+// walk over many objects: a check per object costs more than the work on an object that mostly
+// meets nothing, and 64 objects take well under a millisecond.
+class cStopPoints {
+ public:
+  static constexpr unsigned kEvery = 64;
+  void Next() {
+    if (m_nCount++ % kEvery == 0) ThreadCheckPoint();
+  }
+
+ private:
+  unsigned m_nCount = 0;
+};
+
 // What happens to an exception that escapes a thread's procedure: the handler gets a line
 // describing it. The core sets a handler that logs the line and closes the main window;
 // without one the line goes to standard error.

@@ -4,8 +4,10 @@
 // names it, as the tests and tools do.
 #pragma once
 
-// Brings the video up once; true while it runs. False, with SDL's error set, when there is no
-// display: the driver SDL found shows nothing and SDL_VIDEODRIVER does not name it.
+// Brings the video up once; true while it runs. On the X display that DISPLAY names (with no
+// other driver named) a connection the server refuses is tried again for most of a second. False,
+// with SDL's error set, when there is no display: no X server answers at DISPLAY, or the driver
+// SDL found shows nothing and SDL_VIDEODRIVER does not name it.
 bool StartVideo();
 
 // True when SDL_VIDEODRIVER names a driver that shows nothing: the program runs without a

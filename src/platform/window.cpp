@@ -650,19 +650,35 @@ ATOM RegisterClassExA(const WNDCLASSEXA* lpwcx) {
   return static_cast<ATOM>(0xC000 + g_classes.size());
 }
 
+namespace {
+
+// Why this thread's last CreateWindowExA failed.
+thread_local std::string t_creationError;
+
+HWND CreationFailed(const std::string& reason) {
+  t_creationError = reason;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* WindowCreationError() { return t_creationError.c_str(); }
+
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void* lpParam) {
+  t_creationError.clear();
   WNDCLASSEXA wc{};
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto it = g_classes.find(Lower(lpClassName));
-    if (it == g_classes.end()) return nullptr;
+    if (it == g_classes.end()) return CreationFailed("the window class is not registered");
     wc = it->second;
   }
   const DWORD self = GetCurrentThreadId();
   DWORD expected = 0;
-  if (!g_windowThread.compare_exchange_strong(expected, self) && expected != self) return nullptr;
-  if (!EnsureVideo()) return nullptr;
+  if (!g_windowThread.compare_exchange_strong(expected, self) && expected != self)
+    return CreationFailed("windows are made on the window thread only");
+  if (!EnsureVideo()) return CreationFailed(SDL_GetError());
 
   const int w = (nWidth == kUseDefault || nWidth <= 0) ? kDefaultWidth : nWidth;
   const int h = (nHeight == kUseDefault || nHeight <= 0) ? kDefaultHeight : nHeight;
@@ -672,7 +688,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (dwStyle & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* sdl = SDL_CreateWindow(SjisToUtf8(title).c_str(), x, y, w, h, flags);
-  if (!sdl) return nullptr;
+  if (!sdl) return CreationFailed(SDL_GetError());
   SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, 0);
   if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
   // The game polls raw keys: text input would let an input method swallow them.
@@ -682,7 +698,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   if (!hwnd) {
     if (renderer) SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(sdl);
-    return nullptr;
+    return CreationFailed("no window handle is left");
   }
   bool first = false;
   {
@@ -716,7 +732,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
                    lpClassName, dwExStyle};
   if (SendMessageA(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
     DestroyWindow(hwnd);
-    return nullptr;
+    return CreationFailed("the window refused its creation");
   }
   GeometryChanged(hwnd, true, true);
   if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);

@@ -187,6 +187,10 @@ ATOM RegisterClassExA(const WNDCLASSEXA* lpwcx);
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void* lpParam);
 
+// Why the calling thread's last CreateWindowExA gave no window, one English line (the display's
+// own reason when it has one; stands in for GetLastError's text); empty after a window was made.
+const char* WindowCreationError();
+
 // Stands in for DestroyWindow: sends WM_DESTROY, then the window is gone. Window thread only.
 BOOL DestroyWindow(HWND hWnd);
 

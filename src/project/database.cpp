@@ -27,7 +27,7 @@ void PadToDefaults(cSafeVector<T>& list, const cSafeVector<T>& defaults, const c
 template <class T>
 int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T>& defaults) {
   cRecordReader in;
-  if (!in.Open(path)) {
+  if (!in.OpenRecordFileRead(path)) {
     ReportDatabaseLoadError(path, in.TooNew());
     return 0;
   }

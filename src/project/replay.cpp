@@ -173,7 +173,7 @@ namespace {
 bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress,
                      bool& tooNew) {
   cRecordReader in;
-  const bool opened = in.Open(path);
+  const bool opened = in.OpenRecordFileRead(path);
   tooNew = in.TooNew();
   if (!opened) return false;
   const int version = in.Version();

@@ -68,7 +68,7 @@ std::string StageLoadFailureLine(const char* name, int bFindNewest) {
 
 int CheckStageFileTrailer(const char* path) {
   cRecordReader in;
-  if (!in.OpenTail(path, 4)) return 1;
+  if (!in.OpenRecordFileRead(path)) return 1;
   if (in.Version() < 174) return 1;
   int32_t trailer = 0;
   if (in.SeekFromEnd(4)) in.ReadValue(trailer);

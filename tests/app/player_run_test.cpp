@@ -13,6 +13,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -131,77 +133,191 @@ long SystemCallOf(pid_t pid) {
   return std::strtol(line.c_str(), nullptr, 10);
 }
 
-// SIGTERM before the program has done anything of its own is not its death: the usage text of
-// --help, written into a pipe that is full, holds the program in main's last step (a write of
-// its standard output); SIGTERM comes there, then the pipe is read, and the program ends with
-// status 0, the usage written whole.
-TEST(PlayerRun, SigtermBeforeTheProgramsOwnWorkIsNoDeathBySignal) {
-  TempDir dir;
-  const std::string fifo = dir / "out";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(reader, 0);
-  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-  ASSERT_GE(filler, 0);
-  const std::string block(4096, 'x');
-  size_t filled = 0;
-  for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<size_t>(n);
-  ASSERT_GT(filled, 0u);
-  SpawnSpec spec;
-  spec.args = {"tessellwhirl", "--help"};
-  spec.out = fifo;
-  const pid_t pid = SpawnProgram(TW_PLAYER_EXE, spec);
-  ASSERT_GT(pid, 0);
-  // Waits until it writes (system call 1) into the full pipe.
-  const bool writing = WaitFor([&] { return SystemCallOf(pid) == 1; }, LoadStretchedMs(20000));
-  kill(pid, SIGTERM);
-  std::string out;
-  char buf[4096];
-  const long long until = NowMs() + LoadStretchedMs(20000);
-  int status = 0;
-  bool ended = false;
-  while (!ended && NowMs() < until) {
-    const ssize_t n = read(reader, buf, sizeof buf);
-    if (n > 0) out.append(buf, static_cast<size_t>(n));
-    ended = waitpid(pid, &status, WNOHANG) == pid;
-    if (n <= 0 && !ended) SleepMs(5);
+// The name of a close signal, for the traces.
+const char* SignalName(int sig) { return sig == SIGINT ? "SIGINT (Ctrl+C)" : "SIGTERM"; }
+
+// A close signal before the program has done anything of its own is not its death: the usage
+// text of --help, written into a pipe that is full, holds the program in main's last step (a
+// write of its standard output); SIGTERM or Ctrl+C comes there, then the pipe is read, and the
+// program ends with status 0, the usage written whole.
+TEST(PlayerRun, ACloseSignalBeforeTheProgramsOwnWorkIsNoDeathBySignal) {
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(SignalName(sig));
+    TempDir dir;
+    const std::string fifo = dir / "out";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'x');
+    size_t filled = 0;
+    for (ssize_t n; (n = write(filler, block.data(), block.size())) > 0;) filled += static_cast<size_t>(n);
+    ASSERT_GT(filled, 0u);
+    SpawnSpec spec;
+    spec.args = {"tessellwhirl", "--help"};
+    spec.out = fifo;
+    const pid_t pid = SpawnProgram(TW_PLAYER_EXE, spec);
+    ASSERT_GT(pid, 0);
+    // Waits until it writes (system call 1) into the full pipe.
+    const bool writing = WaitFor([&] { return SystemCallOf(pid) == 1; }, LoadStretchedMs(20000));
+    kill(pid, sig);
+    std::string out;
+    char buf[4096];
+    const long long until = NowMs() + LoadStretchedMs(20000);
+    int status = 0;
+    bool ended = false;
+    while (!ended && NowMs() < until) {
+      const ssize_t n = read(reader, buf, sizeof buf);
+      if (n > 0) out.append(buf, static_cast<size_t>(n));
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (n <= 0 && !ended) SleepMs(5);
+    }
+    for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+    close(filler);
+    close(reader);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_TRUE(writing) << "the program never waited on its output";
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(out.size(), filled + std::string("usage: tessellwhirl [--project DIR] [--test-play] [stage file]\n").size() +
+                              std::string("  --project DIR  the game's project folder (default: the current folder)\n").size() +
+                              std::string("  --test-play    started for test play\n").size() +
+                              std::string("  stage file     a stage to play at once, relative to the project folder\n").size());
   }
-  for (ssize_t n; (n = read(reader, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(filler);
-  close(reader);
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-  }
-  ASSERT_TRUE(writing) << "the program never waited on its output";
-  ASSERT_TRUE(ended);
-  EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(out.size(), filled + std::string("usage: tessellwhirl [--project DIR] [--test-play] [stage file]\n").size() +
-                            std::string("  --project DIR  the game's project folder (default: the current folder)\n").size() +
-                            std::string("  --test-play    started for test play\n").size() +
-                            std::string("  stage file     a stage to play at once, relative to the project folder\n").size());
 }
 
-// SIGTERM at random moments of the start, from the report log's first line on (the program's
-// own work has begun: the log, the lock, the window, the data, the drawing device): each start
-// ends with status 0 and nothing on standard error, as a close does.
-TEST(PlayerRun, SigtermEarlyInTheStartIsAClose) {
+// The sanitizers' options of the test with one more: a library preloaded before their runtime
+// is no fault of the program's.
+std::string AsanOptionsWithPreload() {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (own && *own ? std::string(own) + ":" : "") + "verify_asan_link_order=0";
+}
+
+// A close signal while the system's libraries start, before any code of the program's own but
+// the first it runs (a library's initialiser holds the start there): SIGTERM and Ctrl+C wait
+// for the program's signal watcher and end the program as a close, status 0 and nothing on
+// standard error, not by the signal's default action. The close is found before the window is
+// made: a start for test play tells the editing program of no start.
+TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(SignalName(sig));
+    const std::string hold = dir / (std::string("hold") + std::to_string(sig));
+    ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
+    const std::string err = dir / "err.txt";
+    std::remove((project + "/Report_Game.txt").c_str());
+    const pid_t pid = Spawn({"tessellwhirl", "--project", project, "--test-play"}, err,
+                            {std::string("LD_PRELOAD=") + TW_HOLD_START_LIB, "TW_HOLD_START=" + hold, AsanOptionsWithPreload()});
+    ASSERT_GT(pid, 0);
+    // The FIFO opens for writing once the library's initialiser has opened it to wait.
+    int writer = -1;
+    const bool held = WaitFor(
+        [&] {
+          writer = open(hold.c_str(), O_WRONLY | O_NONBLOCK);
+          return writer >= 0;
+        },
+        LoadStretchedMs(20000));
+    kill(pid, sig);
+    if (held) {
+      // A program that the signal ended has closed the FIFO: the write fails, it does not end the test.
+      void (*const before)(int) = signal(SIGPIPE, SIG_IGN);
+      EXPECT_EQ(write(writer, "x", 1), 1);
+      signal(SIGPIPE, before);
+      close(writer);
+    }
+    // The end comes as in the first second of any start (the processor's clock is not awaited).
+    const CloseClock close(500);
+    const int code = WaitExit(pid, ExitWaitMs());
+    ASSERT_TRUE(held) << "the start was never held";
+    EXPECT_EQ(code, 0) << ReadFileBytes(err);
+    EXPECT_EQ(ReadFileBytes(err), "");
+    EXPECT_TRUE(close.WithinLimit("closing on a signal taken while the libraries started"));
+    const std::string report = ReportOf(project);
+    EXPECT_EQ(report.rfind("App : ver 790\n", 0), 0u) << report;
+    EXPECT_EQ(report.find("NotifyEditorStart"), std::string::npos) << report;
+  }
+}
+
+// SIGTERM or Ctrl+C at random moments of the start, from the report log's first line on (the
+// program's own work has begun: the log, the lock, the window, the data, the drawing device):
+// each start ends with status 0 and nothing on standard error, as a close does.
+TEST(PlayerRun, ACloseSignalEarlyInTheStartIsAClose) {
   TempDir dir;
   const std::string project = dir / "game";
   ASSERT_TRUE(appfixture::WriteProject(project));
   std::mt19937 random(static_cast<unsigned>(NowMs()));
   for (int i = 0; i < 6; ++i) {
+    const int sig = i % 2 ? SIGINT : SIGTERM;
     const int delay = std::uniform_int_distribution<int>(0, 60)(random);
-    SCOPED_TRACE("SIGTERM " + std::to_string(delay) + " ms after the report log began");
+    SCOPED_TRACE(std::string(SignalName(sig)) + " " + std::to_string(delay) + " ms after the report log began");
     std::remove((project + "/Report_Game.txt").c_str());
     const std::string err = dir / "err.txt";
     const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, err);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
     SleepMs(delay);
-    kill(pid, SIGTERM);
+    kill(pid, sig);
     EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    EXPECT_EQ(ReadFileBytes(err), "");
+  }
+}
+
+// Whether the process holds SIGTERM and SIGINT back (the blocked set of /proc/PID/status): the
+// first instruction of the program's own has run.
+bool HoldsCloseSignals(pid_t pid) {
+  const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nSigBlk:");
+  if (at == std::string::npos) return false;
+  const unsigned long long blocked = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  const unsigned long long both = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1));
+  return (blocked & both) == both;
+}
+
+// A close in the first second of a start (the machine described in the report log with its
+// processor's clock, the window and the data coming, the device not yet shown): SIGTERM or
+// Ctrl+C 100 to 700 ms after the program's first instruction ends the start within half a
+// second, as a close (status 0, nothing on standard error), whatever the start was for.
+TEST(PlayerRun, ACloseInTheFirstSecondEndsTheStartWithinHalfASecond) {
+  struct Case {
+    const char* start;
+    std::vector<std::string> args;  // after the project
+    int sig;
+    int delayMs;
+  };
+  const std::vector<std::string> title;
+  const std::vector<std::string> stage{"data\\stg4\\free.stg4"};
+  const std::vector<std::string> testPlay{"--test-play", "data\\stg4\\free.stg4"};
+  const Case cases[] = {
+      {"the title", title, SIGTERM, 100},     {"the title", title, SIGINT, 400},     {"the title", title, SIGTERM, 700},
+      {"a stage named", stage, SIGINT, 200},  {"a stage named", stage, SIGTERM, 500},
+      {"test play", testPlay, SIGTERM, 300},  {"test play", testPlay, SIGINT, 600},
+  };
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.start) + ", " + SignalName(c.sig) + " after " + std::to_string(c.delayMs) + " ms");
+    std::vector<std::string> args{"tessellwhirl", "--project", project};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string err = dir / "err.txt";
+    const pid_t pid = Spawn(args, err);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return HoldsCloseSignals(pid); }, LoadStretchedMs(20000), 1));
+    SleepMs(c.delayMs);
+    kill(pid, c.sig);
+    const CloseClock close(500);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    std::printf("%s, %s after %d ms: the start ended %lld ms after the signal\n", c.start, SignalName(c.sig), c.delayMs,
+                close.ElapsedMs());
+    EXPECT_TRUE(close.WithinLimit("the end of a start closed in its first second"))
+        << "the start ends within half a second, not " << close.ElapsedMs() << " ms";
     EXPECT_EQ(ReadFileBytes(err), "");
   }
 }
@@ -426,6 +542,9 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     std::function<void(const std::string& project)> make;  // spoils the project
     std::vector<std::string> env;
     const char* line;  // what the line says
+    // Where the line ends with the display's own reason: the line begins with `line` and names
+    // this in that reason.
+    const char* reason = nullptr;
   };
   const auto cutFile = [](const char* rel) {
     return [rel](const std::string& project) { WriteFileBytes(project + "/" + rel, std::string("\x16\x03\0\0\x04\0", 6)); };
@@ -447,16 +566,16 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
       {"no display for the window", nullptr,
        {"SDL_VIDEODRIVER=x11", "DISPLAY=:9999", "WAYLAND_DISPLAY=",
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
-       "tessellwhirl: the main window cannot be made (is there a display?)"},
+       "tessellwhirl: the main window cannot be made (is there a display?): ", "the X display :9999 cannot be opened"},
       // No video driver named: SDL's fall-back that shows nothing is not taken.
       {"no display at all", nullptr,
        {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY",
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
-       "tessellwhirl: the main window cannot be made (is there a display?)"},
+       "tessellwhirl: the main window cannot be made (is there a display?): ", "no display"},
       {"a display that is not there", nullptr,
        {"SDL_VIDEODRIVER", "DISPLAY=:9999", "WAYLAND_DISPLAY",
         "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1"},
-       "tessellwhirl: the main window cannot be made (is there a display?)"},
+       "tessellwhirl: the main window cannot be made (is there a display?): ", "the X display :9999 cannot be opened"},
   };
   // The programs run side by side, each in a folder of its own (each start measures the
   // processor's clock for a second).
@@ -474,7 +593,14 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     ASSERT_GT(pids[i], 0);
     EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
     const std::string err = ReadFileBytes(dirs[i] / "err.txt");
-    EXPECT_EQ(ProgramLines(err), std::vector<std::string>{cases[i].line}) << err;
+    if (cases[i].reason) {
+      const std::vector<std::string> lines = ProgramLines(err);
+      ASSERT_EQ(lines.size(), 1u) << err;
+      EXPECT_EQ(lines[0].rfind(cases[i].line, 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(cases[i].reason, std::strlen(cases[i].line)), std::string::npos) << lines[0];
+    } else {
+      EXPECT_EQ(ProgramLines(err), std::vector<std::string>{cases[i].line}) << err;
+    }
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   }
 }
@@ -613,6 +739,77 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
     if (lines[0].find("cannot be set up for play: out of memory") != std::string::npos) ++placingFailures;
   }
   EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
+}
+
+// A stage whose two placed blocks are named with 10 and 14 MiB. With allocations above 15 MiB
+// refused, both names are had and the stage plays; above 8 MiB refused, the names cannot be had:
+// a failure, out of memory. A name whose stored length is one byte longer than all the file holds
+// after it: a failure, the stage cannot be played. Never a crash, never a quiet close, and nothing read
+// past the file's bytes (the sanitizers watch the copy of the program these tests start).
+TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage stage = fixture::Stage(30, 15);
+    cBlockData a = fixture::Block(1), b = fixture::Block(2);
+    a.m_strName.assign(size_t{10} << 20, 'a');
+    b.m_strName.assign(size_t{14} << 20, 'b');
+    fixture::Place(stage, a, 3, 12);
+    fixture::Place(stage, b, 4, 12);
+    fixture::Place(stage, fixture::Hero(2), 2, 14);
+    fixture::StartAtOnce(stage);
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(stage, "names"));
+  }
+  // The same file with the stored length of a 14 MiB name one more than the bytes after it.
+  std::string bytes = ReadFileBytes(project + "/data/stg4/names.stg4_000");
+  const size_t at = bytes.find(std::string(64, 'b'));
+  ASSERT_TRUE(at != std::string::npos && at >= 4);
+  int32_t length = 0;
+  std::memcpy(&length, bytes.data() + at - 4, 4);
+  ASSERT_EQ(length, (14 << 20) + 1);
+  length = static_cast<int32_t>(bytes.size() - at + 1);
+  std::memcpy(bytes.data() + at - 4, &length, 4);
+  WriteFileBytes(project + "/data/stg4/longer.stg4_000", bytes);
+  bytes.clear();
+
+  const struct {
+    const char* stage;
+    const char* refused;
+    const char* failure;  // null: the stage plays
+    const char* reported;  // in the report log
+  } cases[] = {
+      {"names", "15", nullptr, nullptr},
+      {"names", "8", "the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory",
+       "\nFailure : the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory\n"},
+      {"longer", "",
+       "start-up failed: the stage cannot be played (damaged, made by a newer version, or without a hero): "
+       "data\\stg4\\longer.stg4_000",
+       " data\\stg4\\longer.stg4_000 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stage) + ", allocations refused above " + c.refused + " MiB");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const auto userData = FilesUnder(project + "/user_data");
+    const std::string err = dir / "err.txt";
+    const std::string stage = std::string("data\\stg4\\") + c.stage + ".stg4";
+    const pid_t pid = SpawnRefusing(project, stage.c_str(), err, {std::string("TW_REFUSE_ABOVE_MB=") + c.refused});
+    ASSERT_GT(pid, 0);
+    if (!c.failure) {
+      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+      kill(pid, SIGTERM);
+      EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+      EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{}) << ReadFileBytes(err);
+      EXPECT_EQ(ReportOf(project).find("Failure : "), std::string::npos) << ReportOf(project);
+      continue;
+    }
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+    EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{std::string("tessellwhirl: ") + c.failure})
+        << ReadFileBytes(err);
+    EXPECT_NE(ReportOf(project).find(c.reported), std::string::npos) << ReportOf(project);
+    EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "platform/ddraw.h"
 #include "platform/dialog.h"
 #include "platform/file.h"
+#include "platform/message.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "project/database.h"
@@ -326,6 +327,43 @@ TEST_F(StartupDialogTest, Direct3DTwoWithoutBootFileAsksAndCancelEndsStartUp) {
   ASSERT_NE(g_lpfnGetDisplayDdiVersion, nullptr);
   EXPECT_EQ(g_lpfnGetDisplayDdiVersion(), 9);
   EXPECT_NE(g_lpfnFileDialogPalette, nullptr);
+}
+
+// Takes the close that a test queued out of the thread's queue again.
+void DropQueuedClose() {
+  MSG msg{};
+  while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+}
+
+// A close while the start dialog is up (SIGTERM or Ctrl+C: the signal watcher posts the window
+// thread a quit) ends the dialog, and start-up with it as a close, not as a cancelled dialog.
+TEST_F(StartupDialogTest, ACloseWhileTheStartDialogIsUpEndsStartUpAsAClose) {
+  appfixture::Options options;
+  options.ini = "Direct3D=2\nWindowMode=1\nExit\n";
+  const std::string project = env.dir() / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project, options));
+  ScopedChdir chdir(project);
+  DialogDriver driver([](DialogDriver&, HWND) { PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 0, 0); });
+  EXPECT_FALSE(InitApplication("", SW_SHOWNORMAL));
+  EXPECT_EQ(driver.opened(), 1);
+  EXPECT_TRUE(StartUpClosed()) << "ended as a cancelled dialog";
+  DropQueuedClose();
+}
+
+// A close asked for before start-up comes to the drawing device ends start-up there: the device
+// never starts (it would show the window), so the report log has no display lines.
+TEST_F(StartupDialogTest, ACloseAskedBeforeTheDeviceStartsEndsStartUpWithoutIt) {
+  appfixture::Options options;
+  options.ini = "Direct3D=1\nWindowMode=1\nExit\n";
+  const std::string project = env.dir() / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project, options));
+  ScopedChdir chdir(project);
+  ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 0, 0));
+  EXPECT_FALSE(InitApplication("", SW_SHOWNORMAL));
+  EXPECT_TRUE(StartUpClosed());
+  EXPECT_EQ(env.ReportText().find("Bpp : "), std::string::npos) << env.ReportText();
+  DropQueuedClose();
 }
 
 // The file dialogs' palette step that start-up installs: in 8-bit DirectDraw palette entry 0 is

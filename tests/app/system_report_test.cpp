@@ -11,6 +11,7 @@
 
 #include "platform/d3d9.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 #include "app/system_report.h"
 
 namespace {
@@ -86,6 +87,26 @@ TEST(SystemReport, ASteadyCounterIsMeasuredWithoutHoldingTheProcessor) {
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
   const double used = static_cast<double>(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
   EXPECT_LT(used, 0.1);
+  EXPECT_GT(hz, 1e8);
+  EXPECT_LT(hz, 1e11);
+}
+
+// The clock's second is asked every few milliseconds whether it is to end (a close at start-up):
+// it ends at the first yes, long before the second is out, and the clock is measured over the
+// time that passed; never asked to end, it runs its whole time.
+TEST(SystemReport, TheClocksWaitEndsWhenAskedTo) {
+  int asked = 0;
+  long long start = NowMs();
+  double hz = MeasureCpuClock(1000, [&] { return ++asked == 3; });
+  EXPECT_LT(NowMs() - start, 500) << "the wait went on after it was asked to end";
+  EXPECT_EQ(asked, 3);
+  EXPECT_GT(hz, 1e8);
+  EXPECT_LT(hz, 1e11);
+  asked = 0;
+  start = NowMs();
+  hz = MeasureCpuClock(100, [&] { return ++asked > 1000; });
+  EXPECT_GE(NowMs() - start, 100);
+  EXPECT_GE(asked, 2) << "asked every few milliseconds";
   EXPECT_GT(hz, 1e8);
   EXPECT_LT(hz, 1e11);
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -133,7 +136,7 @@ TEST_F(RecordReaderTest, TwoFilesOfTwoVersionsReadOnTwoThreadsAtOnceBothRight) {
 }
 
 // A read that asks for more than is left reads nothing and fails the reader for good; one that
-// takes exactly what is left does not. Take gives what there is.
+// takes exactly what is left does not. Take gives out the bytes asked for or none.
 TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
   {
     cRecordReader in(700, std::string("\x01\x02\x03\x04\x05", 5));
@@ -162,15 +165,20 @@ TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
     EXPECT_FALSE(in.Read(all, 1));
     EXPECT_TRUE(in.Failed());
   }
-  {
+  // Pieces given out: 3 bytes, then 2 or 3 of the 2 left.
+  for (size_t second : {size_t{2}, size_t{3}}) {
+    SCOPED_TRACE(second);
     cRecordReader in(790, std::string("\x01\x02\x03\x04\x05", 5));
-    const unsigned char* p = nullptr;
-    ASSERT_EQ(in.Take(&p, 3), 3u);
+    const unsigned char* p = in.Take(3);
+    ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 3), std::string("\x01\x02\x03", 3));
-    ASSERT_EQ(in.Take(&p, 5), 2u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 2), std::string("\x04\x05", 2));
-    EXPECT_FALSE(in.Failed());
+    p = in.Take(second);
+    EXPECT_EQ(p != nullptr, second == 2);
+    if (p) EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 2), std::string("\x04\x05", 2));
+    EXPECT_EQ(in.Failed(), second != 2);
     EXPECT_EQ(in.Left(), 0u);
+    // Nothing more, not even none, once failed.
+    EXPECT_EQ(in.Take(0) != nullptr, second == 2);
   }
   // An empty reader has the program's version and nothing to read.
   cRecordReader empty;
@@ -180,8 +188,9 @@ TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
 }
 
 // The look at a stage file's trailer: the last four bytes of the file, version bytes included
-// when the file is shorter than eight, and nothing else of the file.
-TEST_F(RecordReaderTest, TheTailLookReadsTheLastBytesOfTheFile) {
+// when the file is shorter than eight; the whole file is reached from its end, and no byte
+// before it.
+TEST_F(RecordReaderTest, TheEndOfTheFileIsReachedFromItsEnd) {
   const struct {
     const char* what;
     std::string file;
@@ -196,40 +205,29 @@ TEST_F(RecordReaderTest, TheTailLookReadsTheLastBytesOfTheFile) {
     SCOPED_TRACE(c.what);
     WriteFileBytes(Path("t.dat"), c.file);
     cRecordReader in;
-    ASSERT_TRUE(in.OpenTail(Path("t.dat").c_str(), 4));
-    EXPECT_EQ(in.Left(), 0u);
+    ASSERT_TRUE(in.OpenRecordFileRead(Path("t.dat").c_str()));
     ASSERT_TRUE(in.SeekFromEnd(4));
+    EXPECT_EQ(in.Left(), 4u);
     int32_t last = 0;
     ASSERT_TRUE(in.ReadValue(last));
     EXPECT_EQ(last, c.last);
-    // Nothing before the bytes held.
-    EXPECT_FALSE(in.SeekFromEnd(5));
+    EXPECT_FALSE(in.SeekFromEnd(c.file.size() + 1));
+    ASSERT_TRUE(in.SeekFromEnd(c.file.size()));
+    int32_t version = 0;
+    ASSERT_TRUE(in.ReadValue(version));
+    EXPECT_EQ(Hex(ByteWriter().I32(version).str()), Hex(c.file.substr(0, 4)));
   }
-  // A tail longer than the file holds the whole file, its version first.
-  WriteFileBytes(Path("t.dat"), ByteWriter().I32(790).I32(5).I32(6).str());
-  {
-    cRecordReader in;
-    ASSERT_TRUE(in.OpenTail(Path("t.dat").c_str(), 16));
-    ASSERT_TRUE(in.SeekFromEnd(12));
-    int32_t v[3] = {};
-    ASSERT_TRUE(in.Read(v, sizeof v));
-    EXPECT_EQ(v[0], 790);
-    EXPECT_EQ(v[1], 5);
-    EXPECT_EQ(v[2], 6);
-    EXPECT_FALSE(in.SeekFromEnd(13));
-  }
-  // Refused as a whole read refuses.
-  WriteFileBytes(Path("new.dat"), ByteWriter().I32(791).I32(0).str());
+  // A failed reader stays failed.
   cRecordReader in;
-  EXPECT_FALSE(in.OpenTail(Path("new.dat").c_str(), 4));
-  EXPECT_TRUE(in.TooNew());
-  WriteFileBytes(Path("short.dat"), "abc");
-  EXPECT_FALSE(in.OpenTail(Path("short.dat").c_str(), 4));
-  EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::TOO_SHORT);
+  ASSERT_TRUE(in.OpenRecordFileRead(Path("t.dat").c_str()));
+  in.Fail();
+  EXPECT_FALSE(in.SeekFromEnd(1));
+  EXPECT_TRUE(in.Failed());
+  EXPECT_EQ(in.Left(), 0u);
 }
 
 // A file of several MB: every value reads right while the bytes read past are given back, and
-// the reader no longer goes back to them.
+// the start reads right again when the reading goes back to it.
 TEST_F(RecordReaderTest, ALargeFileReadsRightWhileTheBytesReadPastAreGivenBack) {
   constexpr uint32_t kValues = 1600000;  // 6.4 MB
   std::string file(4 + 4 * size_t{kValues}, '\0');
@@ -241,16 +239,16 @@ TEST_F(RecordReaderTest, ALargeFileReadsRightWhileTheBytesReadPastAreGivenBack) 
   }
   WriteFileBytes(Path("large.dat"), file);
   cRecordReader in;
-  ASSERT_TRUE(in.Open(Path("large.dat").c_str()));
+  ASSERT_TRUE(in.OpenRecordFileRead(Path("large.dat").c_str()));
   uint32_t wrong = 0;
   for (uint32_t i = 0; i < kValues / 2; ++i) {
     uint32_t v = 0;
     if (!in.ReadValue(v) || v != i * 7 + 3) ++wrong;
   }
   // Half of the rest in one piece.
-  const unsigned char* p = nullptr;
   const uint32_t taken = kValues / 4;
-  ASSERT_EQ(in.Take(&p, 4 * size_t{taken}), 4 * size_t{taken});
+  const unsigned char* p = in.Take(4 * size_t{taken});
+  ASSERT_NE(p, nullptr);
   for (uint32_t i = 0; i < taken; ++i) {
     uint32_t v;
     std::memcpy(&v, p + 4 * size_t{i}, 4);
@@ -267,7 +265,13 @@ TEST_F(RecordReaderTest, ALargeFileReadsRightWhileTheBytesReadPastAreGivenBack) 
   uint32_t last = 0;
   EXPECT_TRUE(in.ReadValue(last));
   EXPECT_EQ(last, (kValues - 1) * 7 + 3);
-  EXPECT_FALSE(in.SeekFromEnd(file.size() / 2));
+  // Back to the start, read past long ago.
+  ASSERT_TRUE(in.SeekFromEnd(file.size() - 4));
+  for (uint32_t i = 0; i < 1000; ++i) {
+    uint32_t v = 0;
+    if (!in.ReadValue(v) || v != i * 7 + 3) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 // A large file of bytes that repeat nowhere near a megabyte, the version first.
@@ -279,14 +283,14 @@ std::string PatternFile(size_t body) {
   return file;
 }
 
-// Reads of odd sizes cross the places where a large file's bytes come in, a read of several MB
-// in one piece, a piece given out of more than a MB: every byte comes as the file holds it, and
-// the count of bytes left is the file's from the start.
+// Reads of odd sizes cross pages and the steps at which the bytes read past are given back, a
+// read of several MB in one piece, a piece given out of more than a MB: every byte comes as the
+// file holds it, and the count of bytes left is the file's from the start.
 TEST_F(RecordReaderTest, ALargeFileReadInPiecesOfEverySizeGivesItsBytesInOrder) {
   const std::string file = PatternFile((size_t{8} << 20) + 12345);
   WriteFileBytes(Path("pieces.dat"), file);
   cRecordReader in;
-  ASSERT_TRUE(in.Open(Path("pieces.dat").c_str()));
+  ASSERT_TRUE(in.OpenRecordFileRead(Path("pieces.dat").c_str()));
   EXPECT_EQ(in.Version(), 790);
   ASSERT_EQ(in.Left(), file.size() - 4);
   size_t at = 4;
@@ -306,65 +310,132 @@ TEST_F(RecordReaderTest, ALargeFileReadInPiecesOfEverySizeGivesItsBytesInOrder) 
   ASSERT_TRUE(in.Read(got.data(), got.size()));
   if (got != file.substr(at, got.size())) ++mismatched;
   at += got.size();
-  const unsigned char* p = nullptr;
   const size_t piece = size_t{3} << 19;
-  ASSERT_EQ(in.Take(&p, piece), piece);
+  const unsigned char* p = in.Take(piece);
+  ASSERT_NE(p, nullptr);
   if (std::memcmp(p, file.data() + at, piece) != 0) ++mismatched;
   at += piece;
   EXPECT_EQ(mismatched, 0u);
   EXPECT_EQ(in.Left(), file.size() - at);
-  // What is left, and a byte more, given out: what there is, and the reader is at the end.
-  ASSERT_EQ(in.Take(&p, file.size() - at + 1), file.size() - at);
-  EXPECT_EQ(std::memcmp(p, file.data() + at, file.size() - at), 0);
-  EXPECT_FALSE(in.Failed());
-  char one;
-  EXPECT_FALSE(in.Read(&one, 1));
-  EXPECT_TRUE(in.Failed());
-}
-
-// The end of a large file looked at before the reading came near it.
-TEST_F(RecordReaderTest, TheEndOfALargeFileIsReachedFromItsStart) {
-  const std::string file = PatternFile((size_t{5} << 20) + 7);
-  WriteFileBytes(Path("end.dat"), file);
-  cRecordReader in;
-  ASSERT_TRUE(in.Open(Path("end.dat").c_str()));
-  char head[100];
-  ASSERT_TRUE(in.Read(head, sizeof head));
-  ASSERT_TRUE(in.SeekFromEnd(10));
-  EXPECT_EQ(in.Left(), 10u);
-  std::string last(10, '\0');
-  ASSERT_TRUE(in.Read(last.data(), 10));
-  EXPECT_EQ(Hex(last), Hex(file.substr(file.size() - 10)));
-  char one;
-  EXPECT_FALSE(in.Read(&one, 1));
-  // The start was read past: it cannot be gone back to.
-  EXPECT_FALSE(in.SeekFromEnd(file.size() - 4));
-}
-
-// A large file cut shorter while it is read: what it still holds reads right, a read past its
-// new end fails instead of giving bytes it no longer has.
-TEST_F(RecordReaderTest, ALargeFileCutWhileReadEndsWhereItWasCut) {
-  const std::string file = PatternFile(size_t{6} << 20);
-  WriteFileBytes(Path("cut.dat"), file);
-  cRecordReader in;
-  ASSERT_TRUE(in.Open(Path("cut.dat").c_str()));
-  const size_t cut = (size_t{5} << 19) + 100;  // 2.5 MB and 100 bytes
-  ASSERT_EQ(truncate(Path("cut.dat").c_str(), static_cast<off_t>(cut)), 0);
-  // 1.5 MB, then 1 MB: the second read meets the new end, and the bytes left count to it.
-  std::string got(size_t{3} << 19, '\0');
-  ASSERT_TRUE(in.Read(got.data(), got.size()));
-  EXPECT_TRUE(got == file.substr(4, got.size()));
-  got.assign(size_t{1} << 20, '\0');
-  ASSERT_TRUE(in.Read(got.data(), got.size()));
-  EXPECT_TRUE(got == file.substr(4 + (size_t{3} << 19), got.size()));
-  ASSERT_EQ(in.Left(), 96u);
-  got.assign(96, '\0');
-  ASSERT_TRUE(in.Read(got.data(), got.size()));
-  EXPECT_EQ(Hex(got), Hex(file.substr(cut - 96, 96)));
-  char one;
-  EXPECT_FALSE(in.Read(&one, 1));
+  // What is left and a byte more: nothing given out, and the reader failed at the end.
+  EXPECT_EQ(in.Take(file.size() - at + 1), nullptr);
   EXPECT_TRUE(in.Failed());
   EXPECT_EQ(in.Left(), 0u);
+}
+
+// Pieces of a file that is cut shorter while it is read. The touch of the pages it lost neither
+// ends the process nor passes: what was read before the cut reads right, a read of lost bytes
+// fails and a piece given out of them reads as zeros and fails the reader; the bytes left are
+// none from then on (never a count that wrapped), and the file's next reader reads it as it is.
+TEST_F(RecordReaderTest, ALargeFileCutWhileReadFailsAtTheBytesItLost) {
+  const std::string file = PatternFile(size_t{6} << 20);
+  const std::string path = Path("cut.dat");
+  const size_t cut = (size_t{5} << 19) + 100;  // 2.5 MB and 100 bytes
+  const size_t lost = (size_t{3} << 20);       // a page well past the cut
+  for (bool piece : {false, true}) {
+    SCOPED_TRACE(piece ? "a piece given out" : "a read");
+    WriteFileBytes(path, file);
+    cRecordReader in;
+    ASSERT_TRUE(in.OpenRecordFileRead(path.c_str()));
+    std::string got(size_t{3} << 19, '\0');
+    ASSERT_TRUE(in.Read(got.data(), got.size()));
+    EXPECT_TRUE(got == file.substr(4, got.size()));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+    // Before the cut: as the file holds it.
+    got.assign(size_t{1} << 20, '\0');
+    ASSERT_TRUE(in.Read(got.data(), got.size()));
+    EXPECT_TRUE(got == file.substr(4 + (size_t{3} << 19), got.size()));
+    const size_t at = 4 + (size_t{5} << 19);
+    ASSERT_EQ(in.Left(), file.size() - at);
+    const size_t n = lost - at;
+    if (piece) {
+      const unsigned char* p = in.Take(n + 4096);
+      ASSERT_NE(p, nullptr);
+      EXPECT_FALSE(in.Failed());
+      EXPECT_EQ(std::memcmp(p, file.data() + at, cut - at), 0);
+      EXPECT_EQ(p[n], 0) << "a lost byte";
+      EXPECT_EQ(std::count(p + n, p + n + 4096, 0), 4096);
+    } else {
+      got.assign(n + 4096, '\x55');
+      EXPECT_FALSE(in.Read(got.data(), got.size()));
+    }
+    EXPECT_TRUE(in.Failed());
+    EXPECT_EQ(in.Left(), 0u);
+    char one;
+    EXPECT_FALSE(in.Read(&one, 1));
+    EXPECT_FALSE(in.SeekFromEnd(1));
+    EXPECT_EQ(in.Left(), 0u);
+  }
+  // Its next reader: the file as it is now, to its new end.
+  cRecordReader again;
+  ASSERT_TRUE(again.OpenRecordFileRead(path.c_str()));
+  ASSERT_EQ(again.Left(), cut - 4);
+  std::string body(cut - 4, '\0');
+  ASSERT_TRUE(again.Read(body.data(), body.size()));
+  EXPECT_TRUE(body == file.substr(4, cut - 4));
+  EXPECT_FALSE(again.Failed());
+}
+
+// A bag of 300,000 items (4.8 MB) that another program cuts to 3 MB while the bag reads its
+// items, at 2.4 MB: the load fails where the bytes are gone, every item before the cut holds what
+// the file held, and the process lives on.
+TEST_F(RecordReaderTest, ARecordFileCutWhileItsRecordsAreReadFailsToLoad) {
+  constexpr uint32_t kCount = 300000;
+  constexpr size_t kCut = size_t{3} << 20;
+  const std::string path = Path("cutbag.dat");
+  ByteWriter w;
+  w.I32(790).I32(1).I32(7).I32(0).U32(kCount);
+  for (uint32_t i = 0; i < kCount; ++i) w.I32(2).I32(static_cast<int32_t>(i)).I32(-1).I32(0);
+  WriteFileBytes(path, w.str());
+  // The bag's own list, read item by item, with the cut half-way.
+  class cCutBag : public cSaveRecord {
+   public:
+    explicit cCutBag(std::string file) : m_strFile(std::move(file)) { Register(DATA_VERSION); }
+    std::string m_strFile;
+    int32_t m_nTag = 0;
+    std::vector<cVersionedItem> m_vItem;
+    void RegisterFields(int) override { AddField(&m_nTag); }
+    void Load(cRecordReader& in) override {
+      cSaveRecord::Load(in);
+      uint32_t n = 0;
+      if (!in.ReadCount(n, MIN_RECORD_BYTES)) return;
+      m_vItem.resize(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        if (i == n / 2 && truncate(m_strFile.c_str(), static_cast<off_t>(kCut)) != 0) return;
+        m_vItem[i].Load(in);
+        if (in.Failed()) return;
+      }
+    }
+  };
+  cCutBag bag(path);
+  EXPECT_EQ(bag.LoadFile(path.c_str()), 0);
+  EXPECT_EQ(bag.m_nTag, 7);
+  // The items wholly before the cut (20 bytes of head, 16 bytes an item).
+  const size_t whole = (kCut - 20) / 16;
+  size_t wrong = 0;
+  for (size_t i = 0; i < whole; ++i) {
+    if (bag.m_vItem[i].m_nA != static_cast<int32_t>(i) || bag.m_vItem[i].m_nLate != -1) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0u);
+}
+
+// More readers open at once than there are mappings guarded: each reads its file right.
+TEST_F(RecordReaderTest, ManyReadersOpenAtOnceEachReadTheirFile) {
+  constexpr int kReaders = 100;
+  std::vector<std::unique_ptr<cRecordReader>> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    const std::string path = Path(("many" + std::to_string(i) + ".dat").c_str());
+    WriteFileBytes(path, ByteWriter().I32(790).I32(i).I32(-i).str());
+    readers.push_back(std::make_unique<cRecordReader>());
+    ASSERT_TRUE(readers.back()->OpenRecordFileRead(path.c_str())) << i;
+  }
+  int wrong = 0;
+  for (int i = 0; i < kReaders; ++i) {
+    int32_t v[2] = {};
+    if (!readers[static_cast<size_t>(i)]->Read(v, sizeof v) || v[0] != i || v[1] != -i) ++wrong;
+    if (readers[static_cast<size_t>(i)]->Left() != 0) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 // A file whose size the system gives as 0 (as /proc does) is read to its end all the same.
@@ -377,7 +448,7 @@ TEST_F(RecordReaderTest, AFileLargerThanItsStatedSizeIsReadToItsEnd) {
   std::memcpy(&version, bytes.data(), 4);
   if (static_cast<uint32_t>(version) > DATA_VERSION) GTEST_SKIP() << path << " does not begin as a record file";
   cRecordReader in;
-  ASSERT_TRUE(in.Open(path));
+  ASSERT_TRUE(in.OpenRecordFileRead(path));
   EXPECT_EQ(in.Version(), version);
   ASSERT_EQ(in.Left(), bytes.size() - 4);
   std::string body(bytes.size() - 4, '\0');

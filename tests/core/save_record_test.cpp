@@ -198,7 +198,7 @@ TEST_F(RecordFileTest, VersionsAboveTheProgramAreRefused) {
     EXPECT_EQ(p.LoadFile(Path("v.dat").c_str()), c.loaded) << c.version;
     EXPECT_EQ(p.m_n, c.loaded ? 5 : 0) << c.version;
     cRecordReader in;
-    EXPECT_EQ(in.Open(Path("v.dat").c_str()), c.loaded == 1) << c.version;
+    EXPECT_EQ(in.OpenRecordFileRead(Path("v.dat").c_str()), c.loaded == 1) << c.version;
     EXPECT_EQ(in.TooNew(), c.tooNew == 1) << c.version;
     EXPECT_EQ(in.Version(), c.version);
   }
@@ -208,13 +208,13 @@ TEST_F(RecordFileTest, FilesShorterThanTheirVersionAreRefusedLikeUnreadableOnes)
   for (int len = 0; len < 4; ++len) {
     WriteFileBytes(Path("s.dat"), std::string(len, '\x01'));
     cRecordReader in;
-    EXPECT_FALSE(in.Open(Path("s.dat").c_str())) << len;
+    EXPECT_FALSE(in.OpenRecordFileRead(Path("s.dat").c_str())) << len;
     EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::TOO_SHORT) << len;
     EXPECT_FALSE(in.TooNew());
     EXPECT_EQ(RecordFileProblem(Path("s.dat").c_str()), "damaged or cut short");
   }
   cRecordReader in;
-  EXPECT_FALSE(in.Open(Path("missing.dat").c_str()));
+  EXPECT_FALSE(in.OpenRecordFileRead(Path("missing.dat").c_str()));
   EXPECT_EQ(in.OpenResult(), cRecordReader::eOpen::CANNOT_OPEN);
   EXPECT_FALSE(in.TooNew());
 }
@@ -292,6 +292,24 @@ TEST_F(RecordFileTest, TruncatedFilesReadAsFarAsTheyGoAndNeverPastTheirEnd) {
   EXPECT_EQ(whole.m_pSub->m_nValue, 4);
 }
 
+// A text of 5 MB stored as the last bytes of the file: a length that the bytes after it hold
+// exactly takes them, one byte longer takes nothing and fails the load, the text kept.
+TEST_F(RecordFileTest, ATextIsTakenOnlyWhenTheFileHoldsAllOfIt) {
+  const std::string text = std::string(size_t{5} << 20, 't') + "end";
+  for (int32_t extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    ByteWriter w;
+    w.I32(790).Bytes(TestFields(790, 0, 0, 0, 0, 0, 0).str()).I32(1).I32(static_cast<int32_t>(text.size()) + extra);
+    w.Bytes(text);
+    WriteFileBytes(Path("text.dat"), w.str());
+    cTestRec r;
+    r.m_strName = "kept";
+    // The list and the sub-record after the text are missing either way.
+    EXPECT_EQ(r.LoadFile(Path("text.dat").c_str()), 0);
+    EXPECT_EQ(r.m_strName, extra == 0 ? text : "kept");
+  }
+}
+
 TEST_F(RecordFileTest, HostileCountsAreRefused) {
   // A list count larger than the file could hold, and a string length of 2 GB.
   ByteWriter big;
@@ -336,7 +354,7 @@ TEST_F(RecordFileTest, ListCountsAreCheckedAgainstTheBytesLeftForEveryElementSiz
     SCOPED_TRACE(testing::Message() << c.count << " elements of " << c.elementSize);
     WriteFileBytes(Path("list.dat"), ByteWriter().I32(790).U32(c.count).Zeros(24).str());
     cRecordReader in;
-    ASSERT_TRUE(in.Open(Path("list.dat").c_str()));
+    ASSERT_TRUE(in.OpenRecordFileRead(Path("list.dat").c_str()));
     uint32_t n = 77;
     EXPECT_EQ(in.ReadCount(n, c.elementSize), c.taken);
     EXPECT_EQ(in.Failed(), !c.taken);
@@ -355,7 +373,7 @@ TEST_F(RecordFileTest, LargeListCountsAreCheckedAgainstTheWholeFile) {
     SCOPED_TRACE(c.count);
     WriteFileBytes(Path("big.dat"), ByteWriter().I32(790).I32(7).U32(c.count).Zeros(100000).str());
     cRecordReader in;
-    ASSERT_TRUE(in.Open(Path("big.dat").c_str()));
+    ASSERT_TRUE(in.OpenRecordFileRead(Path("big.dat").c_str()));
     int32_t first = 0;
     ASSERT_TRUE(in.ReadValue(first));
     EXPECT_EQ(first, 7);
@@ -523,7 +541,7 @@ TEST_F(RecordFileTest, NamesThatAreNotFilesAreRefusedAtOnceAndLeftAsTheyAre) {
     int loaded = -1, saved = -1;
     ASSERT_TRUE(EndsWithin(1000, [&] {
       cRecordReader in;
-      opened = in.Open(name.c_str());
+      opened = in.OpenRecordFileRead(name.c_str());
       problem = RecordFileProblem(name.c_str());
       cPlain p;
       loaded = p.LoadFile(name.c_str());

@@ -36,7 +36,7 @@ long long DefsTest::ReadFile(int version, const std::string& body, const std::fu
   const std::string path = env.dir() / "in.dat";
   WriteFileBytes(path, ByteWriter().I32(version).Bytes(body).str());
   cRecordReader in;
-  EXPECT_TRUE(in.Open(path.c_str()));
+  EXPECT_TRUE(in.OpenRecordFileRead(path.c_str()));
   if (in.OpenResult() != cRecordReader::eOpen::OPENED) return -1;
   read(in);
   return in.Failed() ? -1 : static_cast<long long>(in.Left());

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -622,6 +624,40 @@ TEST_F(HitPass, KillStepByKindAndState) {
   world_->scene.m_nStageResult = 1;
   EXPECT_EQ(world_->scene.KillChara(d), 1);
 }
+
+// A hero killed by a touch in the pass of character pairs ends the pass there: it reports the
+// death (2), and no later pair meets, whether the next one would have come in the same walk of
+// the inner list, in the outer list's walk, in the next inner list or in the next outer list.
+struct HeroKilledCase {
+  const char* name;
+  int heroLayer, killerLayer, laterLayer;
+};
+void PrintTo(const HeroKilledCase& c, std::ostream* os) { *os << c.name; }
+
+class HeroKilledInThePairs : public HitPass, public testing::WithParamInterface<HeroKilledCase> {};
+
+TEST_P(HeroKilledInThePairs, EndsThePass) {
+  const HeroKilledCase& c = GetParam();
+  cPlayer& hero = Hero(c.heroLayer, 100, 100, 1);
+  // The killer comes first in its list; the later character stands on the same spot, so that
+  // it meets the hero (or the killer) in a pair walked after the killing one.
+  cStageChara& killer = Chara(c.killerLayer, 100, 100, 10, 1);
+  cStageChara& later = Chara(c.laterLayer, 100, 100, 10, 1);
+  EXPECT_EQ(Pass(), 2);
+  EXPECT_EQ(world_->KeysOf(later.m_nId), std::vector<int>{}) << "a pair met after the hero's death";
+  for (const auto& e : EventsOf(hero.m_nId)) EXPECT_EQ(e.partnerId, killer.m_nId);
+  EXPECT_EQ(hero.m_nHp, 0);
+  EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHit});
+}
+
+const HeroKilledCase kHeroKilledCases[] = {
+    {"TheSameInnerWalk", 1, 2, 2},
+    {"TheOuterWalk", 2, 1, 1},
+    {"TheNextInnerList", 1, 2, 3},
+    {"TheNextOuterList", 2, 1, 3},
+};
+INSTANTIATE_TEST_SUITE_P(Pairs, HeroKilledInThePairs, testing::ValuesIn(kHeroKilledCases),
+                         [](const testing::TestParamInfo<HeroKilledCase>& info) { return std::string(info.param.name); });
 
 class HpCheck : public HitPass {};
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "core/log.h"
 #include "engine/play_digest.h"
 #include "fixture/fixture.h"
 #include "platform/time.h"
@@ -88,6 +90,33 @@ TEST(Replay, ARecordedPlayPlaysBackWithTheSameDigestAtEveryFrameAndThenRestarts)
   EXPECT_EQ(t.Scene().m_nStartCount, 0);
   t.Frames(1);
   EXPECT_EQ(t.Scene().m_nStartCount, 1) << "the replay banner shows again";
+}
+
+// A replay file chosen for playback that can no longer be read when its stage starts again (cut
+// meanwhile) ends the program as a failure: the reader's box, then the line that names the file.
+TEST(Replay, AReplayThatCannotBeReadAtTheRestartEndsTheProgramAsAFailure) {
+  TempDir dir;
+  const std::string path = dir / "play.rpl4_790";
+  {
+    PlaySceneTest t(ReplayStage());
+    g_SystemData.m_bReplay = 1;
+    Play(t, 120);
+    ASSERT_EQ(WriteReplayFile(g_Replay, path.c_str(), g_StageData, g_StageInit, g_ReplaySaveData), 1);
+  }
+  static std::vector<std::string> fatal;
+  fatal.clear();
+  SetFatalTeller([](const char* line) { fatal.push_back(line); });
+  PlaySceneTest t(ReplayStage());
+  g_nPlayMode = PLAYMODE_REPLAY;
+  g_nGameMode = GAMEMODE_REPLAY;
+  g_bFreePlay = 0;
+  ASSERT_EQ(LoadReplayForPlayback(path.c_str()), 1);
+  EXPECT_TRUE(fatal.empty());
+  std::filesystem::resize_file(path, 8);
+  // The stage starts again (as after the recording's end), reading its replay again.
+  t.Scene().SetStage(1, 1);
+  SetFatalTeller(nullptr);
+  EXPECT_EQ(fatal, std::vector<std::string>{"the replay file " + path + " cannot be read"});
 }
 
 // The headless tool on a project folder written by the fixture builder.

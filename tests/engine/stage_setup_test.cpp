@@ -3,6 +3,9 @@
 // restart after the hero's death.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "engine/map_grid.h"
 #include "engine/pause_thread.h"
 #include "engine/play_objects.h"
@@ -12,6 +15,8 @@
 #include "project/shell_state.h"
 #include "project/stage_load.h"
 #include "temp_dir.h"
+#include "platform/thread.h"
+#include "test_thread.h"
 
 namespace {
 
@@ -135,6 +140,40 @@ TEST(StageSetUp, APlacementOutsideTheStageUsesNoIdAndACarriedItemIsNotPlacedAlon
   EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_Data.m_wGraphic, 4);
   EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_nId, 2);
   EXPECT_EQ(t.Scene().m_nNextId, 3);
+}
+
+// A close while a stage of many placements is placed: the game thread, asked to stop as the
+// placing begins, ends it at its first stop point instead of placing the whole list. The hero,
+// placed just before, stands; nothing of the list is placed.
+TEST(StageSetUp, ACloseWhileAStageIsPlacedEndsThePlacingAtItsFirstStopPoint) {
+  struct Case {
+    const char* what;
+    int charas, items;
+  };
+  const Case cases[] = {{"characters", 1000, 0}, {"items", 0, 1000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cStage s = HeroStage(20, 15, 1, 13);
+    for (int i = 0; i < c.charas; ++i) fixture::Place(s, fixture::Chara(3), 2 + i % 16, 2 + i / 16 % 10);
+    for (int i = 0; i < c.items; ++i) fixture::Place(s, fixture::Item(4), 2 + i % 16, 2 + i / 16 % 10);
+    PlaySceneTest t(s);
+    std::atomic<HANDLE> self{nullptr};
+    std::atomic<bool> returned{false};
+    {
+      TestThread game([&] {
+        while (!self.load()) std::this_thread::yield();
+        TerminateThread(self.load(), 0);
+        t.Scene().SetStage(0, 1);
+        returned = true;
+      });
+      self = game.handle();
+      ASSERT_TRUE(game.Join());
+    }
+    EXPECT_FALSE(returned) << "the set-up went on to its end";
+    EXPECT_EQ(g_vPlayer().size(), 1u) << "the stop came before the placing";
+    EXPECT_EQ(g_lChara().Stored(), 0u);
+    EXPECT_EQ(g_lItem().Stored(), 0u);
+  }
 }
 
 TEST(StageSetUp, SpeedLevelTwentyRunsTwentySubStepsAndHostileLevelsAreHeld) {

@@ -127,6 +127,24 @@ TEST_F(RunnerTest, NamesEachVerdictAndGoesOnAfterACrashAndAHang) {
   EXPECT_FALSE(Has(run.out, "FAILED: Sample.RunsAfter"));
 }
 
+// A crash in a share other than the first: the tests of that share after it run in a new process
+// (which is given them by name, not the share again) and keep their own verdicts. The third of
+// three shares holds positions 2, 5 and 8 of the program's order.
+TEST_F(RunnerTest, AfterACrashInALaterShareItsOtherTestsRun) {
+  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=misbehave", "GTEST_TOTAL_SHARDS=3", "GTEST_SHARD_INDEX=2"});
+  SCOPED_TRACE(Shown(run.out));
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.order, (std::vector<std::string>{"Sample.Crashes", "Sample.RunsAfterAHang", "Sample.LeavesItsLineOpen"}));
+  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.Crashes", "failed"},
+                                                             {"Sample.RunsAfterAHang", "passed"},
+                                                             {"Sample.LeavesItsLineOpen", "failed"}}));
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.Crashes (the program ended during it with status "));
+  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.LeavesItsLineOpen\n"));
+  EXPECT_TRUE(Has(run.out, "failed after an open line"));
+  EXPECT_FALSE(Has(run.out, "began"));
+  EXPECT_TRUE(Has(run.out, "\n1 passed, 2 failed\n"));
+}
+
 // A run of passing tests passes (also the one whose end mark shares a line with its output),
 // and each share runs every second test from its own, as GoogleTest shares them out (positions
 // 0, 2, 4, 6, 8 and 1, 3, 5, 7, 9 of the program's order).

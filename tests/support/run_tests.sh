@@ -201,7 +201,10 @@ run() {
   local watcher=$!
   { wait "$pid"; } 2>/dev/null
   run_status=$?
-  kill "$watcher" 2>/dev/null
+  # Not a signal it may catch: a subshell holds this shell's traps until it has started, and a
+  # watcher stopped before that (a program that ends at once, on a busy machine) would run them,
+  # removing the folder of this run.
+  kill -KILL "$watcher" 2>/dev/null
   wait "$watcher" 2>/dev/null
   pid=""
   hung=0

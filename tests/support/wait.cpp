@@ -53,23 +53,23 @@ int LoadStretchedMs(int ms) {
   return factor > 1 ? static_cast<int>(ms * factor) : ms;
 }
 
-int CloseLimitMs() {
+int CloseLimitMs(int ms) {
 #if defined(__SANITIZE_THREAD__)
-  return 3 * LoadStretchedMs(2000);
+  return 3 * LoadStretchedMs(ms);
 #else
-  return LoadStretchedMs(2000);
+  return LoadStretchedMs(ms);
 #endif
 }
 
 int ExitWaitMs() { return std::max(120000, 20 * CloseLimitMs()); }
 
-CloseClock::CloseClock() : start_(NowMs()), busyAtStart_(LoadFactor() > 1) {}
+CloseClock::CloseClock(int limitMs) : start_(NowMs()), limitMs_(limitMs), busyAtStart_(LoadFactor() > 1) {}
 
 long long CloseClock::ElapsedMs() const { return NowMs() - start_; }
 
 bool CloseClock::WithinLimit(const char* what) const {
   const long long took = ElapsedMs();
-  const int limit = CloseLimitMs();
+  const int limit = CloseLimitMs(limitMs_);
   if (took <= limit) return true;
   if (!busyAtStart_ && LoadFactor() <= 1) return false;
   std::printf("%s took %lld ms on a machine with more processes wanting to run than processors "

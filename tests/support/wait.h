@@ -15,10 +15,11 @@ bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 5);
 // factor. The load is the larger of the last minute's average and the processes runnable now.
 int LoadStretchedMs(int ms);
 
-// The time a program gets to end after a close request: two seconds, stretched by the load.
-// A program built with ThreadSanitizer (the test programs are built as the program is) runs
-// several times slower, most of all in its threads' ends: it gets three times that.
-int CloseLimitMs();
+// The time a program gets to end after a close request: two seconds (or the figure given),
+// stretched by the load. A program built with ThreadSanitizer (the test programs are built as
+// the program is) runs several times slower, most of all in its threads' ends: it gets three
+// times that.
+int CloseLimitMs(int ms = 2000);
 
 // How long a test awaits a program's end after a close request: far beyond any orderly end, so
 // that a close that never ends is told apart from a slow one.
@@ -33,7 +34,8 @@ int ExitWaitMs();
 // over them); there the end is only awaited, and the figure printed.
 class CloseClock {
  public:
-  CloseClock();
+  // limitMs: the figure the close is held to, before the load stretches it.
+  explicit CloseClock(int limitMs = 2000);
   long long ElapsedMs() const;
   // Whether the close kept to the limit or could not be measured; what it took is printed,
   // named by `what`, when it could not.
@@ -41,5 +43,6 @@ class CloseClock {
 
  private:
   long long start_;
+  int limitMs_;
   bool busyAtStart_;
 };
