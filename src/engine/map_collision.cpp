@@ -27,20 +27,6 @@ bool DiesOnBlocks(const cObject& o) { return o.m_bFree && o.m_byBlockMode == 2; 
 // A deadly chip is solid to a computer-controlled character.
 bool IsSolidFor(int type, const cObject& o) { return type == HIT_SOLID || (type == HIT_DEADLY && o.m_nKind == 1); }
 
-// The cell of a dot on one axis, before the clamp into the grid (counted in 64 bits, so that
-// probes far outside the grid neither wrap nor overflow).
-int DotCell(long long v) { return static_cast<int>(std::clamp<long long>(v >> 5, -1, 1 << 30)); }
-
-// The clamped cells of the first and the last of the probes start + i × (size − 1), i = 0 ..
-// zoom, along one axis: every probe's cell lies between them (in either direction, as the
-// step may be negative).
-template <class Clamp>
-void ProbeSpan(long long start, int zoom, int size, Clamp clamp, int& first, int& last) {
-  const long long end = start + static_cast<long long>(zoom) * (static_cast<long long>(size) - 1);
-  first = clamp(DotCell(std::min(start, end)));
-  last = clamp(DotCell(std::max(start, end)));
-}
-
 // A counted floor test that finds no floor: one more sub-step in the air.
 void CountAirborne(cChara& c) {
   c.m_lpFloor = nullptr;
@@ -56,26 +42,6 @@ void CountAirborne(cChara& c) {
 
 }  // namespace
 
-int cPlayScene::ClampColumn(int column) const {
-  const int pitch = m_ScrollX.m_nPitch;
-  if (column < 0) column = 0;
-  if (column > pitch - 1) column = pitch - 1 < 0 ? 0 : pitch - 1;
-  return column;
-}
-
-int cPlayScene::ClampRow(int row) const {
-  const int rows = m_ScrollY.m_nCells;
-  if (row < 0) row = 0;
-  if (row > rows - 1) row = rows - 1 < 0 ? 0 : rows - 1;
-  return row;
-}
-
-int cPlayScene::CellIndex(int column, int row) const {
-  return ClampColumn(column) + (ClampRow(row) << m_ScrollX.m_nShift);
-}
-
-int cPlayScene::CellAtDot(long long x, long long y) const { return CellIndex(DotCell(x), DotCell(y)); }
-
 MapChip& cPlayScene::Chip(int index) { return Objects().m_MapGrid.CheckedAt(index); }
 
 int cPlayScene::HitType(int index, int layer) {
@@ -86,53 +52,15 @@ int cPlayScene::HitType(int index, int layer) {
   return Chip(index).GetHitType(layer);
 }
 
-bool cPlayScene::GridMatchesScroll() const {
-  const int pitch = m_ScrollX.m_nPitch;
-  const int rows = m_ScrollY.m_nCells;
-  const int shift = m_ScrollX.m_nShift;
-  if (pitch <= 0 || rows <= 0 || shift < 0 || shift > 30) return false;
-  // The last index: the last column of the last row.
-  return static_cast<size_t>(pitch - 1) + (static_cast<size_t>(rows - 1) << shift) < Objects().m_MapGrid.size();
-}
-
-bool cPlayScene::SidesClear(const cObject& o) const {
-  if (!GridMatchesScroll()) return false;
-  // A negative zoom makes every probe cell 0.
-  if (o.m_nZoom < 0) return Objects().m_MapGrid.IsEmpty(0);
-  int top, bottom;
-  ProbeSpan(TruncPos(o.m_dY), o.m_nZoom, o.m_nBaseHeight, [this](int v) { return ClampRow(v); }, top, bottom);
-  const int left = ClampColumn(DotCell(TruncPos(o.m_dX)));
-  const int right = ClampColumn(DotCell(TruncPos(o.m_dFarX)));
-  const size_t stride = size_t{1} << m_ScrollX.m_nShift;
-  const size_t count = static_cast<size_t>(bottom - top) + 1;
-  const size_t first = static_cast<size_t>(top) * stride;
-  if (!Objects().m_MapGrid.AllEmpty(first + static_cast<size_t>(left), count, stride)) return false;
-  return right == left || Objects().m_MapGrid.AllEmpty(first + static_cast<size_t>(right), count, stride);
-}
-
-bool cPlayScene::TopAndBottomClear(const cObject& o) const {
-  if (!GridMatchesScroll()) return false;
-  if (o.m_nZoom < 0) return Objects().m_MapGrid.IsEmpty(0);
-  int left, right;
-  ProbeSpan(TruncPos(o.m_dX), o.m_nZoom, o.m_nBaseWidth, [this](int v) { return ClampColumn(v); }, left, right);
-  const int top = ClampRow(DotCell(TruncPos(o.m_dY)));
-  const int bottom = ClampRow(DotCell(TruncPos(o.m_dFarY)));
-  const int shift = m_ScrollX.m_nShift;
-  const size_t count = static_cast<size_t>(right - left) + 1;
-  if (!Objects().m_MapGrid.AllEmpty((static_cast<size_t>(top) << shift) + static_cast<size_t>(left), count, 1)) return false;
-  return bottom == top ||
-         Objects().m_MapGrid.AllEmpty((static_cast<size_t>(bottom) << shift) + static_cast<size_t>(left), count, 1);
-}
-
 int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   if (o.m_nZoom < 0) return 0;
   int n = o.m_nZoom + 1;
   if (x1 == x2) {
     long long step = o.m_nBaseHeight - 1;
-    int best = CellAtDot(x1, y1);
+    int best = m_MapProbe.CellAtDot(x1, y1);
     int bestType = HitType(best, o.m_nLayer);
     for (int i = 1; i < n; ++i) {
-      int cell = CellAtDot(x1, y1 + i * step);
+      int cell = m_MapProbe.CellAtDot(x1, y1 + i * step);
       int t = HitType(cell, o.m_nLayer);
       if (t > bestType) {
         best = cell;
@@ -144,12 +72,12 @@ int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   if (y1 == y2) {
     long long step = o.m_nBaseWidth - 1;
     long long m = (static_cast<long long>(x1) + x2) >> 1;
-    int best = CellAtDot(x1, y1);
+    int best = m_MapProbe.CellAtDot(x1, y1);
     int bestType = HitType(best, o.m_nLayer);
     long long bestDist = std::llabs(x1 - m);
     for (int i = 1; i < n; ++i) {
       long long px = x1 + i * step;
-      int cell = CellAtDot(px, y1);
+      int cell = m_MapProbe.CellAtDot(px, y1);
       int t = HitType(cell, o.m_nLayer);
       long long dist = std::llabs(px - m);
       if (t > bestType || (t == bestType && dist < bestDist)) {
@@ -177,7 +105,7 @@ int cPlayScene::PickHeroFloorCell(cObject& o) {
   long long bestDist = 0;
   for (int i = 0; i < count; ++i) {
     long long px = i == count - 1 ? x1 : x0 + i * step;
-    int cell = CellAtDot(px, y);
+    int cell = m_MapProbe.CellAtDot(px, y);
     int t = HitType(cell, o.m_nLayer);
     long long dist = std::llabs(px - m);
     if (best < 0 || t > bestType || (t == bestType && dist < bestDist)) {
@@ -190,7 +118,7 @@ int cPlayScene::PickHeroFloorCell(cObject& o) {
 }
 
 int cPlayScene::PickCornerCell(int x0, int y0, int x1, int y1, int layer) {
-  const int cells[4] = {CellIndex(x0, y0), CellIndex(x1, y0), CellIndex(x0, y1), CellIndex(x1, y1)};
+  const int cells[4] = {m_MapProbe.CellIndex(x0, y0), m_MapProbe.CellIndex(x1, y0), m_MapProbe.CellIndex(x0, y1), m_MapProbe.CellIndex(x1, y1)};
   int best = cells[0];
   int bestType = HitType(best, layer);
   for (int i = 1; i < 4; ++i) {
@@ -239,7 +167,7 @@ int cPlayScene::HitRight(cChara& c) { return HitSide(*this, c, 1); }
 int cPlayScene::MoveMapX(cChara& c) {
   if (PassesBlocks(c)) return 0;
   // Nothing on either side column: both side tests pass.
-  if (SidesClear(c)) return 0;
+  if (m_MapProbe.SidesClear(c)) return 0;
   if (c.m_bFree && c.m_byBlockMode == 1) {
     if (HitRight(c) == DEADLY) return DEADLY;
     return HitLeft(c) == DEADLY ? DEADLY : 0;
@@ -303,7 +231,7 @@ int cPlayScene::MoveMapY(cChara& c) {
   c.m_lpFloor = nullptr;
   // Nothing on the top and bottom rows: the floor test only counts the sub-step in the air,
   // the ceiling test passes.
-  if (TopAndBottomClear(c)) {
+  if (m_MapProbe.TopAndBottomClear(c)) {
     CountAirborne(c);
     return 0;
   }
@@ -318,7 +246,7 @@ int cPlayScene::MoveMapY(cChara& c) {
 
 int cPlayScene::RetestX(cChara& c) {
   if (PassesBlocks(c)) return 0;
-  if (SidesClear(c)) return 0;
+  if (m_MapProbe.SidesClear(c)) return 0;
   int right = HitRight(c);
   int left = HitLeft(c);
   return right == DEADLY || left == DEADLY ? DEADLY : 0;
@@ -326,7 +254,7 @@ int cPlayScene::RetestX(cChara& c) {
 
 int cPlayScene::RetestY(cChara& c) {
   if (PassesBlocks(c)) return 0;
-  if (TopAndBottomClear(c)) return 0;
+  if (m_MapProbe.TopAndBottomClear(c)) return 0;
   int r = FloorTest(c, 0);
   if (r == DEADLY) return DEADLY;
   if (r < 0) return 0;

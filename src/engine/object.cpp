@@ -260,7 +260,7 @@ bool cObject::CornerBlocked() const {
   const int cells[4][2] = {
       {m_nCellX, m_nCellY}, {m_nCellX, m_nFarCellY}, {m_nFarCellX, m_nCellY}, {m_nFarCellX, m_nFarCellY}};
   for (const auto& c : cells) {
-    if (g_lpPlayScene->HitType(g_lpPlayScene->CellIndex(c[0], c[1]), m_nLayer) != 0) return true;
+    if (g_lpPlayScene->HitType(g_lpPlayScene->MapProbe().CellIndex(c[0], c[1]), m_nLayer) != 0) return true;
   }
   return false;
 }

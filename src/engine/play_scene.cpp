@@ -3,12 +3,13 @@
 #include "core/frame_timing.h"
 #include "draw/context.h"
 #include "draw/surface_ops.h"
+#include "engine/play_objects.h"
 #include "engine/shot.h"
 #include "engine/stage_draw.h"
 #include "engine/stage_images.h"
 #include "project/stage.h"
 
-cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects) {}
+cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects), m_MapProbe(m_ScrollX, m_ScrollY, objects.m_MapGrid) {}
 cPlayScene::~cPlayScene() {
   // The images the play made for itself: the stage's own bitmaps, swords and effects with
   // their creation entries, and the sight mask.

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/effect.h"
+#include "engine/map_probe.h"
 #include "engine/message_window.h"
 #include "engine/object_list.h"
 #include "engine/picture.h"
@@ -75,6 +76,11 @@ class cPlayScene {
 
   cScroll m_ScrollX;
   cScroll m_ScrollY;
+
+ private:
+  cMapProbe m_MapProbe;
+
+ public:
   // Seconds left, the limit not running, frames played, play time in hundredths of a second.
   int32_t m_nTime = 0;
   int32_t m_bTimeStop = 0;
@@ -142,12 +148,8 @@ class cPlayScene {
   int PickHeroFloorCell(cObject& object);
   int PickCornerCell(int x0, int y0, int x1, int y1, int layer);
 
-  // The grid index of the cell at a column and row of the map grid; both are clamped into the
-  // grid, so a probe beyond its border reads the nearest border cell.
-  int CellIndex(int column, int row) const;
-  // The grid index of the cell under a point in dots (probes far outside the grid are
-  // counted in 64 bits).
-  int CellAtDot(long long x, long long y) const;
+  // The cells of the map grid that the collision reads, and its prechecks.
+  const cMapProbe& MapProbe() const { return m_MapProbe; }
   MapChip& Chip(int index);
   int HitType(int index, int layer);
 
@@ -155,18 +157,6 @@ class cPlayScene {
   // The floor test; bCount: count the sub-steps without floor (the re-test does not).
   int FloorTest(cChara& chara, int bCount);
   int CeilingTest(cChara& chara);
-  // A column or row of the map grid clamped into the grid, as CellIndex clamps it.
-  int ClampColumn(int column) const;
-  int ClampRow(int row) const;
-  // Whether every grid index that CellIndex yields lies in the map grid, so that the grid's
-  // cells may be read straight.
-  bool GridMatchesScroll() const;
-  // True when no cell that the probes of the body's left and right edge tests can read holds a
-  // block (SidesClear), or none that those of its ceiling and floor tests can read
-  // (TopAndBottomClear): each of those tests then passes and changes nothing. False also when
-  // the grid does not match the scroll axes; the tests then read it probe by probe.
-  bool SidesClear(const cObject& object) const;
-  bool TopAndBottomClear(const cObject& object) const;
 
  public:
   // Contacts and the damage pass

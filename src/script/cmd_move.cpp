@@ -44,7 +44,7 @@ double PointDistance(int mode, int offset, int place, double centre, double scro
 // The chip at a grid column and row blocks the layer; rows above the grid hold no chip.
 bool ChipSolid(int column, int row, int layer) {
   if (!g_lpPlayScene || g_MapGrid().empty() || row < 0) return false;
-  return g_lpPlayScene->HitType(g_lpPlayScene->CellIndex(column, row), layer) != 0;
+  return g_lpPlayScene->HitType(g_lpPlayScene->MapProbe().CellIndex(column, row), layer) != 0;
 }
 
 }  // namespace

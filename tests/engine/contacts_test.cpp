@@ -315,8 +315,8 @@ TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier)
 
 TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Grid columns 16 and 17 (dots 512..575), rows 15 and 16.
-  const size_t right = static_cast<size_t>(world_->scene.CellIndex(17, 15));
-  const size_t left = static_cast<size_t>(world_->scene.CellIndex(16, 15));
+  const size_t right = static_cast<size_t>(world_->scene.MapProbe().CellIndex(17, 15));
+  const size_t left = static_cast<size_t>(world_->scene.MapProbe().CellIndex(16, 15));
   struct Case {
     int rightSolid, leftSolid, steps, farCell;
   };
@@ -526,7 +526,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
   // to the left take the far edge to 543.95, out of it.
   NewWorld();
-  const size_t solid = static_cast<size_t>(world_->scene.CellIndex(17, 15));
+  const size_t solid = static_cast<size_t>(world_->scene.MapProbe().CellIndex(17, 15));
   g_MapGrid()[solid] = MapChip(fixture::Block(3));
   g_MapGrid()[solid].m_byHit = 1;
   cStageChara& stuck = Walker();

@@ -52,7 +52,7 @@ class MapCollision : public ::testing::Test {
     c.UpdateFarY();
   }
   cPlayScene& Scene() { return world_->scene; }
-  MapChip& ChipAt(int x, int y) { return g_MapGrid()[static_cast<size_t>(Scene().CellIndex(x + 10, y + 10))]; }
+  MapChip& ChipAt(int x, int y) { return g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(x + 10, y + 10))]; }
 
   std::unique_ptr<playkit::PlayWorld> world_;
 };
@@ -72,12 +72,12 @@ TEST_F(MapCollision, ProbesAtAndBeyondTheGridBorderReadTheNearestBorderCell) {
   Build({{0, 0, 5, 1}});
   cPlayScene& s = Scene();
   const int last = 63 + (34 << 6);
-  EXPECT_EQ(s.CellIndex(-5, -5), 0);
-  EXPECT_EQ(s.CellIndex(0, 0), 0);
-  EXPECT_EQ(s.CellIndex(63, 34), last);
-  EXPECT_EQ(s.CellIndex(64, 0), 63);
-  EXPECT_EQ(s.CellIndex(1000000, 1000000), last);
-  EXPECT_EQ(s.CellAtDot(-1, -1), 0);
+  EXPECT_EQ(s.MapProbe().CellIndex(-5, -5), 0);
+  EXPECT_EQ(s.MapProbe().CellIndex(0, 0), 0);
+  EXPECT_EQ(s.MapProbe().CellIndex(63, 34), last);
+  EXPECT_EQ(s.MapProbe().CellIndex(64, 0), 63);
+  EXPECT_EQ(s.MapProbe().CellIndex(1000000, 1000000), last);
+  EXPECT_EQ(s.MapProbe().CellAtDot(-1, -1), 0);
   // Bodies far outside the grid on every side collide with nothing and touch no memory
   // outside it.
   const double places[][2] = {{-500, -500}, {-0.5, 400}, {5000, 400}, {400, 9000}, {1e9, -1e9}, {-3e9, 3e9}};
@@ -360,7 +360,7 @@ TEST_F(MapCollision, ZoomTwoProbesASideAtThreePoints) {
   // A hero's floor probes below zoom 1 still come in a pair (nothing divides by 0).
   cChara& flat = Hero(Dot(3) + 8, Dot(4) + 8);
   flat.m_nZoom = 0;
-  EXPECT_EQ(Scene().PickHeroFloorCell(flat), Scene().CellAtDot(Dot(3) + 8, Dot(4) + 31));
+  EXPECT_EQ(Scene().PickHeroFloorCell(flat), Scene().MapProbe().CellAtDot(Dot(3) + 8, Dot(4) + 31));
   // A negative zoom picks cell 0.
   cChara& neg = Chara(420.25, Dot(5));
   neg.m_nZoom = -1;

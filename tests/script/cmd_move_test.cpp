@@ -380,7 +380,7 @@ class GroundTurn : public MoveCmd {
     chara_.UpdateFarX();
   }
   void SetSolid(int column, int row) {
-    g_MapGrid()[static_cast<size_t>(world_.scene.CellIndex(column, row))] = MapChip(fixture::Block(3));
+    g_MapGrid()[static_cast<size_t>(world_.scene.MapProbe().CellIndex(column, row))] = MapChip(fixture::Block(3));
   }
 };
 
