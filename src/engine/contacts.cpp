@@ -130,7 +130,7 @@ int cObject::OverlapsRect(double x1, double y1, double x2, double y2) const {
 
 int cPlayScene::OverlapsBlockChara(cObject& object, int excludedId) {
   const cRect body = BodyOf(object);
-  cChara* b = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& c) {
+  cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Touches(body, BodyOf(c));
   });
   return b ? 1 : 0;
@@ -149,7 +149,7 @@ int cPlayScene::IsStillRiding(cChara& object) {
 
 cChara* cPlayScene::FindCarrier(cChara& object) {
   const cRect strip = FeetStrip(object);
-  return Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(strip), [&](cStageChara& c) {
+  return m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(strip), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && Touches(strip, BodyOf(c));
   });
 }
@@ -171,7 +171,7 @@ int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
     // A block that holds either side touches the rectangle around both.
     const cRect both = {std::min(a[i].l, b[i].l), std::min(a[i].t, b[i].t), std::max(a[i].r, b[i].r),
                         std::max(a[i].b, b[i].b)};
-    cChara* cover = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(both), [&](cStageChara& c) {
+    cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(both), [&](cStageChara& c) {
       if (!IsSolidFor(c, object.m_nId)) return false;
       const cRect r = BodyOf(c);
       return covers(r, a[i]) || covers(r, b[i]);

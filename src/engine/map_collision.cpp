@@ -48,7 +48,7 @@ int cPlayScene::HitType(int index, int layer) {
   // A cell without a block reads the shared empty chip, which passes on every layer; it is
   // read from the cell numbers alone.
   // (A negative index converts to one beyond the grid.)
-  if (static_cast<size_t>(index) < Objects().m_MapGrid.size() && Objects().m_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
+  if (static_cast<size_t>(index) < m_Objects.m_MapGrid.size() && m_Objects.m_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
   return Chip(index).GetHitType(layer);
 }
 
@@ -214,7 +214,7 @@ int cPlayScene::FloorTest(cChara& c, int bCount) {
   if (DiesOnBlocks(c)) return DEADLY;
   if (!g_SystemData.m_bLegacy677 && !c.m_bFree && c.m_dVY < 0) return -1;
   // The floor is held by address: a cell without a block gets a chip of its own for it.
-  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &Objects().m_MapGrid.CheckedHold(PickHeroFloorCell(c));
+  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &m_Objects.m_MapGrid.CheckedHold(PickHeroFloorCell(c));
   c.m_lpLastFloor = c.m_lpFloor;
   c.Land();
   return 0;
@@ -296,7 +296,7 @@ int cPlayScene::IsPlaceBlocked(cObject& o) {
   if (HitType(PickCornerCell(o.m_nCellX, o.m_nCellY, o.m_nFarCellX, o.m_nFarCellY, o.m_nLayer), o.m_nLayer) != 0)
     return 1;
   const cBoxGrid::Box body = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
-  cChara* block = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
+  cChara* block = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
     return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && c.m_dX <= o.m_dFarX &&
            o.m_dX <= c.m_dFarX && c.m_dY <= o.m_dFarY && o.m_dY <= c.m_dFarY;
   });

@@ -87,16 +87,29 @@ class cPlayObjects {
   SweepStamp m_ShotsSwept;
 };
 
-// The running session's objects (engine/play_session.h writes the pointer); null outside play.
-extern cPlayObjects* const& g_lpPlayObjects;
+class cPlaySession;
+
+// The running session's objects; null outside play. It reads as a pointer to the objects; a play
+// session alone sets it (engine/play_session.h).
+class cRunningPlayObjects {
+ public:
+  operator cPlayObjects*() const { return s_lpObjects; }
+  cPlayObjects* operator->() const { return s_lpObjects; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayObjects* s_lpObjects = nullptr;
+};
+inline constexpr cRunningPlayObjects g_lpPlayObjects{};
 
 // Fails with std::logic_error: no play session runs.
 [[noreturn]] void NoPlaySession();
 
 inline cPlayObjects& RunningPlayObjects() {
-  if (!g_lpPlayObjects) [[unlikely]]
+  cPlayObjects* objects = g_lpPlayObjects;
+  if (!objects) [[unlikely]]
     NoPlaySession();
-  return *g_lpPlayObjects;
+  return *objects;
 }
 inline cSafeVector<cPlayer>& g_vPlayer() { return RunningPlayObjects().m_vPlayer; }
 inline cObjectList<cStageChara>& g_lChara() { return RunningPlayObjects().m_lChara; }

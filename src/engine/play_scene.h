@@ -23,6 +23,7 @@
 #include "engine/scroll.h"
 
 class cObject;
+class cPlaySession;
 class cPlayObjects;
 class cPlayer;
 class cBlockData;
@@ -455,8 +456,19 @@ struct cPlayShellLink {
 };
 extern cPlayShellLink g_PlayShellLink;
 
-// The running play scene (its session writes the pointer); null outside play.
-extern cPlayScene* const& g_lpPlayScene;
+// The running play scene; null outside play. It reads as a pointer to the scene; a play session
+// alone sets it (engine/play_session.h).
+class cRunningPlayScene {
+ public:
+  operator cPlayScene*() const { return s_lpScene; }
+  cPlayScene* operator->() const { return s_lpScene; }
+  cPlayScene& operator*() const { return *s_lpScene; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayScene* s_lpScene = nullptr;
+};
+inline constexpr cRunningPlayScene g_lpPlayScene{};
 
 // Enters the image files of the stage's background layers as system images 55..62; a missing
 // layer or a layer filled with a colour gets an empty name.
