@@ -28,7 +28,16 @@ class cObjectList {
   // element's address from the same few lines and can ask ahead for objects it has not reached.
   using Store = std::vector<std::unique_ptr<T>>;
 
+  // A list's counts of the elements added to it and freed from it.
+  struct Counts {
+    uint64_t added = 0;
+    uint64_t freed = 0;
+  };
+
   cObjectList() = default;
+  // A list that takes the place of one given up: it counts on from that one's counts at its end
+  // (Ended), so that an index that outlives the list it followed sees its elements go.
+  explicit cObjectList(const Counts& before) : m_nAdded(before.added), m_nFreed(before.freed) {}
   cObjectList(const cObjectList&) = delete;
   cObjectList& operator=(const cObjectList&) = delete;
   ~cObjectList() { ReleaseAll(); }
@@ -140,6 +149,8 @@ class cObjectList {
   // elements are new while only the first has grown.
   uint64_t Added() const { return m_nAdded; }
   uint64_t Freed() const { return m_nFreed; }
+  // The counts the list will have when it has been given up, every element it holds freed.
+  Counts Ended() const { return {m_nAdded, m_nFreed + m_list.size()}; }
   // Calls fn on each of the newest n elements (removed ones included), in list order.
   template <class F>
   void ForNewest(size_t n, F fn) {
