@@ -187,8 +187,8 @@ class cObjectList {
   uint64_t m_nFreed = 0;
 };
 
-// What an index of a list (which lives and dies with the list) last saw of it: the list's counts
-// of elements added and freed. The index holds exactly the list's elements while both counts
+// What an index of a list last saw of it: the list's counts of elements added and freed (a list
+// that takes the place of another counts on from that one's, so an index may follow both). The index holds exactly the list's elements while both counts
 // stay; while only the added count has grown, the newest elements are the new ones; once the
 // list freed elements, the index must be built again.
 template <class T>
