@@ -456,6 +456,69 @@ TEST_F(Contacts, AnUpwardKnockThrowsTheRiderOff) {
   EXPECT_EQ(c.m_dVY, -2);
 }
 
+// A rider is carried by the character it rides: its speed takes the carrier's move since the
+// rider last took the carrier's rectangle (the vertical move only from a carrier that flies or
+// is in the air), and the carrier hears of it (key 16 first when the rider is player 1's hero,
+// then 17). A rider that flies, or whose carrier is gone, is carried by nothing.
+TEST_F(Contacts, ACarrierTakesItsRiderAlongAndHearsOfIt) {
+  struct Case {
+    const char* name;
+    bool hero, riderFree, carrierKnown, carrierFree, carrierAirborne;
+    double vx, vy;
+    std::vector<int> keys;
+  };
+  // The carrier stood at (490, 520) when the rider took its rectangle; it stands at (494, 517).
+  const Case cases[] = {
+      {"walking carrier", false, false, true, false, false, 1 + 4, 2, {17}},
+      {"flying carrier", false, false, true, true, false, 1 + 4, -3, {17}},
+      {"carrier in the air", false, false, true, false, true, 1 + 4, -3, {17}},
+      {"the hero rides", true, false, true, false, false, 1 + 4, 2, {16, 17}},
+      {"a flying rider", false, true, true, false, false, 1, 2, {}},
+      {"the carrier is gone", false, false, false, false, false, 1, 2, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    NewWorld();
+    cStageChara& carrier = Block(494, 517, 64, 32);
+    carrier.m_bFree = k.carrierFree ? 1 : 0;
+    carrier.m_bAirborne = k.carrierAirborne ? 1 : 0;
+    cChara& rider = k.hero ? static_cast<cChara&>(world_->AddHero(fixture::Hero(), 0, 0)) : Walker();
+    rider.m_bFree = k.riderFree ? 1 : 0;
+    rider.m_bRiding = 1;
+    rider.m_nCarrierId = k.carrierKnown ? carrier.m_nId : 12345;
+    rider.m_dCarrier[0] = 490;
+    rider.m_dCarrier[1] = 520;
+    rider.m_dCarrier[2] = 553;
+    rider.m_dCarrier[3] = 551;
+    rider.m_dVX = 1;
+    rider.m_dVY = 2;
+    SceneContacts().CarryRider(rider);
+    EXPECT_EQ(rider.m_dVX, k.vx);
+    EXPECT_EQ(rider.m_dVY, k.vy);
+    EXPECT_EQ(world_->KeysOf(carrier.m_nId), k.keys);
+    for (const playkit::FiredEvent& e : world_->events) EXPECT_EQ(e.partnerId, rider.m_nId);
+  }
+}
+
+// The index of the block characters holds none that the list has freed, also within one
+// sub-step (a character taken out and swept between two contacts).
+TEST_F(Contacts, ABlockCharacterFreedWithinTheSubStepIsMetNoMore) {
+  cStageChara& c = Walker();
+  c.m_dVY = 1;
+  cStageChara& b = Block(490, 514, 64, 32);
+  EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_bRiding, 1);
+  cObjectList<cStageChara>::Remove(b);
+  world_->Objects().Sweep();
+  ASSERT_EQ(world_->Objects().m_lChara.Stored(), 1u);
+  c.m_bRiding = 0;
+  c.m_dVY = 1;
+  Body(c, 500, 500, 16, 16);
+  EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_bRiding, 0);
+  EXPECT_EQ(SceneContacts().FindCarrier(c), nullptr);
+}
+
 TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
   for (double top : {520.0, 521.0}) {
     SCOPED_TRACE(top);

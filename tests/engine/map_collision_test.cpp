@@ -497,6 +497,13 @@ TEST_F(MapCollision, PlacementTestCornersAndBlockCharacters) {
   Build({{3, 5, 5, 1}});
   cChara& inWall = Chara(Dot(3) + 30, Dot(5) + 2);
   EXPECT_EQ(Scene().IsPlaceBlocked(inWall), 1);
+  // A body that flies through blocks (block mode 0) stands anywhere; one that flies and meets
+  // them does not.
+  inWall.m_bFree = 1;
+  inWall.m_byBlockMode = 0;
+  EXPECT_EQ(Scene().IsPlaceBlocked(inWall), 0);
+  inWall.m_byBlockMode = 1;
+  EXPECT_EQ(Scene().IsPlaceBlocked(inWall), 1);
   cChara& beside = Chara(Dot(4), Dot(5) + 2);
   EXPECT_EQ(Scene().IsPlaceBlocked(beside), 0);
   // A block character overlapping the body (inclusive edges) blocks it unless inactive, dead
