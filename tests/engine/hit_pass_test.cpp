@@ -555,6 +555,23 @@ TEST_F(HitPass, AWeakerShotCancelledLaterStillCancelsOthersFirst) {
 }
 
 // Each early end of the pass clears the hit-pass flag and sweeps the shots it removed.
+// A hero killed by a shot ends the shot pass there: the characters the shot would meet next, in
+// the same list or in the next one, are not hit.
+TEST_F(HitPass, AHeroKilledByAShotEndsTheShotPass) {
+  for (const int laterLayer : {2, 3}) {
+    SCOPED_TRACE(laterLayer);
+    NewWorld();
+    cPlayer& hero = Hero(2, 100, 100, 1);
+    cStageChara& later = Chara(laterLayer, 100);
+    cShot& sword = Shot(1, nullptr, 100);
+    sword.m_bShot = 0;
+    EXPECT_EQ(Pass(), 2);
+    EXPECT_EQ(hero.m_nHp, 0);
+    EXPECT_EQ(later.m_nHp, 10);
+    EXPECT_TRUE(world_->KeysOf(later.m_nId).empty());
+  }
+}
+
 TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
   playkit::ItemListRecorder lists;
   enum Way { kHeroByShot, kItem, kEndedStage, kHeroByTouch };
