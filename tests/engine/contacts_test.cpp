@@ -316,6 +316,26 @@ TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier)
   }
 }
 
+// A body pushed down out of a block character over its head is tested against the map again:
+// pushed into a solid chip, it lands on it.
+TEST_F(Contacts, ABodyPushedDownByABlockLandsOnTheChipItIsPushedInto) {
+  for (const bool solid : {false, true}) {
+    SCOPED_TRACE(solid);
+    NewWorld();
+    // Grid column 15 (dots 480..511), row 16 (dots 512..543).
+    const size_t under = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(15, 16));
+    g_MapGrid()[under] = MapChip(fixture::Block(3));
+    g_MapGrid()[under].m_byHit = static_cast<uint8_t>(solid ? 1 : 0);
+    cStageChara& c = Walker();  // 500..515
+    // Over the top four rows of the body: pushed down to y 504, far y 519 (row 16).
+    Block(490, 480, 64, 24);
+    EXPECT_EQ(Resolve(c), 0);
+    // On the chip the body lands: its far y goes up to the row's edge (519 - (519 & 31) - 1).
+    EXPECT_EQ(c.m_dY, solid ? 496 : 504);
+    EXPECT_EQ(c.m_bPressBottom, solid ? 1 : 0);
+  }
+}
+
 TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Grid columns 16 and 17 (dots 512..575), rows 15 and 16.
   const size_t right = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
