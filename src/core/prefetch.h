@@ -5,6 +5,10 @@
 
 #include <cstddef>
 
+// How many objects ahead of a walk its hints go: far enough that memory answers before the walk
+// gets there, near enough that what they bring is still cached at its use.
+constexpr size_t kPrefetchAhead = 4;
+
 // The line that holds p.
 inline void PrefetchLine(const void* p) { __builtin_prefetch(p, 0, 3); }
 

@@ -30,26 +30,23 @@ void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
   // Without a block character held, freed elements and a new sub-step bring none: what the
   // list held when the index was built is no block character (or was removed, which lasts),
   // and only the elements appended since are looked at.
-  const bool noneHeld = m_bBuilt && m_vBlocks.empty();
-  if (!m_bBuilt || (!noneHeld && (m_nFreed != list.Freed() || m_nSubStep != subStep))) {
+  const bool noneHeld = m_Stamp.Built() && m_vBlocks.empty();
+  if (!m_Stamp.Built() || (!noneHeld && (m_Stamp.Freed(list) || m_nSubStep != subStep))) {
     m_vBlocks.clear();
     m_vBodies.clear();
     list.ForEach([this](cStageChara& c) { Take(c); });
-    m_nAdded = list.Added();
-    m_nFreed = list.Freed();
+    m_Stamp.Mark(list);
     m_nSubStep = subStep;
     m_nMoves = g_nBlockCharaMoves;
-    m_bBuilt = true;
     m_bGridStale = true;
-  } else if (m_nAdded != list.Added()) {
+  } else if (const size_t appended = m_Stamp.Appended(list); appended != 0) {
     // Only appended elements are new: the block characters among them join at the end. (With
     // none held, the newest elements looked at may include older ones, when some of the new
     // ones were freed: those are no block characters.)
-    m_nFreed = list.Freed();
     m_nSubStep = subStep;
     const size_t before = m_vBlocks.size();
-    list.ForNewest(static_cast<size_t>(list.Added() - m_nAdded), [this](cStageChara& c) { Take(c); });
-    m_nAdded = list.Added();
+    list.ForNewest(appended, [this](cStageChara& c) { Take(c); });
+    m_Stamp.Mark(list);
     if (m_vBlocks.size() != before) m_bGridStale = true;
   }
 }

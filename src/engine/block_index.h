@@ -85,9 +85,9 @@ class cBlockCharaIndex {
     } else {
       m_Grid.Query(r, 0, found);
     }
-    size_t n = 0;
+    cStopPoints stops;
     for (uint32_t i : found) {
-      if (n++ % cObjectList<cStageChara>::kCheckEvery == 0) ThreadCheckPoint();
+      stops.Next();
       cStageChara& c = *m_vBlocks[i];
       if (!IsRemoved(c) && stop(c)) break;
     }
@@ -103,11 +103,9 @@ class cBlockCharaIndex {
   static cBoxGrid::Box BodyOf(const cStageChara& c);
 
   cObjectList<cStageChara>& m_lList;
-  uint64_t m_nAdded = 0;
-  uint64_t m_nFreed = 0;
+  cListStamp<cStageChara> m_Stamp;
   uint64_t m_nMoves = 0;
   int32_t m_nSubStep = 0;
-  bool m_bBuilt = false;
   bool m_bGridStale = false;
   std::vector<cStageChara*> m_vBlocks;
   std::vector<cBoxGrid::Box> m_vBodies;

@@ -28,7 +28,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/prefetch.h"
 #include "engine/box_grid.h"
+#include "platform/thread.h"
 
 class cChara;
 class cShot;
@@ -86,6 +88,56 @@ class cHitIndex {
     }
   }
 
+  // The pairs of characters of two layer lists whose boxes (box B, else box A) can overlap: each
+  // character of the outer list that keep takes, in list order (WalkMembers), with the characters
+  // of the inner list that keep takes and whose box can overlap its own, in list order
+  // (WalkCharas). fn(outer, inner) is called on each pair while keep still takes the outer
+  // character, until it returns false; stops.Next() once for each outer character. The outer
+  // character's box is the one the index holds of it (no visit) until an invalidation; a walk
+  // asks again only after one (a death's commands may have moved it), and then its box is read.
+  template <class K, class F>
+  void WalkCharaPairs(bool damageBox, size_t outerLayer, const std::list<cChara*>& outer, size_t innerLayer,
+                      const std::list<cChara*>& inner, K keep, cStopPoints& stops, F fn) {
+    const int kind = damageBox ? 1 : 0;
+    bool goOn = true;
+    WalkMembers(damageBox, outerLayer, outer, keep, [&](cChara& w, const cBoxGrid::Box& heldBox) {
+      stops.Next();
+      bool held = true;
+      auto box = [&] {
+        if (!held) return BoxOf(w, kind);
+        held = false;
+        return heldBox;
+      };
+      WalkCharas(damageBox, innerLayer, inner, keep, box, [&](cChara& y) {
+        if (!keep(w)) return false;
+        goOn = fn(w, y);
+        return goOn;
+      });
+      return goOn;
+    });
+  }
+
+  // The pairs of the shots of a list with the characters of a layer list: each shot that
+  // shotKeep takes, in list order, with the characters that keep takes and whose damage box
+  // (box B) can overlap the shot's box, in list order. fn(shot, chara) is called on each pair
+  // while the shot is not removed, until it returns false; stops.Next() once for each shot.
+  // Shots appended meanwhile are walked too.
+  template <class S, class K, class F>
+  void WalkShotCharaPairs(const std::list<cShot*>& shots, S shotKeep, size_t layer, const std::list<cChara*>& charas, K keep,
+                          cStopPoints& stops, F fn) {
+    for (cShot* shot : shots) {
+      stops.Next();
+      if (!shotKeep(*shot)) continue;
+      bool goOn = true;
+      WalkCharas(true, layer, charas, keep, [shot] { return BoxOf(*shot, 0); }, [&](cChara& c) {
+        if (!InPlay(*shot)) return false;
+        goOn = fn(*shot, c);
+        return goOn;
+      });
+      if (!goOn) return;
+    }
+  }
+
   // Whether the list holds a shot that is not removed (see AnyCharas).
   bool AnyShots(size_t layer, const std::list<cShot*>& list) { return Any(m_shot[2][layer % kLayers], 2, list, &InPlay); }
 
@@ -124,7 +176,6 @@ class cHitIndex {
   // Asks for the lines that Member, keep and BoxOf will read of an object (a hint, core/prefetch.h).
   static void Ahead(const cChara& chara);
   static void Ahead(const cShot& shot);
-  static constexpr size_t kAhead = 4;
 
   template <class T, class K>
   bool Any(Grid<T>& g, int kind, const std::list<T*>& list, K keep) {
@@ -195,9 +246,9 @@ class cHitIndex {
     g.boxes.swap(g.lastBoxes);
     g.boxes.clear();
     uint32_t position = 0;
-    // The hints run kAhead objects ahead of the build (what Member, keep and BoxOf read).
+    // The hints run kPrefetchAhead objects ahead of the build (what Member, keep and BoxOf read).
     auto next = list.begin();
-    for (size_t i = 0; i < kAhead && next != list.end(); ++i) ++next;
+    for (size_t i = 0; i < kPrefetchAhead && next != list.end(); ++i) ++next;
     for (T* o : list) {
       if (next != list.end()) Ahead(**next++);
       const uint32_t at = position++;

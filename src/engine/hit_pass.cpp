@@ -52,19 +52,6 @@ int GiveShotItem(const cShot& s) {
   return TakeItem(&item, g_vPlayer()[0]);
 }
 
-// The thread's stop check, once every kBatch objects of a walk: a check per object costs more
-// than the work around it in a crowd whose objects mostly meet nothing.
-class CheckPoints {
- public:
-  void Next() {
-    if (m_nCount++ % kBatch == 0) ThreadCheckPoint();
-  }
-
- private:
-  static constexpr unsigned kBatch = 64;
-  unsigned m_nCount = 0;
-};
-
 // Clears the hit-pass flag and sweeps the removed shots on every way out of the pass.
 class HitPassScope {
  public:
@@ -80,6 +67,99 @@ class HitPassScope {
   int32_t& m_flag;
   cPlayObjects& m_objects;
 };
+
+// Key 4 on the one touched, with the toucher (or the toucher's summoner, which hears of it).
+void Touch(cChara& touched, cChara& toucher) {
+  if (toucher.m_lpSummoner && toucher.m_bReportToSummoner) {
+    cChara* summoner = toucher.m_lpSummoner;
+    touched.FireEventEx(EV_TOUCHED_CHARA, summoner, 0);
+    summoner->FireEventEx(EV_ATTACK_HIT, &touched, toucher.m_byReportValue);
+  } else {
+    touched.FireEventEx(EV_TOUCHED_CHARA, &toucher, 0);
+  }
+}
+
+bool Attacks(const cChara& c) { return c.m_Data.m_nPower != 0 || c.m_Data.m_cImpact != 0; }
+
+// Takes part in the pass of character pairs: in play and no block character.
+constexpr auto CanMeet = [](const cChara& c) { return InPlay(c) && !c.m_Data.m_bBlockChara; };
+
+// A victim of a pair: sound 9 and the kill, or the partner pause. 1 or 2 end the pass.
+int Settle(cPlayScene& scene, cChara& victim, bool dead, cChara& attacker) {
+  if (!dead) {
+    victim.StartPartnerPause(attacker.m_nId);
+    return 0;
+  }
+  if (victim.m_nKind == 1) PlaySysSe(SE_CHARA_KILLED);
+  int k = scene.KillChara(victim);
+  return k == 1 || k == 2 ? k : 0;
+}
+
+// Two characters of different layers meet when both can and their contact boxes overlap: each
+// that is not paused for the other is touched by it, and hurt by it when it attacks. 0, or the
+// result that ends the pass (1, 2).
+int CharasMeet(cPlayScene& scene, cChara& w, cChara& y, bool legacyA) {
+  if (!CanMeet(y) || !BoxesOverlap(w.m_BoxA, y.m_BoxA)) return 0;
+  const bool wCan = !w.IsPausedFor(y.m_nId);
+  const bool yCan = !y.IsPausedFor(w.m_nId);
+  if (wCan) Touch(w, y);
+  if (yCan) Touch(y, w);
+  bool wHurt = false, yHurt = false, wDead = false, yDead = false;
+  if (wCan && Attacks(y)) {
+    wHurt = true;
+    wDead = w.TakeDamage(y) != 0;
+    if (legacyA) w.ReportDamage(y);
+  }
+  if (yCan && Attacks(w)) {
+    yHurt = true;
+    yDead = y.TakeDamage(w) != 0;
+    if (legacyA) y.ReportDamage(w);
+  }
+  if (!legacyA) {
+    if (wHurt) w.ReportDamage(y);
+    if (yHurt) y.ReportDamage(w);
+  }
+  if (!wHurt && !yHurt) return 0;
+  PlaySysSe(SE_HIT);
+  int result = wHurt ? Settle(scene, w, wDead, y) : 0;
+  if (result == 0 && yHurt) result = Settle(scene, y, yDead, w);
+  return result;
+}
+
+// A shot meets a character in play whose damage box its box overlaps, unless the character is
+// invincible to shots, was hit by the shot before, or is paused while the shot attacks. The
+// shot then stays (in the character's hit list) or is taken out of play, by its kind. 0, or
+// the result that ends the pass: a kill (1, 2) or the item given to the hero.
+int ShotMeetsChara(cPlayScene& scene, cHitIndex& index, cShot& shot, cChara& chara, bool legacyB) {
+  if (!InPlay(chara) || chara.m_Data.m_byInvincible == 2) return 0;
+  if (!BoxesOverlap(chara.m_BoxB, shot.m_Box) || HasHit(shot, chara.m_nId)) return 0;
+  const bool powered = IsPowered(shot);
+  if (powered && chara.IsPaused()) return 0;
+  chara.FireEventEx(EV_HIT_BY_SHOT, shot.m_lpOwner, 0);
+  if (shot.m_lpOwner && shot.m_bReport) shot.m_lpOwner->FireEventEx(EV_ATTACK_HIT, &chara, shot.m_byReportValue);
+  // The events may have taken either out of play.
+  const bool damages = powered || !legacyB;
+  if (!damages || chara.m_bRemoved || shot.m_bRemoved) return 0;
+  const bool dead = chara.TakeShotDamage(shot) != 0;
+  chara.ReportShotDamage(shot);
+  if (dead) {
+    if (chara.m_nKind == 1) PlaySysSe(SE_CHARA_KILLED);
+    int k = scene.KillChara(chara);
+    if (k == 1 || k == 2) return k;
+  } else {
+    PlaySysSe(SE_HIT);
+    if (legacyB || powered) chara.StartPause();
+  }
+  const bool passes = !shot.m_bShot || (chara.m_Data.m_bBlockChara ? shot.m_Shot.m_bPassBlockChara : shot.m_Shot.m_bPassChara) == 1;
+  if (passes) shot.m_lHitList.push_back(chara.m_nId);
+  // The item's commands run: objects may move or be made.
+  if (shot.m_Shot.m_byItemPalette != 0) index.Invalidate();
+  int item = GiveShotItem(shot);
+  if (item != 0) return item;
+  // A shot that does not pass through is spent (after the item it gives).
+  if (!passes) cObjectList<cShot>::Remove(shot);
+  return 0;
+}
 
 }  // namespace
 
@@ -116,62 +196,21 @@ int cPlayScene::StepHits(cPlayObjects& objects) {
 int cPlayScene::HitShotsOnCharas(cPlayObjects& objects) {
   const bool legacyB = g_SystemData.m_bLegacy763B != 0;
   const bool onScreenOnly = g_StageData.m_bHitOnScreenOnly != 0;
-  objects.m_HitIndex.Invalidate();
-  CheckPoints checks;
+  auto shotInPlay = [onScreenOnly](const cShot& shot) { return !shot.m_bRemoved && (!onScreenOnly || shot.m_bOnScreen); };
+  cHitIndex& index = objects.m_HitIndex;
+  index.Invalidate();
+  cStopPoints stops;
+  int result = 0;
   for (size_t s = 0; s < objects.m_vShotDrawList.size(); ++s) {
     for (size_t c = 0; c < objects.m_vDrawList.size(); ++c) {
-      if (c == s || objects.m_vShotDrawList[s].empty() || !objects.m_HitIndex.AnyCharas(true, c, objects.m_vDrawList[c], InPlay)) continue;
+      if (c == s || objects.m_vShotDrawList[s].empty() || !index.AnyCharas(true, c, objects.m_vDrawList[c], InPlay)) continue;
       // New shots and characters are appended at the end; removed ones stay until the sweep.
-      for (cShot* shot : objects.m_vShotDrawList[s]) {
-        checks.Next();
-        if (shot->m_bRemoved || (onScreenOnly && !shot->m_bOnScreen)) continue;
-        const bool powered = IsPowered(*shot);
-        bool removeShot = false;
-        int result = 0;
-        auto box = [shot] { return cBoxGrid::Box{shot->m_Box.dLeft, shot->m_Box.dTop, shot->m_Box.dRight, shot->m_Box.dBottom}; };
-        objects.m_HitIndex.WalkCharas(true, c, objects.m_vDrawList[c], InPlay, box, [&](cChara& target) {
-          cChara* chara = &target;
-          if (shot->m_bRemoved) return false;
-          if (!InPlay(*chara) || chara->m_Data.m_byInvincible == 2) return true;
-          if (!BoxesOverlap(chara->m_BoxB, shot->m_Box) || HasHit(*shot, chara->m_nId)) return true;
-          if (powered && chara->IsPaused()) return true;
-          const bool damages = powered || !legacyB;
-          chara->FireEventEx(EV_HIT_BY_SHOT, shot->m_lpOwner, 0);
-          if (shot->m_lpOwner && shot->m_bReport) shot->m_lpOwner->FireEventEx(EV_ATTACK_HIT, chara, shot->m_byReportValue);
-          // The events may have taken either out of play.
-          if (!damages || chara->m_bRemoved || shot->m_bRemoved) return true;
-          int dead = chara->TakeShotDamage(*shot);
-          chara->ReportShotDamage(*shot);
-          if (dead) {
-            if (chara->m_nKind == 1) PlaySysSe(SE_CHARA_KILLED);
-            int k = KillChara(*chara);
-            if (k == 1 || k == 2) {
-              result = k;
-              return false;
-            }
-          } else {
-            PlaySysSe(SE_HIT);
-            if (legacyB || powered) chara->StartPause();
-          }
-          if (!shot->m_bShot) {
-            shot->m_lHitList.push_back(chara->m_nId);
-          } else if ((chara->m_Data.m_bBlockChara ? shot->m_Shot.m_bPassBlockChara : shot->m_Shot.m_bPassChara) == 1) {
-            shot->m_lHitList.push_back(chara->m_nId);
-          } else {
-            removeShot = true;
-          }
-          // The item's commands run: objects may move or be made.
-          if (shot->m_Shot.m_byItemPalette != 0) objects.m_HitIndex.Invalidate();
-          int item = GiveShotItem(*shot);
-          if (item != 0) {
-            result = item;
-            return false;
-          }
-          return !removeShot;
-        });
-        if (result != 0) return result;
-        if (removeShot) cObjectList<cShot>::Remove(*shot);
-      }
+      index.WalkShotCharaPairs(objects.m_vShotDrawList[s], shotInPlay, c, objects.m_vDrawList[c], InPlay, stops,
+                               [&](cShot& shot, cChara& chara) {
+                                 result = ShotMeetsChara(*this, index, shot, chara, legacyB);
+                                 return result == 0;
+                               });
+      if (result != 0) return result;
     }
   }
   return 0;
@@ -179,84 +218,21 @@ int cPlayScene::HitShotsOnCharas(cPlayObjects& objects) {
 
 int cPlayScene::HitCharaPairs(cPlayObjects& objects) {
   const bool legacyA = g_SystemData.m_bLegacy763A != 0;
-  auto canMeet = [](const cChara& c) { return InPlay(c) && !c.m_Data.m_bBlockChara; };
-  // Key 4 on the one touched, with the toucher (or the toucher's summoner, which hears of it).
-  auto touch = [](cChara& touched, cChara& toucher) {
-    if (toucher.m_lpSummoner && toucher.m_bReportToSummoner) {
-      cChara* summoner = toucher.m_lpSummoner;
-      touched.FireEventEx(EV_TOUCHED_CHARA, summoner, 0);
-      summoner->FireEventEx(EV_ATTACK_HIT, &touched, toucher.m_byReportValue);
-    } else {
-      touched.FireEventEx(EV_TOUCHED_CHARA, &toucher, 0);
-    }
-  };
-  auto attacks = [](const cChara& c) { return c.m_Data.m_nPower != 0 || c.m_Data.m_cImpact != 0; };
-  // Sound 9 and the kill, or the partner pause; 1 or 2 end the pass.
-  auto settle = [this](cChara& victim, bool dead, cChara& attacker) {
-    if (!dead) {
-      victim.StartPartnerPause(attacker.m_nId);
-      return 0;
-    }
-    if (victim.m_nKind == 1) PlaySysSe(SE_CHARA_KILLED);
-    int k = KillChara(victim);
-    return k == 1 || k == 2 ? k : 0;
-  };
-  objects.m_HitIndex.Invalidate();
-  CheckPoints checks;
-  for (size_t i = 0; i < objects.m_vDrawList.size(); ++i) {
+  cSafeVector<cSideList>& lists = objects.m_vDrawList;
+  cHitIndex& index = objects.m_HitIndex;
+  index.Invalidate();
+  cStopPoints stops;
+  int result = 0;
+  for (size_t i = 0; i < lists.size(); ++i) {
     // A list after which every list is empty has no pair to walk (its grid is not built).
-    const bool laterEmpty = std::all_of(objects.m_vDrawList.begin() + static_cast<std::ptrdiff_t>(i) + 1, objects.m_vDrawList.end(),
-                                        [](const cSideList& l) { return l.empty(); });
-    if (laterEmpty) break;
+    if (std::all_of(lists.begin() + static_cast<std::ptrdiff_t>(i) + 1, lists.end(), [](const cSideList& l) { return l.empty(); }))
+      break;
     // Lists without a character that can meet are passed by, as the outer or the inner list.
-    if (!objects.m_HitIndex.AnyCharas(false, i, objects.m_vDrawList[i], canMeet)) continue;
-    for (size_t j = i + 1; j < objects.m_vDrawList.size(); ++j) {
-      if (!objects.m_HitIndex.AnyCharas(false, j, objects.m_vDrawList[j], canMeet)) continue;
-      // The characters of list i that can meet, with their boxes as the index holds them: one
-      // whose box meets none of list j is passed by without a visit.
-      int result = 0;
-      objects.m_HitIndex.WalkMembers(false, i, objects.m_vDrawList[i], canMeet, [&](cChara& outer, const cBoxGrid::Box& wBox) {
-        checks.Next();
-        cChara* w = &outer;
-        // The held box is w's as long as nothing was invalidated; a walk asks again only after
-        // an invalidation (a death's commands may have moved w), and then w's box is read.
-        bool held = true;
-        auto box = [&] {
-          if (held) {
-            held = false;
-            return wBox;
-          }
-          return cBoxGrid::Box{w->m_BoxA.dLeft, w->m_BoxA.dTop, w->m_BoxA.dRight, w->m_BoxA.dBottom};
-        };
-        objects.m_HitIndex.WalkCharas(false, j, objects.m_vDrawList[j], canMeet, box, [&](cChara& other) {
-          cChara* y = &other;
-          if (!canMeet(*w)) return false;
-          if (!canMeet(*y) || !BoxesOverlap(w->m_BoxA, y->m_BoxA)) return true;
-          const bool wCan = !w->IsPausedFor(y->m_nId);
-          const bool yCan = !y->IsPausedFor(w->m_nId);
-          if (wCan) touch(*w, *y);
-          if (yCan) touch(*y, *w);
-          bool wHurt = false, yHurt = false, wDead = false, yDead = false;
-          if (wCan && attacks(*y)) {
-            wHurt = true;
-            wDead = w->TakeDamage(*y) != 0;
-            if (legacyA) w->ReportDamage(*y);
-          }
-          if (yCan && attacks(*w)) {
-            yHurt = true;
-            yDead = y->TakeDamage(*w) != 0;
-            if (legacyA) y->ReportDamage(*w);
-          }
-          if (!legacyA) {
-            if (wHurt) w->ReportDamage(*y);
-            if (yHurt) y->ReportDamage(*w);
-          }
-          if (!wHurt && !yHurt) return true;
-          PlaySysSe(SE_HIT);
-          if (wHurt) result = settle(*w, wDead, *y);
-          if (result == 0 && yHurt) result = settle(*y, yDead, *w);
-          return result == 0;
-        });
+    if (!index.AnyCharas(false, i, lists[i], CanMeet)) continue;
+    for (size_t j = i + 1; j < lists.size(); ++j) {
+      if (!index.AnyCharas(false, j, lists[j], CanMeet)) continue;
+      index.WalkCharaPairs(false, i, lists[i], j, lists[j], CanMeet, stops, [&](cChara& w, cChara& y) {
+        result = CharasMeet(*this, w, y, legacyA);
         return result == 0;
       });
       if (result != 0) return result;
@@ -268,7 +244,7 @@ int cPlayScene::HitCharaPairs(cPlayObjects& objects) {
 void cPlayScene::CancelShots(cPlayObjects& objects) {
   auto cancels = [](const cShot& s) { return s.m_Shot.m_bHitsShots != 0; };
   objects.m_HitIndex.Invalidate();
-  CheckPoints checks;
+  cStopPoints checks;
   for (size_t j = 0; j < objects.m_vShotDrawList.size(); ++j) {
     for (size_t k = j + 1; k < objects.m_vShotDrawList.size(); ++k) {
       if (objects.m_vShotDrawList[j].empty() || !objects.m_HitIndex.AnyShots(k, objects.m_vShotDrawList[k])) continue;

@@ -33,22 +33,18 @@ class cObjectIdIndex {
 
  private:
   void Refresh() {
-    if (!m_bBuilt || m_nFreed != m_lList.Freed()) {
+    size_t newest = m_Stamp.Appended(m_lList);
+    if (m_Stamp.Freed(m_lList)) {
       m_byId.clear();
-      m_lList.ForNewest(static_cast<size_t>(-1), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
-      m_nAdded = m_lList.Added();
-      m_nFreed = m_lList.Freed();
-      m_bBuilt = true;
-    } else if (m_nAdded != m_lList.Added()) {
-      m_lList.ForNewest(static_cast<size_t>(m_lList.Added() - m_nAdded), [this](T& o) { m_byId[o.m_nId].push_back(&o); });
-      m_nAdded = m_lList.Added();
+      newest = static_cast<size_t>(-1);
     }
+    if (newest == 0) return;
+    m_lList.ForNewest(newest, [this](T& o) { m_byId[o.m_nId].push_back(&o); });
+    m_Stamp.Mark(m_lList);
   }
 
   cObjectList<T>& m_lList;
-  uint64_t m_nAdded = 0;
-  uint64_t m_nFreed = 0;
-  bool m_bBuilt = false;
+  cListStamp<T> m_Stamp;
   // Looked up only, never walked: the order of the map does not matter.
   std::unordered_map<int32_t, std::vector<T*>> m_byId;
 };

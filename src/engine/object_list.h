@@ -5,8 +5,8 @@
 // pass it by from then on; Sweep frees the marked elements at the safe points of the game
 // thread (the ends of the passes), and only while no walk is active.
 //
-// A walk or a search is a check point of its thread at its first object and at every 64th after
-// it: a frame that holds thousands of objects meets no wait for a long time, and the close
+// A walk or a search is a stop point of its thread at its first object and at every 64th after
+// it (cStopPoints): a frame that holds thousands of objects meets no wait for a long time, and the close
 // request must reach it; a check at every object would cost more than the walks of the objects
 // that have nothing to do.
 #pragma once
@@ -28,16 +28,19 @@ class cObjectList {
   // element's address from the same few lines and can ask ahead for objects it has not reached.
   using Store = std::vector<std::unique_ptr<T>>;
 
+  // A list's counts of the elements added to it and freed from it.
+  struct Counts {
+    uint64_t added = 0;
+    uint64_t freed = 0;
+  };
+
   cObjectList() = default;
+  // A list that takes the place of one given up: it counts on from that one's counts at its end
+  // (Ended), so that an index that outlives the list it followed sees its elements go.
+  explicit cObjectList(const Counts& before) : m_nAdded(before.added), m_nFreed(before.freed) {}
   cObjectList(const cObjectList&) = delete;
   cObjectList& operator=(const cObjectList&) = delete;
   ~cObjectList() { ReleaseAll(); }
-
-  // A walk's check points: its first object and every kCheckEvery-th after it.
-  static constexpr size_t kCheckEvery = 64;
-  // How many elements ahead of a walk its hints go (ForEach): far enough that memory answers
-  // before the walk gets there, near enough that what they bring is still cached at its use.
-  static constexpr size_t kAhead = 4;
 
   // Appends an object; the list owns it. Returns it.
   T& Add(std::unique_ptr<T> object) {
@@ -58,29 +61,30 @@ class cObjectList {
   // during the walk. fn may remove any object, itself included.
   template <class F>
   void ForEach(F fn) {
-    ForEachAhead(2 * kAhead, fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); });
+    ForEachAhead(2 * kPrefetchAhead, fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); });
   }
   // The same walk with hints (core/prefetch.h) that run ahead of it, so that a walk over objects
   // the caches do not hold waits for memory once for many objects: the first hint is given the
-  // element kAhead places ahead of the one fn is given, the next one half as far ahead, and so
+  // element kPrefetchAhead places ahead of the one fn is given, the next one half as far ahead, and so
   // on (removed elements too). The first asks for the lines of the fields fn will read and
   // reads nothing (they are not in the caches yet); each later hint may read what the one
   // before asked for, to ask for what it points to (the heap room of a vector member, the
   // objects that room points to).
   template <class F, class... H>
   void ForEach(F fn, H... hints) {
-    ForEachAhead(kAhead, fn, hints...);
+    ForEachAhead(kPrefetchAhead, fn, hints...);
   }
   // The same with the first hint `distance` places ahead.
   template <class F, class... H>
   void ForEachAhead(size_t distance, F fn, H... hints) {
     Walk walk(*this);
+    cStopPoints stops;
     // By index: fn may append (the elements' room may move); elements are freed only by Sweep,
     // which waits for the end of the walks.
     for (size_t i = 0; i < m_list.size(); ++i) {
       size_t d = distance;
       ((Hint(hints, i, d), d >>= 1), ...);
-      if (i % kCheckEvery == 0) ThreadCheckPoint();
+      stops.Next();
       T& object = *m_list[i];
       if (!object.m_bRemoved) fn(object);
     }
@@ -98,8 +102,9 @@ class cObjectList {
   template <class P>
   T* Find(P pred) {
     Walk walk(*this);
+    cStopPoints stops;
     for (size_t i = 0; i < m_list.size(); ++i) {
-      if (i % kCheckEvery == 0) ThreadCheckPoint();
+      stops.Next();
       T& object = *m_list[i];
       if (!object.m_bRemoved && pred(object)) return &object;
     }
@@ -144,6 +149,8 @@ class cObjectList {
   // elements are new while only the first has grown.
   uint64_t Added() const { return m_nAdded; }
   uint64_t Freed() const { return m_nFreed; }
+  // The counts the list will have when it has been given up, every element it holds freed.
+  Counts Ended() const { return {m_nAdded, m_nFreed + m_list.size()}; }
   // Calls fn on each of the newest n elements (removed ones included), in list order.
   template <class F>
   void ForNewest(size_t n, F fn) {
@@ -178,4 +185,29 @@ class cObjectList {
   int m_nWalks = 0;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;
+};
+
+// What an index of a list last saw of it: the list's counts of elements added and freed (a list
+// that takes the place of another counts on from that one's, so an index may follow both). The index holds exactly the list's elements while both counts
+// stay; while only the added count has grown, the newest elements are the new ones; once the
+// list freed elements, the index must be built again.
+template <class T>
+class cListStamp {
+ public:
+  bool Built() const { return m_bBuilt; }
+  // The list freed elements since (or the index was never built).
+  bool Freed(const cObjectList<T>& list) const { return !m_bBuilt || m_nFreed != list.Freed(); }
+  // How many of the list's newest elements were appended since.
+  size_t Appended(const cObjectList<T>& list) const { return static_cast<size_t>(list.Added() - m_nAdded); }
+  // The index is now in step with the list.
+  void Mark(const cObjectList<T>& list) {
+    m_nAdded = list.Added();
+    m_nFreed = list.Freed();
+    m_bBuilt = true;
+  }
+
+ private:
+  uint64_t m_nAdded = 0;
+  uint64_t m_nFreed = 0;
+  bool m_bBuilt = false;
 };

@@ -191,18 +191,6 @@ int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
   return r;
 }
 
-int cPlayScene::CarryRider(cChara& rider, cPlayObjects& objects) {
-  if (rider.m_bFree) return 0;
-  const int id = rider.m_nCarrierId;
-  cStageChara* carrier = objects.FindChara(id);
-  if (!carrier) return 0;
-  rider.m_dVX += carrier->m_dX - rider.m_dCarrier[0];
-  if (carrier->m_bFree || carrier->m_bAirborne) rider.m_dVY = carrier->m_dY - rider.m_dCarrier[1];
-  if (!objects.m_vPlayer.empty() && &rider == &objects.m_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
-  carrier->FireEventEx(TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
-  return 0;
-}
-
 void cPlayScene::UpdateAppearance() {
   cPlayObjects& objects = Objects();
   if (!objects.m_vPlayer.empty()) {

@@ -31,9 +31,6 @@ inline uint32_t Texel(gfx::PixelFormat format, uint32_t rgb, D3DCOLOR key) {
   return gfx::NarrowFromArgb(format, c);
 }
 
-// A large picture's fill is a stop point of its thread every so many rows.
-constexpr int kRowsBetweenStopPoints = 64;
-
 // Textures of this many bytes and more are written with stores that bypass the cache: a large
 // texture would not stay in it, and ordinary stores first read every line they write.
 constexpr size_t kStreamBytes = size_t{256} << 10;
@@ -107,8 +104,10 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
     dib.PaletteWords(palette);
     for (uint32_t& c : palette) c = Texel(px.format, c, key);
     std::vector<uint8_t> indices(texels.size());
+    // A large picture's fill is a stop point of its thread every so many rows.
+    cStopPoints stops;
     for (int y = 0; y < h; ++y) {
-      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
+      stops.Next();
       dib.IndexRow(y, w, indices.data());
       uint8_t* const out = px.Row(y);
       if (bpp == 4) {  // straight into the row
@@ -119,8 +118,10 @@ void D3DXFillTextureFromDib(gfx::PixelBuffer& px, const gfx::Dib& dib, D3DCOLOR 
       }
     }
   } else {
+    // A large picture's fill is a stop point of its thread every so many rows.
+    cStopPoints stops;
     for (int y = 0; y < h; ++y) {
-      if ((y & (kRowsBetweenStopPoints - 1)) == 0) ThreadCheckPoint();
+      stops.Next();
       dib.ColorRow(y, w, texels.data());
       TexelsInPlace(px.format, texels.data(), w, key);
       StoreRow(px.format, texels.data(), w, px.Row(y));

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/contacts.h"
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
 #include "fixture/fixture.h"
@@ -68,7 +69,9 @@ class Contacts : public ::testing::Test {
     c.m_byBlockMode = static_cast<uint8_t>(mode);
     return c;
   }
-  int Resolve(cChara& c) { return world_->scene.ResolveContacts(c, world_->Objects()); }
+  // The contacts of the world's scene at its sub-step.
+  cContacts SceneContacts() { return cContacts(world_->Objects(), world_->scene.MapCollision(), world_->scene.m_nSubStepCount); }
+  int Resolve(cChara& c) { return SceneContacts().Resolve(c); }
 
   std::optional<playkit::PlayWorld> world_;
 };
@@ -313,10 +316,30 @@ TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier)
   }
 }
 
+// A body pushed down out of a block character over its head is tested against the map again:
+// pushed into a solid chip, it lands on it.
+TEST_F(Contacts, ABodyPushedDownByABlockLandsOnTheChipItIsPushedInto) {
+  for (const bool solid : {false, true}) {
+    SCOPED_TRACE(solid);
+    NewWorld();
+    // Grid column 15 (dots 480..511), row 16 (dots 512..543).
+    const size_t under = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(15, 16));
+    g_MapGrid()[under] = MapChip(fixture::Block(3));
+    g_MapGrid()[under].m_byHit = static_cast<uint8_t>(solid ? 1 : 0);
+    cStageChara& c = Walker();  // 500..515
+    // Over the top four rows of the body: pushed down to y 504, far y 519 (row 16).
+    Block(490, 480, 64, 24);
+    EXPECT_EQ(Resolve(c), 0);
+    // On the chip the body lands: its far y goes up to the row's edge (519 - (519 & 31) - 1).
+    EXPECT_EQ(c.m_dY, solid ? 496 : 504);
+    EXPECT_EQ(c.m_bPressBottom, solid ? 1 : 0);
+  }
+}
+
 TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Grid columns 16 and 17 (dots 512..575), rows 15 and 16.
-  const size_t right = static_cast<size_t>(world_->scene.CellIndex(17, 15));
-  const size_t left = static_cast<size_t>(world_->scene.CellIndex(16, 15));
+  const size_t right = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
+  const size_t left = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(16, 15));
   struct Case {
     int rightSolid, leftSolid, steps, farCell;
   };
@@ -453,6 +476,69 @@ TEST_F(Contacts, AnUpwardKnockThrowsTheRiderOff) {
   EXPECT_EQ(c.m_dVY, -2);
 }
 
+// A rider is carried by the character it rides: its speed takes the carrier's move since the
+// rider last took the carrier's rectangle (the vertical move only from a carrier that flies or
+// is in the air), and the carrier hears of it (key 16 first when the rider is player 1's hero,
+// then 17). A rider that flies, or whose carrier is gone, is carried by nothing.
+TEST_F(Contacts, ACarrierTakesItsRiderAlongAndHearsOfIt) {
+  struct Case {
+    const char* name;
+    bool hero, riderFree, carrierKnown, carrierFree, carrierAirborne;
+    double vx, vy;
+    std::vector<int> keys;
+  };
+  // The carrier stood at (490, 520) when the rider took its rectangle; it stands at (494, 517).
+  const Case cases[] = {
+      {"walking carrier", false, false, true, false, false, 1 + 4, 2, {17}},
+      {"flying carrier", false, false, true, true, false, 1 + 4, -3, {17}},
+      {"carrier in the air", false, false, true, false, true, 1 + 4, -3, {17}},
+      {"the hero rides", true, false, true, false, false, 1 + 4, 2, {16, 17}},
+      {"a flying rider", false, true, true, false, false, 1, 2, {}},
+      {"the carrier is gone", false, false, false, false, false, 1, 2, {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    NewWorld();
+    cStageChara& carrier = Block(494, 517, 64, 32);
+    carrier.m_bFree = k.carrierFree ? 1 : 0;
+    carrier.m_bAirborne = k.carrierAirborne ? 1 : 0;
+    cChara& rider = k.hero ? static_cast<cChara&>(world_->AddHero(fixture::Hero(), 0, 0)) : Walker();
+    rider.m_bFree = k.riderFree ? 1 : 0;
+    rider.m_bRiding = 1;
+    rider.m_nCarrierId = k.carrierKnown ? carrier.m_nId : 12345;
+    rider.m_dCarrier[0] = 490;
+    rider.m_dCarrier[1] = 520;
+    rider.m_dCarrier[2] = 553;
+    rider.m_dCarrier[3] = 551;
+    rider.m_dVX = 1;
+    rider.m_dVY = 2;
+    SceneContacts().CarryRider(rider);
+    EXPECT_EQ(rider.m_dVX, k.vx);
+    EXPECT_EQ(rider.m_dVY, k.vy);
+    EXPECT_EQ(world_->KeysOf(carrier.m_nId), k.keys);
+    for (const playkit::FiredEvent& e : world_->events) EXPECT_EQ(e.partnerId, rider.m_nId);
+  }
+}
+
+// The index of the block characters holds none that the list has freed, also within one
+// sub-step (a character taken out and swept between two contacts).
+TEST_F(Contacts, ABlockCharacterFreedWithinTheSubStepIsMetNoMore) {
+  cStageChara& c = Walker();
+  c.m_dVY = 1;
+  cStageChara& b = Block(490, 514, 64, 32);
+  EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_bRiding, 1);
+  cObjectList<cStageChara>::Remove(b);
+  world_->Objects().Sweep();
+  ASSERT_EQ(world_->Objects().m_lChara.Stored(), 1u);
+  c.m_bRiding = 0;
+  c.m_dVY = 1;
+  Body(c, 500, 500, 16, 16);
+  EXPECT_EQ(Resolve(c), 0);
+  EXPECT_EQ(c.m_bRiding, 0);
+  EXPECT_EQ(SceneContacts().FindCarrier(c), nullptr);
+}
+
 TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
   for (double top : {520.0, 521.0}) {
     SCOPED_TRACE(top);
@@ -464,8 +550,8 @@ TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
     w.m_dCarrier[2] = 553;
     w.m_dCarrier[3] = top + 31;
     bool under = top <= 515 + 5;
-    EXPECT_EQ(world_->scene.IsStillRiding(w), under ? 1 : 0);
-    EXPECT_EQ(world_->scene.FindCarrier(w), under ? &b : nullptr);
+    EXPECT_EQ(SceneContacts().IsStillRiding(w), under ? 1 : 0);
+    EXPECT_EQ(SceneContacts().FindCarrier(w), under ? &b : nullptr);
   }
 }
 
@@ -476,12 +562,12 @@ TEST_F(Contacts, BlockQueriesTakeEdgesInclusively) {
   EXPECT_EQ(c.OverlapsRect(400, 400, 500, 500), 1);
   EXPECT_EQ(c.OverlapsRect(400, 400, 499.5, 600), 0);
   cStageChara& b = Block(516, 500, 10, 10);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 0);
   Body(b, 515, 500, 10, 10);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 1);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, b.m_nId), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 1);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, b.m_nId), 0);
   b.m_bDead = 1;
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 0);
 }
 
 TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
@@ -490,14 +576,14 @@ TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
   Block(480, 480, 21, 60);  // holds the left side: 480..500
   Block(515, 480, 20, 60);  // the right side
   Block(480, 470, 60, 31);  // the top: 470..500
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 0);
   cStageChara& floor = Block(480, 515, 60, 10);
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 1);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 1);
   // The bottom held at the saved position only.
   Body(floor, 480, 520, 60, 10);
   const double low[4] = {500, 505, 515, 520};
-  EXPECT_EQ(world_->scene.IsSqueezed(c, low), 1);
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, low), 1);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 0);
 }
 
 // With no block character in play nothing pushes or carries, but a body's own state still
@@ -526,7 +612,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
   // to the left take the far edge to 543.95, out of it.
   NewWorld();
-  const size_t solid = static_cast<size_t>(world_->scene.CellIndex(17, 15));
+  const size_t solid = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
   g_MapGrid()[solid] = MapChip(fixture::Block(3));
   g_MapGrid()[solid].m_byHit = 1;
   cStageChara& stuck = Walker();

@@ -385,6 +385,74 @@ TEST_F(HitPass, PiledCharactersTouchInTheOrderOfTheirListsTiesIncluded) {
   EXPECT_TRUE(world_->KeysOf(gone.m_nId).empty());
 }
 
+// Of a pair in which one attacks, only the other is hurt: its report, its pause for the
+// attacker, the sound (whichever list the attacker walks in). Two that do not attack only touch:
+// no report, no pause, no sound.
+TEST_F(HitPass, OnlyTheOneAttackedIsHurtAndTwoHarmlessCharactersOnlyTouch) {
+  for (const int attackerLayer : {1, 2}) {
+    SCOPED_TRACE(attackerLayer);
+    NewWorld();
+    sounds_.requests.clear();
+    cStageChara& attacker = Chara(attackerLayer, 100, 100, 10, 3);
+    cStageChara& harmless = Chara(3 - attackerLayer, 100, 100, 10, 0);
+    EXPECT_EQ(Pass(), 0);
+    EXPECT_EQ(harmless.m_nHp, 7);
+    EXPECT_EQ(attacker.m_nHp, 10);
+    EXPECT_EQ(world_->KeysOf(harmless.m_nId), (std::vector<int>{4, 1}));
+    EXPECT_EQ(world_->KeysOf(attacker.m_nId), std::vector<int>{4});
+    EXPECT_TRUE(harmless.IsPausedFor(attacker.m_nId));
+    EXPECT_FALSE(attacker.IsPausedFor(harmless.m_nId));
+    EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHit});
+  }
+  NewWorld();
+  sounds_.requests.clear();
+  cStageChara& w = Chara(1, 100, 100, 10, 0);
+  cStageChara& y = Chara(2, 100, 100, 10, 0);
+  EXPECT_EQ(Pass(), 0);
+  EXPECT_EQ(world_->KeysOf(w.m_nId), std::vector<int>{4});
+  EXPECT_EQ(world_->KeysOf(y.m_nId), std::vector<int>{4});
+  EXPECT_FALSE(w.IsPausedFor(y.m_nId));
+  EXPECT_FALSE(y.IsPausedFor(w.m_nId));
+  EXPECT_TRUE(sounds_.Sounds().empty());
+}
+
+// A hero killed in a pair in which both die ends the pass before its partner's death: the
+// partner is left with no hit points, undefeated, and no kill sound plays.
+TEST_F(HitPass, TheHerosDeathInAPairComesBeforeItsPartners) {
+  cPlayer& hero = Hero(1, 100, 100, 1);
+  hero.m_Data.m_nPower = 1;
+  cStageChara& enemy = Chara(2, 100, 100, 1, 1);
+  EXPECT_EQ(Pass(), 2);
+  EXPECT_EQ(hero.m_nHp, 0);
+  EXPECT_EQ(enemy.m_nHp, 0);
+  EXPECT_EQ(enemy.m_bDead, 0);
+  EXPECT_EQ(sounds_.Sounds(), std::vector<int>{kSoundHit});
+}
+
+// The hit events run the flows, which may take the character or the shot out of play: a shot
+// then hurts nothing.
+TEST_F(HitPass, AShotHurtsNothingThatItsHitEventTookOutOfPlay) {
+  for (const bool chara : {true, false}) {
+    SCOPED_TRACE(chara ? "the character taken out" : "the shot taken out");
+    NewWorld();
+    sounds_.requests.clear();
+    cStageChara& c = Chara(2, 100);
+    cShot& s = Shot(1, nullptr, 100, 100, 2);
+    world_->onEvent = [&](cChara&, int key, cObject*, int) {
+      if (key != 7) return;
+      if (chara)
+        cObjectList<cStageChara>::Remove(c);
+      else
+        cObjectList<cShot>::Remove(s);
+    };
+    EXPECT_EQ(Pass(), 0);
+    world_->onEvent = nullptr;
+    EXPECT_EQ(c.m_nHp, 10);
+    EXPECT_EQ(world_->KeysOf(c.m_nId), std::vector<int>{7});
+    EXPECT_TRUE(sounds_.Sounds().empty());
+  }
+}
+
 TEST_F(HitPass, APartnerPauseIsOneSided) {
   cPlayer& hero = Hero(1, 100, 100, 10);
   hero.m_Data.m_nPower = 2;
@@ -487,6 +555,23 @@ TEST_F(HitPass, AWeakerShotCancelledLaterStillCancelsOthersFirst) {
 }
 
 // Each early end of the pass clears the hit-pass flag and sweeps the shots it removed.
+// A hero killed by a shot ends the shot pass there: the characters the shot would meet next, in
+// the same list or in the next one, are not hit.
+TEST_F(HitPass, AHeroKilledByAShotEndsTheShotPass) {
+  for (const int laterLayer : {2, 3}) {
+    SCOPED_TRACE(laterLayer);
+    NewWorld();
+    cPlayer& hero = Hero(2, 100, 100, 1);
+    cStageChara& later = Chara(laterLayer, 100);
+    cShot& sword = Shot(1, nullptr, 100);
+    sword.m_bShot = 0;
+    EXPECT_EQ(Pass(), 2);
+    EXPECT_EQ(hero.m_nHp, 0);
+    EXPECT_EQ(later.m_nHp, 10);
+    EXPECT_TRUE(world_->KeysOf(later.m_nId).empty());
+  }
+}
+
 TEST_F(HitPass, EveryEarlyEndClearsTheFlagAndSweepsTheRemovedShots) {
   playkit::ItemListRecorder lists;
   enum Way { kHeroByShot, kItem, kEndedStage, kHeroByTouch };
