@@ -154,7 +154,9 @@ TEST(ObjectList, MakesItsObjectsInOrderInRoomOfItsOwn) {
     if (i % 2 == 0) {
       const Element* dropped = list.Make(-1, &freed).get();
       EXPECT_EQ(reinterpret_cast<uintptr_t>(dropped) % 64, 0u);
-      if (!made.empty() && i % 64 != 0) EXPECT_EQ(dropped, after(made.back(), 1)) << i;
+      if (!made.empty() && i % 64 != 0) {
+        EXPECT_EQ(dropped, after(made.back(), 1)) << i;
+      }
     }
     made.push_back(&list.Add(list.Make(i, &freed)));
   }
