@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/object_list.h"
@@ -13,7 +14,10 @@ namespace {
 
 // The least a list element has: the removed mark, and a log of the order it is freed in.
 struct Element {
-  Element(int id, std::vector<int>* freed) : nId(id), pFreed(freed) {}
+  // An id below -1 fails the construction.
+  Element(int id, std::vector<int>* freed) : nId(id), pFreed(freed) {
+    if (id < -1) throw std::runtime_error("no element");
+  }
   ~Element() {
     if (pFreed) pFreed->push_back(nId);
   }
@@ -177,10 +181,36 @@ TEST(ObjectList, MakesItsObjectsInOrderInRoomOfItsOwn) {
   EXPECT_EQ(&list.Add(list.Make(72, &freed)), made[3]);
   EXPECT_EQ(list.Make(73, nullptr).get(), after(made.back(), 1));
 
+  // The pool holds the room of its chunks and nothing past their ends.
+  {
+    cObjectPool<Element> pool;
+    Element* first = pool.Make(0, nullptr);
+    EXPECT_TRUE(pool.Holds(first));
+    EXPECT_TRUE(pool.Holds(after(first, cObjectPool<Element>::kChunkObjects - 1)));
+    EXPECT_FALSE(pool.Holds(after(first, cObjectPool<Element>::kChunkObjects)));
+    pool.Destroy(first);
+  }
+
+  // A construction that fails gives its room back.
+  EXPECT_THROW(list.Make(-2, nullptr), std::runtime_error);
+  EXPECT_EQ(list.Make(74, nullptr).get(), after(made.back(), 1));
+
   freed.clear();
   list.Clear();
   EXPECT_EQ(freed.size(), 71u);
   EXPECT_EQ(freed.front(), 0);
   EXPECT_EQ(freed.back(), 72);
   EXPECT_EQ(&list.Add(list.Make(0, nullptr)), made[0]);
+}
+
+// The list's end destroys its objects in list order, those made on the heap too.
+TEST(ObjectList, EndDestroysTheObjectsInListOrder) {
+  std::vector<int> freed;
+  {
+    List list;
+    Fill(list, 2, &freed);
+    list.Add(std::make_unique<Element>(2, &freed));
+    list.Add(list.Make(3, &freed));
+  }
+  EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3}));
 }
