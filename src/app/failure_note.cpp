@@ -2,10 +2,25 @@
 
 #include <cstdio>
 
+#include "platform/display_errors.h"
+
 void cFailureNote::Note(Kind kind, const char* lpszText) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   if (m_bNoted && !(kind == kWindowDestroyed && m_Kind == kDisplayRefused)) return;
   std::snprintf(m_szText, sizeof m_szText, "%s", lpszText ? lpszText : "");
   m_bNoted = true;
   m_Kind = kind;
+}
+
+void cFailureNote::NoteDisplayFailure(const char* lpszText, int nKind) {
+  const char* format = "the window was lost: %s";
+  Kind kind = nKind == DISPLAY_REFUSED ? kDisplayRefused : kOther;
+  if (nKind == DISPLAY_WINDOW_DESTROYED || nKind == DISPLAY_DIALOG_DESTROYED) {
+    format = nKind == DISPLAY_DIALOG_DESTROYED ? "the dialog was closed from outside: %s"
+                                               : "the window was closed from outside: %s";
+    kind = kWindowDestroyed;
+  }
+  char line[512];
+  std::snprintf(line, sizeof line, format, lpszText ? lpszText : "");
+  Note(kind, line);
 }

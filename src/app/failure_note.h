@@ -16,6 +16,11 @@ class cFailureNote {
 
   // Notes the line (cut to the note's size) unless the note stands.
   void Note(Kind kind, const char* lpszText);
+  // Notes a failure of the display (lpszText the display layer's line, nKind one of its
+  // DISPLAY_ kinds): "the window was lost: ..." for a refused request or the lost connection,
+  // "the window was closed from outside: ..." and "the dialog was closed from outside: ..." for a
+  // window or dialog destroyed by another program.
+  void NoteDisplayFailure(const char* lpszText, int nKind);
   // The note, empty while there is none.
   const char* Text() const { return m_szText; }
 

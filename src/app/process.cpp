@@ -172,25 +172,13 @@ void EndAtOnceWhileRunning() {
 // Why the program fails.
 cFailureNote s_Failure;
 
-// Notes a failure of the display: the window's destruction by another program replaces a
-// refused request noted before it.
-void NoteDisplayFailure(const char* lpszText, int nKind) {
-  const bool destroyed = nKind == DISPLAY_WINDOW_DESTROYED;
-  char line[512];
-  std::snprintf(line, sizeof line, destroyed ? "the window was closed from outside: %s" : "the window was lost: %s", lpszText);
-  s_Failure.Note(destroyed                    ? cFailureNote::kWindowDestroyed
-                 : nKind == DISPLAY_REFUSED ? cFailureNote::kDisplayRefused
-                                            : cFailureNote::kOther,
-                 line);
-}
-
 // A failure of the display (another program destroyed the window): logged, and the program
 // closes in order, once. A lost connection to the display leaves no window to close: the
 // program ends at once, before the X library's exit() takes the objects from under its threads.
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  NoteDisplayFailure(lpszText, nKind);
+  s_Failure.NoteDisplayFailure(lpszText, nKind);
   if (nKind == DISPLAY_LOST) {
     std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
     std::fflush(nullptr);

@@ -138,9 +138,9 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
   // A column beyond the row would wrap into the next row.
   if (column < 0 || row < 0 || column >= m_ScrollX.m_nPitch || row >= m_ScrollY.m_nCells) return;
   long long index = column + (static_cast<long long>(row) << m_ScrollX.m_nShift);
-  if (index >= static_cast<long long>(g_MapGrid().size())) return;
+  if (index >= static_cast<long long>(m_Objects.m_MapGrid.size())) return;
   int cell = static_cast<int>(index);
-  MapChip& chip = g_MapGrid().Chip(static_cast<size_t>(cell));
+  MapChip& chip = m_Objects.m_MapGrid.Chip(static_cast<size_t>(cell));
   // The protection byte of a chip is its extra byte.
   if (g_SystemData.m_bLegacy637) {
     if (chip.m_byExtra) return;
@@ -154,12 +154,12 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
     m_vToggledCells.push_back(cell);
   }
   if (mode == 1) {
-    MapChip& own = g_MapGrid().Write(static_cast<size_t>(cell));
+    MapChip& own = m_Objects.m_MapGrid.Write(static_cast<size_t>(cell));
     own = EmptyChip();
     own.m_bConditionLatch = 0;
   } else if (mode == 0) {
     MapChip old = chip;
-    MapChip& own = g_MapGrid().Write(static_cast<size_t>(cell));
+    MapChip& own = m_Objects.m_MapGrid.Write(static_cast<size_t>(cell));
     own = MapChip(block);
     own.m_bConditionLatch = 0;
     int covered = FlagBlockOverlaps(cell, column, row, params);
@@ -168,20 +168,20 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
 }
 
 int cPlayScene::FlagBlockOverlaps(int cell, int column, int row, const cSummonBlockParams& params) {
-  MapChip& chip = g_MapGrid().Chip(static_cast<size_t>(cell));
+  MapChip& chip = m_Objects.m_MapGrid.Chip(static_cast<size_t>(cell));
   double x0 = column * 32.0;
   double y0 = row * 32.0;
   double x1 = x0 + 32 - 0.1;
   double y1 = y0 + 32 - 0.1;
   int result = 0;
-  if (!g_vPlayer().empty()) {
-    cPlayer& hero = g_vPlayer()[0];
+  if (!m_Objects.m_vPlayer.empty()) {
+    cPlayer& hero = m_Objects.m_vPlayer[0];
     if (!hero.m_bDead && SolidFor(chip, hero.m_nLayer) && Covers(hero, x0, y0, x1, y1)) {
       hero.m_nModeCountdown = 2;
       if (params.bCheckHero) result = 1;
     }
   }
-  g_lChara().ForEach([&](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_bDead || !c.m_bActive) return;
     if (SolidFor(chip, c.m_nLayer) && Covers(c, x0, y0, x1, y1)) {
       c.m_nModeCountdown = 2;

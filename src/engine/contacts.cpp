@@ -1,12 +1,11 @@
-// The solid contact of bodies with block characters: block characters are moving platforms
-// that push other bodies out, carry the bodies riding on them and crush the ones caught
-// between them.
+#include "engine/contacts.h"
+
 #include <algorithm>
 #include <array>
 
 #include "core/log.h"
+#include "engine/map_collision.h"
 #include "engine/play_objects.h"
-#include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
 
@@ -128,9 +127,9 @@ int cObject::OverlapsRect(double x1, double y1, double x2, double y2) const {
   return Touches(BodyOf(*this), {x1, y1, x2, y2}) ? 1 : 0;
 }
 
-int cPlayScene::OverlapsBlockChara(cObject& object, int excludedId) {
+int cContacts::OverlapsBlockChara(cObject& object, int excludedId) {
   const cRect body = BodyOf(object);
-  cChara* b = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& c) {
+  cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(body), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Touches(body, BodyOf(c));
   });
   return b ? 1 : 0;
@@ -142,19 +141,19 @@ cRect FeetStrip(const cChara& o) { return {o.m_dX, o.m_dFarY, o.m_dFarX, o.m_dFa
 
 }  // namespace
 
-int cPlayScene::IsStillRiding(cChara& object) {
+int cContacts::IsStillRiding(cChara& object) {
   const cRect carrier = {object.m_dCarrier[0], object.m_dCarrier[1], object.m_dCarrier[2], object.m_dCarrier[3]};
   return Touches(FeetStrip(object), carrier) ? 1 : 0;
 }
 
-cChara* cPlayScene::FindCarrier(cChara& object) {
+cChara* cContacts::FindCarrier(cChara& object) {
   const cRect strip = FeetStrip(object);
-  return Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(strip), [&](cStageChara& c) {
+  return m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(strip), [&](cStageChara& c) {
     return IsSolidFor(c, object.m_nId) && Touches(strip, BodyOf(c));
   });
 }
 
-int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
+int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
   const cRect now = BodyOf(object);
   const cRect then = {saved[0], saved[1], saved[2], saved[3]};
   auto sides = [](const cRect& r) {
@@ -171,7 +170,7 @@ int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
     // A block that holds either side touches the rectangle around both.
     const cRect both = {std::min(a[i].l, b[i].l), std::min(a[i].t, b[i].t), std::max(a[i].r, b[i].r),
                         std::max(a[i].b, b[i].b)};
-    cChara* cover = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, GridBox(both), [&](cStageChara& c) {
+    cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(both), [&](cStageChara& c) {
       if (!IsSolidFor(c, object.m_nId)) return false;
       const cRect r = BodyOf(c);
       return covers(r, a[i]) || covers(r, b[i]);
@@ -181,11 +180,11 @@ int cPlayScene::IsSqueezed(cChara& object, const double saved[4]) {
   return 1;
 }
 
-void cPlayScene::PushOutOfBlockCharas(cChara& object, cPlayObjects& objects, int vertical) {
+void cContacts::PushOut(cChara& object, int vertical) {
   const cRect body = BodyOf(object);
   const cLines lines = InnerLines(object);
   cCandidate low, high;
-  objects.m_BlockCharas.ForEachTouching(m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+  m_Objects.m_BlockCharas.ForEachTouching(m_nSubStep, GridBox(body), [&](cStageChara& b) {
     if (!IsSolidFor(b, object.m_nId)) return;
     const cRect r = BodyOf(b);
     if (!Touches(body, r) || OverlapOf(body, r).w == 0) return;
@@ -210,11 +209,11 @@ struct cContactState {
 
 // A body that flies free: the block characters it overlaps each push it out along the axis of
 // the smaller overlap. Block mode 2: any push is a deadly contact.
-int ResolveFreeContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects) {
+int ResolveFreeContacts(cContacts& contacts, cChara& o) {
   cContactState s;
   const cRect body = BodyOf(o);
   const cLines lines = InnerLines(o);
-  objects.m_BlockCharas.ForEachTouching(scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+  contacts.Objects().m_BlockCharas.ForEachTouching(contacts.SubStep(), GridBox(body), [&](cStageChara& b) {
     if (!IsSolidFor(b, o.m_nId)) return;
     const cRect r = BodyOf(b);
     const cOverlap ov = OverlapOf(body, r);
@@ -235,7 +234,7 @@ int ResolveFreeContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects) {
     }
     // The block moves on away from the body: out along the other axis instead.
     pressed = 0;
-    scene.PushOutOfBlockCharas(o, objects, xAxis ? 1 : 0);
+    contacts.PushOut(o, xAxis ? 1 : 0);
   };
   if (s.left.set) correct(s.left, s.left.by->m_dVX >= 0 || o.m_dVX < 0, o.m_bPressLeft, true);
   if (s.right.set) correct(s.right, !(s.right.by->m_dVX > 0 && !(o.m_dVX > 0)), o.m_bPressRight, true);
@@ -251,10 +250,10 @@ int ResolveFreeContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects) {
 // out of the chips the corrections pushed it into; the carrier followed while it rides.
 class cGravityContacts {
  public:
-  cGravityContacts(cPlayScene& scene, cChara& o, cPlayObjects& objects)
-      : m_Scene(scene),
+  cGravityContacts(cContacts& contacts, cChara& o)
+      : m_Contacts(contacts),
         m_O(o),
-        m_Objects(objects),
+        m_Objects(contacts.Objects()),
         h(o.m_nHeight),
         w(o.m_nWidth),
         k(SubStepsReal()),
@@ -274,9 +273,9 @@ class cGravityContacts {
     // With no block character in the list nothing proposes a correction and nothing squeezes:
     // the walks are passed by, and what is left is the crush test of the pressed flags, the
     // unsticking from the map and the carrier that a rider has lost.
-    const bool blocks = m_Objects.m_BlockCharas.Any(m_Scene.m_nSubStepCount);
+    const bool blocks = m_Objects.m_BlockCharas.Any(m_Contacts.SubStep());
     if (blocks) {
-      m_Objects.m_BlockCharas.ForEachTouching(m_Scene.m_nSubStepCount, GridBox(body), [&](cStageChara& b) {
+      m_Objects.m_BlockCharas.ForEachTouching(m_Contacts.SubStep(), GridBox(body), [&](cStageChara& b) {
         if (!IsSolidFor(b, m_O.m_nId)) return;
         const cRect r = BodyOf(b);
         if (!Touches(body, r)) return;
@@ -295,7 +294,7 @@ class cGravityContacts {
       if (m_O.m_bRiding) m_O.FireEvent(EV_RIDING);
     }
     if ((m_O.m_bPressLeft && m_O.m_bPressRight) || (m_O.m_bPressTop && m_O.m_bPressBottom) ||
-        (blocks && m_Scene.IsSqueezed(m_O, saved)))
+        (blocks && m_Contacts.IsSqueezed(m_O, saved)))
       return 2;
     Unstick();
     if (m_O.m_bRiding && !landed) FollowCarrier();
@@ -361,7 +360,7 @@ class cGravityContacts {
 
   // The first block character over the upper half of the body.
   cChara* FirstOverUpper() {
-    return m_Objects.m_BlockCharas.FindTouching(m_Scene.m_nSubStepCount, GridBox(upper), [&](cStageChara& b) {
+    return m_Objects.m_BlockCharas.FindTouching(m_Contacts.SubStep(), GridBox(upper), [&](cStageChara& b) {
       return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b));
     });
   }
@@ -378,7 +377,7 @@ class cGravityContacts {
         cChara trial;
         trial.CopyFrom(o);
         trial.m_dY = s.top.value;
-        take = !trial.CornerBlocked() && !m_Scene.OverlapsBlockChara(trial, b.m_nId);
+        take = !trial.CornerBlocked() && !m_Contacts.OverlapsBlockChara(trial, b.m_nId);
       }
       if (take) {
         o.m_dVY = b.m_dVY;
@@ -386,7 +385,7 @@ class cGravityContacts {
         o.m_bJumpStartA = o.m_bJumpStartB = 1;
         o.m_bJumping = 1;
         MoveY(o, s.top.value);
-        m_Scene.RetestY(o);
+        m_Contacts.Map().RetestY(o);
       }
     } else if (s.left.set && s.right.set && !s.bottom.set) {
       if (cChara* b = FirstOverUpper()) HangUnder(o, *b);
@@ -479,11 +478,11 @@ class cGravityContacts {
       o.LeaveCarrier(1);
       return;
     }
-    if (m_Scene.IsStillRiding(o)) {
+    if (cContacts::IsStillRiding(o)) {
       carrier = m_Objects.FindObject(o.m_nCarrierId);
       if (!carrier) return;
     } else {
-      carrier = m_Scene.FindCarrier(o);
+      carrier = m_Contacts.FindCarrier(o);
       if (!carrier) {
         o.LeaveCarrier(1);
         return;
@@ -498,7 +497,7 @@ class cGravityContacts {
     o.m_dCarrier[3] = carrier->m_dFarY;
   }
 
-  cPlayScene& m_Scene;
+  cContacts& m_Contacts;
   cChara& m_O;
   cPlayObjects& m_Objects;
   cContactState s;
@@ -516,9 +515,20 @@ class cGravityContacts {
 
 }  // namespace
 
-int cPlayScene::ResolveContacts(cChara& o, cPlayObjects& objects) {
+int cContacts::Resolve(cChara& o) {
   if (o.m_bFree && o.m_byBlockMode == 0) return 0;
   // A free body meets nothing but block characters.
-  if (o.m_bFree) return objects.m_BlockCharas.Any(m_nSubStepCount) ? ResolveFreeContacts(*this, o, objects) : 0;
-  return cGravityContacts(*this, o, objects).Resolve();
+  if (o.m_bFree) return m_Objects.m_BlockCharas.Any(m_nSubStep) ? ResolveFreeContacts(*this, o) : 0;
+  return cGravityContacts(*this, o).Resolve();
+}
+
+void cContacts::CarryRider(cChara& rider) {
+  if (rider.m_bFree) return;
+  const int id = rider.m_nCarrierId;
+  cStageChara* carrier = m_Objects.FindChara(id);
+  if (!carrier) return;
+  rider.m_dVX += carrier->m_dX - rider.m_dCarrier[0];
+  if (carrier->m_bFree || carrier->m_bAirborne) rider.m_dVY = carrier->m_dY - rider.m_dCarrier[1];
+  if (!m_Objects.m_vPlayer.empty() && &rider == &m_Objects.m_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
+  carrier->FireEventEx(TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
 }

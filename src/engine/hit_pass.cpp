@@ -167,7 +167,7 @@ int cPlayScene::KillChara(cChara& chara) {
   if (chara.m_nKind == 0) return 2;
   if (chara.m_bDead) return 0;
   // The death runs the character's flows once more: objects may move or be made.
-  Objects().m_HitIndex.Invalidate();
+  m_Objects.m_HitIndex.Invalidate();
   return chara.Die();
 }
 

@@ -57,7 +57,7 @@ int TakeItem(cItem* item, cPlayer& hero) {
 
 int cPlayScene::PickUpItems(cPlayer& hero) {
   int result = 0;
-  g_lItem().ForEach([&](cItem& item) {
+  m_Objects.m_lItem.ForEach([&](cItem& item) {
     if (result != 0 || item.m_bRemoved) return;
     if (!item.m_bActive || item.m_bCarried || item.m_Data.m_byTakeRule == 2 || item.m_bHidden) return;
     int rule = item.m_Data.m_byTakeRule;
@@ -76,6 +76,6 @@ int cPlayScene::PickUpItems(cPlayer& hero) {
     if (rule == 0) cObjectList<cItem>::Remove(item);
     if (r != 0) result = r;
   });
-  g_lItem().Sweep();
+  m_Objects.m_lItem.Sweep();
   return result;
 }

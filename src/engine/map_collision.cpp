@@ -1,16 +1,15 @@
-// The map-chip collision of the hero and the stage characters: the chips along the edges of
-// the body are tested after each axis of motion; a solid chip pushes the body to the cell
-// edge and stops it, a deadly one kills the hero. Most edges of most bodies touch no block: a
-// move first reads the grid's cell numbers over the few cells its probes span, and only when
-// one of them holds a block are the probes tested chip by chip.
+// The map-chip collision. Most edges of most bodies touch no block: a move first reads the
+// grid's cell numbers over the few cells its probes span, and only when one of them holds a
+// block are the probes tested chip by chip.
+#include "engine/map_collision.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "engine/chara.h"
 #include "engine/map_grid.h"
-#include "engine/play_objects.h"
-#include "engine/play_scene.h"
 #include "engine/player.h"
+#include "engine/scroll.h"
 #include "engine/stage_chara.h"
 #include "project/stage.h"
 #include "project/system_data.h"
@@ -42,25 +41,25 @@ void CountAirborne(cChara& c) {
 
 }  // namespace
 
-MapChip& cPlayScene::Chip(int index) { return Objects().m_MapGrid.CheckedAt(index); }
+MapChip& cMapCollision::Chip(int index) { return m_Grid.CheckedAt(index); }
 
-int cPlayScene::HitType(int index, int layer) {
+int cMapCollision::HitType(int index, int layer) {
   // A cell without a block reads the shared empty chip, which passes on every layer; it is
   // read from the cell numbers alone.
   // (A negative index converts to one beyond the grid.)
-  if (static_cast<size_t>(index) < Objects().m_MapGrid.size() && Objects().m_MapGrid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
+  if (static_cast<size_t>(index) < m_Grid.size() && m_Grid.IsEmpty(static_cast<size_t>(index))) return HIT_PASS;
   return Chip(index).GetHitType(layer);
 }
 
-int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
+int cMapCollision::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   if (o.m_nZoom < 0) return 0;
   int n = o.m_nZoom + 1;
   if (x1 == x2) {
     long long step = o.m_nBaseHeight - 1;
-    int best = m_MapProbe.CellAtDot(x1, y1);
+    int best = m_Probe.CellAtDot(x1, y1);
     int bestType = HitType(best, o.m_nLayer);
     for (int i = 1; i < n; ++i) {
-      int cell = m_MapProbe.CellAtDot(x1, y1 + i * step);
+      int cell = m_Probe.CellAtDot(x1, y1 + i * step);
       int t = HitType(cell, o.m_nLayer);
       if (t > bestType) {
         best = cell;
@@ -72,12 +71,12 @@ int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   if (y1 == y2) {
     long long step = o.m_nBaseWidth - 1;
     long long m = (static_cast<long long>(x1) + x2) >> 1;
-    int best = m_MapProbe.CellAtDot(x1, y1);
+    int best = m_Probe.CellAtDot(x1, y1);
     int bestType = HitType(best, o.m_nLayer);
     long long bestDist = std::llabs(x1 - m);
     for (int i = 1; i < n; ++i) {
       long long px = x1 + i * step;
-      int cell = m_MapProbe.CellAtDot(px, y1);
+      int cell = m_Probe.CellAtDot(px, y1);
       int t = HitType(cell, o.m_nLayer);
       long long dist = std::llabs(px - m);
       if (t > bestType || (t == bestType && dist < bestDist)) {
@@ -91,7 +90,7 @@ int cPlayScene::PickEdgeCell(cObject& o, int x1, int y1, int x2, int y2) {
   return 0;
 }
 
-int cPlayScene::PickHeroFloorCell(cObject& o) {
+int cMapCollision::PickHeroFloorCell(cObject& o) {
   int count = (o.m_nZoom & 1) ? o.m_nZoom + 2 : o.m_nZoom + 1;
   // Fewer than two probes (a zoom below 1) would leave nothing to divide the width by.
   if (count < 2) count = 2;
@@ -105,7 +104,7 @@ int cPlayScene::PickHeroFloorCell(cObject& o) {
   long long bestDist = 0;
   for (int i = 0; i < count; ++i) {
     long long px = i == count - 1 ? x1 : x0 + i * step;
-    int cell = m_MapProbe.CellAtDot(px, y);
+    int cell = m_Probe.CellAtDot(px, y);
     int t = HitType(cell, o.m_nLayer);
     long long dist = std::llabs(px - m);
     if (best < 0 || t > bestType || (t == bestType && dist < bestDist)) {
@@ -117,8 +116,8 @@ int cPlayScene::PickHeroFloorCell(cObject& o) {
   return best;
 }
 
-int cPlayScene::PickCornerCell(int x0, int y0, int x1, int y1, int layer) {
-  const int cells[4] = {m_MapProbe.CellIndex(x0, y0), m_MapProbe.CellIndex(x1, y0), m_MapProbe.CellIndex(x0, y1), m_MapProbe.CellIndex(x1, y1)};
+int cMapCollision::PickCornerCell(int x0, int y0, int x1, int y1, int layer) {
+  const int cells[4] = {m_Probe.CellIndex(x0, y0), m_Probe.CellIndex(x1, y0), m_Probe.CellIndex(x0, y1), m_Probe.CellIndex(x1, y1)};
   int best = cells[0];
   int bestType = HitType(best, layer);
   for (int i = 1; i < 4; ++i) {
@@ -136,10 +135,10 @@ namespace {
 // The side test on the column of one edge of the body: a solid chip pushes the body out to
 // the cell boundary (the part of x below one dot stays), stops its thrust and fires the keys
 // of that side (11 left, 12 right).
-int HitSide(cPlayScene& scene, cChara& c, int right) {
+int HitSide(cMapCollision& map, cChara& c, int right) {
   if (PassesBlocks(c)) return 0;
   int x = TruncPos(right ? c.m_dFarX : c.m_dX);
-  int t = scene.HitType(scene.PickEdgeCell(c, x, TruncPos(c.m_dY), x, TruncPos(c.m_dFarY)), c.m_nLayer);
+  int t = map.HitType(map.PickEdgeCell(c, x, TruncPos(c.m_dY), x, TruncPos(c.m_dFarY)), c.m_nLayer);
   if (t == HIT_PASS) return 0;
   if (!IsSolidFor(t, c)) return DEADLY;
   if (DiesOnBlocks(c)) return DEADLY;
@@ -161,13 +160,13 @@ int HitSide(cPlayScene& scene, cChara& c, int right) {
 
 }  // namespace
 
-int cPlayScene::HitLeft(cChara& c) { return HitSide(*this, c, 0); }
-int cPlayScene::HitRight(cChara& c) { return HitSide(*this, c, 1); }
+int cMapCollision::HitLeft(cChara& c) { return HitSide(*this, c, 0); }
+int cMapCollision::HitRight(cChara& c) { return HitSide(*this, c, 1); }
 
-int cPlayScene::MoveMapX(cChara& c) {
+int cMapCollision::MoveMapX(cChara& c) {
   if (PassesBlocks(c)) return 0;
   // Nothing on either side column: both side tests pass.
-  if (m_MapProbe.SidesClear(c)) return 0;
+  if (m_Probe.SidesClear(c)) return 0;
   if (c.m_bFree && c.m_byBlockMode == 1) {
     if (HitRight(c) == DEADLY) return DEADLY;
     return HitLeft(c) == DEADLY ? DEADLY : 0;
@@ -180,7 +179,7 @@ int cPlayScene::MoveMapX(cChara& c) {
   return HitRight(c);
 }
 
-int cPlayScene::CeilingTest(cChara& c) {
+int cMapCollision::CeilingTest(cChara& c) {
   int y = TruncPos(c.m_dY);
   int t = HitType(PickEdgeCell(c, TruncPos(c.m_dX), y, TruncPos(c.m_dFarX), y), c.m_nLayer);
   if (t == HIT_PASS) return 0;
@@ -190,13 +189,13 @@ int cPlayScene::CeilingTest(cChara& c) {
   return 0;
 }
 
-int cPlayScene::HitCeiling(cChara& c) {
+int cMapCollision::HitCeiling(cChara& c) {
   if (PassesBlocks(c)) return 0;
   return CeilingTest(c);
 }
 
 // -1: a rising body passes up through the floor chip (the re-test then skips the ceiling).
-int cPlayScene::FloorTest(cChara& c, int bCount) {
+int cMapCollision::FloorTest(cChara& c, int bCount) {
   int y = TruncPos(c.m_dFarY);
   int cell = PickEdgeCell(c, TruncPos(c.m_dX), y, TruncPos(c.m_dFarX), y);
   // A chip that does not pass is a cell's own (the chip of the cells without a block passes).
@@ -214,24 +213,24 @@ int cPlayScene::FloorTest(cChara& c, int bCount) {
   if (DiesOnBlocks(c)) return DEADLY;
   if (!g_SystemData.m_bLegacy677 && !c.m_bFree && c.m_dVY < 0) return -1;
   // The floor is held by address: a cell without a block gets a chip of its own for it.
-  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &Objects().m_MapGrid.CheckedHold(PickHeroFloorCell(c));
+  if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &m_Grid.CheckedHold(PickHeroFloorCell(c));
   c.m_lpLastFloor = c.m_lpFloor;
   c.Land();
   return 0;
 }
 
-int cPlayScene::HitFloor(cChara& c) {
+int cMapCollision::HitFloor(cChara& c) {
   if (PassesBlocks(c)) return 0;
   int r = FloorTest(c, 1);
   return r < 0 ? 0 : r;
 }
 
-int cPlayScene::MoveMapY(cChara& c) {
+int cMapCollision::MoveMapY(cChara& c) {
   if (PassesBlocks(c)) return 0;
   c.m_lpFloor = nullptr;
   // Nothing on the top and bottom rows: the floor test only counts the sub-step in the air,
   // the ceiling test passes.
-  if (m_MapProbe.TopAndBottomClear(c)) {
+  if (m_Probe.TopAndBottomClear(c)) {
     CountAirborne(c);
     return 0;
   }
@@ -244,63 +243,51 @@ int cPlayScene::MoveMapY(cChara& c) {
   return HitFloor(c);
 }
 
-int cPlayScene::RetestX(cChara& c) {
+int cMapCollision::RetestX(cChara& c) {
   if (PassesBlocks(c)) return 0;
-  if (m_MapProbe.SidesClear(c)) return 0;
+  if (m_Probe.SidesClear(c)) return 0;
   int right = HitRight(c);
   int left = HitLeft(c);
   return right == DEADLY || left == DEADLY ? DEADLY : 0;
 }
 
-int cPlayScene::RetestY(cChara& c) {
+int cMapCollision::RetestY(cChara& c) {
   if (PassesBlocks(c)) return 0;
-  if (m_MapProbe.TopAndBottomClear(c)) return 0;
+  if (m_Probe.TopAndBottomClear(c)) return 0;
   int r = FloorTest(c, 0);
   if (r == DEADLY) return DEADLY;
   if (r < 0) return 0;
   return CeilingTest(c);
 }
 
-void cPlayScene::ScreenEdgeX(cChara& hero) {
-  if (!m_ScrollX.m_bAuto && !hero.m_bFree) return;
+void cMapCollision::ScreenEdgeX(cChara& hero) {
+  if (!m_X.m_bAuto && !hero.m_bFree) return;
   hero.CalcScreenRect();
   if (hero.m_rcScreen.left + hero.m_nGraphicX < 0) {
     hero.m_bPressLeft = 1;
-    hero.m_dX = m_ScrollX.m_dPos;
+    hero.m_dX = m_X.m_dPos;
     hero.OnMoveX();
   } else if (hero.m_rcScreen.right - hero.m_nGraphicX + 1 >= VIEW_WIDTH) {
     hero.m_bPressRight = 1;
-    hero.m_dX = m_ScrollX.m_dPos + VIEW_WIDTH - hero.m_nWidth - 1;
+    hero.m_dX = m_X.m_dPos + VIEW_WIDTH - hero.m_nWidth - 1;
     hero.OnMoveX();
   }
 }
 
-int cPlayScene::ScreenEdgeY(cChara& hero) {
-  if (!m_ScrollY.m_bAuto && !hero.m_bFree) return 0;
+int cMapCollision::ScreenEdgeY(cChara& hero) {
+  if (!m_Y.m_bAuto && !hero.m_bFree) return 0;
   hero.CalcScreenRect();
   if (hero.m_rcScreen.top + hero.m_nGraphicY < 0) {
     hero.m_bPressTop = 1;
-    hero.m_dY = m_ScrollY.m_dPos;
+    hero.m_dY = m_Y.m_dPos;
     hero.OnMoveY();
   } else if (hero.m_rcScreen.bottom - hero.m_nGraphicY + 1 >= VIEW_HEIGHT) {
     hero.m_bPressBottom = 1;
-    hero.m_dY = m_ScrollY.m_dPos + VIEW_HEIGHT - hero.m_nHeight - 1;
+    hero.m_dY = m_Y.m_dPos + VIEW_HEIGHT - hero.m_nHeight - 1;
     hero.OnMoveY();
     if (!hero.m_bFree) return DEADLY;
   }
   return 0;
-}
-
-int cPlayScene::IsPlaceBlocked(cObject& o) {
-  if (PassesBlocks(o)) return 0;
-  if (HitType(PickCornerCell(o.m_nCellX, o.m_nCellY, o.m_nFarCellX, o.m_nFarCellY, o.m_nLayer), o.m_nLayer) != 0)
-    return 1;
-  const cBoxGrid::Box body = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
-  cChara* block = Objects().m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
-    return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && c.m_dX <= o.m_dFarX &&
-           o.m_dX <= c.m_dFarX && c.m_dY <= o.m_dFarY && o.m_dY <= c.m_dFarY;
-  });
-  return block ? 1 : 0;
 }
 
 // The character's side of the collision.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/map_grid.h"
+#include "engine/map_collision.h"
 #include "engine/play_scene.h"
 #include "project/stage.h"
 #include "project/stage_records.h"
@@ -257,10 +258,11 @@ int cObject::IsOutOfRange(const cRemovalRule& rule) const {
 
 bool cObject::CornerBlocked() const {
   if (!g_lpPlayScene) return false;
+  cMapCollision& map = g_lpPlayScene->MapCollision();
   const int cells[4][2] = {
       {m_nCellX, m_nCellY}, {m_nCellX, m_nFarCellY}, {m_nFarCellX, m_nCellY}, {m_nFarCellX, m_nFarCellY}};
   for (const auto& c : cells) {
-    if (g_lpPlayScene->HitType(g_lpPlayScene->MapProbe().CellIndex(c[0], c[1]), m_nLayer) != 0) return true;
+    if (map.HitType(map.Probe().CellIndex(c[0], c[1]), m_nLayer) != 0) return true;
   }
   return false;
 }

@@ -47,7 +47,16 @@ class cObjectList {
   // destroyed.
   using Made = std::unique_ptr<T, Unmake>;
 
+  // A list's counts of the elements added to it and freed from it.
+  struct Counts {
+    uint64_t added = 0;
+    uint64_t freed = 0;
+  };
+
   cObjectList() = default;
+  // A list that takes the place of one given up: it counts on from that one's counts at its end
+  // (Ended), so that an index that outlives the list it followed sees its elements go.
+  explicit cObjectList(const Counts& before) : m_nAdded(before.added), m_nFreed(before.freed) {}
   cObjectList(const cObjectList&) = delete;
   cObjectList& operator=(const cObjectList&) = delete;
   // The objects are destroyed in list order.
@@ -176,6 +185,8 @@ class cObjectList {
   // elements are new while only the first has grown.
   uint64_t Added() const { return m_nAdded; }
   uint64_t Freed() const { return m_nFreed; }
+  // The counts the list will have when it has been given up, every element it holds freed.
+  Counts Ended() const { return {m_nAdded, m_nFreed + m_list.size()}; }
   // Calls fn on each of the newest n elements (removed ones included), in list order.
   template <class F>
   void ForNewest(size_t n, F fn) {
@@ -227,8 +238,8 @@ class cObjectList {
   uint64_t m_nFreed = 0;
 };
 
-// What an index of a list (which lives and dies with the list) last saw of it: the list's counts
-// of elements added and freed. The index holds exactly the list's elements while both counts
+// What an index of a list last saw of it: the list's counts of elements added and freed (a list
+// that takes the place of another counts on from that one's, so an index may follow both). The index holds exactly the list's elements while both counts
 // stay; while only the added count has grown, the newest elements are the new ones; once the
 // list freed elements, the index must be built again.
 template <class T>

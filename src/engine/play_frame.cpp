@@ -100,7 +100,7 @@ void cPlayScene::Update() {
     case 7: FadeOut(); break;
     default: break;
   }
-  Objects().Sweep();
+  m_Objects.Sweep();
 }
 
 int cPlayScene::Init() {
@@ -157,14 +157,14 @@ void cPlayScene::StateStart() {
       }
     }
   }
-  cPlayer& hero = g_vPlayer().CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   hero.m_Anime.Set(hero.m_bFree ? 2 : 0, 1);
   m_nStartCount = 0;
   m_nState = 2;
 }
 
 int cPlayScene::KillHero() {
-  cPlayer& hero = g_vPlayer().CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   // A hero dies once: a second deadly test in the same pass finds it dead already.
   if (hero.m_bDead) return 0;
   PlaySysSe(SE_HERO_DIES);
@@ -189,18 +189,6 @@ int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
     return 2;
   }
   return r;
-}
-
-int cPlayScene::CarryRider(cChara& rider, cPlayObjects& objects) {
-  if (rider.m_bFree) return 0;
-  const int id = rider.m_nCarrierId;
-  cStageChara* carrier = objects.FindChara(id);
-  if (!carrier) return 0;
-  rider.m_dVX += carrier->m_dX - rider.m_dCarrier[0];
-  if (carrier->m_bFree || carrier->m_bAirborne) rider.m_dVY = carrier->m_dY - rider.m_dCarrier[1];
-  if (!objects.m_vPlayer.empty() && &rider == &objects.m_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
-  carrier->FireEventEx(TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
-  return 0;
 }
 
 void cPlayScene::UpdateAppearance() {
@@ -263,7 +251,7 @@ void cPlayScene::StatePlay() {
   ++m_nFrame;
 
   cInput& input = g_vInput.CheckedAt(0);
-  cPlayer& hero = g_vPlayer().CheckedAt(0);
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   if (IsReplayPlayback()) {
     input.ClearDir();
     input.ClearButtons();
@@ -294,7 +282,7 @@ void cPlayScene::StatePlay() {
 
   ClearFlowFrameFlags(hero);
   hero.m_nPinX = hero.m_nPinY = 0;
-  g_lChara().ForEach([](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([](cStageChara& c) {
     if (!c.m_bDead) ClearFlowFrameFlags(c);
     c.m_nPinX = c.m_nPinY = 0;
   });
@@ -302,7 +290,7 @@ void cPlayScene::StatePlay() {
   const int k = g_StageData.m_nSubSteps;
   for (int i = 1; i <= k; ++i) {
     const int end = SubStep(Objects(), i);
-    Objects().Sweep();
+    m_Objects.Sweep();
     if (end) {
       m_nSubStep = 0;
       return;

@@ -5,11 +5,12 @@
 #include "draw/surface_ops.h"
 #include "engine/play_objects.h"
 #include "engine/shot.h"
+#include "engine/stage_chara.h"
 #include "engine/stage_draw.h"
 #include "engine/stage_images.h"
 #include "project/stage.h"
 
-cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects), m_MapProbe(m_ScrollX, m_ScrollY, objects.m_MapGrid) {}
+cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects), m_MapCollision(m_ScrollX, m_ScrollY, objects.m_MapGrid) {}
 cPlayScene::~cPlayScene() {
   // The images the play made for itself: the stage's own bitmaps, swords and effects with
   // their creation entries, and the sight mask.
@@ -24,6 +25,20 @@ cPlayScene::~cPlayScene() {
   g_vEffectBmpEntry.clear();
   DDReleaseSurface(&g_SystemImage[IMAGE_SIGHT_MASK]);
   DDReleaseSurface(&g_SystemImage[IMAGE_SIGHT_WINDOW]);
+}
+
+int cPlayScene::IsPlaceBlocked(cObject& o) {
+  // A body that passes through blocks stands anywhere.
+  if (o.m_bFree && o.m_byBlockMode == 0) return 0;
+  cMapCollision& map = m_MapCollision;
+  if (map.HitType(map.PickCornerCell(o.m_nCellX, o.m_nCellY, o.m_nFarCellX, o.m_nFarCellY, o.m_nLayer), o.m_nLayer) != 0)
+    return 1;
+  const cBoxGrid::Box body = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
+  cChara* block = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
+    return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && c.m_dX <= o.m_dFarX &&
+           o.m_dX <= c.m_dFarX && c.m_dY <= o.m_dFarY && o.m_dY <= c.m_dFarY;
+  });
+  return block ? 1 : 0;
 }
 
 void cPlayScene::SetUpScrolls(const cStage& stage) {

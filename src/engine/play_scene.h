@@ -1,7 +1,9 @@
 // The play scene: runs one stage. This holds what the game objects, the map collision and the
 // time keeping need of it: the two scroll axes, the time limit and play time, the stage
-// result, the deferred hit-point check, the running effects, the id counter and the map-chip
-// collision of the hero and the stage characters. The scene's states, frame, set-up, drawing
+// result, the deferred hit-point check, the running effects, the id counter, and the map-chip
+// collision of the hero and the stage characters over the scroll axes and the objects' map grid
+// (engine/map_collision.h). The contacts with block characters are made for each use over the
+// objects (engine/contacts.h). The scene's states, frame, set-up, drawing
 // and menus come with the play scene itself. The objects it plays are its session's
 // (engine/play_objects.h): the passes of a sub-step are handed them.
 #pragma once
@@ -14,7 +16,7 @@
 #include <string>
 
 #include "engine/effect.h"
-#include "engine/map_probe.h"
+#include "engine/map_collision.h"
 #include "engine/message_window.h"
 #include "engine/object_list.h"
 #include "engine/picture.h"
@@ -23,6 +25,7 @@
 #include "engine/scroll.h"
 
 class cObject;
+class cPlaySession;
 class cPlayObjects;
 class cPlayer;
 class cBlockData;
@@ -78,7 +81,7 @@ class cPlayScene {
   cScroll m_ScrollY;
 
  private:
-  cMapProbe m_MapProbe;
+  cMapCollision m_MapCollision;
 
  public:
   // Seconds left, the limit not running, frames played, play time in hundredths of a second.
@@ -126,37 +129,13 @@ class cPlayScene {
   // One frame of play time.
   void CountPlayTime();
 
-  // Map-chip collision of one axis; 2 means a deadly contact.
-  int MoveMapX(cChara& chara);
-  int MoveMapY(cChara& chara);
-  int HitLeft(cChara& chara);
-  int HitRight(cChara& chara);
-  int HitCeiling(cChara& chara);
-  int HitFloor(cChara& chara);
-  // The edge tests again after the contacts with block characters.
-  int RetestX(cChara& chara);
-  int RetestY(cChara& chara);
-  // The hero kept inside a view that scrolls by itself (or while it flies).
-  void ScreenEdgeX(cChara& hero);
-  int ScreenEdgeY(cChara& hero);
   // 1 when the body may not stand where it is: a chip that does not pass, or a block
   // character overlapping it.
   int IsPlaceBlocked(cObject& object);
 
-  // Cell choices: grid indexes of the map.
-  int PickEdgeCell(cObject& object, int x1, int y1, int x2, int y2);
-  int PickHeroFloorCell(cObject& object);
-  int PickCornerCell(int x0, int y0, int x1, int y1, int layer);
-
-  // The cells of the map grid that the collision reads, and its prechecks.
-  const cMapProbe& MapProbe() const { return m_MapProbe; }
-  MapChip& Chip(int index);
-  int HitType(int index, int layer);
-
- private:
-  // The floor test; bCount: count the sub-steps without floor (the re-test does not).
-  int FloorTest(cChara& chara, int bCount);
-  int CeilingTest(cChara& chara);
+  // The map-chip collision of the hero and the stage characters, over the scroll axes and the
+  // objects' map grid.
+  cMapCollision& MapCollision() { return m_MapCollision; }
 
  public:
   // Contacts and the damage pass
@@ -171,21 +150,6 @@ class cPlayScene {
   int KillChara(cChara& chara);
   // The hit points checked after a command changed them: 1 when it ended the frame, else 0.
   int CheckHp();
-  // The solid contact of a body with the block characters: pushed out, riding, crushed. 2 a
-  // deadly contact, else 0.
-  int ResolveContacts(cChara& object, cPlayObjects& objects);
-  // The body pushed out of the block characters along one axis (vertical 1: up or down).
-  void PushOutOfBlockCharas(cChara& object, cPlayObjects& objects, int vertical);
-  // 1 when a block character other than excludedId overlaps the body.
-  int OverlapsBlockChara(cObject& object, int excludedId);
-  // 1 when the strip of 5 dots under the feet still overlaps the carrier rectangle.
-  int IsStillRiding(cChara& object);
-  // The first block character under the feet (the same strip); null when none.
-  cChara* FindCarrier(cChara& object);
-  // 1 when each of the four sides of the body, at its current or at the saved rectangle
-  // (x, y, far x, far y), lies whole inside one block character.
-  int IsSqueezed(cChara& object, const double saved[4]);
-
  private:
   int HitShotsOnCharas(cPlayObjects& objects);
   int HitCharaPairs(cPlayObjects& objects);
@@ -231,7 +195,6 @@ class cPlayScene {
  private:
   // One frame of the running screen effect; 1 when it has finished.
   int ApplyScrEffect(int bFrozen);
-  static int ScrEffectWorkImage(int kind);
   void DrawObjectLayer(int nLayer, int bLayered, int bFrozen);
 
  public:
@@ -319,8 +282,6 @@ class cPlayScene {
   void MoveChara(cStageChara& c, int& remove, int& death);
   // A character's death inside the frame: 0 nothing more, 1 end of play, 2 the hero died.
   int DefeatChara(cChara& chara, cPlayObjects& objects);
-  // Carries a rider along with the character it stands on.
-  int CarryRider(cChara& rider, cPlayObjects& objects);
   // Active, on-screen and activity-range flags of the hero, the characters, items and shots.
   void UpdateAppearance();
   // The hero dies: sound 8 and its death; a death that ends the play ends it. 1 when play ended.
@@ -455,8 +416,19 @@ struct cPlayShellLink {
 };
 extern cPlayShellLink g_PlayShellLink;
 
-// The running play scene (its session writes the pointer); null outside play.
-extern cPlayScene* const& g_lpPlayScene;
+// The running play scene; null outside play. It reads as a pointer to the scene; a play session
+// alone sets it (engine/play_session.h).
+class cRunningPlayScene {
+ public:
+  operator cPlayScene*() const { return s_lpScene; }
+  cPlayScene* operator->() const { return s_lpScene; }
+  cPlayScene& operator*() const { return *s_lpScene; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayScene* s_lpScene = nullptr;
+};
+inline constexpr cRunningPlayScene g_lpPlayScene{};
 
 // Enters the image files of the stage's background layers as system images 55..62; a missing
 // layer or a layer filled with a colour gets an empty name.

@@ -9,6 +9,8 @@
 #include "core/log.h"
 #include "core/prefetch.h"
 #include "core/sound_request.h"
+#include "engine/contacts.h"
+#include "engine/map_collision.h"
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
@@ -35,7 +37,7 @@ bool IsCrushed(const cChara& c) {
 
 void cPlayScene::MoveChara(cStageChara& c, int& remove, int& death) {
   if (c.StepX() == EDGE_REMOVE_X) remove = 1;
-  if (MoveMapX(c) == DEADLY) death = 1;
+  if (m_MapCollision.MoveMapX(c) == DEADLY) death = 1;
   c.ApplyGravity();
   const int y = c.StepY();
   if (y == EDGE_DIES_Y) death = 1;
@@ -145,16 +147,17 @@ int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
 
 void cPlayScene::MoveBlockChara(cStageChara& c, int& remove, int& death) {
   MoveChara(c, remove, death);
-  if (MoveMapY(c) == DEADLY) death = 1;
+  if (m_MapCollision.MoveMapY(c) == DEADLY) death = 1;
 }
 
 void cPlayScene::MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death) {
-  if (c.m_bRiding) CarryRider(c, objects);
+  // The contacts are made at each use, over the sub-step count as it stands then.
+  if (c.m_bRiding) cContacts(objects, m_MapCollision, m_nSubStepCount).CarryRider(c);
   MoveChara(c, remove, death);
-  if (MoveMapY(c) == DEADLY) death = 1;
-  if (ResolveContacts(c, objects) == DEADLY) death = 1;
-  RetestX(c);
-  RetestY(c);
+  if (m_MapCollision.MoveMapY(c) == DEADLY) death = 1;
+  if (cContacts(objects, m_MapCollision, m_nSubStepCount).Resolve(c) == DEADLY) death = 1;
+  m_MapCollision.RetestX(c);
+  m_MapCollision.RetestY(c);
   // Crushed from above and below, or pushed off what it rides.
   if ((c.m_bPressTop && c.m_bPressBottom) || (c.m_bShifted && c.m_bRiding)) death = 1;
 }
@@ -209,20 +212,21 @@ int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   if (m_nStageResult == 2 && KillHero()) return 1;
   if (m_bCheckHp && CheckHp()) return 1;
   ApplyBlockEffect(hero);
-  if (hero.m_bRiding) CarryRider(hero, objects);
+  cMapCollision& map = m_MapCollision;
+  if (hero.m_bRiding) cContacts(objects, map, m_nSubStepCount).CarryRider(hero);
   hero.StepX();
-  ScreenEdgeX(hero);
-  if (MoveMapX(hero) == DEADLY) dies("Dead 1");
-  ScreenEdgeX(hero);
+  map.ScreenEdgeX(hero);
+  if (map.MoveMapX(hero) == DEADLY) dies("Dead 1");
+  map.ScreenEdgeX(hero);
   hero.ApplyGravity();
   if (!end && hero.StepY() == EDGE_DIES_Y) dies("Dead 2");
-  if (!end && ScreenEdgeY(hero) == DEADLY) dies("Dead 3");
-  if (!end && MoveMapY(hero) == DEADLY) dies("Dead 4");
-  if (!end && ScreenEdgeY(hero) == DEADLY) dies("Dead 5");
+  if (!end && map.ScreenEdgeY(hero) == DEADLY) dies("Dead 3");
+  if (!end && map.MoveMapY(hero) == DEADLY) dies("Dead 4");
+  if (!end && map.ScreenEdgeY(hero) == DEADLY) dies("Dead 5");
   crushTest("Dead SP");
-  if (!end && ResolveContacts(hero, objects) == DEADLY && mayDie()) dies("Dead 6");
-  if (!end && (hero.m_bPressLeft || hero.m_bPressRight) && RetestX(hero) == DEADLY && mayDie()) dies("Dead 7");
-  if (!end && (hero.m_bPressTop || hero.m_bPressBottom) && RetestY(hero) == DEADLY && mayDie()) dies("Dead 8");
+  if (!end && cContacts(objects, map, m_nSubStepCount).Resolve(hero) == DEADLY && mayDie()) dies("Dead 6");
+  if (!end && (hero.m_bPressLeft || hero.m_bPressRight) && map.RetestX(hero) == DEADLY && mayDie()) dies("Dead 7");
+  if (!end && (hero.m_bPressTop || hero.m_bPressBottom) && map.RetestY(hero) == DEADLY && mayDie()) dies("Dead 8");
   crushTest("Dead 9");
   if (end) return 1;
   hero.DecayKnockX();

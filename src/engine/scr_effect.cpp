@@ -227,14 +227,15 @@ int Extent(int c, int n) { return std::max(c, n - c); }
 
 int Trunc(double v) { return static_cast<int>(v); }
 
-}  // namespace
-
-int cPlayScene::ScrEffectWorkImage(int kind) {
+// The work image of an effect kind that copies the composed frame.
+int ScrEffectWorkImage(int kind) {
   if (kind == 9 || kind == 12 || kind == 13) return IMAGE_EFFECT_WORK_SYS;
   // The zoom stretches: in video memory under Direct3D, from system memory under DirectDraw.
   if (kind == 11) return lpDTCon ? IMAGE_EFFECT_WORK : IMAGE_EFFECT_WORK_SYS;
   return IMAGE_EFFECT_WORK;
 }
+
+}  // namespace
 
 int cPlayScene::ApplyScrEffect(int bFrozen) {
   cScrEffectState& e = m_ScrEffect;

@@ -10,6 +10,7 @@
 #include "engine/aimed_move.h"
 #include "engine/chara_search.h"
 #include "engine/play_objects.h"
+#include "engine/map_collision.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
 #include "project/database.h"
@@ -519,8 +520,8 @@ void cShot::ClampX() {
 
 int cShot::HitMap() {
   if (m_Shot.m_bPassBlocks || !g_lpPlayScene) return 0;
-  cPlayScene& scene = *g_lpPlayScene;
-  auto solid = [&](long long x, long long y) { return scene.HitType(scene.MapProbe().CellAtDot(x, y), m_nLayer) != 0; };
+  cMapCollision& map = g_lpPlayScene->MapCollision();
+  auto solid = [&](long long x, long long y) { return map.HitType(map.Probe().CellAtDot(x, y), m_nLayer) != 0; };
   if (m_nWidth > CELL_DOTS) {
     const long long x0 = TruncPos(m_dX);
     const long long y0 = TruncPos(m_dY);
@@ -543,7 +544,7 @@ int cShot::HitMap() {
   const int cells[4][2] = {
       {m_nCellX, m_nCellY}, {m_nCellX, m_nFarCellY}, {m_nFarCellX, m_nCellY}, {m_nFarCellX, m_nFarCellY}};
   for (const auto& c : cells) {
-    if (scene.HitType(scene.MapProbe().CellIndex(c[0], c[1]), m_nLayer) != 0) return 1;
+    if (map.HitType(map.Probe().CellIndex(c[0], c[1]), m_nLayer) != 0) return 1;
   }
   return 0;
 }

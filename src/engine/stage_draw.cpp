@@ -131,7 +131,7 @@ void cPlayScene::Draw(int bPlay, int bFrozen, int bTimerSound, int bNotice) {
   DrawBlocks(&BackBuffer, 1);
   DrawBackLayers(&BackBuffer, 1);
   DrawDistanceRanges(&BackBuffer);
-  if (!g_vPlayer().empty()) g_vPlayer()[0].DrawSight(&BackBuffer);
+  if (!m_Objects.m_vPlayer.empty()) m_Objects.m_vPlayer[0].DrawSight(&BackBuffer);
   DrawPictures(&BackBuffer, 1, bFrozen);
 
   DDBeginSpriteBatch(1);
@@ -169,11 +169,11 @@ void cPlayScene::Draw(int bPlay, int bFrozen, int bTimerSound, int bNotice) {
 void cPlayScene::DrawObjectLayer(int nLayer, int bLayered, int bFrozen) {
   // With layers on, each pass draws only the objects of its drawing priority.
   const auto inLayer = [&](int z) { return !bLayered || z == nLayer; };
-  if (!g_vPlayer().empty() && inLayer(g_vPlayer()[0].m_Data.m_byZ)) DrawHero(bFrozen);
+  if (!m_Objects.m_vPlayer.empty() && inLayer(m_Objects.m_vPlayer[0].m_Data.m_byZ)) DrawHero(bFrozen);
 
   DDBeginSpriteBatch(1);
   DDAddBatchTexture(&g_SystemImage[IMAGE_MARK]);
-  g_lItem().ForEach([&](cItem& item) {
+  m_Objects.m_lItem.ForEach([&](cItem& item) {
     if (!item.m_bActive || item.m_bHidden || !inLayer(item.m_Data.m_byZ)) return;
     item.CalcScreenRect();
     item.Draw(&BackBuffer, bFrozen);
@@ -184,7 +184,7 @@ void cPlayScene::DrawObjectLayer(int nLayer, int bLayered, int bFrozen) {
   // blits drawn at once would leave it; the batch is closed around a character whose effect
   // draws otherwise.
   DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
-  g_lChara().ForEach(
+  m_Objects.m_lChara.ForEach(
       [&](cStageChara& chara) {
         if (!inLayer(chara.m_Data.m_byZ)) return;
         const bool blits = chara.DrawsByBlitsAlone();
@@ -206,9 +206,9 @@ void cPlayScene::DrawObjectLayer(int nLayer, int bLayered, int bFrozen) {
     shot.Draw(&BackBuffer, bFrozen);
   };
   if (bLayered) {
-    for (cShot* shot : Objects().m_vShotDrawList.CheckedAt(nLayer)) drawShot(*shot);
+    for (cShot* shot : m_Objects.m_vShotDrawList.CheckedAt(nLayer)) drawShot(*shot);
   } else {
-    Objects().m_lShot.ForEach(drawShot);
+    m_Objects.m_lShot.ForEach(drawShot);
   }
   DDFlushSpriteBatch();
 }
@@ -281,7 +281,7 @@ void cPlayScene::DrawBlocks(DDSURFACEDATA* lpTarget, int nLayer) {
   const int sx = static_cast<int>(m_ScrollX.m_dPos), sy = static_cast<int>(m_ScrollY.m_dPos);
   const int column0 = sx >> 5, row0 = sy >> 5, offX = sx & 31, offY = sy & 31;
   const int pitch = m_ScrollX.m_nPitch;
-  const int gridRows = pitch > 0 ? static_cast<int>(g_MapGrid().size()) / pitch : 0;
+  const int gridRows = pitch > 0 ? static_cast<int>(m_Objects.m_MapGrid.size()) / pitch : 0;
   for (int r = 0; r < kChipRows; ++r) {
     const int row = row0 + r;
     if (row < 0 || row >= gridRows) continue;
@@ -289,8 +289,8 @@ void cPlayScene::DrawBlocks(DDSURFACEDATA* lpTarget, int nLayer) {
       const int column = column0 + c;
       if (column < 0 || column >= pitch) continue;
       const size_t cell = static_cast<size_t>(row * pitch + column);
-      if (g_MapGrid().IsEmpty(cell)) continue;
-      MapChip& chip = g_MapGrid().Chip(cell);
+      if (m_Objects.m_MapGrid.IsEmpty(cell)) continue;
+      MapChip& chip = m_Objects.m_MapGrid.Chip(cell);
       if (chip.m_wGraphic == 0 || chip.m_byZ != nLayer || chip.m_bTransparent) continue;
       if (!CheckBlockConds(chip)) continue;
       chip.DrawIcon(lpTarget, c * 32 - offX, r * 32 - offY);
@@ -300,7 +300,7 @@ void cPlayScene::DrawBlocks(DDSURFACEDATA* lpTarget, int nLayer) {
 }
 
 void cPlayScene::DrawHero(int bFrozen) {
-  cPlayer& hero = g_vPlayer()[0];
+  cPlayer& hero = m_Objects.m_vPlayer[0];
   hero.CalcScreenRect();
   if (!hero.m_bDead) {
     hero.DrawBoxes(&BackBuffer, bFrozen);

@@ -78,8 +78,8 @@ int cPlayScene::HasNoNextStage(int number) const {
 
 int cPlayScene::GoNextStage() {
   cSaveData& p = g_SaveData;
-  if (g_StageData.m_bStoreCarryOver && !g_vPlayer().empty()) {
-    const cPlayer& hero = g_vPlayer()[0];
+  if (g_StageData.m_bStoreCarryOver && !m_Objects.m_vPlayer.empty()) {
+    const cPlayer& hero = m_Objects.m_vPlayer[0];
     p.StoreCarryOver(0, hero.m_Data, hero.m_nHp, hero.m_nSp, hero.m_Effect.m_sEffect, hero.m_Effect.m_nMode,
                      hero.m_Effect.m_nParam[0], m_nTime, p.m_nLives, p.m_nBgmPlaying);
   }

@@ -108,7 +108,7 @@ void cPlayScene::PlaceChara(int cellX, int cellY, const cCharaData& def, const c
     if (!chara->IsInsideStage(1)) continue;
     chara->ClampX(2);
     chara->ClampY(2);
-    cStageChara& placed = g_lChara().Add(std::move(chara));
+    cStageChara& placed = m_Objects.m_lChara.Add(std::move(chara));
     placed.CalcScreenRect();
     ++m_nNextId;
   }
@@ -121,14 +121,14 @@ void cPlayScene::PlaceItem(int cellX, int cellY, const cItemData& def) {
   if (!item->IsInsideStage(1)) return;
   item->ClampX(2);
   item->ClampY(2);
-  cItem& placed = g_lItem().Add(std::move(item));
+  cItem& placed = m_Objects.m_lItem.Add(std::move(item));
   placed.CalcScreenRect();
   ++m_nNextId;
 }
 
-size_t cPlayScene::CharasBeyondPlaced() const { return HeldBeyondPlaced(g_lChara().Stored(), m_nPlacedCharas); }
+size_t cPlayScene::CharasBeyondPlaced() const { return HeldBeyondPlaced(m_Objects.m_lChara.Stored(), m_nPlacedCharas); }
 
-size_t cPlayScene::ItemsBeyondPlaced() const { return HeldBeyondPlaced(g_lItem().Stored(), m_nPlacedItems); }
+size_t cPlayScene::ItemsBeyondPlaced() const { return HeldBeyondPlaced(m_Objects.m_lItem.Stored(), m_nPlacedItems); }
 
 void cPlayScene::SummonChara(const cCharaSummon& summon) {
   static const int32_t none[4] = {0, 0, 0, 0};
@@ -148,7 +148,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
   // A member that lands in a wall or a block character is not kept; its id stays used.
   ++m_nNextId;
   if (IsPlaceBlocked(*chara)) return;
-  cStageChara& placed = g_lChara().Add(std::move(chara));
+  cStageChara& placed = m_Objects.m_lChara.Add(std::move(chara));
   placed.CalcScreenRect();
   placed.LinkInitialTargets(summon.lpUser);
   // The summon's hit event and its flow id: the character's contacts and damage are reported
@@ -169,7 +169,7 @@ void cPlayScene::SummonItem(const cItemSummon& summon) {
   item->ClampX(2);
   item->ClampY(2);
   if (summon.lpShot->m_bLifetime) item->m_nLife = summon.lpShot->m_sLifetime * g_StageData.m_nSubSteps6;
-  cItem& placed = g_lItem().Add(std::move(item));
+  cItem& placed = m_Objects.m_lItem.Add(std::move(item));
   placed.CalcScreenRect();
   ++m_nNextId;
 }
@@ -220,7 +220,7 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   st.SetSpeedLevel(st.m_nSpeedLevel);
 
   SetUpScrolls(st);
-  Objects().m_MapGrid.Build(st, m_ScrollX, m_ScrollY);
+  m_Objects.m_MapGrid.Build(st, m_ScrollX, m_ScrollY);
   cPlayer& hero = PlaceHero(st, heroIndex);
   CenterCameraOn(hero);
   m_vStageVar.assign(1000, 0);
@@ -228,7 +228,7 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   PlaceStageObjects(st);
 
   AppendToDrawList(*this, hero);
-  g_lChara().ForEach([&](cStageChara& c) { AppendToDrawList(*this, c); });
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) { AppendToDrawList(*this, c); });
   auto anySide = [](const cRemovalRule& r) { return (r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom) ? 1 : 0; };
   m_bRemoveChara = anySide(st.m_RuleChara);
   m_bRemoveBlockChara = anySide(st.m_RuleBlockChara);
@@ -291,14 +291,14 @@ void cPlayScene::StartStageMusic(const cStage& st, int bFirst) {
 
 cPlayer& cPlayScene::PlaceHero(const cStage& st, int heroIndex) {
   m_nPlayers = 1;
-  g_vPlayer().clear();
-  g_vPlayer().emplace_back();
+  m_Objects.m_vPlayer.clear();
+  m_Objects.m_vPlayer.emplace_back();
   ErrorLog("A");
   cCharaData heroDef = st.m_vPlacedChara.CheckedAt(static_cast<size_t>(heroIndex));
   if (g_SaveData.m_bRestart) heroDef.m_byDirection = static_cast<uint8_t>(g_SaveData.m_nRestartDir ? 1 : 0);
   int cx = CellX(heroDef, st);
   int cy = CellY(heroDef, st);
-  cPlayer& hero = g_vPlayer()[0];
+  cPlayer& hero = m_Objects.m_vPlayer[0];
   hero.PlaceAtStageStart(m_nNextId++, heroDef, (cx + MAP_MARGIN) * CELL_DOTS + 16.0,
                          (cy + MAP_MARGIN) * CELL_DOTS + 16.0, 0);
   if (g_SaveData.m_bRestart) {
@@ -361,8 +361,8 @@ void cPlayScene::PlaceStageObjects(const cStage& st) {
     const cItemData& placement = st.m_vPlacedItem[i];
     PlaceItem(placement.m_wHeadA, placement.m_wHeadB, placement);
   }
-  m_nPlacedCharas = g_lChara().Stored();
-  m_nPlacedItems = g_lItem().Stored();
+  m_nPlacedCharas = m_Objects.m_lChara.Stored();
+  m_nPlacedItems = m_Objects.m_lItem.Stored();
   ErrorLog("11");
   ErrorLog("12");
   ErrorLog("C");
@@ -404,14 +404,14 @@ void cPlayScene::ResetStageState(cStage& st) {
 
 void cPlayScene::FireStageStart(cPlayer& hero) {
   hero.LinkInitialTargets(nullptr);
-  g_lChara().ForEach([](cStageChara& c) { c.LinkInitialTargets(nullptr); });
+  m_Objects.m_lChara.ForEach([](cStageChara& c) { c.LinkInitialTargets(nullptr); });
 
   // The stage-start event: a character that it made vanish goes, one it left without hit
   // points is defeated.
   const bool legacy = g_SystemData.m_bLegacy697 != 0;
   if (!legacy) UpdateAppearance();
   hero.FireEvent(TRIGGER_BEFORE_STAGE);
-  g_lChara().ForEach([&](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (!legacy && !c.m_bActive) return;
     c.FireEvent(TRIGGER_BEFORE_STAGE);
     if (c.m_bRemoveNow) {
@@ -421,7 +421,7 @@ void cPlayScene::FireStageStart(cPlayer& hero) {
       EraseCharaNode(c);
     }
   });
-  Objects().Sweep();
+  m_Objects.Sweep();
 }
 
 void cPlayScene::ResetPlayCounters() {
@@ -518,15 +518,15 @@ void cPlayScene::AddTotalScore() {
   add(p.m_nTotalScore, p.m_nStageScore);
   if (!m_bTimeStop) add(p.m_nTotalTime, m_nTime);
   add(p.m_nTotalPlayTime, m_nPlayTime);
-  if (!g_vPlayer().empty()) {
-    add(p.m_nTotalHp, g_vPlayer()[0].m_nHp);
-    add(p.m_nTotalSp, g_vPlayer()[0].m_nSp);
+  if (!m_Objects.m_vPlayer.empty()) {
+    add(p.m_nTotalHp, m_Objects.m_vPlayer[0].m_nHp);
+    add(p.m_nTotalSp, m_Objects.m_vPlayer[0].m_nSp);
   }
   const cSystemData& sys = g_SystemData;
   if (p.m_nLives == UNLIMITED_LIVES || !sys.m_bExtraLife || sys.m_nExtraLifeScore == 0) return;
   const long long d = sys.m_nExtraLifeScore;
   const long long crossings = p.m_nTotalScore / d - oldTotal / d;
-  const int heroId = g_vPlayer().empty() ? 0 : g_vPlayer()[0].m_nId;
+  const int heroId = m_Objects.m_vPlayer.empty() ? 0 : m_Objects.m_vPlayer[0].m_nId;
   for (long long e = 0; e < crossings; ++e) {
     p.m_nLives = std::min(p.m_nLives + 1, MAX_LIVES);
     PlaySysSe(15);

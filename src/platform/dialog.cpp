@@ -15,6 +15,7 @@
 #include "platform/beep.h"
 #include "platform/dialog_state.h"
 #include "platform/disk_name.h"
+#include "platform/display_errors.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
@@ -746,7 +747,10 @@ void DestroyDialog(Dialog* d) {
     g_dialogs.erase(d->hwnd);
   }
   DestroyWindowHandle(d->hwnd);
-  if (d->sdl) SDL_DestroyWindow(d->sdl);
+  if (d->sdl) {
+    UnwatchWindowDestroy(d->sdl);
+    SDL_DestroyWindow(d->sdl);
+  }
   d->sdl = nullptr;
 }
 
@@ -822,6 +826,8 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
   if (!d->sdl) return -1;
   // The window's picture is set up before it shows: SDL may make the window again for it.
   SDL_GetWindowSurface(d->sdl);
+  // Another program may destroy it while it waits for its answer.
+  WatchWindowDestroy(d->sdl, true);
   d->hwnd = CreateWindowHandle(&DialogWndProc);
   {
     std::lock_guard<std::mutex> lock(g_registryMutex);
@@ -907,6 +913,12 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
         Route(e);
         drain();
       }
+    }
+    // Its window destroyed by another program (the program is told, and closes on it): the
+    // dialog ends unanswered, as on a close.
+    if (!d->ended && WindowDestroyedFromOutside(d->sdl)) {
+      d->ended = true;
+      d->result = 0;
     }
     if (d->ended) break;
     EndShownRefusals(d.get());

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <dlfcn.h>
 #endif
 
 namespace {
@@ -36,16 +38,21 @@ struct WatchedWindow {
   SDL_Window* sdl;
   Window id;
   Display* display;
+  bool dialog;
 };
 std::mutex g_watchMutex;
 std::vector<WatchedWindow> g_watched;
+// The watched windows told destroyed, until the program takes them back.
+std::vector<SDL_Window*> g_destroyed;
 
-// Takes the window of that X number out of the watched ones; whether it was there (it is told
-// only then, once).
-bool TakeWatched(Window id) {
+// Takes the window of that X number out of the watched ones, as destroyed; whether it was there
+// (it is told only then, once), and whether it is a dialog's.
+bool TakeWatched(Window id, bool* dialog) {
   std::lock_guard<std::mutex> lock(g_watchMutex);
   for (auto it = g_watched.begin(); it != g_watched.end(); ++it) {
     if (it->id == id) {
+      *dialog = it->dialog;
+      g_destroyed.push_back(it->sdl);
       g_watched.erase(it);
       return true;
     }
@@ -53,10 +60,10 @@ bool TakeWatched(Window id) {
   return false;
 }
 
-void TellDestroyed(Window id, const char* lpszHow) {
+void TellDestroyed(Window id, bool dialog, const char* lpszHow) {
   char text[256];
   std::snprintf(text, sizeof text, "window 0x%lx destroyed by another program%s", static_cast<unsigned long>(id), lpszHow);
-  Tell(text, DISPLAY_WINDOW_DESTROYED);
+  Tell(text, dialog ? DISPLAY_DIALOG_DESTROYED : DISPLAY_WINDOW_DESTROYED);
 }
 
 // A refused request: the error is told and the program goes on (the X library's own handler
@@ -73,10 +80,11 @@ int OnXError(Display* display, XErrorEvent* e) {
                 static_cast<unsigned long>(e->resourceid));
   // A watched window is one the program has not destroyed: a request refused because it does
   // not exist says that another program destroyed it.
-  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && TakeWatched(e->resourceid)) {
+  bool dialog = false;
+  if ((e->error_code == BadWindow || e->error_code == BadDrawable) && TakeWatched(e->resourceid, &dialog)) {
     char how[300];
     std::snprintf(how, sizeof how, " (%s)", text);
-    TellDestroyed(e->resourceid, how);
+    TellDestroyed(e->resourceid, dialog, how);
     return 0;
   }
   Tell(text, DISPLAY_REFUSED);
@@ -105,7 +113,8 @@ int WatchEvents(void*, SDL_Event* e) {
   const XEvent& x = e->syswm.msg->msg.x11.event;
   if (x.type != DestroyNotify) return 1;
   const Window gone = x.xdestroywindow.window;
-  if (TakeWatched(gone)) TellDestroyed(gone, "");
+  bool dialog = false;
+  if (TakeWatched(gone, &dialog)) TellDestroyed(gone, dialog, "");
   return 1;
 }
 #endif
@@ -124,7 +133,7 @@ void InstallDisplayErrorHandlers() {
 #endif
 }
 
-void WatchWindowDestroy(SDL_Window* window) {
+void WatchWindowDestroy(SDL_Window* window, bool bDialog) {
 #ifdef TW_HAVE_XLIB
   Display* display = nullptr;
   const Window id = XWindowOf(window, &display);
@@ -143,9 +152,10 @@ void WatchWindowDestroy(SDL_Window* window) {
       return;
     }
   }
-  g_watched.push_back(WatchedWindow{window, id, display});
+  g_watched.push_back(WatchedWindow{window, id, display, bDialog});
 #else
   (void)window;
+  (void)bDialog;
 #endif
 }
 
@@ -185,8 +195,7 @@ void UnwatchWindowDestroy(SDL_Window* window) {
 #ifdef TW_HAVE_XLIB
   Window id = 0;
   Display* display = nullptr;
-  if (!RefreshWatched(window, &id, &display)) return;
-  if (display) AskWhetherThere(display, id);
+  if (RefreshWatched(window, &id, &display) && display) AskWhetherThere(display, id);
   std::lock_guard<std::mutex> lock(g_watchMutex);
   for (auto it = g_watched.begin(); it != g_watched.end(); ++it) {
     if (it->sdl == window) {
@@ -194,8 +203,19 @@ void UnwatchWindowDestroy(SDL_Window* window) {
       break;
     }
   }
+  g_destroyed.erase(std::remove(g_destroyed.begin(), g_destroyed.end(), window), g_destroyed.end());
 #else
   (void)window;
+#endif
+}
+
+bool WindowDestroyedFromOutside(SDL_Window* window) {
+#ifdef TW_HAVE_XLIB
+  std::lock_guard<std::mutex> lock(g_watchMutex);
+  return std::find(g_destroyed.begin(), g_destroyed.end(), window) != g_destroyed.end();
+#else
+  (void)window;
+  return false;
 #endif
 }
 
@@ -219,3 +239,24 @@ void CheckWatchedWindows() {
   }
 #endif
 }
+
+#ifdef TW_HAVE_XLIB
+// The X library's XGetGeometry does not touch the caller's variables when the request is refused
+// (the window is gone), and Mesa's software OpenGL, which asks with it for the size of the window
+// it draws into before every frame, goes on without looking at the answer: with the window
+// destroyed by another program it took whatever its variables held for the size, and a frame of
+// some gigabytes held the window thread for seconds. Defined in the program, this one is called
+// by every library of the process in place of the X library's (the program's own symbols come
+// first): the variables are set to zero before the X library's runs, so that a window that is
+// gone measures 0 × 0. The refusal itself goes to the error handler as before.
+extern "C" Status XGetGeometry(Display* display, Drawable drawable, Window* root, int* x, int* y, unsigned int* width,
+                               unsigned int* height, unsigned int* border, unsigned int* depth) {
+  using Geometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                              unsigned int*);
+  static const Geometry s_lpfnXlib = reinterpret_cast<Geometry>(dlsym(RTLD_NEXT, "XGetGeometry"));
+  *root = 0;
+  *x = *y = 0;
+  *width = *height = *border = *depth = 0;
+  return s_lpfnXlib ? s_lpfnXlib(display, drawable, root, x, y, width, height, border, depth) : 0;
+}
+#endif

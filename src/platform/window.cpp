@@ -225,14 +225,15 @@ void ApplySizeLimits(HWND h) {
   }
 }
 
-// Shows the pending frame of a window (window thread).
+// Shows the pending frame of a window (window thread). A window that another program destroyed
+// is not drawn in any more: the program closes on it.
 void RenderWindow(WindowRecord& w, bool again) {
   if (!w.framePending && !again) return;
   if (w.framePending) {
     w.framePending = false;
     ++w.shownCount;
   }
-  if (!w.renderer || w.shown.empty()) return;
+  if (!w.renderer || w.shown.empty() || WindowDestroyedFromOutside(w.sdl)) return;
   if (!w.texture || w.textureWidth != w.shownWidth || w.textureHeight != w.shownHeight) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.shownWidth,
@@ -352,7 +353,9 @@ void WindowEvent(const SDL_WindowEvent& e, Sends& sends) {
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     WindowRecord* w = FindBySdl(e.windowID);
-    if (!w) return;
+    // A window that another program destroyed keeps the state it had: its going (hidden,
+    // minimised) is not the user's doing, and the program closes on it with its last placement.
+    if (!w || WindowDestroyedFromOutside(w->sdl)) return;
     h = w->hwnd;
     switch (e.event) {
       case SDL_WINDOWEVENT_SHOWN:

@@ -7,6 +7,7 @@
 #include "engine/chara.h"
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
+#include "engine/map_collision.h"
 #include "engine/play_scene.h"
 #include "engine/stage_chara.h"
 #include "project/replay.h"
@@ -44,7 +45,8 @@ double PointDistance(int mode, int offset, int place, double centre, double scro
 // The chip at a grid column and row blocks the layer; rows above the grid hold no chip.
 bool ChipSolid(int column, int row, int layer) {
   if (!g_lpPlayScene || g_MapGrid().empty() || row < 0) return false;
-  return g_lpPlayScene->HitType(g_lpPlayScene->MapProbe().CellIndex(column, row), layer) != 0;
+  cMapCollision& map = g_lpPlayScene->MapCollision();
+  return map.HitType(map.Probe().CellIndex(column, row), layer) != 0;
 }
 
 }  // namespace

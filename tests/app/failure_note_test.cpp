@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_errors.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +42,42 @@ TEST(FailureNote, TheFirstNoteStandsButADestroyedWindowExplainsARefusal) {
     SCOPED_TRACE(c.name);
     cFailureNote note;
     for (const auto& [kind, text] : c.notes) note.Note(kind, text);
+    EXPECT_EQ(std::string(note.Text()), c.expected);
+  }
+}
+
+// The display's failures in the program's words: a window or dialog destroyed by another program
+// says so, also when a request of the display was refused just before (its consequence, told
+// first); a refusal after it, or the lost connection, leaves the line as it was.
+TEST(FailureNote, TheDisplaysFailuresSayWhatWasLost) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> failures;  // the display's kind and line
+    const char* expected;
+  } cases[] = {
+      {"a refusal alone", {{DISPLAY_REFUSED, "X error BadDrawable"}}, "the window was lost: X error BadDrawable"},
+      {"the connection lost", {{DISPLAY_LOST, "X connection lost"}}, "the window was lost: X connection lost"},
+      {"the window destroyed", {{DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
+       "the window was closed from outside: window 0x1 destroyed"},
+      {"a dialog destroyed", {{DISPLAY_DIALOG_DESTROYED, "window 0x2 destroyed"}},
+       "the dialog was closed from outside: window 0x2 destroyed"},
+      {"a refusal, then the window's destruction",
+       {{DISPLAY_REFUSED, "X error BadDrawable"}, {DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
+       "the window was closed from outside: window 0x1 destroyed"},
+      {"a refusal, then a dialog's destruction",
+       {{DISPLAY_REFUSED, "X error BadDrawable"}, {DISPLAY_DIALOG_DESTROYED, "window 0x2 destroyed"}},
+       "the dialog was closed from outside: window 0x2 destroyed"},
+      {"the destruction, then a refusal",
+       {{DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}, {DISPLAY_REFUSED, "X error BadWindow"}},
+       "the window was closed from outside: window 0x1 destroyed"},
+      {"the connection lost, then a destruction",
+       {{DISPLAY_LOST, "X connection lost"}, {DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
+       "the window was lost: X connection lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cFailureNote note;
+    for (const auto& [kind, text] : c.failures) note.NoteDisplayFailure(text, kind);
     EXPECT_EQ(std::string(note.Text()), c.expected);
   }
 }

@@ -339,16 +339,17 @@ TEST(PlayerRun, SigtermWhileStartUpReadsTheStageIsAClose) {
   const std::string err = dir / "err.txt";
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\big.stg4"}, err);
   ASSERT_GT(pid, 0);
-  // The program has the stage file open.
-  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  // The program has the stage file open, or mapped (the reader maps a file it can and closes
+  // its descriptor at once).
+  const std::string proc = "/proc/" + std::to_string(pid);
   const bool reading = WaitFor(
       [&] {
         std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
           const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
           if (!ec && target.filename().string().rfind("big.stg4", 0) == 0) return true;
         }
-        return false;
+        return ReadFileBytes(proc + "/maps").find("/big.stg4") != std::string::npos;
       },
       LoadStretchedMs(60000), 1);
   kill(pid, SIGTERM);

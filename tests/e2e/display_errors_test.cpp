@@ -5,20 +5,29 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/dialog.h"
+#include "platform/display.h"
+#include "platform/message.h"
+#include "platform/pixels.h"
+#include "platform/thread.h"
+#include "platform/window.h"
 #include "support/wait.h"
 #include "x_display.h"
 
 // Last: the X library's macros (None, Bool, ...) would break the headers above.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <dlfcn.h>
 
 namespace {
 
@@ -180,6 +189,8 @@ TEST_F(DisplayErrors, AWatchedWindowDestroyedByAnotherProgramIsToldOnce) {
   EXPECT_EQ(g_kinds, std::vector<int>{DISPLAY_WINDOW_DESTROYED});
 
   SDL_DestroyWindow(unnamed);
+  // Taken back before it is destroyed, as the window layer does with every window.
+  UnwatchWindowDestroy(watched);
   SDL_DestroyWindow(watched);
   XSync(other_, False);
   XSetErrorHandler(before);
@@ -206,6 +217,9 @@ TEST_F(DisplayErrors, ARequestRefusedOnAWatchedWindowTellsItsDestruction) {
   ASSERT_TRUE(SDL_GetWindowWMInfo(watched, &info));
   Display* dpy = info.info.x11.display;
   const Window id = info.info.x11.window;
+  // The requests SDL made on the window while it was there reach the display now: refused after
+  // the destruction, they would come before the program's own.
+  XSync(dpy, False);
 
   XDestroyWindow(other_, id);
   XSync(other_, False);
@@ -300,6 +314,133 @@ TEST_F(DisplayErrors, TakingBackAWindowDestroyedFromOutsideTellsIt) {
   XSetErrorHandler(&IgnoreXError);
   SDL_DestroyWindow(there);
   SDL_DestroyWindow(gone);
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
+// A window of the window layer whose destruction the display never reports to the program (its
+// window-system events are off here) and on which no request of the program fails: the window
+// thread's pump asks the display after it every quarter of a second, and tells it.
+TEST_F(DisplayErrors, ThePumpFindsAWindowWhoseDestructionIsNeverReported) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.lpszClassName = "NeverReported";
+  static const bool s_bRegistered = RegisterClassExA(&wc) != 0;
+  ASSERT_TRUE(s_bRegistered);
+  // Hidden: the display's other reports of a window going (unmapped, the focus lost) would have
+  // SDL make requests on it, which it refuses.
+  const HWND hwnd = CreateWindowExA(0, "NeverReported", "never reported", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr,
+                                    nullptr, nullptr);
+  ASSERT_NE(hwnd, nullptr) << WindowCreationError();
+  SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+  const Window id = XWindowOf(SDL_GetWindowFromID(WindowSdlIdForTest(hwnd)));
+  ASSERT_NE(id, 0u);
+  XDestroyWindow(other_, id);
+  XSync(other_, False);
+  const bool told = WaitFor(
+      [] {
+        MSG msg{};
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        return !g_told.empty();
+      },
+      LoadStretchedMs(5000), 10);
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  EXPECT_TRUE(told) << "the window's destruction was never found";
+  if (told) {
+    EXPECT_EQ(g_kinds[0], DISPLAY_WINDOW_DESTROYED);
+    EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  }
+  // Frames handed over afterwards are drawn nowhere: no request on the window that is gone.
+  g_told.clear();
+  g_kinds.clear();
+  gfx::PixelBuffer frame;
+  ASSERT_TRUE(frame.Allocate(gfx::PixelFormat::kX8R8G8B8, 64, 48));
+  for (int i = 0; i < 5; ++i) {
+    gfx::CurrentPresenter().ShowFrame(hwnd, frame, nullptr, false);
+    MSG msg{};
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  XSync(other_, False);
+  EXPECT_TRUE(g_told.empty()) << g_told.front();
+  XSetErrorHandler(&IgnoreXError);
+  DestroyWindow(hwnd);
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
+// A dialog whose window another program destroys while it waits for its answer: its end is told
+// as a dialog's (the program says the dialog was closed from outside), and the dialog ends
+// unanswered, as on a close, also with no main window whose pump asks the display.
+TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  Window id = 0;
+  SetDialogOpenHook([&](HWND dlg) {
+    id = XWindowOf(SDL_GetWindowFromID(DialogSdlIdForTest(dlg)));
+    XDestroyWindow(other_, id);
+    XSync(other_, False);
+  });
+  // A dialog that waits on is ended by a close after a while, as the signal watcher does.
+  const DWORD self = GetCurrentThreadId();
+  std::atomic<bool> ended{false};
+  std::thread watchdog([&] {
+    if (!WaitFor([&] { return ended.load(); }, LoadStretchedMs(5000), 10)) PostThreadMessageA(self, WM_QUIT, 0, 0);
+  });
+  const DialogTemplate tmpl{WS_POPUP | WS_CAPTION, "gone", 100, 40, nullptr, 0};
+  const long long start = NowMs();
+#if defined(__SANITIZE_ADDRESS__)
+  // The picture of a window on X (SDL draws it through its OpenGL renderer) leaves memory of the
+  // GL library, which is unloaded with the video: not the program's leak.
+  __lsan_disable();
+#endif
+  const LRESULT result = DialogBoxIndirectParamA(
+      nullptr, &tmpl, nullptr, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return FALSE; }, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  const long long took = NowMs() - start;
+  ended = true;
+  watchdog.join();
+  SetDialogOpenHook(nullptr);
+  MSG quit{};
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_EQ(result, 0);
+  EXPECT_LT(took, LoadStretchedMs(2000)) << "the dialog waited on";
+  ASSERT_NE(id, 0u);
+  ASSERT_FALSE(g_told.empty());
+  EXPECT_EQ(g_kinds[0], DISPLAY_DIALOG_DESTROYED);
+  EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
+// The size of a window that is gone, asked as Mesa's software OpenGL asks it through the X
+// library before every frame it draws there: every library of the process finds the program's own
+// XGetGeometry, which measures such a window 0 × 0 (the X library's would leave the caller's
+// variables as they were: Mesa's held any size); a window that is there measures as it is.
+TEST_F(DisplayErrors, AWindowThatIsGoneMeasuresNothingToEveryLibrary) {
+  const XErrorHandler before = XSetErrorHandler(&IgnoreXError);
+  using Geometry = Status (*)(Display*, Drawable, Window*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                              unsigned int*);
+  const Geometry found = reinterpret_cast<Geometry>(dlsym(RTLD_DEFAULT, "XGetGeometry"));
+  ASSERT_EQ(found, &XGetGeometry) << "the libraries find the X library's own";
+  const Window root = DefaultRootWindow(other_);
+  const Window gone = XCreateSimpleWindow(other_, root, 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(other_, gone);
+  XSync(other_, False);
+  Window r = 7;
+  int x = 8, y = 9;
+  unsigned int w = 0x7FFF, h = 0x7FFF, b = 3, d = 24;
+  EXPECT_EQ(found(other_, gone, &r, &x, &y, &w, &h, &b, &d), 0);
+  EXPECT_EQ(std::vector<unsigned long>({r, static_cast<unsigned long>(x), static_cast<unsigned long>(y), w, h, b, d}),
+            std::vector<unsigned long>(7, 0));
+  const Window there = XCreateSimpleWindow(other_, root, 5, 6, 33, 44, 0, 0, 0);
+  EXPECT_NE(found(other_, there, &r, &x, &y, &w, &h, &b, &d), 0);
+  EXPECT_EQ(std::vector<unsigned long>({r, static_cast<unsigned long>(x), static_cast<unsigned long>(y), w, h}),
+            std::vector<unsigned long>({root, 5, 6, 33, 44}));
+  XDestroyWindow(other_, there);
   XSync(other_, False);
   XSetErrorHandler(before);
 }

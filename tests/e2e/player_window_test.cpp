@@ -542,7 +542,7 @@ TEST_F(PlayerWindow, HeroWalksWithTheRightKeyAndItsReplayWalksAgain) {
 // Another program destroys the window (as xdotool windowclose does): the program takes the
 // X server's refusals of its requests, closes in order within the close-time limit, without a
 // sanitizer report, and says on its way out that the window was lost. The placement it saves on
-// closing is whole (32 bytes) or not written at all.
+// closing is the window's last (its going is no minimising), whole (32 bytes).
 TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
@@ -557,12 +557,11 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
       << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
   ExpectNoSanitizerReport();
   EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
-  const std::string placement = ReadFileBytes(project_ + "/user_data/Window.dat");
-  EXPECT_TRUE(placement.empty() || placement.size() == 32u) << placement.size();
+  EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
 }
 
 // The screens of the sample game that another program may destroy the window on.
-enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage };
+enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage, kFileDialog };
 
 struct ShownScreenCase {
   const char* name;
@@ -599,7 +598,10 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
     return n;
   }
 
-  void ReachScreen(ShownScreen screen) {
+  // Shows the screen; *shown is the window it shows in (the file dialog's own, or the main
+  // window).
+  void ReachScreen(ShownScreen screen, unsigned long* shown) {
+    *shown = window_;
     if (screen == ShownScreen::kStage) {
       ASSERT_TRUE(WaitShot(HeroAtStart, 30000)) << "the stage is not drawn";
       return;
@@ -607,6 +609,12 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
     ASSERT_TRUE(WaitTitle(30000));
     switch (screen) {
       case ShownScreen::kTitle: return;
+      case ShownScreen::kFileDialog:
+        ASSERT_TRUE(CursorTo(kRowFreePlay));
+        *shown = OpenDialog();
+        ASSERT_NE(*shown, 0u) << "no file dialog";
+        CaptureOf(*shown);  // for the screenshots
+        return;
       case ShownScreen::kWorldMap:
         ASSERT_TRUE(CursorTo(0));
         ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
@@ -642,16 +650,18 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
   }
 };
 
-// Another program destroys the window (xdotool windowclose) on each screen: the program ends
-// within the close limit with a failure and one line that says the window was closed from
-// outside, whatever the screen draws then (the challenge list and its ranking redraw the whole
-// screen every frame).
+// Another program destroys the window (xdotool windowclose) on each screen, or the file dialog's
+// window over the title: the program ends within the close limit with a failure and one line
+// that says the window (the dialog) was closed from outside, whatever the screen draws then (the
+// challenge list and its ranking redraw the whole screen every frame). It ends through its
+// orderly close: the report log tells the loss, and the window's placement is saved whole.
 TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   const ShownScreenCase& c = GetParam();
   StartPlayer({}, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_NO_FATAL_FAILURE(ReachScreen(c.screen));
-  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
+  unsigned long shown = 0;
+  ASSERT_NO_FATAL_FAILURE(ReachScreen(c.screen, &shown));
+  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(shown)}), 0);
   const CloseClock close;
   const int code = player_->WaitExit(ExitWaitMs());
   ASSERT_NE(code, -1) << c.name << ": the program did not end";
@@ -661,14 +671,23 @@ TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
                                          << " ms";
   ExpectNoSanitizerReport();
   const std::string out = player_->Output();
-  EXPECT_TRUE(NamesTheLostWindow(out)) << out;
+  if (c.screen == ShownScreen::kFileDialog) {
+    EXPECT_TRUE(NamesTheLostDialog(out)) << out;
+  } else {
+    EXPECT_TRUE(NamesTheLostWindow(out)) << out;
+  }
   EXPECT_EQ(LinesStartingWith(out, "tessellwhirl: ").size(), 1u) << out;
+  const std::string report = ReadFileBytes(project_ + "/Report_Game.txt");
+  EXPECT_FALSE(LinesStartingWith(report, "Display : window 0x").empty()) << report;
+  EXPECT_EQ(report.find("ended from outside its shutdown"), std::string::npos) << report;
+  EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u) << "the placement is saved on the orderly close";
 }
 
 const ShownScreenCase kShownScreens[] = {
     {"Title", ShownScreen::kTitle},       {"WorldMap", ShownScreen::kWorldMap},
     {"Challenge", ShownScreen::kChallenge}, {"ChallengeRanking", ShownScreen::kChallengeRanking},
     {"Options", ShownScreen::kOptions},   {"Stage", ShownScreen::kStage},
+    {"FileDialog", ShownScreen::kFileDialog},
 };
 INSTANTIATE_TEST_SUITE_P(Screens, DestroyedOnEveryScreen, testing::ValuesIn(kShownScreens),
                          [](const testing::TestParamInfo<ShownScreenCase>& info) { return std::string(info.param.name); });

@@ -88,14 +88,24 @@ Shot CaptureKept(const XDisplay& display, unsigned long window) {
   return shot;
 }
 
-bool NamesTheLostWindow(const std::string& output) {
-  const std::string line = "tessellwhirl: the window was closed from outside: window 0x";
+namespace {
+
+// A line "tessellwhirl: the <what> was closed from outside: window 0x... destroyed by another
+// program" in the output.
+bool NamesTheLoss(const std::string& output, const std::string& what) {
+  const std::string line = "tessellwhirl: the " + what + " was closed from outside: window 0x";
   for (size_t at = output.find(line); at != std::string::npos; at = output.find(line, at + 1)) {
     const std::string rest = output.substr(at + line.size(), output.find('\n', at) - at - line.size());
     if (rest.find(" destroyed by another program") != std::string::npos) return true;
   }
   return false;
 }
+
+}  // namespace
+
+bool NamesTheLostWindow(const std::string& output) { return NamesTheLoss(output, "window"); }
+
+bool NamesTheLostDialog(const std::string& output) { return NamesTheLoss(output, "dialog"); }
 
 std::vector<std::string> RegularFilesIn(const std::string& folder) {
   std::vector<std::string> files;

@@ -62,6 +62,9 @@ Shot CaptureKept(const XDisplay& display, unsigned long window);
 // ends on it: "the window was closed from outside: window 0x... destroyed by another program"
 // (however it learnt it: the display's report, a request refused on the window, or asking).
 bool NamesTheLostWindow(const std::string& output);
+// The same for a dialog's window: "the dialog was closed from outside: window 0x... destroyed by
+// another program".
+bool NamesTheLostDialog(const std::string& output);
 
 // The names of the regular files in a folder, in the order the folder lists them (none when it
 // cannot be read).

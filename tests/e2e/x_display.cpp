@@ -46,7 +46,7 @@ bool ProgramInstalled(const char* name) {
 
 XDisplay::~XDisplay() { Kill(); }
 
-bool XDisplay::Start(std::string* error, int ms) {
+bool XDisplay::Start(std::string* error, int ms, int displayNumber) {
   int fds[2];
   if (pipe(fds) != 0) {
     *error = "pipe failed";
@@ -61,8 +61,14 @@ bool XDisplay::Start(std::string* error, int ms) {
       dup2(fileno(null), 2);
       dup2(fileno(null), 1);
     }
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    if (displayNumber < 0) {
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+    } else {
+      const std::string name = ":" + std::to_string(displayNumber);
+      execlp("Xvfb", "Xvfb", name.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-nolisten", "local", static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fds[1]);

@@ -30,9 +30,11 @@ class XDisplay {
   XDisplay& operator=(const XDisplay&) = delete;
 
   // Starts Xvfb with one 1024 × 768 screen of 24 bits on the first free display number and
-  // connects to it; held keys do not repeat. False, with the reason, when it does not report its
+  // connects to it; held keys do not repeat. With a display number, the server runs on that one
+  // and listens on its socket file alone, not on the abstract socket of the display's name that
+  // clients try first (a test holds that). False, with the reason, when it does not report its
   // display within ms (the caller stretches it with the load).
-  bool Start(std::string* error, int ms);
+  bool Start(std::string* error, int ms, int displayNumber = -1);
   // Connects to a display already running (name as in DISPLAY), without owning it.
   bool Attach(const std::string& name);
   // ":N", for DISPLAY.

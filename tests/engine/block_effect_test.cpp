@@ -25,7 +25,7 @@ class BlockEffects : public ::testing::Test {
     world_ = std::make_unique<playkit::PlayWorld>(stage);
     hero_ = &world_->PlaceHero(fixture::Hero(), 5, 5);
   }
-  MapChip& Chip(int x, int y) { return g_MapGrid()[static_cast<size_t>(world_->scene.MapProbe().CellIndex(x + 10, y + 10))]; }
+  MapChip& Chip(int x, int y) { return g_MapGrid()[static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(x + 10, y + 10))]; }
   // A solid chip with an effect under the hero's feet.
   MapChip& Stand(int effect, int value, int x = 5) {
     MapChip& chip = Chip(x, 6);
@@ -215,8 +215,8 @@ TEST_F(SummonedBlocks, ThePositionIsRoundedToTheNearestCell) {
   for (Case c : {Case{335.4, 10}, Case{335.5, 11}}) {
     SCOPED_TRACE(c.x);
     Scene().SummonBlock(c.x, Dot(0), put, Solid());
-    EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(c.column, 10))].m_wGraphic, 9);
-    g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(c.column, 10))] = MapChip(cBlockData());
+    EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))].m_wGraphic, 9);
+    g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))] = MapChip(cBlockData());
   }
 }
 
@@ -233,7 +233,7 @@ TEST_F(SummonedBlocks, PositionsOutsideTheGridOrBeyondTheRowChangeNothing) {
   EXPECT_EQ(after, before);
   // The last column of a row is still a cell.
   Scene().SummonBlock(pitch - 32, Dot(2), put, Solid());
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(Scene().m_ScrollX.m_nPitch - 1, 12))].m_wGraphic, 9);
+  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(Scene().m_ScrollX.m_nPitch - 1, 12))].m_wGraphic, 9);
 }
 
 TEST_F(SummonedBlocks, RemoveLeavesTheEmptyBlockOfTheCommonPalette) {
@@ -356,19 +356,19 @@ uint64_t RunStage(int push) {
     hero.Act(0);
     scene.ApplyBlockEffect(hero);
     hero.StepX();
-    scene.MoveMapX(hero);
+    scene.MapCollision().MoveMapX(hero);
     hero.ApplyGravity();
     hero.StepY();
-    scene.MoveMapY(hero);
+    scene.MapCollision().MoveMapY(hero);
     scene.PickUpItems(hero);
     scene.TakeBlockItem(hero);
     g_lChara().ForEach([&](cStageChara& c) {
       c.Act(0);
       int x = c.StepX();
-      scene.MoveMapX(c);
+      scene.MapCollision().MoveMapX(c);
       c.ApplyGravity();
       int y = c.StepY();
-      scene.MoveMapY(c);
+      scene.MapCollision().MoveMapY(c);
       if (x == 4 || y == 8) cObjectList<cStageChara>::Remove(c);
     });
     g_lChara().Sweep();

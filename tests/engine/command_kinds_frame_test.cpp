@@ -813,8 +813,8 @@ INSTANTIATE_TEST_SUITE_P(
         // (320 + 287 + 1, 320 + 320 + 16 - 16) = (608, 640), the cell (19, 20) of the grid.
         KindCase{"SummonBlockPutsABlockInFront",
                  [] { return Summoner({Once({Summon(CMD_SUMMON_BLOCK)})}); },
-                 {{0, [](Play& p) { EXPECT_EQ(p.Scene().HitType(p.Scene().MapProbe().CellIndex(19, 20), 2), 0); }},
-                  {1, [](Play& p) { EXPECT_NE(p.Scene().HitType(p.Scene().MapProbe().CellIndex(19, 20), 2), 0); }}}},
+                 {{0, [](Play& p) { EXPECT_EQ(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0); }},
+                  {1, [](Play& p) { EXPECT_NE(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0); }}}},
         // "キャラ召喚": character 9 at (608, 640), its body at (616.5, 648), with character 1 as
         // its summoner.
         KindCase{"SummonCharaPlacesItsChildInFront",

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/contacts.h"
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
 #include "fixture/fixture.h"
@@ -68,7 +69,9 @@ class Contacts : public ::testing::Test {
     c.m_byBlockMode = static_cast<uint8_t>(mode);
     return c;
   }
-  int Resolve(cChara& c) { return world_->scene.ResolveContacts(c, world_->Objects()); }
+  // The contacts of the world's scene at its sub-step.
+  cContacts SceneContacts() { return cContacts(world_->Objects(), world_->scene.MapCollision(), world_->scene.m_nSubStepCount); }
+  int Resolve(cChara& c) { return SceneContacts().Resolve(c); }
 
   std::optional<playkit::PlayWorld> world_;
 };
@@ -315,8 +318,8 @@ TEST_F(Contacts, ABlockBesideTheUpperHalfPushesTheBodyAsideUnlessItIsTheCarrier)
 
 TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   // Grid columns 16 and 17 (dots 512..575), rows 15 and 16.
-  const size_t right = static_cast<size_t>(world_->scene.MapProbe().CellIndex(17, 15));
-  const size_t left = static_cast<size_t>(world_->scene.MapProbe().CellIndex(16, 15));
+  const size_t right = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
+  const size_t left = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(16, 15));
   struct Case {
     int rightSolid, leftSolid, steps, farCell;
   };
@@ -464,8 +467,8 @@ TEST_F(Contacts, TheFeetStripReachesFiveDotsBelow) {
     w.m_dCarrier[2] = 553;
     w.m_dCarrier[3] = top + 31;
     bool under = top <= 515 + 5;
-    EXPECT_EQ(world_->scene.IsStillRiding(w), under ? 1 : 0);
-    EXPECT_EQ(world_->scene.FindCarrier(w), under ? &b : nullptr);
+    EXPECT_EQ(SceneContacts().IsStillRiding(w), under ? 1 : 0);
+    EXPECT_EQ(SceneContacts().FindCarrier(w), under ? &b : nullptr);
   }
 }
 
@@ -476,12 +479,12 @@ TEST_F(Contacts, BlockQueriesTakeEdgesInclusively) {
   EXPECT_EQ(c.OverlapsRect(400, 400, 500, 500), 1);
   EXPECT_EQ(c.OverlapsRect(400, 400, 499.5, 600), 0);
   cStageChara& b = Block(516, 500, 10, 10);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 0);
   Body(b, 515, 500, 10, 10);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 1);
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, b.m_nId), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 1);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, b.m_nId), 0);
   b.m_bDead = 1;
-  EXPECT_EQ(world_->scene.OverlapsBlockChara(c, 0), 0);
+  EXPECT_EQ(SceneContacts().OverlapsBlockChara(c, 0), 0);
 }
 
 TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
@@ -490,14 +493,14 @@ TEST_F(Contacts, ASqueezeNeedsEverySideHeldWholeByABlock) {
   Block(480, 480, 21, 60);  // holds the left side: 480..500
   Block(515, 480, 20, 60);  // the right side
   Block(480, 470, 60, 31);  // the top: 470..500
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 0);
   cStageChara& floor = Block(480, 515, 60, 10);
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 1);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 1);
   // The bottom held at the saved position only.
   Body(floor, 480, 520, 60, 10);
   const double low[4] = {500, 505, 515, 520};
-  EXPECT_EQ(world_->scene.IsSqueezed(c, low), 1);
-  EXPECT_EQ(world_->scene.IsSqueezed(c, saved), 0);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, low), 1);
+  EXPECT_EQ(SceneContacts().IsSqueezed(c, saved), 0);
 }
 
 // With no block character in play nothing pushes or carries, but a body's own state still
@@ -526,7 +529,7 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   // Pressed on the left with its far edge in the solid column 17 (dots 544..575): three tenths
   // to the left take the far edge to 543.95, out of it.
   NewWorld();
-  const size_t solid = static_cast<size_t>(world_->scene.MapProbe().CellIndex(17, 15));
+  const size_t solid = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
   g_MapGrid()[solid] = MapChip(fixture::Block(3));
   g_MapGrid()[solid].m_byHit = 1;
   cStageChara& stuck = Walker();

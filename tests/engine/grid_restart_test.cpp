@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "defs/cond.h"
+#include "engine/map_collision.h"
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
@@ -89,6 +90,26 @@ TEST(GridRestart, AOnceBlockLatchedInPlayIsHiddenAtEachNewStartUntilItsCondition
     EXPECT_TRUE(GrSolid(20, 6));
     scene.m_vStageVar[1] = 0;
     EXPECT_TRUE(GrSolid(20, 6)) << "once latched it stays";
+  }
+}
+
+// A restart makes the play objects anew in their place with the map grid carried over: the
+// scene's map collision reads the grid the objects hold, with the stage's blocks on it.
+TEST(GridRestart, TheMapCollisionReadsTheObjectsGridAfterARestart) {
+  PlaySceneTest t(GrStage());
+  cPlayScene& scene = t.Scene();
+  ASSERT_EQ(scene.SetStage(0, 1), 1);
+  const cMapGrid* grid = &g_MapGrid();
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start);
+    if (start > 0) {
+      ASSERT_EQ(scene.SetStage(1, 0), 1);
+    }
+    EXPECT_EQ(&g_MapGrid(), grid);
+    const int wall = static_cast<int>(GrCell(5, 3));
+    EXPECT_EQ(&scene.MapCollision().Chip(wall), &g_MapGrid().Chip(GrCell(5, 3)));
+    EXPECT_EQ(scene.MapCollision().Chip(wall).m_wGraphic, 15);
+    EXPECT_EQ(scene.MapCollision().Chip(static_cast<int>(GrCell(5, 5))).m_wGraphic, 0);
   }
 }
 

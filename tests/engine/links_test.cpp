@@ -352,7 +352,7 @@ TEST(PlayKit, TheDigestTellsRunsApartByOneBit) {
       hero.MoveStepX(2);
       hero.ApplyGravity();
       hero.MoveStepY(2);
-      world.scene.MoveMapY(hero);
+      world.scene.MapCollision().MoveMapY(hero);
       world.scene.CountPlayTime();
     }
     return std::make_pair(playkit::PlayDigest(), playkit::DescribePlay());

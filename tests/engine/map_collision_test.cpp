@@ -52,7 +52,7 @@ class MapCollision : public ::testing::Test {
     c.UpdateFarY();
   }
   cPlayScene& Scene() { return world_->scene; }
-  MapChip& ChipAt(int x, int y) { return g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(x + 10, y + 10))]; }
+  MapChip& ChipAt(int x, int y) { return g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(x + 10, y + 10))]; }
 
   std::unique_ptr<playkit::PlayWorld> world_;
 };
@@ -72,21 +72,21 @@ TEST_F(MapCollision, ProbesAtAndBeyondTheGridBorderReadTheNearestBorderCell) {
   Build({{0, 0, 5, 1}});
   cPlayScene& s = Scene();
   const int last = 63 + (34 << 6);
-  EXPECT_EQ(s.MapProbe().CellIndex(-5, -5), 0);
-  EXPECT_EQ(s.MapProbe().CellIndex(0, 0), 0);
-  EXPECT_EQ(s.MapProbe().CellIndex(63, 34), last);
-  EXPECT_EQ(s.MapProbe().CellIndex(64, 0), 63);
-  EXPECT_EQ(s.MapProbe().CellIndex(1000000, 1000000), last);
-  EXPECT_EQ(s.MapProbe().CellAtDot(-1, -1), 0);
+  EXPECT_EQ(s.MapCollision().Probe().CellIndex(-5, -5), 0);
+  EXPECT_EQ(s.MapCollision().Probe().CellIndex(0, 0), 0);
+  EXPECT_EQ(s.MapCollision().Probe().CellIndex(63, 34), last);
+  EXPECT_EQ(s.MapCollision().Probe().CellIndex(64, 0), 63);
+  EXPECT_EQ(s.MapCollision().Probe().CellIndex(1000000, 1000000), last);
+  EXPECT_EQ(s.MapCollision().Probe().CellAtDot(-1, -1), 0);
   // Bodies far outside the grid on every side collide with nothing and touch no memory
   // outside it.
   const double places[][2] = {{-500, -500}, {-0.5, 400}, {5000, 400}, {400, 9000}, {1e9, -1e9}, {-3e9, 3e9}};
   for (const auto& p : places) {
     cChara& c = Chara(p[0], p[1]);
-    EXPECT_EQ(s.MoveMapX(c), 0);
-    EXPECT_EQ(s.MoveMapY(c), 0);
-    EXPECT_EQ(s.RetestX(c), 0);
-    EXPECT_EQ(s.RetestY(c), 0);
+    EXPECT_EQ(s.MapCollision().MoveMapX(c), 0);
+    EXPECT_EQ(s.MapCollision().MoveMapY(c), 0);
+    EXPECT_EQ(s.MapCollision().RetestX(c), 0);
+    EXPECT_EQ(s.MapCollision().RetestY(c), 0);
     EXPECT_EQ(s.IsPlaceBlocked(c), 0);
     EXPECT_FALSE(c.CornerBlocked());
   }
@@ -158,10 +158,10 @@ TEST_F(MapCollision, EdgeTestsReadExactlyTheCellsTheirProbesFall) {
     ASSERT_EQ(h.m_nBaseHeight, 24);
     h.m_nZoom = k.zoom;
     if (k.baseHeight < 0) h.m_nBaseHeight = 0;
-    EXPECT_EQ(Scene().MoveMapX(h), k.sides);
-    EXPECT_EQ(Scene().RetestX(h), k.sides);
-    EXPECT_EQ(Scene().MoveMapY(h), k.updown);
-    EXPECT_EQ(Scene().RetestY(h), k.updown);
+    EXPECT_EQ(Scene().MapCollision().MoveMapX(h), k.sides);
+    EXPECT_EQ(Scene().MapCollision().RetestX(h), k.sides);
+    EXPECT_EQ(Scene().MapCollision().MoveMapY(h), k.updown);
+    EXPECT_EQ(Scene().MapCollision().RetestY(h), k.updown);
     EXPECT_EQ(h.m_dX, k.x);
     EXPECT_EQ(h.m_dY, k.y);
   }
@@ -175,19 +175,19 @@ TEST_F(MapCollision, AGridSmallerThanTheScrollAxesIsReadThroughTheCheckedLookup)
   MapChip& corner = g_MapGrid().Write(0);
   corner.m_wGraphic = 5;
   corner.m_byHit = 2;
-  EXPECT_EQ(Scene().HitType(0, 1), 2);
-  EXPECT_EQ(Scene().HitType(size - 1, 1), 0);
-  EXPECT_EQ(Scene().HitType(size, 1), 2);
-  EXPECT_EQ(Scene().HitType(-1, 1), 2);
+  EXPECT_EQ(Scene().MapCollision().HitType(0, 1), 2);
+  EXPECT_EQ(Scene().MapCollision().HitType(size - 1, 1), 0);
+  EXPECT_EQ(Scene().MapCollision().HitType(size, 1), 2);
+  EXPECT_EQ(Scene().MapCollision().HitType(-1, 1), 2);
   Scene().m_ScrollY.m_nCells += 4;
   // Rows 35..38 lie beyond the grid; a hero there reads cell 0 on every edge.
   cChara& beyond = Hero(32 * 5 + 4, 32 * 36);
-  EXPECT_EQ(Scene().MoveMapX(beyond), 2);
-  EXPECT_EQ(Scene().MoveMapY(beyond), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(beyond), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(beyond), 2);
   // Inside the grid nothing changes.
   cChara& inside = Hero(32 * 5 + 4, 32 * 30);
-  EXPECT_EQ(Scene().MoveMapX(inside), 0);
-  EXPECT_EQ(Scene().MoveMapY(inside), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(inside), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(inside), 0);
 }
 
 TEST_F(MapCollision, SideWallsPushToTheCellBoundaryKeepingTheFraction) {
@@ -196,7 +196,7 @@ TEST_F(MapCollision, SideWallsPushToTheCellBoundaryKeepingTheFraction) {
   cChara& a = Chara(420.25, Dot(5) + 4);
   a.m_dAX = 0.3;
   a.m_dVX = -2;
-  EXPECT_EQ(Scene().HitLeft(a), 0);
+  EXPECT_EQ(Scene().MapCollision().HitLeft(a), 0);
   EXPECT_EQ(a.m_dX, 448.25);
   EXPECT_EQ(a.m_bPressLeft, 1);
   EXPECT_EQ(a.m_nWallSide, 0);
@@ -205,7 +205,7 @@ TEST_F(MapCollision, SideWallsPushToTheCellBoundaryKeepingTheFraction) {
   EXPECT_EQ(world_->KeysOf(a.m_nId), (std::vector<int>{9, 10, 11}));
   // Right: far x 479.75 (column 4); 479 & 31 = 31, so x -= 32.
   cChara& b = Chara(479.75 - 15, Dot(8));
-  EXPECT_EQ(Scene().HitRight(b), 0);
+  EXPECT_EQ(Scene().MapCollision().HitRight(b), 0);
   EXPECT_EQ(b.m_dX, 464.75 - 32);
   EXPECT_EQ(b.m_bPressRight, 1);
   EXPECT_EQ(b.m_nWallSide, 1);
@@ -215,15 +215,15 @@ TEST_F(MapCollision, SideWallsPushToTheCellBoundaryKeepingTheFraction) {
 TEST_F(MapCollision, DeadlyChipStopsAComputerCharacterAndKillsTheHero) {
   Build({{3, 5, 5, 2}});
   cChara& c = Chara(420.25, Dot(5) + 4);
-  EXPECT_EQ(Scene().HitLeft(c), 0);
+  EXPECT_EQ(Scene().MapCollision().HitLeft(c), 0);
   EXPECT_EQ(c.m_dX, 448.25);
   cChara& h = Hero(420.25, Dot(5) + 4);
-  EXPECT_EQ(Scene().HitLeft(h), 2);
+  EXPECT_EQ(Scene().MapCollision().HitLeft(h), 2);
   EXPECT_EQ(h.m_dX, 420.25);
   EXPECT_EQ(h.m_bPressLeft, 0);
   EXPECT_TRUE(world_->KeysOf(h.m_nId).empty());
   h.m_dVX = -1;
-  EXPECT_EQ(Scene().MoveMapX(h), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(h), 2);
 }
 
 TEST_F(MapCollision, MovementModeThreeDiesOnEverySide) {
@@ -234,14 +234,14 @@ TEST_F(MapCollision, MovementModeThreeDiesOnEverySide) {
   c.UpdateFarX();
   c.UpdateFarY();
   ASSERT_EQ(c.m_byBlockMode, 2);
-  EXPECT_EQ(Scene().HitLeft(c), 2);
-  EXPECT_EQ(Scene().HitRight(c), 2);
-  EXPECT_EQ(Scene().HitCeiling(c), 2);
-  EXPECT_EQ(Scene().HitFloor(c), 2);
-  EXPECT_EQ(Scene().MoveMapX(c), 2);
-  EXPECT_EQ(Scene().MoveMapY(c), 2);
-  EXPECT_EQ(Scene().RetestX(c), 2);
-  EXPECT_EQ(Scene().RetestY(c), 2);
+  EXPECT_EQ(Scene().MapCollision().HitLeft(c), 2);
+  EXPECT_EQ(Scene().MapCollision().HitRight(c), 2);
+  EXPECT_EQ(Scene().MapCollision().HitCeiling(c), 2);
+  EXPECT_EQ(Scene().MapCollision().HitFloor(c), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(c), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(c), 2);
+  EXPECT_EQ(Scene().MapCollision().RetestX(c), 2);
+  EXPECT_EQ(Scene().MapCollision().RetestY(c), 2);
   EXPECT_EQ(c.m_dX, Dot(3) - 4);
   EXPECT_EQ(c.m_dY, Dot(5) - 4);
   // Mode 1 passes through everything; mode 2 collides like a walking character.
@@ -249,8 +249,8 @@ TEST_F(MapCollision, MovementModeThreeDiesOnEverySide) {
   through.m_nWidth = through.m_nHeight = 40;
   through.UpdateFarX();
   through.UpdateFarY();
-  EXPECT_EQ(Scene().MoveMapX(through), 0);
-  EXPECT_EQ(Scene().MoveMapY(through), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(through), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(through), 0);
   EXPECT_EQ(Scene().IsPlaceBlocked(through), 0);
   EXPECT_EQ(through.m_dX, Dot(3) - 4);
   EXPECT_TRUE(world_->KeysOf(through.m_nId).empty());
@@ -263,7 +263,7 @@ TEST_F(MapCollision, RisingThroughAPlatformWithBothValuesOfTheSwitch) {
     cChara& c = Chara(Dot(5) + 8, Dot(5) + 10 - 23);
     c.m_dVY = -1.5;
     ASSERT_EQ(c.m_dFarY, Dot(5) + 10);
-    EXPECT_EQ(Scene().HitFloor(c), 0);
+    EXPECT_EQ(Scene().MapCollision().HitFloor(c), 0);
     if (legacy) {
       // Lands from below: the bottom moves to the last dot above the chip.
       EXPECT_EQ(c.m_dFarY, Dot(5) - 1);
@@ -277,14 +277,14 @@ TEST_F(MapCollision, RisingThroughAPlatformWithBothValuesOfTheSwitch) {
     }
     // The re-test returns at once while rising, skipping the ceiling.
     if (!legacy) {
-      EXPECT_EQ(Scene().RetestY(c), 0);
+      EXPECT_EQ(Scene().MapCollision().RetestY(c), 0);
     }
   }
   // Falling onto it lands whatever the switch.
   g_SystemData.m_bLegacy677 = 0;
   cChara& f = Chara(Dot(5) + 8, Dot(5) + 3 - 23);
   f.m_dVY = 2;
-  EXPECT_EQ(Scene().MoveMapY(f), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(f), 0);
   EXPECT_EQ(f.m_dY, Dot(5) + 3 - 23 - 4);
   EXPECT_EQ(f.m_lpFloor, &ChipAt(5, 5));
   EXPECT_EQ(f.m_lpLastFloor, &ChipAt(5, 5));
@@ -298,7 +298,7 @@ TEST_F(MapCollision, LandingSetsTheFlagsAndFiresTheKeys) {
   c.m_bAirborne = 1;
   c.m_nAirCount = 7;
   c.m_bJumpStartA = c.m_bJumpStartB = c.m_bJumping = c.m_bKnocked = 1;
-  EXPECT_EQ(Scene().MoveMapY(c), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(c), 0);
   EXPECT_EQ(c.m_dVY, 0);
   EXPECT_EQ(c.m_dAY, 0);
   EXPECT_EQ(c.m_dY, Dot(6) + 2 - 23 - 3);
@@ -311,7 +311,7 @@ TEST_F(MapCollision, LandingSetsTheFlagsAndFiresTheKeys) {
   cChara& h = Hero(Dot(5) + 8, Dot(6) + 2 - 23);
   h.m_dVY = 3;
   h.m_bJumping = 1;
-  EXPECT_EQ(Scene().MoveMapY(h), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(h), 0);
   EXPECT_EQ(h.m_bJumping, 1);
 }
 
@@ -322,19 +322,19 @@ TEST_F(MapCollision, HeroFloorChipIsTheHighestTypeThenTheProbeNearestTheMiddle) 
   // column 4).
   cChara& c = Chara(444, Dot(6) + 3 - 23);
   c.m_dVY = 1;
-  Scene().MoveMapY(c);
+  Scene().MapCollision().MoveMapY(c);
   ASSERT_NE(c.m_lpFloor, nullptr);
   EXPECT_EQ(c.m_lpFloor->m_wGraphic, 5);
   cChara& h = Hero(444, Dot(6) + 3 - 23);
   h.m_dVY = 1;
-  Scene().MoveMapY(h);
+  Scene().MapCollision().MoveMapY(h);
   ASSERT_NE(h.m_lpFloor, nullptr);
   EXPECT_EQ(h.m_lpFloor->m_wGraphic, 6);
   EXPECT_EQ(h.m_lpLastFloor, h.m_lpFloor);
   // Standing over a passing and a solid chip: the solid one wins, and the body lands.
   cChara& half = Hero(Dot(7) - 8, Dot(6) + 3 - 23);
   half.m_dVY = 1;
-  EXPECT_EQ(Scene().MoveMapY(half), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(half), 0);
   EXPECT_EQ(half.m_bPressBottom, 1);
   EXPECT_EQ(half.m_lpFloor->m_wGraphic, 8);
 }
@@ -349,22 +349,22 @@ TEST_F(MapCollision, ZoomTwoProbesASideAtThreePoints) {
     c.UpdateFarY();
     ASSERT_EQ(c.m_dFarY, 512);
     // Rows 4 and 5 (dots 448..511) hold a probe; row 6 holds only the far edge.
-    EXPECT_EQ(Scene().HitLeft(c), 0);
+    EXPECT_EQ(Scene().MapCollision().HitLeft(c), 0);
     EXPECT_EQ(c.m_bPressLeft, row != 6 ? 1 : 0) << row;
   }
   // At zoom 1 two probes: the top and the top + 23 (the far edge).
   Build({{3, 5, 5, 1}});
   cChara& one = Chara(420.25, Dot(5) - 23);
-  EXPECT_EQ(Scene().HitLeft(one), 0);
+  EXPECT_EQ(Scene().MapCollision().HitLeft(one), 0);
   EXPECT_EQ(one.m_bPressLeft, 1);
   // A hero's floor probes below zoom 1 still come in a pair (nothing divides by 0).
   cChara& flat = Hero(Dot(3) + 8, Dot(4) + 8);
   flat.m_nZoom = 0;
-  EXPECT_EQ(Scene().PickHeroFloorCell(flat), Scene().MapProbe().CellAtDot(Dot(3) + 8, Dot(4) + 31));
+  EXPECT_EQ(Scene().MapCollision().PickHeroFloorCell(flat), Scene().MapCollision().Probe().CellAtDot(Dot(3) + 8, Dot(4) + 31));
   // A negative zoom picks cell 0.
   cChara& neg = Chara(420.25, Dot(5));
   neg.m_nZoom = -1;
-  EXPECT_EQ(Scene().PickEdgeCell(neg, 420, Dot(5), 420, Dot(5) + 23), 0);
+  EXPECT_EQ(Scene().MapCollision().PickEdgeCell(neg, 420, Dot(5), 420, Dot(5) + 23), 0);
 }
 
 TEST_F(MapCollision, CeilingFirstWhenRisingAndItsDeadlyResultStopsTheFloorTest) {
@@ -375,18 +375,18 @@ TEST_F(MapCollision, CeilingFirstWhenRisingAndItsDeadlyResultStopsTheFloorTest) 
   h.UpdateFarY();
   h.m_dVY = -1;
   h.m_lpFloor = &ChipAt(5, 6);
-  EXPECT_EQ(Scene().MoveMapY(h), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(h), 2);
   EXPECT_EQ(h.m_lpFloor, nullptr);
   EXPECT_EQ(h.m_bPressBottom, 0);
   // Falling, the floor runs first and lands; the ceiling then kills the hero.
   h.m_dVY = 1;
-  EXPECT_EQ(Scene().MoveMapY(h), 2);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(h), 2);
   EXPECT_EQ(h.m_bPressBottom, 1);
   // A computer character bumps the deadly ceiling as a solid one.
   cChara& c = Chara(Dot(5) + 8, Dot(4) + 20);
   c.m_dVY = -1;
   c.m_dKnockY = -2;
-  EXPECT_EQ(Scene().MoveMapY(c), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapY(c), 0);
   EXPECT_EQ(c.m_dY, Dot(5));
   EXPECT_EQ(c.m_bPressTop + c.m_bJumpStartA + c.m_bJumpStartB + c.m_bJumping, 4);
   EXPECT_EQ(c.m_dKnockY, 0);
@@ -400,7 +400,7 @@ TEST_F(MapCollision, CeilingBumpKeepsTheKnockBackOnlyWithTheLegacySwitch) {
     cChara& c = Chara(Dot(5) + 8, Dot(4) + 20);
     c.m_dKnockY = -2;
     c.m_dVY = -1;
-    EXPECT_EQ(Scene().HitCeiling(c), 0);
+    EXPECT_EQ(Scene().MapCollision().HitCeiling(c), 0);
     EXPECT_EQ(c.m_dKnockY, legacy ? -2 : 0);
     EXPECT_EQ(c.m_dVY, 0);
   }
@@ -421,18 +421,18 @@ TEST_F(MapCollision, AirborneAfterEightFramesOfSubStepsWithoutFloor) {
   h.m_bJumpReady = 0;
   m.m_bAirborne = 0;
   for (int i = 1; i < threshold; ++i) {
-    Scene().HitFloor(c);
-    Scene().HitFloor(h);
-    Scene().MoveMapY(m);
+    Scene().MapCollision().HitFloor(c);
+    Scene().MapCollision().HitFloor(h);
+    Scene().MapCollision().MoveMapY(m);
   }
   EXPECT_EQ(c.m_bAirborne, 0);
   EXPECT_EQ(h.m_bAirborne, 0);
   EXPECT_EQ(m.m_bAirborne, 0);
   EXPECT_EQ(m.m_nAirCount, threshold - 1);
   EXPECT_EQ(m.m_lpFloor, nullptr);
-  Scene().HitFloor(c);
-  Scene().HitFloor(h);
-  Scene().MoveMapY(m);
+  Scene().MapCollision().HitFloor(c);
+  Scene().MapCollision().HitFloor(h);
+  Scene().MapCollision().MoveMapY(m);
   EXPECT_EQ(c.m_bAirborne, 1);
   EXPECT_EQ(h.m_bAirborne, 1);
   EXPECT_EQ(h.m_bJumpReady, 1);
@@ -443,18 +443,18 @@ TEST_F(MapCollision, AirborneAfterEightFramesOfSubStepsWithoutFloor) {
   rider.m_bRiding = 1;
   rider.m_bAirborne = 0;
   rider.m_bJumpReady = 0;
-  for (int i = 0; i < threshold + 3; ++i) Scene().HitFloor(rider);
+  for (int i = 0; i < threshold + 3; ++i) Scene().MapCollision().HitFloor(rider);
   EXPECT_EQ(rider.m_bAirborne, 0);
   EXPECT_EQ(rider.m_bJumpReady, 0);
   // The re-test does not count, over empty rows or under a ceiling chip that it bumps.
   cChara& d = Chara(Dot(5), Dot(5));
-  for (int i = 0; i < threshold + 3; ++i) Scene().RetestY(d);
+  for (int i = 0; i < threshold + 3; ++i) Scene().MapCollision().RetestY(d);
   EXPECT_EQ(d.m_nAirCount, 0);
   MapChip& ceiling = ChipAt(5, 4);
   ceiling.m_wGraphic = 5;
   ceiling.m_byHit = 1;
   cChara& under = Chara(Dot(5), Dot(5) - 8);
-  EXPECT_EQ(Scene().RetestY(under), 0);
+  EXPECT_EQ(Scene().MapCollision().RetestY(under), 0);
   EXPECT_EQ(under.m_bPressTop, 1);
   EXPECT_EQ(under.m_nAirCount, 0);
 }
@@ -480,7 +480,7 @@ TEST_F(MapCollision, HorizontalOrderFollowsTheVelocity) {
     b.m_nWidth = 46;
     b.UpdateFarX();
     b.m_dVX = c.vx;
-    EXPECT_EQ(Scene().MoveMapX(b), 0);
+    EXPECT_EQ(Scene().MapCollision().MoveMapX(b), 0);
     EXPECT_EQ(world_->KeysOf(b.m_nId), c.keys) << c.vx;
     EXPECT_EQ(b.m_dX, c.x) << c.vx;
   }
@@ -489,7 +489,7 @@ TEST_F(MapCollision, HorizontalOrderFollowsTheVelocity) {
   f.m_nWidth = 46;
   f.UpdateFarX();
   f.m_dVX = -1;
-  EXPECT_EQ(Scene().MoveMapX(f), 0);
+  EXPECT_EQ(Scene().MapCollision().MoveMapX(f), 0);
   EXPECT_EQ(world_->KeysOf(f.m_nId), (std::vector<int>{9, 10, 12, 9, 10, 11}));
 }
 
@@ -537,25 +537,25 @@ TEST_F(MapCollision, ScreenEdgesKeepTheHeroInAnAutoScrollingView) {
   sx.m_dPos = 1000;
   sy.m_dPos = 400;
   cChara& h = Hero(990, 500);
-  Scene().ScreenEdgeX(h);
+  Scene().MapCollision().ScreenEdgeX(h);
   EXPECT_EQ(h.m_dX, 1000);
   EXPECT_EQ(h.m_bPressLeft, 1);
   Put(h, 1625, 500);
-  Scene().ScreenEdgeX(h);
+  Scene().MapCollision().ScreenEdgeX(h);
   EXPECT_EQ(h.m_dX, 1000 + 640 - 16 - 1);
   EXPECT_EQ(h.m_bPressRight, 1);
   // Inside the view nothing changes.
   Put(h, 1300.5, 500);
   h.ClearPressed();
-  Scene().ScreenEdgeX(h);
+  Scene().MapCollision().ScreenEdgeX(h);
   EXPECT_EQ(h.m_dX, 1300.5);
   EXPECT_EQ(h.m_bPressLeft + h.m_bPressRight, 0);
   // The vertical axis does not scroll by itself: only a flying hero is kept in.
   Put(h, 1300, 870);
-  EXPECT_EQ(Scene().ScreenEdgeY(h), 0);
+  EXPECT_EQ(Scene().MapCollision().ScreenEdgeY(h), 0);
   EXPECT_EQ(h.m_dY, 870);
   h.m_bFree = 1;
-  EXPECT_EQ(Scene().ScreenEdgeY(h), 0);
+  EXPECT_EQ(Scene().MapCollision().ScreenEdgeY(h), 0);
   EXPECT_EQ(h.m_dY, 400 + 480 - 24 - 1);
   EXPECT_EQ(h.m_bPressBottom, 1);
   // Under gravity, pushed out at the bottom of a self-scrolling view: the hero dies.
@@ -564,9 +564,9 @@ TEST_F(MapCollision, ScreenEdgesKeepTheHeroInAnAutoScrollingView) {
   sy.m_dPos = 400;
   h.m_bFree = 0;
   Put(h, 1300, 870);
-  EXPECT_EQ(Scene().ScreenEdgeY(h), 2);
+  EXPECT_EQ(Scene().MapCollision().ScreenEdgeY(h), 2);
   Put(h, 1300, 380);
-  EXPECT_EQ(Scene().ScreenEdgeY(h), 0);
+  EXPECT_EQ(Scene().MapCollision().ScreenEdgeY(h), 0);
   EXPECT_EQ(h.m_dY, 400);
   EXPECT_EQ(h.m_bPressTop, 1);
 }
@@ -591,7 +591,7 @@ TEST(MapCollisionStage, FallingBodiesLandOnAFloorAndStayOnIt) {
       cChara& c = *bodies[i].first;
       c.ApplyGravity();
       c.MoveStepY(2);
-      EXPECT_EQ(world.scene.MoveMapY(c), 0);
+      EXPECT_EQ(world.scene.MapCollision().MoveMapY(c), 0);
       landed[i] = landed[i] || c.m_bPressBottom;
       if (landed[i]) {
         ASSERT_EQ(TruncPos(c.m_dY + c.m_nHeight - 1), bodies[i].second) << i << " " << step;
@@ -608,7 +608,7 @@ TEST(MapCollisionStage, FallingBodiesLandOnAFloorAndStayOnIt) {
   for (int step = 0; step < 100 && walker.m_dVY != -2; ++step) {
     walker.ApplyGravity();
     walker.MoveStepY(2);
-    world.scene.MoveMapY(walker);
+    world.scene.MapCollision().MoveMapY(walker);
   }
   world.onEvent = nullptr;
   EXPECT_EQ(doomed.m_lpLastFloor->m_wGraphic, 4);
@@ -622,7 +622,7 @@ TEST(MapCollisionStage, FallingBodiesLandOnAFloorAndStayOnIt) {
   for (int step = 0; step < 1200 && result == 0; ++step) {
     hero.ApplyGravity();
     hero.MoveStepY(2);
-    result = world.scene.MoveMapY(hero);
+    result = world.scene.MapCollision().MoveMapY(hero);
   }
   EXPECT_EQ(result, 2);
   EXPECT_EQ(TruncPos(hero.m_dFarY) >> 5, 17);

@@ -113,6 +113,31 @@ TEST(PlayFrame, ACharacterTakenOutAfterQuietFramesIsFreedByTheNextSweep) {
     for (const cChara* drawn : layer) EXPECT_EQ(drawn->m_bRemoved, 0);
 }
 
+// A sweep asked for while a walk of the lists runs (a command's, inside a character's act) frees
+// nothing and leaves the drawing lists as they are: the sweep after the walk frees the
+// character taken out, and drops it from its drawing list.
+TEST(PlayFrame, ASweepDuringAWalkWaitsForTheSweepAfterIt) {
+  PlaySceneTest t(FloorStage());
+  ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
+  LoggedChara& c = t.AddLogged(8, 5, false);
+  cPlayObjects& objects = t.Scene().Objects();
+  const size_t stored = objects.m_lChara.Stored();
+  objects.Sweep();
+  objects.m_lChara.ForEach([&](cStageChara& walked) {
+    if (&walked != &c) return;
+    cObjectList<cStageChara>::Remove(c);
+    objects.Sweep();
+  });
+  EXPECT_EQ(objects.m_lChara.Stored(), stored) << "kept through the walk";
+  size_t drawn = 0;
+  for (const std::list<cChara*>& layer : objects.m_vDrawList) drawn += layer.size();
+  objects.Sweep();
+  EXPECT_EQ(objects.m_lChara.Stored(), stored - 1);
+  size_t left = 0;
+  for (const std::list<cChara*>& layer : objects.m_vDrawList) left += layer.size();
+  EXPECT_EQ(left, drawn - 1);
+}
+
 TEST(PlayFrame, ACharacterThatDiesInItsActIsErasedOrKeptByTheDefeatSwitch) {
   for (int option : {0, 1}) {
     PlaySceneTest t(FloorStage());

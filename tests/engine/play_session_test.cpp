@@ -12,6 +12,7 @@
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"
+#include "engine/stage_images.h"
 #include "fixture/fixture.h"
 
 namespace playsession {
@@ -22,8 +23,11 @@ std::vector<std::string> g_gone;
 cPlayObjects* g_objects = nullptr;
 
 std::string Count(const char* name, size_t n) { return std::string(" ") + name + "=" + std::to_string(n); }
+// The running scene and objects as published; whether the scene still stands (its destructor
+// gives up the stage's own images, of which Populate makes one entry).
 std::string Running() {
-  return std::string(g_lpPlayScene ? " scene" : " no scene") + (g_lpPlayObjects ? " objects" : " no objects");
+  return std::string(g_lpPlayScene ? " scene" : " no scene") + (g_lpPlayObjects ? " objects" : " no objects") +
+         (g_vStageBmpEntry.empty() ? " scene gone" : " scene standing");
 }
 
 class ProbeShot : public cShot {
@@ -54,6 +58,7 @@ const int32_t kNoPlaceValue[4] = {0, 0, 0, 0};
 // releases: only the shot can drop it, while the target still exists.
 void Populate(cPlayObjects& objects) {
   g_objects = &objects;
+  g_vStageBmpEntry.emplace_back();
   const cCharaData heroDef = fixture::Hero();
   const cCharaData charaDef = fixture::Chara(2);
   objects.m_vPlayer.emplace_back();
@@ -83,12 +88,12 @@ class PlaySession : public ::testing::Test {
   }
 };
 
-TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroes) {
-  // Each object, as it goes, still sees every kind of object that goes after it; nothing
-  // reaches the objects that are going.
+TEST_F(PlaySession, TheSceneGoesFirstThenShotsCharactersItemsHeroes) {
+  // Each object, as it goes, still sees every kind of object that goes after it; the scene is
+  // gone, and nothing reaches the objects that are going.
   const std::vector<std::string> order = {
-      "shot charas=2 items=1 heroes=1 no scene no objects",
-      "shot charas=2 items=1 heroes=1 no scene no objects",
+      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
+      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
       "chara items=1 heroes=1",
       "chara items=1 heroes=1",
       "item heroes=1",
@@ -104,8 +109,8 @@ TEST_F(PlaySession, ObjectsGoShotsFirstThenCharactersItemsHeroes) {
 
 TEST_F(PlaySession, ARetryGivesUpTheObjectsInTheSameOrderWhileTheSceneStays) {
   const std::vector<std::string> order = {
-      "shot charas=2 items=1 heroes=1 scene objects",
-      "shot charas=2 items=1 heroes=1 scene objects",
+      "shot charas=2 items=1 heroes=1 scene objects scene standing",
+      "shot charas=2 items=1 heroes=1 scene objects scene standing",
       "chara items=1 heroes=1",
       "chara items=1 heroes=1",
       "item heroes=1",
@@ -174,8 +179,17 @@ TEST_F(PlaySession, OneSessionAtATime) {
   session.End();
   EXPECT_THROW(g_lItem(), std::logic_error);
   EXPECT_THROW(g_MapGrid(), std::logic_error);
-  cPlaySession next;
-  EXPECT_EQ(g_lpPlayScene, &next.Scene());
+  {
+    cPlaySession next;
+    EXPECT_EQ(g_lpPlayScene, &next.Scene());
+  }
+  // A session that has ended leaves the one that runs after it alone when it goes.
+  auto first = std::make_unique<cPlaySession>();
+  first->End();
+  cPlaySession second;
+  first.reset();
+  EXPECT_EQ(g_lpPlayScene, &second.Scene());
+  EXPECT_EQ(g_lpPlayObjects, &second.Objects());
 }
 
 }  // namespace playsession

@@ -231,7 +231,7 @@ class StageCharaJump : public StageChara {
   void SetUp() override {
     StageChara::SetUp();
     c_ = &Place(5, 5);
-    floor_ = &g_MapGrid()[static_cast<size_t>(Scene().MapProbe().CellIndex(15, 16))];
+    floor_ = &g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(15, 16))];
     *floor_ = MapChip(fixture::Block(3));
     Ground();
     cmd_.m_sSound = 5;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/d3d9.h"
@@ -128,6 +130,36 @@ TEST_F(WindowTest, CreationSendsItsMessagesAndPlacesTheClientArea) {
   again.lpfnWndProc = &WindowRecordingProc;
   again.lpszClassName = "TESTMAIN";
   EXPECT_EQ(RegisterClassExA(&again), 0);
+}
+
+// A window that is not made says why (for the program's line on standard error): a class never
+// registered, a thread other than the window thread, a window procedure that refuses WM_CREATE;
+// a window that is made leaves no reason.
+TEST_F(WindowTest, AWindowThatIsNotMadeSaysWhy) {
+  EXPECT_STREQ(WindowCreationError(), "");
+  EXPECT_EQ(CreateWindowExA(0, "NoSuchClass", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_STREQ(WindowCreationError(), "the window class is not registered");
+  std::string elsewhere;
+  std::thread other([&] {
+    EXPECT_EQ(CreateWindowExA(0, "testmain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    elsewhere = WindowCreationError();
+  });
+  other.join();
+  EXPECT_EQ(elsewhere, "windows are made on the window thread only");
+  WNDCLASSEXA refusing{};
+  refusing.cbSize = sizeof refusing;
+  refusing.lpfnWndProc = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    return msg == WM_CREATE ? -1 : DefWindowProcA(h, msg, w, l);
+  };
+  refusing.lpszClassName = "RefusesCreation";
+  static const ATOM atom = RegisterClassExA(&refusing);
+  ASSERT_NE(atom, 0);
+  EXPECT_EQ(CreateWindowExA(0, "RefusesCreation", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_STREQ(WindowCreationError(), "the window refused its creation");
+  const HWND made = CreateWindowExA(0, "testmain", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(made, nullptr);
+  EXPECT_STREQ(WindowCreationError(), "");
+  DestroyWindow(made);
 }
 
 // The title goes to the display as valid UTF-8 whatever its bytes: one that ends in a lead byte

@@ -380,7 +380,7 @@ class GroundTurn : public MoveCmd {
     chara_.UpdateFarX();
   }
   void SetSolid(int column, int row) {
-    g_MapGrid()[static_cast<size_t>(world_.scene.MapProbe().CellIndex(column, row))] = MapChip(fixture::Block(3));
+    g_MapGrid()[static_cast<size_t>(world_.scene.MapCollision().Probe().CellIndex(column, row))] = MapChip(fixture::Block(3));
   }
 };
 
@@ -573,10 +573,10 @@ TEST(GroundWalk, AWalkerPacesItsPlatform) {
     world.scene.m_nSubStep = 1;
     c.Act(0);
     c.StepX();
-    world.scene.MoveMapX(c);
+    world.scene.MapCollision().MoveMapX(c);
     c.ApplyGravity();
     c.StepY();
-    world.scene.MoveMapY(c);
+    world.scene.MapCollision().MoveMapY(c);
     ASSERT_LT(c.m_dFarY, (8 + 10) * 32) << "tick " << tick;  // it never falls off
     if (next < std::size(marks) && marks[next].tick == tick) {
       EXPECT_EQ(c.m_dX, marks[next].x) << "tick " << tick;

@@ -151,12 +151,12 @@ TEST_P(ShotCommands, BlockSummonPutsTheBlockUnderTheUsersCentre) {
   w.chara.CalcScreenRect();
   long long cx = w.chara.CenterX() + TruncPos(w.world.scene.m_ScrollX.m_dPos);
   long long cy = w.chara.CenterY() + TruncPos(w.world.scene.m_ScrollY.m_dPos);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapProbe().CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))].m_wGraphic, 7);
   // An index beyond the list changes nothing.
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size());
   s.m_byBlockSummonMode = 1;
   CmdSummonBlock(w.chara, state, s);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapProbe().CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))].m_wGraphic, 7);
 }
 
 std::vector<cStageChara*> CharasOtherThan(const cChara& user) {

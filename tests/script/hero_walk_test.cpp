@@ -49,10 +49,10 @@ void PlayFrame(playkit::PlayWorld& world, cPlayer& hero, WORD dir, WORD button, 
     world.scene.m_nSubStep = s;
     hero.Act(0);
     hero.StepX();
-    world.scene.MoveMapX(hero);
+    world.scene.MapCollision().MoveMapX(hero);
     hero.ApplyGravity();
     hero.StepY();
-    world.scene.MoveMapY(hero);
+    world.scene.MapCollision().MoveMapY(hero);
   }
 }
 
