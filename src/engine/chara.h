@@ -93,6 +93,12 @@ constexpr int SCORE_MAX = 999999;
 
 class cChara : public cObject {
  public:
+  // The fields lie in two groups, and a walk over thousands of characters reads as few lines of
+  // each as it can: first those that the passes of a sub-step leave alone (links, targets,
+  // gauges, variables, the effect and the animations a command started), then those that the
+  // passes read and write every sub-step (the definition, the motion and contact flags, the
+  // saved position, the pauses, the boxes), which end the class next to the fields of the
+  // same kind in the later sections and in the stage character.
   // Set once the references of the character have been released; the destructor releases
   // them while it is 0.
   int32_t m_bLinksReleased = 0;
@@ -105,15 +111,32 @@ class cChara : public cObject {
   // its summoner with events 18..20 and this value.
   int32_t m_bReportToSummoner = 0;
   uint8_t m_byReportValue = 0;
-  cCharaData m_Data;
   // The flow runs (one per flow of m_Data) belong to the behaviour scripting, which adds them
   // here with the run records. The per-group bytes are read and written by it.
   cSafeVector<uint8_t> m_vGroupRunning = cSafeVector<uint8_t>(FLOW_GROUPS, 0);
   cSafeVector<uint8_t> m_vGroupStarted = cSafeVector<uint8_t>(FLOW_GROUPS, 0);
   cSafeVector<uint8_t> m_vGroupStopped = cSafeVector<uint8_t>(FLOW_GROUPS, 0);
+  int32_t m_nPlaceValue[4] = {};
+  // The horizontal and vertical screen-pin words, cleared every frame and by the jump command.
+  int32_t m_nPinX = 0;
+  int32_t m_nPinY = 0;
+  // Warp: the screen left and top the character is drawn at while the pin words are set.
+  int32_t m_nPinLeft = 0;
+  int32_t m_nPinTop = 0;
+  int32_t m_nCarrierId = 0;
+  double m_dCarrier[4] = {};
+  cGauge m_HpGauge;
+  int32_t m_nSp = 0;
+  cGauge m_SpGauge;
+  cSafeVector<int32_t> m_vVar = cSafeVector<int32_t>(CHARA_VARIABLES, 0);
+  cSafeList<cRunningAnime> m_lAnime;
+  cCharaEffectState m_Effect;
+  int32_t m_nSight = 0;
+
+  // Read by the passes of every sub-step.
+  cCharaData m_Data;
   int32_t m_bAnyGroupStopped = 0;
   int32_t m_bAnyDelete = 0;
-  int32_t m_nPlaceValue[4] = {};
   int32_t m_bMovedByCmd = 0;
   // Knock-back: dots per sub-step, decaying by 1/k per sub-step.
   double m_dKnockX = 0;
@@ -135,12 +158,6 @@ class cChara : public cObject {
   // Counted down by Act; while positive a change of movement mode is settling and the hero is
   // not killed by crushing.
   int32_t m_nModeCountdown = 0;
-  // The horizontal and vertical screen-pin words, cleared every frame and by the jump command.
-  int32_t m_nPinX = 0;
-  int32_t m_nPinY = 0;
-  // Warp: the screen left and top the character is drawn at while the pin words are set.
-  int32_t m_nPinLeft = 0;
-  int32_t m_nPinTop = 0;
   int32_t m_bDead = 0;
   int32_t m_bPressLeft = 0;
   int32_t m_bPressRight = 0;
@@ -148,21 +165,12 @@ class cChara : public cObject {
   int32_t m_bPressBottom = 0;
   int32_t m_bShifted = 0;
   int32_t m_bRiding = 0;
-  int32_t m_nCarrierId = 0;
-  double m_dCarrier[4] = {};
   // x, y, far x, far y saved at the start of each sub-step.
   double m_dPrev[4] = {};
   int32_t m_nHp = 0;
-  cGauge m_HpGauge;
-  int32_t m_nSp = 0;
-  cGauge m_SpGauge;
-  cSafeVector<int32_t> m_vVar = cSafeVector<int32_t>(CHARA_VARIABLES, 0);
   int32_t m_nPause = 0;
   cPartnerPauses m_lPartnerPause;
-  cSafeList<cRunningAnime> m_lAnime;
-  cCharaEffectState m_Effect;
   int32_t m_bRemoveNow = 0;
-  int32_t m_nSight = 0;
   // A: the contact box; B: the damage box against shots.
   cBox m_BoxA;
   cBox m_BoxB;

@@ -26,32 +26,39 @@ constexpr int VIEW_HEIGHT = 480;
 
 class cObject {
  public:
+  // The fields that the walks over the objects read in every sub-step come first, the rest
+  // after them: a walk over thousands of objects reads a few lines of each.
   int32_t m_nId = 0;
   // Counted down once per sub-step by the play scene; LIFETIME_UNLIMITED never runs out.
   int32_t m_nLife = 0;
+  // Set when the object was taken out of play: its list frees it at the next safe point, and
+  // every walk and search passes it by.
+  int32_t m_bRemoved = 0;
+  int32_t m_bActive = 0;
+  int32_t m_bOnScreen = 0;
+  // 1: no gravity (flying).
+  int32_t m_bFree = 0;
+  // Block contact: 0 passes through blocks, 1 collides, 2 dies on touching a block.
+  uint8_t m_byBlockMode = 0;
+  // 0 controlled by a player (deadly chips kill it), 1 computer controlled (deadly chips are
+  // solid to it).
+  int32_t m_nKind = 0;
+  // The collision layer, which is also the object's side.
+  int32_t m_nLayer = 0;
   // 0 left, 1 right.
   int32_t m_nDir = 0;
-  int16_t m_sTag = 0;
-  int32_t m_nGraphic = 0;
-  cAnimSeq m_Anime;
+  int32_t m_bFrictionX = 0;
+  int32_t m_bFrictionY = 0;
+  // Moves with the automatic scroll.
+  int32_t m_bScrollSync = 0;
   // Screen dots, written by CalcScreenRect.
   RECT m_rcScreen{};
   // Where the body lies inside the graphic cell and the size of the drawn cell, scaled by the
-  // zoom, and the same at zoom 1.
+  // zoom (m_nBaseGraphicX.. below: the same at zoom 1).
   int32_t m_nGraphicX = 0;
   int32_t m_nGraphicY = 0;
   int32_t m_nGraphicW = 0;
   int32_t m_nGraphicH = 0;
-  int32_t m_nBaseGraphicX = 0;
-  int32_t m_nBaseGraphicY = 0;
-  int32_t m_nBaseGraphicW = 0;
-  int32_t m_nBaseGraphicH = 0;
-  // 0 controlled by a player (deadly chips kill it), 1 computer controlled (deadly chips are
-  // solid to it).
-  int32_t m_nKind = 0;
-  int32_t m_nPlayerNo = 0;
-  // The collision layer, which is also the object's side.
-  int32_t m_nLayer = 0;
   // The body: top-left corner and far edges (x + width - 1, y + height - 1).
   double m_dX = 0;
   double m_dY = 0;
@@ -66,28 +73,24 @@ class cObject {
   double m_dVY = 0;
   double m_dAX = 0;
   double m_dAY = 0;
-  double m_dFriction = 0;
-  int32_t m_bFrictionX = 0;
-  int32_t m_bFrictionY = 0;
-  // Moves with the automatic scroll.
-  int32_t m_bScrollSync = 0;
-  // The body's size, scaled and at zoom 1.
+  // The body's size, scaled by the zoom (m_nBaseWidth, m_nBaseHeight below: at zoom 1).
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;
+  cAnimSeq m_Anime;
+  // Read seldom.
+  double m_dFriction = 0;
+  int16_t m_sTag = 0;
+  int32_t m_nGraphic = 0;
+  int32_t m_nBaseGraphicX = 0;
+  int32_t m_nBaseGraphicY = 0;
+  int32_t m_nBaseGraphicW = 0;
+  int32_t m_nBaseGraphicH = 0;
   int32_t m_nBaseWidth = 0;
   int32_t m_nBaseHeight = 0;
-  // 1: no gravity (flying).
-  int32_t m_bFree = 0;
-  // Block contact: 0 passes through blocks, 1 collides, 2 dies on touching a block.
-  uint8_t m_byBlockMode = 0;
-  int32_t m_bActive = 0;
-  int32_t m_bOnScreen = 0;
+  int32_t m_nPlayerNo = 0;
   uint8_t m_byAppearLatch = 0;
   // The integer zoom of the body (characters: their definition's zoom).
   int32_t m_nZoom = 1;
-  // Set when the object was taken out of play: its list frees it at the next safe point, and
-  // every walk and search passes it by.
-  int32_t m_bRemoved = 0;
 
   // Takes the object out of play (m_bRemoved) and counts it: a sweep of the lists passes by
   // when no object was taken out (or added) since the last one.

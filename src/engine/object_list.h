@@ -5,6 +5,9 @@
 // pass it by from then on; Sweep frees the marked elements at the safe points of the game
 // thread (the ends of the passes), and only while no walk is active.
 //
+// The list makes its objects in room of its own (engine/object_pool.h), one after another in the
+// order they are made; an object's room never moves while it lives.
+//
 // A walk or a search is a stop point of its thread at its first object and at every 64th after
 // it (cStopPoints): a frame that holds thousands of objects meets no wait for a long time, and the close
 // request must reach it; a check at every object would cost more than the walks of the objects
@@ -19,14 +22,30 @@
 #include <vector>
 
 #include "core/prefetch.h"
+#include "engine/object_pool.h"
 #include "platform/thread.h"
 
 template <class T>
 class cObjectList {
  public:
-  // The elements in list order: owning pointers side by side, so that a walk reads the next
-  // element's address from the same few lines and can ask ahead for objects it has not reached.
-  using Store = std::vector<std::unique_ptr<T>>;
+  // The elements in list order: the addresses of the objects the list owns side by side, so that
+  // a walk reads the next element's address from the same few lines and can ask ahead for
+  // objects it has not reached.
+  using Store = std::vector<T*>;
+
+  // Destroys an object made in the list's room that was not added to the list, and gives the
+  // room back.
+  class Unmake {
+   public:
+    explicit Unmake(cObjectPool<T>* pool = nullptr) : m_pPool(pool) {}
+    void operator()(T* object) const noexcept { m_pPool->Destroy(object); }
+
+   private:
+    cObjectPool<T>* m_pPool;
+  };
+  // An object made in the list's room and not (yet) in the list: Add takes it in; dropped, it is
+  // destroyed.
+  using Made = std::unique_ptr<T, Unmake>;
 
   // A list's counts of the elements added to it and freed from it.
   struct Counts {
@@ -40,13 +59,31 @@ class cObjectList {
   explicit cObjectList(const Counts& before) : m_nAdded(before.added), m_nFreed(before.freed) {}
   cObjectList(const cObjectList&) = delete;
   cObjectList& operator=(const cObjectList&) = delete;
-  ~cObjectList() { ReleaseAll(); }
+  // The objects are destroyed in list order.
+  ~cObjectList() {
+    ReleaseAll();
+    for (T* object : m_list) Free(object);
+  }
 
-  // Appends an object; the list owns it. Returns it.
-  T& Add(std::unique_ptr<T> object) {
-    m_list.push_back(std::move(object));
+  // A new object built from args in the list's room, right after the object made before it
+  // (or in the room of one freed since). Throws std::bad_alloc when the room cannot be had.
+  template <class... A>
+  Made Make(A&&... args) {
+    return Made(m_Pool.Make(std::forward<A>(args)...), Unmake(&m_Pool));
+  }
+  // Appends an object made by this list's Make; the list owns it. Returns it.
+  T& Add(Made object) {
+    m_list.push_back(object.get());
     ++m_nAdded;
-    return *m_list.back();
+    return *object.release();
+  }
+  // Appends an object made on the heap (an object of a type derived from T); the list owns it.
+  // Returns it.
+  T& Add(std::unique_ptr<T> object) {
+    m_list.push_back(object.get());
+    ++m_nAdded;
+    ++m_nHeapObjects;
+    return *object.release();
   }
 
   // Takes the object out of play: marked removed, its links dropped (OnRemoved), freed by the
@@ -119,11 +156,10 @@ class cObjectList {
     const size_t stored = m_list.size();
     for (size_t i = 0; i < stored; ++i) {
       if (m_list[i]->m_bRemoved) {
-        m_list[i].reset();
+        Free(m_list[i]);
         ++m_nFreed;
       } else {
-        if (kept != i) m_list[kept] = std::move(m_list[i]);
-        ++kept;
+        m_list[kept++] = m_list[i];
       }
     }
     m_list.resize(kept);
@@ -181,7 +217,22 @@ class cObjectList {
     for (size_t i = 0; i < m_list.size(); ++i) Remove(*m_list[i]);
   }
 
+  // Destroys an element and gives its room back (to the pool, or to the heap for an object
+  // made there).
+  void Free(T* object) noexcept {
+    if (m_nHeapObjects != 0 && !m_Pool.Holds(object)) {
+      --m_nHeapObjects;
+      delete object;
+    } else {
+      m_Pool.Destroy(object);
+    }
+  }
+
+  // Declared before the elements' addresses: the room outlives the objects in it.
+  cObjectPool<T> m_Pool;
   Store m_list;
+  // The elements made on the heap, not in the pool.
+  size_t m_nHeapObjects = 0;
   int m_nWalks = 0;
   uint64_t m_nAdded = 0;
   uint64_t m_nFreed = 0;

@@ -103,9 +103,14 @@ void cPlayScene::SavePositions(cPlayObjects& objects, cPlayer& hero) {
 int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
-  // A character that acts and moves reads most of itself: the whole object is asked for, then
-  // the flow runs its events test.
-  const auto object = [](const cStageChara& c) { PrefetchSpan(&c, sizeof(c)); };
+  // A character that acts and moves reads most of the fields of a sub-step: from the start of
+  // the object to its first seldom-read field, and from its definition to its drop item (the
+  // order of the fields, engine/object.h and engine/chara.h); then the flow runs its events test.
+  const auto object = [](const cStageChara& c) {
+    const auto from = [](const void* p) { return static_cast<const char*>(p); };
+    PrefetchSpan(&c, static_cast<size_t>(from(&c.m_dFriction) - from(&c)));
+    PrefetchSpan(&c.m_Data, static_cast<size_t>(from(&c.m_DropItem) - from(&c.m_Data)));
+  };
   const auto runs = [](const cStageChara& c) {
     PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));
   };

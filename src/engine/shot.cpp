@@ -554,7 +554,7 @@ int cShot::IsOutOfShotRange() const {
 }
 
 cShot& CloneShot(cObjectList<cShot>& list, const cShot& shot) {
-  cShot& copy = list.Add(std::make_unique<cShot>(shot));
+  cShot& copy = list.Add(list.Make(shot));
   if (g_lpPlayScene) {
     auto& lists = g_lpPlayScene->Objects().m_vShotDrawList;
     size_t side = static_cast<size_t>(copy.m_nLayer);

@@ -25,14 +25,14 @@ class cStageChara : public cChara {
   int32_t m_bInRange = 0;
   // Kept by the appearance pass.
   int32_t m_bAppeared = 0;
-  // The item handed to the hero when the character dies; its carried flag tells whether there
-  // is one.
-  cItem m_DropItem;
-  int32_t m_nIconCount = 0;
   // The activity range ignores that axis.
   int32_t m_bFreeX = 0;
   int32_t m_bFreeY = 0;
   int32_t m_bActivated = 0;
+  int32_t m_nIconCount = 0;
+  // The item handed to the hero when the character dies; its carried flag tells whether there
+  // is one. Last: the passes of a sub-step read the fields above with the character's own.
+  cItem m_DropItem;
 
   cStageChara() = default;
   cStageChara(const cStageChara& other) = default;

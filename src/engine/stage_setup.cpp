@@ -101,7 +101,7 @@ void cPlayScene::PlaceChara(int cellX, int cellY, const cCharaData& def, const c
   // member 0.
   const int members = 1;
   for (int i = 0; i < members; ++i) {
-    auto chara = std::make_unique<cStageChara>();
+    auto chara = g_lChara().Make();
     chara->Place(m_nNextId, def, lpDrop, none, 0, nullptr);
     chara->SetBlockXY(cellX, cellY);
     ShiftByGroupOffset(*chara, def, i);
@@ -115,7 +115,7 @@ void cPlayScene::PlaceChara(int cellX, int cellY, const cCharaData& def, const c
 }
 
 void cPlayScene::PlaceItem(int cellX, int cellY, const cItemData& def) {
-  auto item = std::make_unique<cItem>();
+  auto item = g_lItem().Make();
   item->SetData(m_nNextId, def, 0);
   item->SetTilePos(cellX, cellY);
   if (!item->IsInsideStage(1)) return;
@@ -138,7 +138,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
   cCharaData def = *summon.lpDef;
   def.m_byDirection = static_cast<uint8_t>(summon.nDir ? 1 : 0);
   def.m_byLayer = static_cast<uint8_t>(summon.nLayer);
-  auto chara = std::make_unique<cStageChara>();
+  auto chara = g_lChara().Make();
   chara->Place(m_nNextId, def, nullptr, none, 0, summon.lpUser);
   chara->SetCellDotXY(summon.nX, summon.nY);
   ShiftByGroupOffset(*chara, def, 0);
@@ -162,7 +162,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
 void cPlayScene::SummonItem(const cItemSummon& summon) {
   if (!summon.lpDef || !summon.lpShot) return;
   if (!RoomForObject(LIMIT_ITEMS, ItemsBeyondPlaced())) return;
-  auto item = std::make_unique<cItem>();
+  auto item = g_lItem().Make();
   item->SetData(m_nNextId, *summon.lpDef, 0);
   item->SetCellDotPos(summon.nX, summon.nY);
   if (!item->IsInsideStage(1)) return;

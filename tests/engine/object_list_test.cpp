@@ -4,15 +4,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/object_list.h"
+#include "engine/object_pool.h"
 
 namespace {
 
 // The least a list element has: the removed mark, and a log of the order it is freed in.
 struct Element {
-  Element(int id, std::vector<int>* freed) : nId(id), pFreed(freed) {}
+  // An id below -1 fails the construction.
+  Element(int id, std::vector<int>* freed) : nId(id), pFreed(freed) {
+    if (id < -1) throw std::runtime_error("no element");
+  }
   ~Element() {
     if (pFreed) pFreed->push_back(nId);
   }
@@ -132,4 +137,80 @@ TEST(ObjectList, NewestAndRangesStopAtTheEnds) {
     list.ReadRange(r.first, r.last, [&](const Element& e) { ids.push_back(e.nId); });
     EXPECT_EQ(ids, r.ids) << "range " << r.first << " .. " << r.last;
   }
+}
+
+// The list makes its objects in its own room in the order they are made, each from the start of a
+// line, a slot apart; a made object dropped before it is added gives its room to the next one,
+// room freed by a sweep is made again the last freed first, and once no object lives the room
+// starts over. Objects made on the heap are freed there (the sanitizers see a wrong free).
+TEST(ObjectList, MakesItsObjectsInOrderInRoomOfItsOwn) {
+  std::vector<int> freed;
+  List list;
+  constexpr size_t kSlot = cObjectPool<Element>::kSlot;
+  static_assert(kSlot == 64, "an element takes one line");
+  // The room `slots` slots after the element's.
+  const auto after = [](const Element* e, size_t slots) {
+    return reinterpret_cast<const Element*>(reinterpret_cast<const char*>(e) + slots * kSlot);
+  };
+  std::vector<Element*> made;
+  for (int i = 0; i < 70; ++i) {
+    // Each even element is first made as a stand-in that is dropped.
+    if (i % 2 == 0) {
+      const Element* dropped = list.Make(-1, &freed).get();
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(dropped) % 64, 0u);
+      if (!made.empty() && i % 64 != 0) {
+        EXPECT_EQ(dropped, after(made.back(), 1)) << i;
+      }
+    }
+    made.push_back(&list.Add(list.Make(i, &freed)));
+  }
+  // 35 stand-ins destroyed, none kept.
+  EXPECT_EQ(freed.size(), 35u);
+  freed.clear();
+  for (size_t i = 1; i < made.size(); ++i) {
+    if (i % 64 == 0) continue;  // a new chunk
+    EXPECT_EQ(made[i], after(made[i - 1], 1)) << i;
+  }
+  list.Add(std::make_unique<Element>(100, &freed));
+
+  List::Remove(*made[3]);
+  List::Remove(*made[5]);
+  EXPECT_EQ(list.Sweep(), 2u);
+  EXPECT_EQ(freed, (std::vector<int>{3, 5}));
+  EXPECT_EQ(&list.Add(list.Make(71, &freed)), made[5]);
+  EXPECT_EQ(&list.Add(list.Make(72, &freed)), made[3]);
+  EXPECT_EQ(list.Make(73, nullptr).get(), after(made.back(), 1));
+
+  // The pool holds the room of its chunks and nothing past their ends.
+  {
+    cObjectPool<Element> pool;
+    Element* first = pool.Make(0, nullptr);
+    EXPECT_TRUE(pool.Holds(first));
+    EXPECT_TRUE(pool.Holds(after(first, cObjectPool<Element>::kChunkObjects - 1)));
+    EXPECT_FALSE(pool.Holds(after(first, cObjectPool<Element>::kChunkObjects)));
+    pool.Destroy(first);
+  }
+
+  // A construction that fails gives its room back.
+  EXPECT_THROW(list.Make(-2, nullptr), std::runtime_error);
+  EXPECT_EQ(list.Make(74, nullptr).get(), after(made.back(), 1));
+
+  freed.clear();
+  list.Clear();
+  EXPECT_EQ(freed.size(), 71u);
+  EXPECT_EQ(freed.front(), 0);
+  EXPECT_EQ(freed.back(), 72);
+  EXPECT_EQ(&list.Add(list.Make(0, nullptr)), made[0]);
+}
+
+// The list's end destroys its objects in list order, those made on the heap too.
+TEST(ObjectList, EndDestroysTheObjectsInListOrder) {
+  std::vector<int> freed;
+  {
+    List list;
+    Fill(list, 2, &freed);
+    list.Add(std::make_unique<Element>(2, &freed));
+    list.Add(list.Make(3, &freed));
+  }
+  EXPECT_EQ(freed, (std::vector<int>{0, 1, 2, 3}));
 }
