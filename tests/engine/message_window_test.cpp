@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/log.h"
 #include "draw/font.h"
 #include "draw/surface_ops.h"
 #include "draw_fixture.h"
@@ -265,11 +267,18 @@ TEST_F(MessageWindows, OpeningOnlyForWindowsUntilTheKey) {
   EXPECT_EQ(w.m_nHeight, 16);
 }
 
+std::vector<std::string> g_messageFatal;
 TEST_F(MessageWindows, SurfaceThatCannotBeMadeIsNeverDrawnInto) {
   // Without a drawing layer no surface can be made: the window keeps none, and no record of a
-  // failed surface is left in the list.
+  // failed surface is left in the list. The program ends as a failure, the window's size in
+  // the line: the text measures nothing without the layer, and the border adds a dot each side.
+  g_messageFatal.clear();
+  SetFatalTeller([](const char* line) { g_messageFatal.push_back(line); });
   cMessageWindow w;
   w.Setup(MESSAGE_TEXT, "abc", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+  SetFatalTeller(nullptr);
+  ASSERT_EQ(g_messageFatal.size(), 1u);
+  EXPECT_EQ(g_messageFatal[0], "a message window's drawing surface of 2 x 2 cannot be made");
   EXPECT_EQ(w.m_pSurface, nullptr);
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(Off_MsgEntry.empty());
