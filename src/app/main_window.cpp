@@ -147,7 +147,9 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT cMainWindow::OnClose(HWND hWnd) {
-  if (g_SystemIni.WindowMode != 0 && g_bStarted) {
+  // The placement is the person's: saved by their close (and when another program destroyed the
+  // window), not by an end that a failure of the program brought.
+  if (g_SystemIni.WindowMode != 0 && g_bStarted && !ProgramFailedOnItsOwn()) {
     POINT pt{};
     GetWindowPos(&pt);
     if (!IsIconic(hWnd)) {

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/shell_link.h"
 #include "platform/file.h"
@@ -138,10 +139,15 @@ std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
 std::atomic<void (*)(const char*)> g_lpfnFatalTeller{nullptr};
 
 // The failure told as one that ends the program (before any box, which waits for the person:
-// a close meanwhile must not end the program as if nothing had failed).
+// a close meanwhile must not end the program as if nothing had failed). The log's line may fail
+// where memory runs out: the failure is told all the same.
 int TellFatal(const char* lpszLine) {
   const char* line = lpszLine ? lpszLine : "";
-  const int written = ReportLog("Failure : %s", line);
+  int written = 0;
+  try {
+    written = ReportLog("Failure : %s", line);
+  } catch (const std::bad_alloc&) {
+  }
   if (void (*tell)(const char*) = g_lpfnFatalTeller.load()) tell(line);
   return written;
 }
@@ -149,9 +155,19 @@ int TellFatal(const char* lpszLine) {
 
 int ReportFatal(const char* lpszLine, const char* format, ...) {
   FORMAT_1024(buf, format);
-  const int written = ReportErrorText(buf, false);
+  // Memory may be what ran out: a step that fails for it is left out, the others still come.
+  int written = 0;
+  try {
+    written = ReportErrorText(buf, false);
+  } catch (const std::bad_alloc&) {
+  }
   TellFatal(lpszLine);
-  if (written) ErrorBoxF("%s", buf);
+  if (written) {
+    try {
+      ErrorBoxF("%s", buf);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   CloseMainWindow();
   return written;
 }
