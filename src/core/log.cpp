@@ -40,8 +40,17 @@ void CopyPath(char* dst, const char* src) {
     va_end(ap_);                                  \
   } while (0)
 
+// The report log's path on disk, resolved when the log is made: where memory has run out (the
+// resolver takes memory) the log is opened by it directly, so that the failure's lines are kept.
+char g_szReportLogOnDisk[4096] = "";
+
 FILE* OpenReportLog() {
-  FILE* fp = FileOpen(g_szReportLog, "rt+");
+  FILE* fp = nullptr;
+  try {
+    fp = FileOpen(g_szReportLog, "rt+");
+  } catch (const std::bad_alloc&) {
+    fp = g_szReportLog[0] && g_szReportLogOnDisk[0] ? std::fopen(g_szReportLogOnDisk, "r+") : nullptr;
+  }
   if (fp) std::fseek(fp, 0, SEEK_END);
   return fp;
 }
@@ -109,6 +118,7 @@ int SetReportLogPath(const char* path) {
   if (!fp) return 0;
   std::fclose(fp);
   CopyPath(g_szReportLog, path);
+  std::snprintf(g_szReportLogOnDisk, sizeof g_szReportLogOnDisk, "%s", ResolvePath(path ? path : "").c_str());
   return 1;
 }
 
