@@ -177,8 +177,7 @@ void EndAtOnceWhileRunning() {
 
 // Why the program fails.
 cFailureNote s_Failure;
-// A failure of the program's own was noted (ReportFatal or NoteProgramFailure), not only one of
-// the display.
+// A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
 std::atomic<bool> s_bOwnFailure{false};
 
 // A failure of the display (another program destroyed the window): logged, and the program
@@ -380,12 +379,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   }
 
   g_bStarted = 1;
-  if (!StartGameThread()) {
-    ReportErrorLog("GameLoop : the game thread could not be started");
-    ErrorBox("ゲームスレッドを開始出来ません！");
-    NoteProgramFailure("the game thread cannot be started");
-    CloseMainWindow();
-  }
+  if (!StartGameThread()) ReportFatal("the game thread cannot be started", "ゲームスレッドを開始出来ません！");
 
   MSG msg{};
   for (;;) {
@@ -416,7 +410,6 @@ void NoteProgramFailure(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  s_bOwnFailure = true;
   s_Failure.Note(cFailureNote::kOther, line);
 }
 

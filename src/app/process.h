@@ -40,9 +40,8 @@ int RunPlayer(const PlayerArgs& args);
 void NoteProgramFailure(const char* format, ...) TW_PRINTF(1, 2);
 // The note, empty while there is none.
 const char* ProgramFailure();
-// Whether a failure of the program's own ended it (a failure told through ReportFatal, or one
-// noted above), not only the display's loss of its window: such an end writes none of the
-// person's files.
+// Whether a failure of the program's own, told through ReportFatal while it ran, ends it (not
+// only the display's loss of its window): such an end writes none of the person's files.
 bool ProgramFailedOnItsOwn();
 
 // The process entry: nCmdShow 5 means test play. Returns the exit code.

@@ -206,11 +206,16 @@ void cMessageWindow::CreateSurfaceAt(int nSlot) {
   const bool ok = DDInsertSurface(Off_Msg, Off_MsgEntry, nSlot, m_nWidth, m_nHeight, 1, memory, 0, 0);
   DDSURFACEDATA* made = &Off_Msg.CheckedListAt(nSlot);
   if (!ok) {
-    // The window goes on without a surface, so nothing is ever drawn into a failed one, until
-    // the program ends on the failure (the surfaces are memory, which is what runs out).
+    // The window goes on without a surface, so nothing is ever drawn into a failed one. With a
+    // drawing device the program ends on it as a failure (the surfaces are memory, which is
+    // what runs out); without one (a headless run) no surface was to be had.
     DDRemoveSurface(Off_Msg, Off_MsgEntry, made);
     m_pSurface = nullptr;
     m_pSurfaceEntry = nullptr;
+    if (!lpDTCon && !lpDDCon) {
+      CloseMainWindow();
+      return;
+    }
     char line[128];
     std::snprintf(line, sizeof line, "a message window's drawing surface of %d x %d cannot be made", m_nWidth, m_nHeight);
     ReportFatal(line, "メモリが不足しています！");
