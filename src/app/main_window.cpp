@@ -8,6 +8,7 @@
 #include "app/system_ini.h"
 #include "app/window_placement.h"
 #include "app/frame.h"
+#include "app/menu_cursor.h"
 #include "app/process.h"
 #include "audio/bgm.h"
 #include "audio/sound_effect.h"
@@ -133,7 +134,7 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
       AnswerReplaySaveRequest(wParam, g_SystemIni.English);
       return 0;
     case WM_PLAY_SE:
-      DSPlaySe(&g_vSeSlot.CheckedAt(static_cast<int>(wParam)), 0);
+      PlaySeSlot(static_cast<int>(wParam));
       return 0;
     case WM_PLAY_BGM:
       OnBgmRequest(wParam, lParam);
