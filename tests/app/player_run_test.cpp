@@ -854,4 +854,47 @@ TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
   EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
 }
 
+// Memory that runs out on the window thread (the copy of the player refusing every allocation of
+// its main thread from a SIGUSR1 on): early in the start (the report log begun), and in play
+// followed by a close. The program ends as a failure each time: status 1, one line naming the
+// window thread and the error, that line in the report log; never std::terminate, nothing left
+// under user_data.
+TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const bool inPlay : {false, true}) {
+    SCOPED_TRACE(inPlay ? "in play, then closed" : "early in the start");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const auto userData = FilesUnder(project + "/user_data");
+    const std::string err = dir / "err.txt";
+    const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_MAIN_ON_SIGUSR1=1"});
+    ASSERT_GT(pid, 0);
+    if (inPlay) {
+      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
+    }
+    kill(pid, SIGUSR1);
+    if (inPlay) kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+    const std::string errText = ReadFileBytes(err);
+    EXPECT_EQ(errText.find("terminate called"), std::string::npos) << errText;
+    const std::vector<std::string> lines = ProgramLines(errText);
+    ASSERT_EQ(lines.size(), 1u) << errText;
+    // In play the error comes in a message's handling, which the window thread survives to close
+    // in order; early it may come in the start-up's own steps.
+    if (inPlay) {
+      EXPECT_EQ(lines[0], "tessellwhirl: the window thread failed: std::bad_alloc");
+    } else {
+      EXPECT_EQ(lines[0].rfind("tessellwhirl: the window thread ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find("std::bad_alloc"), std::string::npos) << lines[0];
+    }
+    EXPECT_NE(ReportOf(project).find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"),
+              std::string::npos)
+        << ReportOf(project);
+    EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+  }
+}
+
 }  // namespace
