@@ -3,6 +3,7 @@
 // is found from there.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 #include "app/global_data.h"
@@ -17,12 +18,8 @@ namespace {
 void BlockCloseSignalsFirst(int, char**, char**) { BlockCloseSignals(); }
 __attribute__((section(".preinit_array"), used)) void (*const s_lpfnPreInit)(int, char**, char**) = &BlockCloseSignalsFirst;
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
-  // already; this keeps it so for any way the program is linked).
-  BlockCloseSignals();
+// The program with its global objects, from its arguments.
+int Run(int argc, char** argv) {
   cAppGlobalDataScope globals;
   PlayerArgs args;
   // The stage file reaches the program as its own Shift-JIS name.
@@ -49,4 +46,20 @@ int main(int argc, char** argv) {
     }
   }
   return RunPlayer(args);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
+  // already; this keeps it so for any way the program is linked).
+  BlockCloseSignals();
+  // An error before the program's own run (memory that runs out for the global objects or the
+  // arguments) ends it as a failure; the run itself ends every error as one (RunPlayer).
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tessellwhirl: the program cannot start: %s\n", e.what());
+    return 1;
+  }
 }

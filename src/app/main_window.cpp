@@ -8,6 +8,7 @@
 #include "app/system_ini.h"
 #include "app/window_placement.h"
 #include "app/frame.h"
+#include "app/menu_cursor.h"
 #include "app/process.h"
 #include "audio/bgm.h"
 #include "audio/sound_effect.h"
@@ -133,7 +134,7 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
       AnswerReplaySaveRequest(wParam, g_SystemIni.English);
       return 0;
     case WM_PLAY_SE:
-      DSPlaySe(&g_vSeSlot.CheckedAt(static_cast<int>(wParam)), 0);
+      PlaySeSlot(static_cast<int>(wParam));
       return 0;
     case WM_PLAY_BGM:
       OnBgmRequest(wParam, lParam);
@@ -147,7 +148,9 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT cMainWindow::OnClose(HWND hWnd) {
-  if (g_SystemIni.WindowMode != 0 && g_bStarted) {
+  // The placement is the person's: saved by their close (and when another program destroyed the
+  // window), not by an end that a failure of the program brought.
+  if (g_SystemIni.WindowMode != 0 && g_bStarted && !ProgramFailedOnItsOwn()) {
     POINT pt{};
     GetWindowPos(&pt);
     if (!IsIconic(hWnd)) {

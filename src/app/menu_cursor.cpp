@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "audio/sound_effect.h"
+#include "core/sound_request.h"
 #include "project/global_data.h"
 
 cCursor::cCursor() { Reset(); }
@@ -95,7 +96,14 @@ void cCursor::MoveInList(int nBits, int bVertical, int& nScroll, int nBase, int 
   }
 }
 
+void PlaySeSlot(int nSlot) {
+  // The system sounds' slots exist once start-up has made the table; before (or in a program
+  // that never made it) there is nothing to play.
+  if (nSlot >= 0 && nSlot < SYSTEM_SE_COUNT && nSlot >= static_cast<int>(g_vSeSlot.size())) return;
+  DSPlaySe(&g_vSeSlot.CheckedAt(nSlot), 0);
+}
+
 void PlayCursorSe(int nBits, int nAxes, int nSlot) {
-  if ((nAxes & 1) && (nBits & 3)) DSPlaySe(&g_vSeSlot.CheckedAt(nSlot), 0);
-  if ((nAxes & 2) && (nBits & 12)) DSPlaySe(&g_vSeSlot.CheckedAt(nSlot), 0);
+  if ((nAxes & 1) && (nBits & 3)) PlaySeSlot(nSlot);
+  if ((nAxes & 2) && (nBits & 12)) PlaySeSlot(nSlot);
 }

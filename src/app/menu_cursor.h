@@ -53,6 +53,10 @@ class cCursor {
 // The menu cursor of every screen and of the play scene (defined with the global data objects).
 extern cCursor& g_Cursor;
 
+// Plays sound-effect slot nSlot of g_vSeSlot. A system sound's slot (below SYSTEM_SE_COUNT)
+// that the table does not hold (it is made at start-up) plays nothing; any other slot outside
+// the table is an index error of the checked list.
+void PlaySeSlot(int nSlot);
 // Plays sound-effect slot nSlot of g_vSeSlot when the input moved the cursor: once for left or
 // right when nAxes has bit 1, and once more for up or down when nAxes has bit 2. Called on the
 // game thread.

@@ -8,6 +8,7 @@
 #include "app/scene.h"
 #include "app/start_game.h"
 #include "app/status_panel.h"
+#include "core/log.h"
 #include "core/text.h"
 #include "draw/blit.h"
 #include "draw/context.h"
@@ -17,6 +18,7 @@
 #include "engine/play_menu.h"
 #include "project/cmd_item.h"
 #include "project/global_data.h"
+#include "project/stage_load.h"
 #include "project/system_data.h"
 
 namespace {
@@ -81,7 +83,13 @@ int FadeOutStep() {
 }
 
 // The stage file played again is the one that was played, not a newer numbered version.
-int RestartStageFile(const char* lpszPath) { return StartGameFromFile(lpszPath, 0) == StageLoad::kLoaded ? 1 : 0; }
+// A stage file that does not load again ends the program as a failure (the loader has shown its
+// box); a load ended by the close is no failure of the stage.
+int RestartStageFile(const char* lpszPath) {
+  const StageLoad loaded = StartGameFromFile(lpszPath, 0);
+  if (loaded == StageLoad::kFailed) ReportFatalLine(StageLoadFailureLine(lpszPath, 0).c_str());
+  return loaded == StageLoad::kLoaded ? 1 : 0;
+}
 
 void ChangeScene(int nNext, int nTitleRow) {
   g_SceneManager.m_nScene = nNext;

@@ -109,24 +109,9 @@ class cTermWatcher {
   cTermWatcher() {
     BlockCloseSignals();
     const sigset_t set = CloseSignals();
-    m_Thread = std::thread([this, set] {
-      const timespec wait{0, 20 * 1000 * 1000};
-      while (!m_bStop.load()) {
-        const int sig = sigtimedwait(&set, nullptr, &wait);
-        if (sig == SIGTERM || sig == SIGINT) m_bTerm = true;
-        if (m_bTerm.load()) {
-          if (HWND hWnd = g_hCloseTarget.load()) {
-            // A queue filled to its limit (a flood of keys) refuses the post: it is tried again.
-            if (PostMessageA(hWnd, WM_CLOSE, 0, 0)) m_bTerm = false;
-          } else if (const DWORD thread = g_dwWindowThread.load();
-                     thread && PostThreadMessageA(thread, WM_QUIT, 0, 0)) {
-            // No main window: a box or dialog of the window thread ends on the quit, and start-up
-            // with it.
-            m_bTerm = false;
-          }
-        }
-      }
-    });
+    // An error that escapes the watch ends it and goes to the thread exception handler: the
+    // program ends on it.
+    m_Thread = std::thread([this, set] { RunThreadBody([this, &set] { Watch(set); }); });
   }
   ~cTermWatcher() {
     m_bStop = true;
@@ -136,6 +121,27 @@ class cTermWatcher {
   cTermWatcher& operator=(const cTermWatcher&) = delete;
 
  private:
+  void Watch(const sigset_t& set) {
+    const timespec wait{0, 20 * 1000 * 1000};
+    while (!m_bStop.load()) {
+      const int sig = sigtimedwait(&set, nullptr, &wait);
+      if (sig == SIGTERM || sig == SIGINT) m_bTerm = true;
+      if (!m_bTerm.load()) continue;
+      // A queue filled to its limit (a flood of keys) refuses the post, and a post with memory
+      // running short can fail: it is tried again.
+      try {
+        if (HWND hWnd = g_hCloseTarget.load()) {
+          if (PostMessageA(hWnd, WM_CLOSE, 0, 0)) m_bTerm = false;
+        } else if (const DWORD thread = g_dwWindowThread.load(); thread && PostThreadMessageA(thread, WM_QUIT, 0, 0)) {
+          // No main window: a box or dialog of the window thread ends on the quit, and start-up
+          // with it.
+          m_bTerm = false;
+        }
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bTerm{false};
   std::thread m_Thread;
@@ -171,6 +177,8 @@ void EndAtOnceWhileRunning() {
 
 // Why the program fails.
 cFailureNote s_Failure;
+// A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
+std::atomic<bool> s_bOwnFailure{false};
 
 // A failure of the display (another program destroyed the window): logged, and the program
 // closes in order, once. A lost connection to the display leaves no window to close: the
@@ -197,11 +205,45 @@ void TellFailureOnStandardError(const char* lpszText) {
 // exit status and the line on standard error at the end.
 // Memory may have run out: the line is then noted as it is.
 void NoteFatalFailure(const char* lpszLine) {
+  s_bOwnFailure = true;
   try {
     s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
   } catch (const std::bad_alloc&) {
     s_Failure.Note(cFailureNote::kOther, lpszLine);
   }
+}
+
+// A message handled on the window thread. An error that escapes its handling (memory that ran
+// out) is a failure that ends the program in order, as one that escapes another thread's
+// procedure is; a second one is thrown on (RunPlayer ends the program at once: the orderly close
+// may be what fails).
+void HandleWindowMessage(const MSG& msg) {
+  static int s_nErrors = 0;
+  try {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  } catch (const std::exception& e) {
+    if (++s_nErrors > 1) throw;
+    char line[512];
+    std::snprintf(line, sizeof line, "the window thread failed: %s", e.what());
+    ReportFatal(line, "%s", e.what());
+  }
+}
+
+// An error that escaped the window thread's own work: the failure noted and logged where that
+// can still be done, the line on standard error, and the program ends at once (the player's
+// files are written whole or not at all).
+[[noreturn]] void EndOnWindowThreadError(const char* lpszWhat) {
+  char line[512];
+  std::snprintf(line, sizeof line, "the window thread ended on an error: %s", lpszWhat);
+  NoteFatalFailure(line);
+  try {
+    ReportLog("Failure : %s", line);
+  } catch (const std::exception&) {
+  }
+  std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 // A close asked for before the main window exists (SIGTERM or Ctrl+C): the signal watcher has
@@ -232,10 +274,8 @@ unsigned GameLoop(void*) {
       Sleep(1);
       continue;
     }
-    if (!g_SceneManager.Tick()) {
-      CloseMainWindow();
-      return 1;
-    }
+    // A frame that cannot go on has ended the program as a failure.
+    if (!g_SceneManager.Tick()) return 1;
   }
 }
 
@@ -339,19 +379,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   }
 
   g_bStarted = 1;
-  if (!StartGameThread()) {
-    ReportErrorLog("GameLoop : the game thread could not be started");
-    ErrorBox("ゲームスレッドを開始出来ません！");
-    NoteProgramFailure("the game thread cannot be started");
-    CloseMainWindow();
-  }
+  if (!StartGameThread()) ReportFatal("the game thread cannot be started", "ゲームスレッドを開始出来ません！");
 
   MSG msg{};
   for (;;) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message == WM_QUIT) break;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
+      HandleWindowMessage(msg);
       // No sleep while messages wait: a close request queued behind a flood of keys would wait
       // a millisecond for each of them.
       continue;
@@ -381,6 +415,8 @@ void NoteProgramFailure(const char* format, ...) {
 
 const char* ProgramFailure() { return s_Failure.Text(); }
 
+bool ProgramFailedOnItsOwn() { return s_bOwnFailure.load(); }
+
 int RunPlayer(const PlayerArgs& args) {
   // Registered after the global objects were made, so it runs before their destructors.
   static const bool s_bGuarded = std::atexit(&EndAtOnceWhileRunning) == 0;
@@ -401,8 +437,15 @@ int RunPlayer(const PlayerArgs& args) {
   SetFatalTeller(&NoteFatalFailure);
   static int s_nInstance = 0;
   s_bRunning = true;
-  const int code = WinMain(reinterpret_cast<HINSTANCE>(&s_nInstance), nullptr, args.lpszStage,
-                           args.bTestPlay ? SW_SHOW : SW_SHOWNORMAL);
+  int code = 1;
+  try {
+    code = WinMain(reinterpret_cast<HINSTANCE>(&s_nInstance), nullptr, args.lpszStage,
+                   args.bTestPlay ? SW_SHOW : SW_SHOWNORMAL);
+  } catch (const std::exception& e) {
+    EndOnWindowThreadError(e.what());
+  } catch (...) {
+    EndOnWindowThreadError("of unknown type");
+  }
   // No game-side thread is left for the destructors at exit.
   ExitGameThreads();
   s_bRunning = false;

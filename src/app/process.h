@@ -40,6 +40,9 @@ int RunPlayer(const PlayerArgs& args);
 void NoteProgramFailure(const char* format, ...) TW_PRINTF(1, 2);
 // The note, empty while there is none.
 const char* ProgramFailure();
+// Whether a failure of the program's own, told through ReportFatal while it ran, ends it (not
+// only the display's loss of its window): such an end writes none of the person's files.
+bool ProgramFailedOnItsOwn();
 
 // The process entry: nCmdShow 5 means test play. Returns the exit code.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLine, int nCmdShow);

@@ -75,7 +75,8 @@ class cSceneManager {
   cSceneManager(const cSceneManager&) = delete;
   cSceneManager& operator=(const cSceneManager&) = delete;
 
-  // One frame: 0 when the frame cannot go on (a lost surface that cannot be restored).
+  // One frame: 0 when the frame cannot go on (a lost surface that cannot be restored: the
+  // program ends as a failure, CheckSurfaceLost).
   int Tick();
   // Makes the object of that type exist and deletes every other.
   void SetScene(int nType);
@@ -83,7 +84,9 @@ class cSceneManager {
   void DeleteAll();
   // The restore pass of lost DirectDraw surfaces (the primary surface with the system images,
   // the stage's images, the screen's work surfaces, the fonts' digit sheets); 1 when nothing was
-  // lost or all is restored, and always under Direct3D.
+  // lost or all is restored, and always under Direct3D. 0 when a surface cannot be restored (a
+  // picture whose file cannot be loaded again), which ends the program as a failure
+  // (ReportFatal: the line names the file).
   int CheckSurfaceLost();
 
   // The creation functions of the screens (types other than the play type) and the play hooks.

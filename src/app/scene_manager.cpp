@@ -131,10 +131,19 @@ void cSceneManager::DeleteAll() {
 int cSceneManager::CheckSurfaceLost() {
   if (lpDTCon) return 1;
   IDirectDrawSurface7* primary = PrimarySD.lpDDObj ? PrimarySD.lpDDObj->lpSurface : nullptr;
-  if (primary && primary->IsLost() == DDERR_SURFACELOST && !DDRestore()) return 0;
-  if (!RestoreSurfaces(g_vStageBmpSurface) || !RestoreSurfaces(g_vEffectSurface) ||
-      !RestoreSurfaces(g_vSwordSurface) || !RestoreSurfaces(g_lPictureSurface) ||
-      !RestoreSurfaces(g_vScreenSurface) || !RestoreSurfaces(Off_Msg)) {
+  if (primary && primary->IsLost() == DDERR_SURFACELOST && !DDRestore()) {
+    ReportFatal("the screen's surfaces were lost and cannot be restored", "画面の復元に失敗しました！");
+    return 0;
+  }
+  const DDSURFACEDATA* failed = nullptr;
+  if (!RestoreSurfaces(g_vStageBmpSurface, &failed) || !RestoreSurfaces(g_vEffectSurface, &failed) ||
+      !RestoreSurfaces(g_vSwordSurface, &failed) || !RestoreSurfaces(g_lPictureSurface, &failed) ||
+      !RestoreSurfaces(g_vScreenSurface, &failed) || !RestoreSurfaces(Off_Msg, &failed)) {
+    // Only a picture loaded from a file fails to come back: its file is named.
+    const char* file = failed ? failed->szFileName : "";
+    char line[MAX_PATH + 96];
+    std::snprintf(line, sizeof line, "the picture %s cannot be loaded again after the display lost it", file);
+    ReportFatal(line, "%s の読み込みに失敗！", file);
     return 0;
   }
   RestoreFontSurfaces(g_FontSurface, FONT_COUNT);

@@ -29,16 +29,22 @@ bool RestoreSurface(DDSURFACEDATA* lpSD) {
   return DDReloadSurface(lpSD, DDBpp);
 }
 
-bool RestoreSurfaces(cSafeVector<DDSURFACEDATA>& list) {
+bool RestoreSurfaces(cSafeVector<DDSURFACEDATA>& list, const DDSURFACEDATA** lplpFailed) {
   for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-    if (!RestoreSurface(&list.CheckedAt(i))) return false;
+    if (!RestoreSurface(&list.CheckedAt(i))) {
+      if (lplpFailed) *lplpFailed = &list.CheckedAt(i);
+      return false;
+    }
   }
   return true;
 }
 
-bool RestoreSurfaces(cSafeList<DDSURFACEDATA>& list) {
+bool RestoreSurfaces(cSafeList<DDSURFACEDATA>& list, const DDSURFACEDATA** lplpFailed) {
   for (DDSURFACEDATA& sd : list) {
-    if (!RestoreSurface(&sd)) return false;
+    if (!RestoreSurface(&sd)) {
+      if (lplpFailed) *lplpFailed = &sd;
+      return false;
+    }
   }
   return true;
 }

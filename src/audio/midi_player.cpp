@@ -1,8 +1,10 @@
 #include "audio/midi_player.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "core/log.h"
 #include "platform/message.h"
@@ -286,10 +288,28 @@ DWORD cMidiPlayer::FillBuffer(DWORD dwReadPos, MIDIHDR* lpHeader) {
 }
 
 void cMidiPlayer::MidiThreadProc(cMidiPlayer* self) {
-  self->m_dwThreadId = GetCurrentThreadId();
-  MSG msg{};
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (msg.message == MM_MOM_POSITIONCB) self->OnPosition(reinterpret_cast<MIDIHDR*>(msg.lParam));
+  // A failure (memory that ran out) ends the thread and goes to the thread exception handler:
+  // the program ends on it.
+  const bool ended = RunThreadBody([self] {
+    self->m_dwThreadId = GetCurrentThreadId();
+    MSG msg{};
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == MM_MOM_POSITIONCB) self->OnPosition(reinterpret_cast<MIDIHDR*>(msg.lParam));
+    }
+  });
+  // The player's constructor and destructor post to the thread until it takes the message: a
+  // thread that failed waits here for its WM_QUIT, its id and queue had again while memory is
+  // short.
+  while (!ended) {
+    try {
+      if (!self->m_dwThreadId.load()) self->m_dwThreadId = GetCurrentThreadId();
+      MSG msg{};
+      while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+      }
+      return;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 }
 

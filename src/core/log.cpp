@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "core/shell_link.h"
 #include "platform/file.h"
@@ -39,8 +40,17 @@ void CopyPath(char* dst, const char* src) {
     va_end(ap_);                                  \
   } while (0)
 
+// The report log's path on disk, resolved when the log is made: where memory has run out (the
+// resolver takes memory) the log is opened by it directly, so that the failure's lines are kept.
+char g_szReportLogOnDisk[4096] = "";
+
 FILE* OpenReportLog() {
-  FILE* fp = FileOpen(g_szReportLog, "rt+");
+  FILE* fp = nullptr;
+  try {
+    fp = FileOpen(g_szReportLog, "rt+");
+  } catch (const std::bad_alloc&) {
+    fp = g_szReportLog[0] && g_szReportLogOnDisk[0] ? std::fopen(g_szReportLogOnDisk, "r+") : nullptr;
+  }
   if (fp) std::fseek(fp, 0, SEEK_END);
   return fp;
 }
@@ -108,6 +118,7 @@ int SetReportLogPath(const char* path) {
   if (!fp) return 0;
   std::fclose(fp);
   CopyPath(g_szReportLog, path);
+  std::snprintf(g_szReportLogOnDisk, sizeof g_szReportLogOnDisk, "%s", ResolvePath(path ? path : "").c_str());
   return 1;
 }
 
@@ -138,10 +149,15 @@ std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
 std::atomic<void (*)(const char*)> g_lpfnFatalTeller{nullptr};
 
 // The failure told as one that ends the program (before any box, which waits for the person:
-// a close meanwhile must not end the program as if nothing had failed).
+// a close meanwhile must not end the program as if nothing had failed). The log's line may fail
+// where memory runs out: the failure is told all the same.
 int TellFatal(const char* lpszLine) {
   const char* line = lpszLine ? lpszLine : "";
-  const int written = ReportLog("Failure : %s", line);
+  int written = 0;
+  try {
+    written = ReportLog("Failure : %s", line);
+  } catch (const std::bad_alloc&) {
+  }
   if (void (*tell)(const char*) = g_lpfnFatalTeller.load()) tell(line);
   return written;
 }
@@ -149,9 +165,19 @@ int TellFatal(const char* lpszLine) {
 
 int ReportFatal(const char* lpszLine, const char* format, ...) {
   FORMAT_1024(buf, format);
-  const int written = ReportErrorText(buf, false);
+  // Memory may be what ran out: a step that fails for it is left out, the others still come.
+  int written = 0;
+  try {
+    written = ReportErrorText(buf, false);
+  } catch (const std::bad_alloc&) {
+  }
   TellFatal(lpszLine);
-  if (written) ErrorBoxF("%s", buf);
+  if (written) {
+    try {
+      ErrorBoxF("%s", buf);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   CloseMainWindow();
   return written;
 }

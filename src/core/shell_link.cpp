@@ -1,11 +1,13 @@
 #include "core/shell_link.h"
 
 #include <cstdio>
+#include <new>
 
 #include "core/log.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
+#include "platform/time.h"
 
 HWND g_hWnd = nullptr;
 int DDInitDone = 0;
@@ -30,7 +32,19 @@ void OnThreadException(const char* text) {
 
 }  // namespace
 
-void CloseMainWindow() { PostMessageA(g_hWnd, WM_CLOSE, 0, 0); }
+void CloseMainWindow() {
+  // A post can fail where memory runs out (the queue's entry): it is tried again for up to a
+  // second, as memory comes back when other threads give theirs up.
+  for (int i = 0;; ++i) {
+    try {
+      PostMessageA(g_hWnd, WM_CLOSE, 0, 0);
+      return;
+    } catch (const std::bad_alloc&) {
+      if (i >= 100) throw;
+    }
+    Sleep(10);
+  }
+}
 
 int DDMesBox(const char* text, const char* caption, UINT type) {
   if (!g_lpfnDDSetDialogMode || !g_lpfnDDSetDialogMode(1)) {

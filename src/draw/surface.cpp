@@ -29,10 +29,21 @@ int RoundUpPow2(int v) {
   return high * 2;
 }
 
-// A texture that cannot be made even in system memory ends the run.
-void TextureErrorExit() {
-  if (lpDTCon && !lpDTCon->strTextureErrMsg.empty()) ErrorBoxF("%s", lpDTCon->strTextureErrMsg.c_str());
-  CloseMainWindow();
+// A texture that cannot be made even in system memory ends the run as a failure: the line names
+// the picture's file (lpszFile), or the size of an empty texture; the box is the message the
+// program set for it (none when it set none).
+void TextureErrorExit(const char* lpszFile, int nWidth, int nHeight) {
+  char line[MAX_PATH + 96];
+  if (lpszFile) {
+    std::snprintf(line, sizeof line, "the picture %s cannot be made into a texture, not even in system memory", lpszFile);
+  } else {
+    std::snprintf(line, sizeof line, "a texture of %d x %d cannot be made, not even in system memory", nWidth, nHeight);
+  }
+  if (lpDTCon && !lpDTCon->strTextureErrMsg.empty()) {
+    ReportFatal(line, "%s", lpDTCon->strTextureErrMsg.c_str());
+  } else {
+    ReportFatalLine(line);
+  }
 }
 
 // The record joins the restore list by its heap-held part, with what a reset needs to make
@@ -119,7 +130,7 @@ bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bTransmi
                            lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, &dt->lpTexture);
     if (FAILED(hr)) {
       ReportErrorLog("D3DXCreateTexture Err hr = %x", static_cast<unsigned>(hr));
-      TextureErrorExit();
+      TextureErrorExit(nullptr, nWidth, nHeight);
       return false;
     }
   }
@@ -140,7 +151,7 @@ bool CreateSurfaceD3D(DDSURFACEDATA* lpSD, int nWidth, int nHeight, int bTransmi
                                                D3DPOOL_SYSTEMMEM, &dt->lpSystemSurface, nullptr);
     if (FAILED(hr)) {
       ReportErrorLog("CreateOffscreenPlainSurface Err hr = %x", static_cast<unsigned>(hr));
-      TextureErrorExit();
+      TextureErrorExit(nullptr, nWidth, nHeight);
       return false;
     }
   }
@@ -249,7 +260,7 @@ int CreateSurfaceFromFileD3D(DDSURFACEDATA* lpSD, const char* szFile, int bTrans
                                     D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPOOL_SYSTEMMEM, key, &dt->lpTexture);
       if (FAILED(hr)) {
         ReportErrorLog("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), szFile);
-        TextureErrorExit();
+        TextureErrorExit(szFile, bw, bh);
         return hr;
       }
     }

@@ -1,7 +1,9 @@
 #include "engine/message_window.h"
 
+#include <cstdio>
 #include <iterator>
 
+#include "core/log.h"
 #include "core/shell_link.h"
 #include "core/text.h"
 #include "draw/blit.h"
@@ -204,11 +206,19 @@ void cMessageWindow::CreateSurfaceAt(int nSlot) {
   const bool ok = DDInsertSurface(Off_Msg, Off_MsgEntry, nSlot, m_nWidth, m_nHeight, 1, memory, 0, 0);
   DDSURFACEDATA* made = &Off_Msg.CheckedListAt(nSlot);
   if (!ok) {
-    // The window goes on without a surface, so nothing is ever drawn into a failed one.
+    // The window goes on without a surface, so nothing is ever drawn into a failed one. With a
+    // drawing device the program ends on it as a failure (the surfaces are memory, which is
+    // what runs out); without one (a headless run) no surface was to be had.
     DDRemoveSurface(Off_Msg, Off_MsgEntry, made);
     m_pSurface = nullptr;
     m_pSurfaceEntry = nullptr;
-    CloseMainWindow();
+    if (!lpDTCon && !lpDDCon) {
+      CloseMainWindow();
+      return;
+    }
+    char line[128];
+    std::snprintf(line, sizeof line, "a message window's drawing surface of %d x %d cannot be made", m_nWidth, m_nHeight);
+    ReportFatal(line, "メモリが不足しています！");
     return;
   }
   m_pSurface = made;

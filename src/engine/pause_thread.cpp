@@ -34,10 +34,11 @@ int TakeMessage() {
   return msg.message == WM_QUIT ? 1 : 0;
 }
 
-// The frame wait and the lost-surface check of a loop frame.
+// The frame wait and the lost-surface check of a loop frame (a surface that cannot be restored
+// ends the program as a failure in the check itself).
 void BeginFrame() {
   if (g_PauseLink.lpfnWaitNextFrame) g_PauseLink.lpfnWaitNextFrame();
-  if (g_PauseLink.lpfnCheckSurfaceLost && !g_PauseLink.lpfnCheckSurfaceLost()) CloseMainWindow();
+  if (g_PauseLink.lpfnCheckSurfaceLost) g_PauseLink.lpfnCheckSurfaceLost();
 }
 
 // The held scene drawn and shown.

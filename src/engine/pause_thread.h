@@ -12,8 +12,9 @@ class cThread;
 struct cPauseWait;
 
 struct cPauseLink {
-  // The frame wait, the lost-surface check (0: it failed), player 1's poll into a set of input
-  // records and the presentation. Null: nothing (the check passes).
+  // The frame wait, the lost-surface check (0: it failed, and it has ended the program as a
+  // failure), player 1's poll into a set of input records and the presentation. Null: nothing
+  // (the check passes).
   void (*lpfnWaitNextFrame)() = nullptr;
   int (*lpfnCheckSurfaceLost)() = nullptr;
   void (*lpfnPollInput)(cSafeVector<cInput>& vInput) = nullptr;

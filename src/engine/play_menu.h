@@ -24,7 +24,8 @@ struct cPlayMenuLink {
   int (*lpfnRankingsShown)() = nullptr;
   // One step of the fade toward black; 1 when finished (the back buffer is then cleared).
   int (*lpfnFadeOutStep)() = nullptr;
-  // Starts the stage file again for free play; 1 on success.
+  // Starts the stage file again for free play; 1 on success. A file that does not load ends the
+  // program as a failure.
   int (*lpfnStartGameFromFile)(const char* lpszPath) = nullptr;
   // Leaves play for the scene type: the frame rate 60, the previous scene type play; the
   // title menu opens on nTitleRow (-1: as it was).

@@ -72,19 +72,18 @@ class BlockStore {
     return p;
   }
 
-  // Lets go of a block: kept warm when `warm`, else clean.
-  void Give(uint8_t* p, size_t length, bool warm) {
+  // Lets go of a block: kept warm when `warm`, else clean. It takes no memory of its own (it runs
+  // in destructors, also where memory has run out): a block the store cannot keep goes back to
+  // the system.
+  void Give(uint8_t* p, size_t length, bool warm) noexcept {
     TW_POISON(p, length);
-    std::vector<Block> gone;
     if (!warm && madvise(p, length, MADV_DONTNEED) != 0) {
-      gone.push_back({p, length});
-    } else {
-      std::lock_guard<std::mutex> lock(mutex_);
-      (warm ? warm_ : clean_).Add({p, length}, warm ? ByteBuffer::kIdleBlockBytes : kCleanBlockBytes, &gone);
+      Unmap({p, length});
+      return;
     }
-    for (const Block& b : gone) {
-      TW_UNPOISON(b.data, b.length);
-      munmap(b.data, b.length);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!(warm ? warm_ : clean_).Add({p, length}, warm ? ByteBuffer::kIdleBlockBytes : kCleanBlockBytes)) {
+      Unmap({p, length});
     }
   }
 
@@ -101,6 +100,10 @@ class BlockStore {
     uint8_t* data;
     size_t length;
   };
+  static void Unmap(const Block& b) noexcept {
+    TW_UNPOISON(b.data, b.length);
+    munmap(b.data, b.length);
+  }
   struct List {
     std::vector<Block> blocks;  // oldest first
     size_t bytes = 0;
@@ -117,18 +120,23 @@ class BlockStore {
       }
       return nullptr;
     }
-    // Adds a block; the oldest over the limit go to *gone.
-    void Add(Block b, size_t limit, std::vector<Block>* gone) {
-      if (b.length > limit) {
-        gone->push_back(b);
-        return;
+    // Adds a block, and gives the oldest over the limit back to the system; false (nothing
+    // changed) when the block is over the limit itself or the list cannot grow for it.
+    bool Add(Block b, size_t limit) noexcept {
+      if (b.length > limit) return false;
+      try {
+        blocks.push_back(b);
+      } catch (const std::bad_alloc&) {
+        return false;
       }
-      blocks.push_back(b);
       bytes += b.length;
       size_t n = 0;
-      while (bytes > limit) bytes -= blocks[n++].length;
-      gone->insert(gone->end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n));
+      for (; bytes > limit; ++n) {
+        bytes -= blocks[n].length;
+        Unmap(blocks[n]);
+      }
       blocks.erase(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(n));
+      return true;
     }
   };
 

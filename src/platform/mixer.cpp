@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/alsa_messages.h"
+#include "platform/thread.h"
 
 AudioMixer::AudioMixer(int rate) : m_nRate(rate > 0 ? rate : 44100) {}
 
@@ -75,21 +76,46 @@ Output& TheOutput() {
   return output;
 }
 
+// The text of the first render that failed on the device's thread (memory that ran out in a
+// source's decoding), kept without allocating.
+char g_szRenderFailure[512];
+std::atomic<bool> g_bRenderFailed{false};
+
+// A render that fails on the device's thread gives silence. The first failure is reported as an
+// exception that escaped a thread, from a thread of its own: the handler may show a box and
+// wait for it, which the device's thread must not (the output's close waits for it).
+void RenderFailed(const char* lpszWhat) {
+  if (g_bRenderFailed.exchange(true)) return;
+  std::snprintf(g_szRenderFailure, sizeof g_szRenderFailure, "%s", lpszWhat);
+  try {
+    std::thread([] { ReportThreadException(g_szRenderFailure); }).detach();
+  } catch (const std::exception&) {
+    ReportThreadException(g_szRenderFailure);
+  }
+}
+
 void DeviceCallback(void* userdata, Uint8* stream, int len) {
   auto* o = static_cast<Output*>(userdata);
   const int frames = len / static_cast<int>(2 * sizeof(float));
+  float* out = reinterpret_cast<float*>(stream);
   AudioMixer* mixer = o->live.load(std::memory_order_acquire);
-  if (!mixer) {
-    // No mixer (the output is being closed): silence.
-    std::fill(reinterpret_cast<float*>(stream), reinterpret_cast<float*>(stream) + 2 * static_cast<size_t>(frames), 0.0f);
-    return;
+  // No mixer (the output is being closed): silence.
+  if (mixer) {
+    try {
+      mixer->Render(out, frames);
+      return;
+    } catch (const std::exception& e) {
+      RenderFailed(e.what());
+    } catch (...) {
+      RenderFailed("of unknown type");
+    }
   }
-  mixer->Render(reinterpret_cast<float*>(stream), frames);
+  std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
 }
 
 // Renders into nothing at the pace of a device, so that whatever counts on the sample clock
 // (music timing) runs as it would with sound.
-void SilentLoop(Output* o, AudioMixer* mixer) {
+void PaceSilently(Output* o, AudioMixer* mixer) {
   std::vector<float> block(2 * kBlockFrames);
   const auto period = std::chrono::microseconds(1000000LL * kBlockFrames / mixer->Rate());
   auto due = std::chrono::steady_clock::now();
@@ -105,6 +131,10 @@ void SilentLoop(Output* o, AudioMixer* mixer) {
     o->silentWake.wait_until(lock, due, [o] { return o->silentStop; });
   }
 }
+
+// The silent output's thread. A failure (memory that ran out in a source) ends the loop and goes
+// to the thread exception handler: the program ends on it.
+void SilentLoop(Output* o, AudioMixer* mixer) { RunThreadBody([o, mixer] { PaceSilently(o, mixer); }); }
 
 // A message of the sound library, in the report log with the output's own lines.
 void ReportLibraryMessage(const char* message) {

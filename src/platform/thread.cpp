@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -209,3 +210,13 @@ void ThreadCheckPoint() {
 }
 
 void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text)) { g_exceptionHandler.store(lpfnHandler); }
+
+void ReportThreadException(const char* lpszWhat) {
+  // A thread that never had a record gets one here, which takes memory: without it the id is 0.
+  DWORD id = 0;
+  try {
+    id = GetCurrentThreadId();
+  } catch (const std::bad_alloc&) {
+  }
+  ReportEscapedException(id, lpszWhat ? lpszWhat : "");
+}

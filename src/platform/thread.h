@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "platform/wintypes.h"
 
@@ -65,3 +66,23 @@ class cStopPoints {
 // describing it. The core sets a handler that logs the line and closes the main window;
 // without one the line goes to standard error.
 void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text));
+
+// Not a Windows call: an exception that escaped the body of a thread that _beginthreadex did not
+// start (the sound output's and the music's threads, the program's own helpers, the main
+// thread), caught by its caller, goes to the same handler as above; lpszWhat is its text.
+void ReportThreadException(const char* lpszWhat);
+
+// Not a Windows call: runs the body of such a thread, and hands an exception that escapes it
+// to ReportThreadException instead of ending the process. True when the body returned.
+template <class F>
+bool RunThreadBody(F&& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    ReportThreadException(e.what());
+  } catch (...) {
+    ReportThreadException("of unknown type");
+  }
+  return false;
+}

@@ -24,6 +24,7 @@
 
 #include "platform/file.h"
 #include "platform/mixer.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -499,15 +500,19 @@ class VorbisVox final : public IVox, public AudioSource {
     return piece;
   }
 
+  // The decoder thread. A failure (memory that ran out in the decoding) ends the thread and goes
+  // to the thread exception handler: the program ends on it.
   void DecoderLoop() {
-    std::unique_lock<std::mutex> lock(m_Mutex);
-    for (;;) {
-      m_Wake.wait(lock, [this] { return m_bQuit || WantsMore(m_nAhead); });
-      if (m_bQuit) return;
-      lock.unlock();
-      Step();
-      lock.lock();
-    }
+    RunThreadBody([this] {
+      std::unique_lock<std::mutex> lock(m_Mutex);
+      for (;;) {
+        m_Wake.wait(lock, [this] { return m_bQuit || WantsMore(m_nAhead); });
+        if (m_bQuit) return;
+        lock.unlock();
+        Step();
+        lock.lock();
+      }
+    });
   }
 
   AudioMixer* m_pMixer = nullptr;

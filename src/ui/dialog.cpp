@@ -1,5 +1,7 @@
 #include "ui/dialog.h"
 
+#include <cstdio>
+
 #include "core/log.h"
 #include "core/shell_link.h"
 #include "platform/message.h"
@@ -163,6 +165,7 @@ BOOL DialogWindowProc(cDialog* dialog, HWND hWnd, UINT msg, WPARAM wParam, LPARA
 }
 
 void ReportMissingControl(int id) {
-  DebugErrorBoxF("コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(id));
-  CloseMainWindow();
+  char line[96];
+  std::snprintf(line, sizeof line, "a dialog has no control with the id %u", static_cast<unsigned>(id));
+  ReportFatal(line, "コントロールID 【%u】 が見つかりません！", static_cast<unsigned>(id));
 }

@@ -59,6 +59,6 @@ LRESULT DlgSubclassProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // The WindowProc they share: MsgProc, WM_DESTROY and WM_CLOSE (End (0)) handled.
 BOOL DialogWindowProc(cDialog* dialog, HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// A control looked up by id was not found: the debug error box and WM_CLOSE to the main
-// window.
+// A control looked up by id was not found (a dialog template without it): a failure that ends
+// the program (ReportFatal), the id in its line and its box.
 void ReportMissingControl(int id);

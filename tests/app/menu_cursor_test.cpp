@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "app/menu_box.h"
+#include "audio/sound_effect.h"
+#include "core/log.h"
+#include "project/global_data.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -187,6 +190,41 @@ TEST(CommandMenu, EnabledEntriesAndTheirBox) {
   list[2].m_strName = "a";
   EXPECT_EQ(cCmd::Layout(0, 0, list).nWidth, 32);
   EXPECT_EQ(cCmd::GetCenterX(320, list), 304);
+}
+
+// A system sound's slot (0..16) that the sound table does not hold (start-up has not made it)
+// plays nothing and is no error; a user sound's slot (17 on) outside the table and a negative
+// slot are index errors, which end the program as a failure.
+std::vector<std::string> g_seFatal;
+TEST(MenuCursor, AMissingSystemSoundPlaysNothingAndAnyOtherSlotOutsideTheTableIsAnIndexError) {
+  struct Case {
+    size_t table;
+    int slot;
+    bool error;
+  } cases[] = {{0, 0, false}, {0, 16, false}, {0, 17, true}, {0, -1, true}, {17, 16, false}, {17, 17, true}};
+  cSafeVector<DSSOUNDDATA> saved;
+  saved.swap(g_vSeSlot);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "slot " << c.slot << " of a table of " << c.table);
+    CoreTestEnv env;
+    g_seFatal.clear();
+    SetFatalTeller([](const char* line) { g_seFatal.push_back(line); });
+    g_vSeSlot.clear();
+    g_vSeSlot.resize(c.table);
+    PlaySeSlot(c.slot);
+    SetFatalTeller(nullptr);
+    if (c.error) {
+      EXPECT_EQ(g_seFatal, std::vector<std::string>{"an index out of range: vector index " + std::to_string(c.slot) +
+                                                    " of " + std::to_string(c.table) + " elements"});
+      EXPECT_EQ(env.TakeCloseRequests(), 1);
+    } else {
+      EXPECT_TRUE(g_seFatal.empty());
+      EXPECT_EQ(env.ReportText(), "");
+      EXPECT_EQ(env.TakeCloseRequests(), 0);
+    }
+  }
+  g_vSeSlot.clear();
+  g_vSeSlot.swap(saved);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/ranking.h"
 #include "app/scene.h"
 #include "app_fixture.h"
+#include "core/log.h"
 #include "draw/blit.h"
 #include "draw/context.h"
 #include "draw/fill.h"
@@ -142,7 +143,8 @@ TEST_F(PlayMenuLinkTest, RankPositionsFromTheStagesTable) {
 }
 
 // Free play starts the stage file that was played again: that very version, with the progress
-// of a stage started alone; a file that is gone answers 0.
+// of a stage started alone; a file that is gone answers 0 and ends the program as a failure
+// naming the file (the loader's box said it), one close.
 TEST_F(PlayMenuLinkTest, RestartOfTheStageFile) {
   CoreTestEnv env;
   ASSERT_TRUE(appfixture::WriteProject(env.dir() / "game"));
@@ -153,7 +155,17 @@ TEST_F(PlayMenuLinkTest, RestartOfTheStageFile) {
   EXPECT_EQ(g_PlayMenuLink.lpfnStartGameFromFile("data\\stg4\\free.stg4_002"), 1);
   EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\free.stg4_002") << "not the newest version 10";
   EXPECT_EQ(g_SaveData.m_nStageIndex, 1);
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
+  static std::vector<std::string> s_fatal;
+  s_fatal.clear();
+  SetFatalTeller([](const char* line) { s_fatal.push_back(line); });
   EXPECT_EQ(g_PlayMenuLink.lpfnStartGameFromFile("data\\stg4\\gone.stg4"), 0);
+  SetFatalTeller(nullptr);
+  ASSERT_EQ(s_fatal.size(), 1u);
+  EXPECT_EQ(s_fatal[0].rfind("the stage file data\\stg4\\gone.stg4 cannot be loaded: ", 0), 0u) << s_fatal[0];
+  ASSERT_FALSE(env.Boxes().empty());
+  EXPECT_NE(env.Boxes().back().text.find("gone.stg4"), std::string::npos);
+  EXPECT_EQ(env.TakeCloseRequests(), 1);
   g_bFreePlay = oldFree;
   g_SaveData.ResetGameData();
   g_StageData = cStage();

@@ -27,6 +27,8 @@
 #include "fixture/ogg_encode.h"
 #include "core/save_record.h"
 #include "defs/block_data.h"
+#include "defs/cmd_kind.h"
+#include "defs/flow.h"
 #include "fixture/crowd_stages.h"
 #include "project/palette_list.h"
 #include "project/stage.h"
@@ -809,6 +811,88 @@ TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
     EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{std::string("tessellwhirl: ") + c.failure})
         << ReadFileBytes(err);
     EXPECT_NE(ReportOf(project).find(c.reported), std::string::npos) << ReportOf(project);
+    EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+  }
+}
+
+// A failure in play (the hero's flow shows a picture whose file is not there, in the first frame
+// of a stage named at start, windowed): status 1, the line, the line in the report log, and
+// nothing under user_data changed: the close that follows the failure does not save the window's
+// placement, which a person's close does (PlaysTheNamedStageAndClosesInOrderOnSigterm).
+TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    fixture::Project files(project);
+    files.database.m_vPicture.resize(2);
+    files.database.m_vPicture[1] = fixture::FileRecord<cPictureData>("sign", "pic\\missing.bmp");
+    cFlowCmd picture = fixture::Command(CMD_PICTURE);
+    picture.m_vParam[0] = 1;
+    picture.m_vParam[6] = 1;  // in front of the stage
+    picture.m_vParam[7] = 100;
+    picture.m_vParam[8] = 2;  // for a time
+    picture.m_vParam[9] = 10;
+    cCharaData hero = fixture::Hero(2);
+    hero.m_vFlow.assign(1, fixture::Flow(TRIGGER_ALWAYS, {picture}));
+    cStage stage = fixture::Stage(30, 15);
+    fixture::Place(stage, fixture::Block(1), 0, 14);
+    fixture::Place(stage, hero, 2, 13);
+    ASSERT_TRUE(files.WriteDatabase());
+    ASSERT_TRUE(files.WriteStage(stage, "pic"));
+  }
+  const auto userData = FilesUnder(project + "/user_data");
+  const std::string err = dir / "err.txt";
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\pic.stg4"}, err);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, LoadStretchedMs(20000)), 1) << ReadFileBytes(err);
+  const std::string line = "the picture pic\\missing.bmp cannot be loaded";
+  EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(err);
+  const std::string report = ReportOf(project);
+  EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nBpp : "), std::string::npos) << "the failure came in play: " << report;
+  EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+}
+
+// Memory that runs out on the window thread (the copy of the player refusing every allocation of
+// its main thread from a SIGUSR1 on): early in the start (the report log begun), and in play
+// followed by a close. The program ends as a failure each time: status 1, one line naming the
+// window thread and the error, that line in the report log; never std::terminate, nothing left
+// under user_data.
+TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const bool inPlay : {false, true}) {
+    SCOPED_TRACE(inPlay ? "in play, then closed" : "early in the start");
+    std::remove((project + "/Report_Game.txt").c_str());
+    const auto userData = FilesUnder(project + "/user_data");
+    const std::string err = dir / "err.txt";
+    const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_MAIN_ON_SIGUSR1=1"});
+    ASSERT_GT(pid, 0);
+    if (inPlay) {
+      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
+    }
+    kill(pid, SIGUSR1);
+    if (inPlay) kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+    const std::string errText = ReadFileBytes(err);
+    EXPECT_EQ(errText.find("terminate called"), std::string::npos) << errText;
+    const std::vector<std::string> lines = ProgramLines(errText);
+    ASSERT_EQ(lines.size(), 1u) << errText;
+    // In play the error comes in a message's handling, which the window thread survives to close
+    // in order; early it may come in the start-up's own steps.
+    if (inPlay) {
+      EXPECT_EQ(lines[0], "tessellwhirl: the window thread failed: std::bad_alloc");
+    } else {
+      EXPECT_EQ(lines[0].rfind("tessellwhirl: the window thread ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find("std::bad_alloc"), std::string::npos) << lines[0];
+    }
+    EXPECT_NE(ReportOf(project).find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"),
+              std::string::npos)
+        << ReportOf(project);
     EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
   }
 }

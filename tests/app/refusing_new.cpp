@@ -6,14 +6,18 @@
 //   TW_REFUSE_ABOVE_MB=N  any single allocation above N MiB
 //   TW_REFUSE_TOTAL_MB=N  any allocation that would take the bytes held through operator new
 //                         above N MiB
+//   TW_REFUSE_MAIN_ON_SIGUSR1=1  every allocation of the process's main thread (the window
+//                         thread) once the process has had a SIGUSR1
 // Everything else goes to malloc and free (which the sanitizers still watch).
 #include <malloc.h>
+#include <signal.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -27,12 +31,24 @@ const size_t g_nAbove = LimitFromEnvironment("TW_REFUSE_ABOVE_MB");
 const size_t g_nTotal = LimitFromEnvironment("TW_REFUSE_TOTAL_MB");
 std::atomic<size_t> g_nHeld{0};
 
+// The main thread (the static initialisers run on it), and whether its allocations are refused
+// now: set by SIGUSR1 when the variable asks for it.
+const std::thread::id g_MainThread = std::this_thread::get_id();
+std::atomic<bool> g_bMainRefused{false};
+const bool g_bMainRefusable = [] {
+  const char* value = std::getenv("TW_REFUSE_MAIN_ON_SIGUSR1");
+  if (!value || *value != '1') return false;
+  signal(SIGUSR1, [](int) { g_bMainRefused = true; });
+  return true;
+}();
+
 void* Take(size_t size, size_t align) {
   if (size == 0) size = 1;
   // Before the limits are read (initialisers that run before ours) nothing is refused.
   const size_t above = g_nAbove ? g_nAbove : SIZE_MAX;
   const size_t total = g_nTotal ? g_nTotal : SIZE_MAX;
   if (size > above || (total != SIZE_MAX && g_nHeld.load(std::memory_order_relaxed) + size > total)) return nullptr;
+  if (g_bMainRefused.load(std::memory_order_relaxed) && std::this_thread::get_id() == g_MainThread) return nullptr;
   void* p = nullptr;
   if (align > alignof(std::max_align_t)) {
     if (posix_memalign(&p, align, size) != 0) p = nullptr;

@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "../draw/draw_fixture.h"
 #include "app/scene.h"
 #include "app/screen_surface.h"
+#include "core/log.h"
 #include "draw/surface.h"
 #include "engine/message_window.h"
 #include "engine/picture.h"
@@ -30,6 +32,24 @@ class SurfaceRestoreTest : public DrawTest {
     Off_Msg.clear();
     Off_MsgEntry.clear();
     DrawTest::TearDown();
+  }
+
+  // The surfaces lost again with the picture's file gone: the pass fails, and the program ends
+  // as a failure whose line and box name the file; one close.
+  void ExpectLostFileEndsTheProgram(const std::string& file) {
+    static std::vector<std::string>* s_lpFatal = nullptr;
+    std::vector<std::string> fatal;
+    s_lpFatal = &fatal;
+    SetFatalTeller([](const char* line) { s_lpFatal->push_back(line); });
+    env->TakeCloseRequests();
+    const size_t boxes = env->Boxes().size();
+    lpDD->LoseSurfacesForTest();
+    EXPECT_EQ(g_SceneManager.CheckSurfaceLost(), 0);
+    SetFatalTeller(nullptr);
+    EXPECT_EQ(fatal, std::vector<std::string>{"the picture " + file + " cannot be loaded again after the display lost it"});
+    ASSERT_EQ(env->Boxes().size(), boxes + 1);
+    EXPECT_EQ(env->Boxes().back().text, file + " の読み込みに失敗！");
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
   }
 };
 
@@ -56,10 +76,9 @@ TEST_F(SurfaceRestoreTest, LostSurfacesComeBackOrStopTheLoop) {
   EXPECT_EQ(drawn.lpDDObj->lpSurface->IsLost(), DD_OK);
   EXPECT_EQ(drawn.bLost, 1) << "a drawn surface is left to its owner to draw again";
 
-  // The picture's file is gone: the pass fails and the frame loop ends.
+  // The picture's file is gone: the pass fails and the frame loop ends, the program as a failure.
   ASSERT_EQ(std::remove(sheet.c_str()), 0);
-  lpDD->LoseSurfacesForTest();
-  EXPECT_EQ(g_SceneManager.CheckSurfaceLost(), 0);
+  ExpectLostFileEndsTheProgram(sheet);
 }
 
 TEST_F(SurfaceRestoreTest, PictureAndMessageSurfacesComeBackToo) {
@@ -80,10 +99,9 @@ TEST_F(SurfaceRestoreTest, PictureAndMessageSurfacesComeBackToo) {
   EXPECT_EQ(message.lpDDObj->lpSurface->IsLost(), DD_OK);
   EXPECT_EQ(message.bLost, 1) << "the window renders its text again";
 
-  // The picture's file is gone: the pass fails and the frame loop ends.
+  // The picture's file is gone: the pass fails and the frame loop ends, the program as a failure.
   ASSERT_EQ(std::remove(sheet.c_str()), 0);
-  lpDD->LoseSurfacesForTest();
-  EXPECT_EQ(g_SceneManager.CheckSurfaceLost(), 0);
+  ExpectLostFileEndsTheProgram(sheet);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "../platform/bmp_builder.h"
+#include "core/log.h"
 #include "draw_fixture.h"
 
 namespace {
@@ -509,4 +510,57 @@ TEST_F(DrawTest, PicturesLargerThanTheDeviceTakesAreRefusedUnderBothBackEnds) {
     }
     DDEnd();
   }
+}
+
+namespace {
+std::vector<std::string> g_textureFatal;
+}  // namespace
+
+// A texture that cannot be made even in system memory (one dot wider than the device takes, an
+// empty one or a picture's) ends the program as a failure: the line names the picture's file or
+// the empty texture's size, the box is the program's texture message (none when it set none),
+// one close. One dot narrower is made.
+TEST_F(DrawTest, ATextureThatCannotBeMadeInSystemMemoryEndsTheProgramAsAFailure) {
+  BmpSpec spec;
+  spec.width = 4097;
+  spec.height = 4096;
+  spec.bitCount = 8;
+  spec.compression = 1;  // RLE8
+  spec.palette = {0x00FF00, 0xFF0000};
+  spec.clrUsed = 2;
+  spec.data = std::string("\0\1", 2);
+  const std::string tooLarge = WriteBmp(env->dir().path(), "toolarge.bmp", BuildBmp(spec));
+  InitOrFail(1, 32, 1);
+  SetFatalTeller([](const char* line) { g_textureFatal.push_back(line); });
+  for (const char* message : {"", "テクスチャの作成に失敗しました！"}) {
+    SCOPED_TRACE(*message ? "a texture message set" : "no texture message");
+    lpDTCon->strTextureErrMsg = message;
+    g_textureFatal.clear();
+    env->TakeCloseRequests();
+    const size_t boxes = env->Boxes().size();
+    DDSURFACEDATA fits;
+    EXPECT_TRUE(DDCreateSurface(&fits, 16384, 32, 1, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    DDReleaseSurface(&fits);
+    EXPECT_EQ(env->TakeCloseRequests(), 0);
+    EXPECT_TRUE(g_textureFatal.empty());
+
+    DDSURFACEDATA empty;
+    EXPECT_FALSE(DDCreateSurface(&empty, 16385, 32, 1, 0, DTMEMORYTYPE_SYSTEM, 0, 0));
+    DDReleaseSurface(&empty);
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
+    DDSURFACEDATA picture;
+    EXPECT_NE(DDCreateSurfaceFromFile(&picture, tooLarge.c_str(), 1, 32, 0, DTMEMORYTYPE_SYSTEM, 0, 0, 0, 0, 0),
+              DDCREATE_OK);
+    DDReleaseSurface(&picture);
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
+    EXPECT_EQ(g_textureFatal,
+              (std::vector<std::string>{"a texture of 16385 x 32 cannot be made, not even in system memory",
+                                        "the picture " + tooLarge +
+                                            " cannot be made into a texture, not even in system memory"}));
+    ASSERT_EQ(env->Boxes().size(), boxes + (*message ? 2 : 0));
+    for (size_t i = boxes; i < env->Boxes().size(); ++i) EXPECT_EQ(env->Boxes()[i].text, message);
+    EXPECT_NE(Report().find("Failure : a texture of 16385 x 32 cannot be made"), std::string::npos);
+  }
+  SetFatalTeller(nullptr);
+  DDEnd();
 }

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/log.h"
 #include "draw/font.h"
 #include "draw/surface_ops.h"
 #include "draw_fixture.h"
@@ -441,6 +443,30 @@ TEST_F(MessageSurfaces, LittleFreeVideoMemorySendsTheSurfaceToSystemMemory) {
   ASSERT_EQ(Off_MsgEntry.size(), 2u);
   EXPECT_EQ(Off_MsgEntry.front().nDDMemory, 0);
   EXPECT_EQ(Off_MsgEntry.back().nDDMemory, 1);
+}
+
+// A text window wider than the device makes a surface (2,048 characters of 8 dots and the border:
+// 16,386 dots; 16,384 is the most) ends the program as a failure, its size in the line, the
+// memory box, one close; one character fewer (16,378 dots) has its surface.
+std::vector<std::string> g_messageFatal;
+TEST_F(MessageSurfaces, ASurfaceTheDeviceCannotMakeEndsTheProgramAsAFailure) {
+  InitOrFail(0, 32, 1);
+  g_messageFatal.clear();
+  SetFatalTeller([](const char* line) { g_messageFatal.push_back(line); });
+  env->TakeCloseRequests();
+  const size_t boxes = CountBoxes("メモリが不足しています！");
+  const std::string fits(2047, 'a'), wide(2048, 'a');
+  cMessageWindow a = Text(fits.c_str());
+  EXPECT_NE(a.m_pSurface, nullptr);
+  EXPECT_TRUE(g_messageFatal.empty());
+  EXPECT_EQ(env->TakeCloseRequests(), 0);
+  cMessageWindow b = Text(wide.c_str());
+  SetFatalTeller(nullptr);
+  EXPECT_EQ(b.m_pSurface, nullptr);
+  EXPECT_EQ(Off_Msg.size(), 1u);
+  EXPECT_EQ(g_messageFatal, std::vector<std::string>{"a message window's drawing surface of 16386 x 18 cannot be made"});
+  EXPECT_EQ(CountBoxes("メモリが不足しています！"), boxes + 1);
+  EXPECT_EQ(env->TakeCloseRequests(), 1);
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/thread.h"
 #include "support/temp_dir.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -244,6 +248,51 @@ TEST(AudioOutputDeathTest, TheSoundLibrarysMessagesGoToTheReportAndTheSilenceIsT
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(OpenAFailingAlsaDevice(true), testing::ExitedWithCode(0), "^$");
   EXPECT_EXIT(OpenAFailingAlsaDevice(false), testing::ExitedWithCode(0), "^ALSA lib [^\n]*tw_no_such_card");
+}
+
+// A source that fails on every call (memory that ran out in its decoding).
+struct Failing : AudioSource {
+  void Mix(float*, int, uint64_t) override {
+    ++calls;
+    throw std::bad_alloc();
+  }
+  std::atomic<int> calls{0};
+};
+std::atomic<int> g_nEscaped{0};
+char g_szEscaped[256];
+void NoteEscaped(const char* text) {
+  if (g_nEscaped++ == 0) std::snprintf(g_szEscaped, sizeof g_szEscaped, "%s", text);
+}
+
+// The output renders a failing source, on the device's thread (driver "dummy") or on the silent
+// output's own (a driver that is not there): the error goes to the thread exception handler
+// once, as an exception that escaped a thread, and never ends the process; the device's
+// callbacks go on (in silence) without another report.
+void FailInTheOutput(const char* driver) {
+  setenv("SDL_AUDIODRIVER", driver, 1);
+  SetThreadExceptionHandler(&NoteEscaped);
+  AudioMixer* mixer = AcquireAudioOutput();
+  if (!mixer) std::_Exit(3);
+  Failing source;
+  mixer->AddSource(&source);
+  if (!WaitFor([] { return g_nEscaped.load() > 0; }, LoadStretchedMs(10000))) std::_Exit(4);
+  const bool device = std::string(driver) == "dummy";
+  const int seen = source.calls.load();
+  if (device && !WaitFor([&] { return source.calls.load() >= seen + 3; }, LoadStretchedMs(10000))) std::_Exit(5);
+  mixer->RemoveSource(&source);
+  ReleaseAudioOutput();
+  const std::string text = g_szEscaped;
+  if (g_nEscaped.load() != 1) Mismatch("reported " + std::to_string(g_nEscaped.load()) + " times");
+  const std::string tail = ": exception not caught: std::bad_alloc";
+  if (text.rfind("Thread ", 0) != 0 || text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+    Mismatch("reported: " + text);
+  std::_Exit(0);
+}
+
+TEST(AudioOutputDeathTest, AFailingSourceIsReportedOnceAndNeverEndsTheProcess) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FailInTheOutput("dummy"), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(FailInTheOutput("no-such-driver"), testing::ExitedWithCode(0), "^$");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -229,6 +232,53 @@ TEST(Thread, AnEscapedExceptionIsReportedAndEndsOnlyItsThread) {
                                        "Thread " + std::to_string(id2) + ": exception not caught: of unknown type"};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(reports, expected);
+}
+
+// The body of a thread that _beginthreadex did not start (a std::thread of the sound output or
+// of the program's own helpers): an exception that escapes it goes to the same handler, with
+// the thread's id, and the process goes on; a body that returns reports nothing.
+TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
+  static std::vector<std::string> reports;
+  static std::mutex reportsMutex;
+  {
+    std::lock_guard<std::mutex> lock(reportsMutex);
+    reports.clear();
+  }
+  SetThreadExceptionHandler([](const char* text) {
+    std::lock_guard<std::mutex> lock(reportsMutex);
+    reports.push_back(text);
+  });
+  struct Case {
+    const char* what;
+    std::function<void()> body;
+    bool returned;
+    const char* reported;  // after "Thread <id>: exception not caught: "; null: nothing
+  } cases[] = {
+      {"memory that ran out", [] { throw std::bad_alloc(); }, false, "std::bad_alloc"},
+      {"an error of unknown type", [] { throw 7; }, false, "of unknown type"},
+      {"a body that returns", [] {}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      std::lock_guard<std::mutex> lock(reportsMutex);
+      reports.clear();
+    }
+    DWORD id = 0;
+    bool returned = !c.returned;
+    std::thread([&] { returned = RunThreadBody([&] {
+                        id = GetCurrentThreadId();
+                        c.body();
+                      }); }).join();
+    EXPECT_EQ(returned, c.returned);
+    std::lock_guard<std::mutex> lock(reportsMutex);
+    if (c.reported) {
+      EXPECT_EQ(reports, std::vector<std::string>{"Thread " + std::to_string(id) + ": exception not caught: " + c.reported});
+    } else {
+      EXPECT_TRUE(reports.empty());
+    }
+  }
+  SetThreadExceptionHandler(nullptr);
 }
 
 }  // namespace

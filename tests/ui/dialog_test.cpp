@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/log.h"
 #include "support/dialog_driver.h"
 #include "platform/beep.h"
 #include "platform/disk_name.h"
@@ -111,6 +112,26 @@ TEST(DialogCommands, EditNotificationsGoToTheFirstEditWithTheId) {
   EXPECT_EQ(edit.changes, 1);
   EXPECT_EQ(edit.killed, 1);
   EXPECT_EQ(later.changes, 0);
+}
+
+// A control looked up by an id its dialog does not have ends the program as a failure, with or
+// without the developer log: the id in the line told, in the report log and in the box; one close.
+std::vector<std::string> g_dialogFatal;
+TEST(DialogCommands, AControlMissingFromItsDialogEndsTheProgramAsAFailure) {
+  for (const bool developerLog : {false, true}) {
+    SCOPED_TRACE(developerLog ? "developer log on" : "developer log off");
+    CoreTestEnv env(developerLog);
+    g_dialogFatal.clear();
+    SetFatalTeller([](const char* line) { g_dialogFatal.push_back(line); });
+    ReportMissingControl(1005);
+    SetFatalTeller(nullptr);
+    EXPECT_EQ(g_dialogFatal, std::vector<std::string>{"a dialog has no control with the id 1005"});
+    EXPECT_NE(env.ReportText().find("\nFailure : a dialog has no control with the id 1005\n"), std::string::npos)
+        << env.ReportText();
+    ASSERT_EQ(env.Boxes().size(), 1u);
+    EXPECT_EQ(env.Boxes()[0].text, "コントロールID 【1005】 が見つかりません！");
+    EXPECT_EQ(env.TakeCloseRequests(), 1);
+  }
 }
 
 TEST(DialogCommands, ACommandCausedByACommandIsDropped) {
