@@ -219,6 +219,15 @@ bool WindowDestroyedFromOutside(SDL_Window* window) {
 #endif
 }
 
+bool WindowDestroyedFromOutsideNow(SDL_Window* window) {
+#ifdef TW_HAVE_XLIB
+  Window id = 0;
+  Display* display = nullptr;
+  if (RefreshWatched(window, &id, &display) && display) AskWhetherThere(display, id);
+#endif
+  return WindowDestroyedFromOutside(window);
+}
+
 void CheckWatchedWindows() {
 #ifdef TW_HAVE_XLIB
   // A few round trips a second at most: the end comes well within the close's limit.

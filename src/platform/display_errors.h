@@ -47,6 +47,9 @@ void UnwatchWindowDestroy(SDL_Window* window);
 // Whether a watched window was told destroyed by another program: nothing is drawn in it any
 // more. It stays known so until the program takes it back, which it does before it destroys it.
 bool WindowDestroyedFromOutside(SDL_Window* window);
+// The same, once the display was asked at once whether the window is still there (a round trip;
+// a window found gone is told as CheckWatchedWindows tells it). For the window thread only.
+bool WindowDestroyedFromOutsideNow(SDL_Window* window);
 
 // The display's report of a destroyed window is not always seen (it was missed under SDL's
 // renderer on the software GL driver, which then drew on without a refusal either): the window

@@ -350,6 +350,11 @@ struct Sends {
 void WindowEvent(const SDL_WindowEvent& e, Sends& sends) {
   HWND h = nullptr;
   bool moved = false, sized = false, paint = false, close = false;
+  // A window that another program destroys is unmapped on its way, which SDL tells as hidden and
+  // minimised before the display's report of the destruction is read: the display is asked at
+  // once whether the window is still there, so that its going is not taken for a minimise.
+  const bool going = e.event == SDL_WINDOWEVENT_HIDDEN || e.event == SDL_WINDOWEVENT_MINIMIZED;
+  if (SDL_Window* sdl = going ? SDL_GetWindowFromID(e.windowID) : nullptr) WindowDestroyedFromOutsideNow(sdl);
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     WindowRecord* w = FindBySdl(e.windowID);
