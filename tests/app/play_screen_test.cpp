@@ -114,7 +114,9 @@ TEST_F(PlayScreenImages, ASceneThatCannotBeSetUpEndsTheProgramAsAFailure) {
     screen->Update();
     EXPECT_EQ(play->m_nState, -1) << "the scene stays where it failed";
     EXPECT_EQ(g_playFatal, std::vector<std::string>{c.line});
-    if (c.box) EXPECT_EQ(CountBoxes(c.box), boxes + 1);
+    if (c.box) {
+      EXPECT_EQ(CountBoxes(c.box), boxes + 1);
+    }
     EXPECT_NE(Report().find(std::string("Failure : ") + c.line + "\n"), std::string::npos) << Report();
     EXPECT_EQ(env->TakeCloseRequests(), 1);
     delete screen;

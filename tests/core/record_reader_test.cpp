@@ -174,7 +174,9 @@ TEST_F(RecordReaderTest, ReadsAreBoundedByTheBytesLeft) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 3), std::string("\x01\x02\x03", 3));
     p = in.Take(second);
     EXPECT_EQ(p != nullptr, second == 2);
-    if (p) EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 2), std::string("\x04\x05", 2));
+    if (p) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(p), 2), std::string("\x04\x05", 2));
+    }
     EXPECT_EQ(in.Failed(), second != 2);
     EXPECT_EQ(in.Left(), 0u);
     // Nothing more, not even none, once failed.

@@ -33,7 +33,8 @@ constexpr int kOpposite = 30;  // the picture of the other facing
 int P(int x, int y) { return 100 + x / 4 + 8 * (y / 4); }
 
 struct Probe {
-  int x, y, colour;
+  int x, y;
+  int colour = 0;  // the sheet colour expected there (cases that name their own colours leave it)
 };
 
 struct Case {

@@ -411,7 +411,9 @@ TEST_F(StageLoadTest, AFolderOrFifoNamedLikeANewerVersionHidesNothing) {
     g_StageData = cStage();
     EXPECT_EQ(LoadStageFile("data\\stg4\\c01-1.stg4", 1, &g_StageInit), StageLoad::kLoaded);
     EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\c01-1.stg4_000");
-    if (watch.Watching()) EXPECT_FALSE(watch.Opened());
+    if (watch.Watching()) {
+      EXPECT_FALSE(watch.Opened());
+    }
   }
   EXPECT_TRUE(env.Boxes().empty());
   EXPECT_TRUE(g_fatal.empty());

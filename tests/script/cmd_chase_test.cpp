@@ -338,7 +338,9 @@ TEST_F(Turn, RepeatsEverySixTicksAndRetriesAnEmptySlot) {
   for (int tick = 0; tick < 7; ++tick) {
     if (tick == 1) chara_.m_nDir = 0;  // turned by something else meanwhile
     CmdTurn(chara_, state_);
-    if (tick == 1) EXPECT_EQ(chara_.m_nDir, 0);
+    if (tick == 1) {
+      EXPECT_EQ(chara_.m_nDir, 0);
+    }
   }
   // Ticks 0 and 6 act (k = 1).
   EXPECT_EQ(chara_.m_nDir, 1);
