@@ -520,6 +520,51 @@ TEST_F(Contacts, ACarrierTakesItsRiderAlongAndHearsOfIt) {
   }
 }
 
+// Played through the scene's sub-steps: a flying block character gliding 2 dots a sub-step to the
+// right carries what stands on it, a walking stage character or the hero, by the same 2 dots in
+// the same sub-step (the block characters move first, then the hero, then the other
+// characters). The rider's own speed is nothing at each sub-step, as a body standing still has.
+TEST_F(Contacts, ASubStepCarriesARiderByItsCarriersMove) {
+  for (const bool heroRides : {false, true}) {
+    SCOPED_TRACE(heroRides ? "the hero rides" : "a walking character rides");
+    NewWorld();
+    cPlayer& hero = world_->AddHero(fixture::Hero(), 0, 0);
+    // Its act puts its speed back to nothing; its glide, never slowed, then moves it.
+    cStageChara& carrier = Block(490, 514, 64, 32);
+    carrier.m_bFree = 1;
+    carrier.m_dAX = 2;
+    carrier.m_dFriction = 0;
+    cChara* rider = &hero;
+    if (heroRides) {
+      Body(hero, 500, 498, 16, 16);
+      hero.m_bFree = 0;
+    } else {
+      // The hero floats apart, touching nothing.
+      Body(hero, 400, 400, 16, 16);
+      hero.m_bFree = 1;
+      rider = &Walker();
+      Body(*rider, 500, 498, 16, 16);
+    }
+    rider->m_bRiding = 1;
+    rider->m_nCarrierId = carrier.m_nId;
+    rider->m_dCarrier[0] = 490;
+    rider->m_dCarrier[1] = 514;
+    rider->m_dCarrier[2] = 553;
+    rider->m_dCarrier[3] = 545;
+    for (int step = 1; step <= 3; ++step) {
+      SCOPED_TRACE(step);
+      rider->m_dVX = 0;
+      rider->m_dVY = 0;
+      ASSERT_EQ(world_->scene.SubStep(world_->Objects(), 1), 0);
+      EXPECT_EQ(carrier.m_dX, 490 + 2 * step);
+      EXPECT_EQ(rider->m_dX, 500 + 2 * step);
+      EXPECT_EQ(rider->m_dY, 498);
+      EXPECT_EQ(rider->m_bRiding, 1);
+      EXPECT_EQ(rider->m_nCarrierId, carrier.m_nId);
+    }
+  }
+}
+
 // The index of the block characters holds none that the list has freed, also within one
 // sub-step (a character taken out and swept between two contacts).
 TEST_F(Contacts, ABlockCharacterFreedWithinTheSubStepIsMetNoMore) {
