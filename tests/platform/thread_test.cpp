@@ -204,17 +204,42 @@ TEST(Thread, ACheckPointHoldsASuspendedThreadUntilItIsResumed) {
   EXPECT_TRUE(t.Join());
 }
 
-TEST(Thread, AnEscapedExceptionIsReportedAndEndsOnlyItsThread) {
-  static std::vector<std::string> reports;
-  static std::mutex reportsMutex;
-  {
-    std::lock_guard<std::mutex> lock(reportsMutex);
-    reports.clear();
+// The lines given to the thread exception handler while it is set to collect them.
+class ThreadReports {
+ public:
+  ThreadReports() {
+    Clear();
+    SetThreadExceptionHandler([](const char* text) {
+      std::lock_guard<std::mutex> lock(Mutex());
+      Lines().push_back(text);
+    });
   }
-  SetThreadExceptionHandler([](const char* text) {
-    std::lock_guard<std::mutex> lock(reportsMutex);
-    reports.push_back(text);
-  });
+  ~ThreadReports() { SetThreadExceptionHandler(nullptr); }
+  ThreadReports(const ThreadReports&) = delete;
+  ThreadReports& operator=(const ThreadReports&) = delete;
+
+  void Clear() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    Lines().clear();
+  }
+  std::vector<std::string> Taken() {
+    std::lock_guard<std::mutex> lock(Mutex());
+    return Lines();
+  }
+
+ private:
+  static std::mutex& Mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+};
+
+TEST(Thread, AnEscapedExceptionIsReportedAndEndsOnlyItsThread) {
+  ThreadReports collected;
   DWORD id1 = 0, id2 = 0;
   {
     TestThread t1([] { throw std::runtime_error("boom"); });
@@ -224,8 +249,7 @@ TEST(Thread, AnEscapedExceptionIsReportedAndEndsOnlyItsThread) {
     EXPECT_TRUE(t1.Join());
     EXPECT_TRUE(t2.Join());
   }
-  SetThreadExceptionHandler(nullptr);
-  std::lock_guard<std::mutex> lock(reportsMutex);
+  std::vector<std::string> reports = collected.Taken();
   ASSERT_EQ(reports.size(), 2u);
   std::sort(reports.begin(), reports.end());
   std::vector<std::string> expected = {"Thread " + std::to_string(id1) + ": exception not caught: boom",
@@ -238,16 +262,7 @@ TEST(Thread, AnEscapedExceptionIsReportedAndEndsOnlyItsThread) {
 // of the program's own helpers): an exception that escapes it goes to the same handler, with
 // the thread's id, and the process goes on; a body that returns reports nothing.
 TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
-  static std::vector<std::string> reports;
-  static std::mutex reportsMutex;
-  {
-    std::lock_guard<std::mutex> lock(reportsMutex);
-    reports.clear();
-  }
-  SetThreadExceptionHandler([](const char* text) {
-    std::lock_guard<std::mutex> lock(reportsMutex);
-    reports.push_back(text);
-  });
+  ThreadReports collected;
   struct Case {
     const char* what;
     std::function<void()> body;
@@ -260,10 +275,7 @@ TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    {
-      std::lock_guard<std::mutex> lock(reportsMutex);
-      reports.clear();
-    }
+    collected.Clear();
     DWORD id = 0;
     bool returned = !c.returned;
     std::thread([&] { returned = RunThreadBody([&] {
@@ -271,14 +283,13 @@ TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
                         c.body();
                       }); }).join();
     EXPECT_EQ(returned, c.returned);
-    std::lock_guard<std::mutex> lock(reportsMutex);
     if (c.reported) {
-      EXPECT_EQ(reports, std::vector<std::string>{"Thread " + std::to_string(id) + ": exception not caught: " + c.reported});
+      EXPECT_EQ(collected.Taken(),
+                std::vector<std::string>{"Thread " + std::to_string(id) + ": exception not caught: " + c.reported});
     } else {
-      EXPECT_TRUE(reports.empty());
+      EXPECT_TRUE(collected.Taken().empty());
     }
   }
-  SetThreadExceptionHandler(nullptr);
 }
 
 }  // namespace
