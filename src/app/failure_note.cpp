@@ -6,10 +6,17 @@
 
 void cFailureNote::Note(Kind kind, const char* lpszText) {
   std::lock_guard<std::mutex> lock(m_Mutex);
-  if (m_bNoted && !(kind == kWindowDestroyed && m_Kind == kDisplayRefused)) return;
+  const bool replaces = (kind == kWindowDestroyed && m_Kind == kDisplayRefused) ||
+                        (kind == kOther && m_Kind == kWindowDestroyed);
+  if (m_bNoted && !replaces) return;
   std::snprintf(m_szText, sizeof m_szText, "%s", lpszText ? lpszText : "");
   m_bNoted = true;
   m_Kind = kind;
+}
+
+bool cFailureNote::ClosedFromOutside() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  return m_bNoted && m_Kind == kWindowDestroyed;
 }
 
 void cFailureNote::NoteDisplayFailure(const char* lpszText, int nKind) {

@@ -1,7 +1,8 @@
-// Why the program ends other than by a normal close: one line for standard error, noted from
-// any thread. The first note of a run stands, with one exception: the display's report that
-// another program destroyed the window replaces a refused request of the display noted before
-// it, which was only its consequence.
+// Why the program ends other than by a normal close, or that another program closed its window:
+// one line for standard error, noted from any thread. The first note of a run stands, with two
+// exceptions: the display's report that another program destroyed the window replaces a refused
+// request of the display noted before it, which was only its consequence; and a failure of the
+// program replaces that close from outside (a failure is never told as a close).
 #pragma once
 
 #include <mutex>
@@ -23,6 +24,9 @@ class cFailureNote {
   void NoteDisplayFailure(const char* lpszText, int nKind);
   // The note, empty while there is none.
   const char* Text() const { return m_szText; }
+  // The note says that another program destroyed the window or a dialog's window: the person
+  // closed it from there, which is a close, not a failure of the program.
+  bool ClosedFromOutside();
 
  private:
   std::mutex m_Mutex;

@@ -180,8 +180,8 @@ cFailureNote s_Failure;
 // A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
 std::atomic<bool> s_bOwnFailure{false};
 
-// A failure of the display (another program destroyed the window): logged, and the program
-// closes in order, once. A lost connection to the display leaves no window to close: the
+// A report of the display (a request it refused, or another program destroyed the window):
+// logged, and the program closes in order, once. A lost connection to the display leaves no window to close: the
 // program ends at once, before the X library's exit() takes the objects from under its threads.
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
@@ -202,15 +202,17 @@ void TellFailureOnStandardError(const char* lpszText) {
 }
 
 // A failure that ends the program (core/log.h's ReportFatal), from any thread: noted for the
-// exit status and the line on standard error at the end.
+// exit status and the line on standard error at the end. Returns whether it is the program's
+// first failure, the one whose box is shown.
 // Memory may have run out: the line is then noted as it is.
-void NoteFatalFailure(const char* lpszLine) {
-  s_bOwnFailure = true;
+bool NoteFatalFailure(const char* lpszLine) {
+  const bool first = !s_bOwnFailure.exchange(true);
   try {
     s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
   } catch (const std::bad_alloc&) {
     s_Failure.Note(cFailureNote::kOther, lpszLine);
   }
+  return first;
 }
 
 // A message handled on the window thread. An error that escapes its handling (memory that ran
@@ -225,8 +227,8 @@ void HandleWindowMessage(const MSG& msg) {
   } catch (const std::exception& e) {
     if (++s_nErrors > 1) throw;
     char line[512];
-    std::snprintf(line, sizeof line, "the window thread failed: %s", e.what());
-    ReportFatal(line, "%s", e.what());
+    std::snprintf(line, sizeof line, "the window thread failed: %s", EscapedExceptionText(e));
+    ReportFatal(line, "%s", EscapedExceptionText(e));
   }
 }
 
@@ -245,6 +247,11 @@ void HandleWindowMessage(const MSG& msg) {
   std::fflush(nullptr);
   std::_Exit(1);
 }
+
+// Another program destroyed the window (or a dialog's window), and nothing failed since: the
+// person closed the program from there. The program closes in order, saves what a close saves,
+// ends with status 0 and says on standard error how it was closed.
+bool ClosedFromOutside() { return s_Failure.ClosedFromOutside(); }
 
 // A close asked for before the main window exists (SIGTERM or Ctrl+C): the signal watcher has
 // posted the window thread a quit, which stays queued for the steps that look for it later.
@@ -373,7 +380,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     ExitApplication();
     if (g_bTestPlay) NotifyEditorExit(0);
     // A close asked for during start-up ends the program as a close does later.
-    if (StartUpClosed() && !ProgramFailure()[0]) return 0;
+    if ((StartUpClosed() && !ProgramFailure()[0]) || ClosedFromOutside()) return 0;
     NoteProgramFailure("start-up failed");
     return 1;
   }
@@ -395,7 +402,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
   }
   g_hCloseTarget = nullptr;
   ExitApplication();
-  if (ProgramFailure()[0]) return 1;
+  if (ProgramFailure()[0] && !ClosedFromOutside()) return 1;
   return static_cast<int>(msg.wParam);
 }
 
@@ -442,7 +449,7 @@ int RunPlayer(const PlayerArgs& args) {
     code = WinMain(reinterpret_cast<HINSTANCE>(&s_nInstance), nullptr, args.lpszStage,
                    args.bTestPlay ? SW_SHOW : SW_SHOWNORMAL);
   } catch (const std::exception& e) {
-    EndOnWindowThreadError(e.what());
+    EndOnWindowThreadError(EscapedExceptionText(e));
   } catch (...) {
     EndOnWindowThreadError("of unknown type");
   }
@@ -453,6 +460,10 @@ int RunPlayer(const PlayerArgs& args) {
   SetDisplayErrorHandler(nullptr);
   SetFailureTeller(nullptr);
   SetFatalTeller(nullptr);
-  if (code != 0) std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure()[0] ? ProgramFailure() : "failed");
+  if (code != 0) {
+    std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure()[0] ? ProgramFailure() : "failed");
+  } else if (ClosedFromOutside()) {
+    std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
+  }
   return code;
 }

@@ -146,20 +146,23 @@ int ReportErrorBox(const char* format, ...) {
 
 namespace {
 std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
-std::atomic<void (*)(const char*)> g_lpfnFatalTeller{nullptr};
+std::atomic<bool (*)(const char*)> g_lpfnFatalTeller{nullptr};
 
 // The failure told as one that ends the program (before any box, which waits for the person:
 // a close meanwhile must not end the program as if nothing had failed). The log's line may fail
-// where memory runs out: the failure is told all the same.
-int TellFatal(const char* lpszLine) {
+// where memory runs out: the failure is told all the same. Returns whether its box is to be
+// shown: the teller says whether this is the first failure of the run (a failure that follows
+// from it, such as memory running out on another thread too, adds no box over the first);
+// without a teller every failure has its box.
+bool TellFatal(const char* lpszLine, int& written) {
   const char* line = lpszLine ? lpszLine : "";
-  int written = 0;
+  written = 0;
   try {
     written = ReportLog("Failure : %s", line);
   } catch (const std::bad_alloc&) {
   }
-  if (void (*tell)(const char*) = g_lpfnFatalTeller.load()) tell(line);
-  return written;
+  if (bool (*tell)(const char*) = g_lpfnFatalTeller.load()) return tell(line);
+  return true;
 }
 }  // namespace
 
@@ -171,8 +174,9 @@ int ReportFatal(const char* lpszLine, const char* format, ...) {
     written = ReportErrorText(buf, false);
   } catch (const std::bad_alloc&) {
   }
-  TellFatal(lpszLine);
-  if (written) {
+  int told = 0;
+  const bool box = TellFatal(lpszLine, told);
+  if (written && box) {
     try {
       ErrorBoxF("%s", buf);
     } catch (const std::bad_alloc&) {
@@ -183,12 +187,13 @@ int ReportFatal(const char* lpszLine, const char* format, ...) {
 }
 
 int ReportFatalLine(const char* lpszLine) {
-  const int written = TellFatal(lpszLine);
+  int written = 0;
+  TellFatal(lpszLine, written);
   CloseMainWindow();
   return written;
 }
 
-void SetFatalTeller(void (*lpfnTell)(const char*)) { g_lpfnFatalTeller = lpfnTell; }
+void SetFatalTeller(bool (*lpfnTell)(const char*)) { g_lpfnFatalTeller = lpfnTell; }
 
 int ReportFailure(const char* format, ...) {
   FORMAT_1024(buf, format);

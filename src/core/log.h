@@ -35,8 +35,10 @@ int ReportLog(const char* format, ...) TW_PRINTF(1, 2);
 // Telling a failure that ends the program: lpszLine, one English line that names the file and
 // the reason (a game file's name as stored, Shift-JIS), goes to the report log as
 // "Failure : <line>" and to the fatal teller the program sets (the player notes it: the program
-// then ends with status 1 and writes the line on standard error). The teller and the close come
-// even when the report log cannot be opened, and then without a box.
+// then ends with status 1 and writes the line on standard error). The teller returns whether the
+// failure is the run's first: only the first shows its box (one failure, such as memory running
+// out, can reach several threads). The teller and the close come even when the report log cannot
+// be opened, and then without a box.
 // ReportFatalLine tells a failure whose box the called function has shown already (a loader's
 // own message): the failure told and the close, no other line and no box. Results: 1 when the
 // text's line (ReportFatalLine: the "Failure" line) was written, else 0.
@@ -44,7 +46,7 @@ int ReportErrorLog(const char* format, ...) TW_PRINTF(1, 2);
 int ReportErrorBox(const char* format, ...) TW_PRINTF(1, 2);
 int ReportFatal(const char* lpszLine, const char* format, ...) TW_PRINTF(2, 3);
 int ReportFatalLine(const char* lpszLine);
-void SetFatalTeller(void (*lpfnTell)(const char* lpszLine));
+void SetFatalTeller(bool (*lpfnTell)(const char* lpszLine));
 
 // A failure the person must hear of while the run goes on (a stage named at start that is not
 // there, after which the title menu opens): a line in the report log, and the same line

@@ -105,7 +105,7 @@ void DeviceCallback(void* userdata, Uint8* stream, int len) {
       mixer->Render(out, frames);
       return;
     } catch (const std::exception& e) {
-      RenderFailed(e.what());
+      RenderFailed(EscapedExceptionText(e));
     } catch (...) {
       RenderFailed("of unknown type");
     }

@@ -107,7 +107,7 @@ void ThreadMain(std::shared_ptr<ThreadRecord> rec, unsigned (*start)(void*), voi
   } catch (const ThreadStopRequest&) {
     // Asked to stop: the stack has unwound.
   } catch (const std::exception& e) {
-    ReportEscapedException(rec->id, e.what());
+    ReportEscapedException(rec->id, EscapedExceptionText(e));
   } catch (...) {
     ReportEscapedException(rec->id, "of unknown type");
   }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
 
 #include "platform/wintypes.h"
 
@@ -72,6 +73,12 @@ void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text));
 // thread), caught by its caller, goes to the same handler as above; lpszWhat is its text.
 void ReportThreadException(const char* lpszWhat);
 
+// Not a Windows call: the text an escaped exception is told by: "out of memory" for memory that
+// ran out, else its own.
+inline const char* EscapedExceptionText(const std::exception& e) {
+  return dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what();
+}
+
 // Not a Windows call: runs the body of such a thread, and hands an exception that escapes it
 // to ReportThreadException instead of ending the process. True when the body returned.
 template <class F>
@@ -80,7 +87,7 @@ bool RunThreadBody(F&& body) {
     body();
     return true;
   } catch (const std::exception& e) {
-    ReportThreadException(e.what());
+    ReportThreadException(EscapedExceptionText(e));
   } catch (...) {
     ReportThreadException("of unknown type");
   }

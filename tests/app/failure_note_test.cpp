@@ -1,5 +1,7 @@
 // The line the program ends with: the first failure noted stands, but for the window destroyed
-// by another program, which takes the place of a refused request of the display before it.
+// by another program, which takes the place of a refused request of the display before it. A
+// window or dialog destroyed from outside is a close, not a failure, unless a failure of the
+// program is noted before or after it.
 #include "app/failure_note.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +21,42 @@ TEST(FailureNote, TheFirstNoteStandsButADestroyedWindowExplainsARefusal) {
     const char* name;
     std::vector<std::pair<Kind, const char*>> notes;
     const char* expected;
+    bool closed;  // a close from outside
   } cases[] = {
-      {"none", {}, ""},
-      {"one", {{cFailureNote::kOther, "start-up failed"}}, "start-up failed"},
+      {"none", {}, "", false},
+      {"one", {{cFailureNote::kOther, "start-up failed"}}, "start-up failed", false},
+      {"a refusal alone", {{cFailureNote::kDisplayRefused, "lost: X error"}}, "lost: X error", false},
       {"a refusal, then the destruction it came from",
        {{cFailureNote::kDisplayRefused, "lost: X error"}, {cFailureNote::kWindowDestroyed, "closed from outside"}},
-       "closed from outside"},
+       "closed from outside", true},
       {"the destruction, then the refusals after it",
        {{cFailureNote::kWindowDestroyed, "closed from outside"}, {cFailureNote::kDisplayRefused, "lost: X error"}},
-       "closed from outside"},
-      {"two refusals", {{cFailureNote::kDisplayRefused, "first"}, {cFailureNote::kDisplayRefused, "second"}}, "first"},
-      {"two destructions", {{cFailureNote::kWindowDestroyed, "first"}, {cFailureNote::kWindowDestroyed, "second"}}, "first"},
+       "closed from outside", true},
+      {"two refusals", {{cFailureNote::kDisplayRefused, "first"}, {cFailureNote::kDisplayRefused, "second"}}, "first",
+       false},
+      {"two destructions", {{cFailureNote::kWindowDestroyed, "first"}, {cFailureNote::kWindowDestroyed, "second"}}, "first",
+       true},
       {"another failure is not replaced",
        {{cFailureNote::kOther, "start-up failed"}, {cFailureNote::kWindowDestroyed, "closed from outside"}},
-       "start-up failed"},
+       "start-up failed", false},
+      {"a failure after the destruction is no close",
+       {{cFailureNote::kWindowDestroyed, "closed from outside"}, {cFailureNote::kOther, "start-up failed"}},
+       "start-up failed", false},
+      {"a failure after the destruction stands",
+       {{cFailureNote::kWindowDestroyed, "closed"}, {cFailureNote::kOther, "failed"},
+        {cFailureNote::kWindowDestroyed, "closed again"}},
+       "failed", false},
       {"a refusal replaced once",
        {{cFailureNote::kDisplayRefused, "lost"}, {cFailureNote::kWindowDestroyed, "closed"},
         {cFailureNote::kWindowDestroyed, "closed again"}},
-       "closed"},
+       "closed", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cFailureNote note;
     for (const auto& [kind, text] : c.notes) note.Note(kind, text);
     EXPECT_EQ(std::string(note.Text()), c.expected);
+    EXPECT_EQ(note.ClosedFromOutside(), c.closed);
   }
 }
 
@@ -54,31 +68,36 @@ TEST(FailureNote, TheDisplaysFailuresSayWhatWasLost) {
     const char* name;
     std::vector<std::pair<int, const char*>> failures;  // the display's kind and line
     const char* expected;
+    bool closed;  // a close from outside
   } cases[] = {
-      {"a refusal alone", {{DISPLAY_REFUSED, "X error BadDrawable"}}, "the window was lost: X error BadDrawable"},
-      {"the connection lost", {{DISPLAY_LOST, "X connection lost"}}, "the window was lost: X connection lost"},
+      {"a refusal alone", {{DISPLAY_REFUSED, "X error BadDrawable"}}, "the window was lost: X error BadDrawable", false},
+      {"the connection lost", {{DISPLAY_LOST, "X connection lost"}}, "the window was lost: X connection lost", false},
       {"the window destroyed", {{DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
-       "the window was closed from outside: window 0x1 destroyed"},
+       "the window was closed from outside: window 0x1 destroyed", true},
       {"a dialog destroyed", {{DISPLAY_DIALOG_DESTROYED, "window 0x2 destroyed"}},
-       "the dialog was closed from outside: window 0x2 destroyed"},
+       "the dialog was closed from outside: window 0x2 destroyed", true},
       {"a refusal, then the window's destruction",
        {{DISPLAY_REFUSED, "X error BadDrawable"}, {DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
-       "the window was closed from outside: window 0x1 destroyed"},
+       "the window was closed from outside: window 0x1 destroyed", true},
       {"a refusal, then a dialog's destruction",
        {{DISPLAY_REFUSED, "X error BadDrawable"}, {DISPLAY_DIALOG_DESTROYED, "window 0x2 destroyed"}},
-       "the dialog was closed from outside: window 0x2 destroyed"},
+       "the dialog was closed from outside: window 0x2 destroyed", true},
       {"the destruction, then a refusal",
        {{DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}, {DISPLAY_REFUSED, "X error BadWindow"}},
-       "the window was closed from outside: window 0x1 destroyed"},
+       "the window was closed from outside: window 0x1 destroyed", true},
       {"the connection lost, then a destruction",
        {{DISPLAY_LOST, "X connection lost"}, {DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}},
-       "the window was lost: X connection lost"},
+       "the window was lost: X connection lost", false},
+      {"a destruction, then the connection lost",
+       {{DISPLAY_WINDOW_DESTROYED, "window 0x1 destroyed"}, {DISPLAY_LOST, "X connection lost"}},
+       "the window was lost: X connection lost", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cFailureNote note;
     for (const auto& [kind, text] : c.failures) note.NoteDisplayFailure(text, kind);
     EXPECT_EQ(std::string(note.Text()), c.expected);
+    EXPECT_EQ(note.ClosedFromOutside(), c.closed);
   }
 }
 

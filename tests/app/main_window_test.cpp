@@ -182,7 +182,10 @@ TEST_F(MainWindowTest, EnglishTitles) {
 
 // What the failure teller was told (the player writes it to standard error).
 std::vector<std::string> g_told;
-void Tell(const char* text) { g_told.push_back(text); }
+bool Tell(const char* text) {
+  g_told.push_back(text);
+  return true;
+}
 
 // The line of a file chosen in play that does not load, told as a failure that ends the program
 // and in the report log after logStart.

@@ -208,7 +208,10 @@ TEST(MenuCursor, AMissingSystemSoundPlaysNothingAndAnyOtherSlotOutsideTheTableIs
     SCOPED_TRACE(testing::Message() << "slot " << c.slot << " of a table of " << c.table);
     CoreTestEnv env;
     g_seFatal.clear();
-    SetFatalTeller([](const char* line) { g_seFatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+    g_seFatal.push_back(line);
+    return true;
+  });
     g_vSeSlot.clear();
     g_vSeSlot.resize(c.table);
     PlaySeSlot(c.slot);

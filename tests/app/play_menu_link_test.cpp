@@ -158,7 +158,10 @@ TEST_F(PlayMenuLinkTest, RestartOfTheStageFile) {
   EXPECT_EQ(env.TakeCloseRequests(), 0);
   static std::vector<std::string> s_fatal;
   s_fatal.clear();
-  SetFatalTeller([](const char* line) { s_fatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    s_fatal.push_back(line);
+    return true;
+  });
   EXPECT_EQ(g_PlayMenuLink.lpfnStartGameFromFile("data\\stg4\\gone.stg4"), 0);
   SetFatalTeller(nullptr);
   ASSERT_EQ(s_fatal.size(), 1u);

@@ -91,7 +91,10 @@ TEST_F(PlayScreenImages, ASceneThatCannotBeSetUpEndsTheProgramAsAFailure) {
   g_PlayShellLink.lpfnLoadImages = &LoadImagesAsAsked;
   const std::string savedPath = g_StageData.m_strPath;
   g_StageData.m_strPath = "data\\stg4\\a.stg4_000";
-  SetFatalTeller([](const char* line) { g_playFatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    g_playFatal.push_back(line);
+    return true;
+  });
   struct Case {
     int kind;
     const char* box;  // null: none of its own

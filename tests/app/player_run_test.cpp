@@ -885,10 +885,10 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
     // In play the error comes in a message's handling, which the window thread survives to close
     // in order; early it may come in the start-up's own steps.
     if (inPlay) {
-      EXPECT_EQ(lines[0], "tessellwhirl: the window thread failed: std::bad_alloc");
+      EXPECT_EQ(lines[0], "tessellwhirl: the window thread failed: out of memory");
     } else {
       EXPECT_EQ(lines[0].rfind("tessellwhirl: the window thread ", 0), 0u) << lines[0];
-      EXPECT_NE(lines[0].find("std::bad_alloc"), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find("out of memory"), std::string::npos) << lines[0];
     }
     EXPECT_NE(ReportOf(project).find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"),
               std::string::npos)

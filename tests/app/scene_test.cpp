@@ -190,7 +190,10 @@ class cThrowingInit : public cScene {
 };
 
 std::vector<std::string> g_sceneFatal;
-void TellSceneFatal(const char* line) { g_sceneFatal.push_back(line); }
+bool TellSceneFatal(const char* line) {
+  g_sceneFatal.push_back(line);
+  return true;
+}
 
 // An error out of a screen's set-up ends the program as a failure: the error's text (or the
 // memory message) logged and shown, the line told, one close; the frame still runs meanwhile.

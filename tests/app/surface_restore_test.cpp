@@ -40,7 +40,10 @@ class SurfaceRestoreTest : public DrawTest {
     static std::vector<std::string>* s_lpFatal = nullptr;
     std::vector<std::string> fatal;
     s_lpFatal = &fatal;
-    SetFatalTeller([](const char* line) { s_lpFatal->push_back(line); });
+    SetFatalTeller([](const char* line) {
+    s_lpFatal->push_back(line);
+    return true;
+  });
     env->TakeCloseRequests();
     const size_t boxes = env->Boxes().size();
     lpDD->LoseSurfacesForTest();

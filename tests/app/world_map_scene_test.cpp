@@ -301,7 +301,10 @@ std::vector<std::string> g_mapFatal;
 // A stage that starts by itself and is not there ends the program as a failure: its box, the line
 // that names it, one close.
 TEST_F(WorldMapTest, AMissingStageFileAtArrivalEndsTheProgramAsAFailure) {
-  SetFatalTeller([](const char* line) { g_mapFatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    g_mapFatal.push_back(line);
+    return true;
+  });
   Start(3, 2);
   // (Without a drawing device the ranking panel is not made: a failure of its own.)
   g_mapFatal.clear();
@@ -322,7 +325,10 @@ TEST_F(WorldMapTest, ACloseWhileTheStageLoadsIsAClose) {
   WriteStage();
   cStage held = CloseWhileLoading::HeldStage();
   ASSERT_TRUE(fixture::Project(env.dir().path()).WriteStage(held, "w1", 2));
-  SetFatalTeller([](const char* line) { g_mapFatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    g_mapFatal.push_back(line);
+    return true;
+  });
   size_t boxes = 0;
   // (Without a drawing device the ranking panel is not made at the set-up: a failure of its own,
   // left out here.)

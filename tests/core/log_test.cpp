@@ -75,9 +75,10 @@ TEST(ReportLog, ErrorBoxShowsTheTextAfterLoggingIt) {
 std::vector<std::string> g_fatalLines;
 std::vector<std::string> g_reportAtFatal;
 std::string (*g_reportText)() = nullptr;
-void TellFatalLine(const char* line) {
+bool TellFatalLine(const char* line) {
   g_fatalLines.push_back(line);
   g_reportAtFatal.push_back(g_reportText ? g_reportText() : "");
+  return true;
 }
 
 // A failure that ends the program: its text in both logs, its English line in the report log and
@@ -128,6 +129,27 @@ TEST(ReportLog, FatalLogsTellsShowsThenClosesOnce) {
   EXPECT_EQ(env.TakeCloseRequests(), 2);
   SetFatalTeller(nullptr);
   g_reportText = nullptr;
+}
+
+// One failure can reach several threads (memory running out): the teller says which failure is
+// the run's first, and only that one shows its box; a later one is logged, told and closes all
+// the same.
+TEST(ReportLog, OnlyTheRunsFirstFailureShowsItsBox) {
+  CoreTestEnv env(true);
+  g_fatalLines.clear();
+  SetFatalTeller([](const char* line) {
+    g_fatalLines.push_back(line);
+    return g_fatalLines.size() == 1;
+  });
+  EXPECT_EQ(ReportFatal("the program ran out of memory", "first"), 1);
+  EXPECT_EQ(ReportFatal("a thread ended on an error: out of memory", "second"), 1);
+  SetFatalTeller(nullptr);
+  ASSERT_EQ(env.Boxes().size(), 1u);
+  EXPECT_EQ(env.Boxes()[0].text, "first");
+  EXPECT_EQ(g_fatalLines.size(), 2u);
+  EXPECT_NE(env.ReportText().find("second\nFailure : a thread ended on an error: out of memory\n"), std::string::npos)
+      << env.ReportText();
+  EXPECT_EQ(env.TakeCloseRequests(), 2);
 }
 
 // A failure the run survives is told at once, and is not one that ends the program.

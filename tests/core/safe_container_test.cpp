@@ -16,7 +16,10 @@ std::vector<std::string> g_fatal;
 struct FatalLines {
   FatalLines() {
     g_fatal.clear();
-    SetFatalTeller([](const char* line) { g_fatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+      g_fatal.push_back(line);
+      return true;
+    });
   }
   ~FatalLines() { SetFatalTeller(nullptr); }
 };

@@ -205,14 +205,17 @@ TEST(cThread, AnExceptionEscapingAThreadEndsTheProgramAsAFailure) {
     const char* what;
   } cases[] = {
       {[] { throw std::runtime_error("bad stage"); }, "bad stage"},
-      {[] { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[] { throw std::bad_alloc(); }, "out of memory"},
       {[] { throw 5; }, "of unknown type"},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     CoreTestEnv env(true);
     g_threadFatal.clear();
-    SetFatalTeller([](const char* line) { g_threadFatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+      g_threadFatal.push_back(line);
+      return true;
+    });
     cThread th;
     ASSERT_EQ(th.Start(&RunFunction, &c.fn), 1);
     const std::string id = std::to_string(th.m_dwThreadId.load());

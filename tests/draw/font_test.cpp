@@ -148,7 +148,10 @@ TEST_F(FontTest, AGlyphSheetThatCannotBeMadeEndsTheProgramAsAFailure) {
     SCOPED_TRACE(m.name);
     Start(m.d3d, m.bpp);
     g_fontFatal.clear();
-    SetFatalTeller([](const char* line) { g_fontFatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+      g_fontFatal.push_back(line);
+      return true;
+    });
     const size_t boxes = CountBoxes("メモリが不足しています！");
     {
       cFont font;

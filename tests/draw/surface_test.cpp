@@ -531,7 +531,10 @@ TEST_F(DrawTest, ATextureThatCannotBeMadeInSystemMemoryEndsTheProgramAsAFailure)
   spec.data = std::string("\0\1", 2);
   const std::string tooLarge = WriteBmp(env->dir().path(), "toolarge.bmp", BuildBmp(spec));
   InitOrFail(1, 32, 1);
-  SetFatalTeller([](const char* line) { g_textureFatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    g_textureFatal.push_back(line);
+    return true;
+  });
   for (const char* message : {"", "テクスチャの作成に失敗しました！"}) {
     SCOPED_TRACE(*message ? "a texture message set" : "no texture message");
     lpDTCon->strTextureErrMsg = message;

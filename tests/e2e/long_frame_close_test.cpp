@@ -185,7 +185,7 @@ TEST_P(LongFrameClose, EndsTheProgramWithinTheLimit) {
 
 const WayCase kWays[] = {
     {"CloseRequest", Way::kCloseRequest, false, 0},
-    {"WindowDestroyedWithoutTheFocus", Way::kWindowDestroyed, false, 1},
+    {"WindowDestroyedWithoutTheFocus", Way::kWindowDestroyed, false, 0},
     {"ShortEscapePress", Way::kEscape, false, 0},
     {"Sigterm", Way::kSigterm, false, 0},
     {"EscapeWhileAMessageHoldsTheFrame", Way::kEscape, true, 0},

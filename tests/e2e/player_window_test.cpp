@@ -539,10 +539,11 @@ TEST_F(PlayerWindow, HeroWalksWithTheRightKeyAndItsReplayWalksAgain) {
   CloseAndExpectCleanExit();
 }
 
-// Another program destroys the window (as xdotool windowclose does): the program takes the
-// X server's refusals of its requests, closes in order within the close-time limit, without a
-// sanitizer report, and says on its way out that the window was lost. The placement it saves on
-// closing is the window's last (its going is no minimising), whole (32 bytes).
+// Another program destroys the window (as xdotool windowclose does): the person closed the
+// program from there. It takes the X server's refusals of its requests, closes in order within
+// the close-time limit with status 0, without a sanitizer report, and says on its way out that
+// the window was closed from outside. The placement it saves on closing is the window's last
+// (its going is no minimising), whole (32 bytes).
 TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
@@ -551,8 +552,7 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   const CloseClock close;
   const int code = player_->WaitExit(ExitWaitMs());
   ASSERT_NE(code, -1) << "the program did not end";
-  EXPECT_LT(code, 128) << "ended by a signal: " << player_->Output();
-  EXPECT_EQ(code, 1) << player_->Output();
+  EXPECT_EQ(code, 0) << player_->Output();
   EXPECT_TRUE(close.WithinLimit("the end after the window's loss"))
       << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
   ExpectNoSanitizerReport();
@@ -651,10 +651,11 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
 };
 
 // Another program destroys the window (xdotool windowclose) on each screen, or the file dialog's
-// window over the title: the program ends within the close limit with a failure and one line
-// that says the window (the dialog) was closed from outside, whatever the screen draws then (the
-// challenge list and its ranking redraw the whole screen every frame). It ends through its
-// orderly close: the report log tells the loss, and the window's placement is saved whole.
+// window over the title: a close from outside. The program ends within the close limit with
+// status 0 and one line that says the window (the dialog) was closed from outside, whatever the
+// screen draws then (the challenge list and its ranking redraw the whole screen every frame). It
+// ends through its orderly close: the report log tells the loss, and the window's placement is
+// saved whole.
 TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   const ShownScreenCase& c = GetParam();
   StartPlayer({}, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
@@ -666,7 +667,7 @@ TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   const int code = player_->WaitExit(ExitWaitMs());
   ASSERT_NE(code, -1) << c.name << ": the program did not end";
   std::printf("%s: the program ended %lld ms after its window was destroyed\n", c.name, close.ElapsedMs());
-  EXPECT_EQ(code, 1) << player_->Output();
+  EXPECT_EQ(code, 0) << player_->Output();
   EXPECT_TRUE(close.WithinLimit(c.name)) << c.name << ": the program ends within two seconds, not " << close.ElapsedMs()
                                          << " ms";
   ExpectNoSanitizerReport();
@@ -747,8 +748,12 @@ TEST_F(PlayerWindow, UnwritableGameFolderShowsABoxThenEndsWithAFailure) {
 }
 
 // A stage chosen in free play that does not load: its box, then the program ends as a failure
-// (status 1), the failure in the report log and on standard error.
-TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAndOnStandardError) {
+// (status 1), the failure in the report log and on standard error; also where another program
+// destroys the window while the box stands (a failure is never told as a close).
+class BrokenStageBox : public PlayerWindow, public testing::WithParamInterface<bool> {};
+
+TEST_P(BrokenStageBox, EndsAsAFailureToldInTheReportLogAndOnStandardError) {
+  const bool destroyed = GetParam();
   WriteFileBytes(project_ + "/data/stg4/broken.stg4_000", "x");
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
@@ -762,7 +767,11 @@ TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAn
   ASSERT_NE(box, 0u) << "no box; the program wrote:\n" << player_->Output();
   display_.Focus(box);
   SleepMs(LoadStretchedMs(300));
-  Tap("Return");
+  if (destroyed) {
+    ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
+  } else {
+    Tap("Return");
+  }
   EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 1) << player_->Output();
   const std::string line = "the stage file data\\stg4\\broken.stg4_000 cannot be loaded: damaged or cut short";
   EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: "), std::vector<std::string>{"tessellwhirl: " + line})
@@ -770,6 +779,10 @@ TEST_F(PlayerWindow, AStageChosenInFreePlayThatDoesNotLoadIsToldInTheReportLogAn
   EXPECT_NE(ReadFileBytes(project_ + "/Report_Game.txt").find("\nFailure : " + line + "\n"), std::string::npos);
   ExpectNoSanitizerReport();
 }
+
+INSTANTIATE_TEST_SUITE_P(FreePlay, BrokenStageBox, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return std::string(info.param ? "WindowDestroyedWhileItStands" : "Answered");
+});
 
 // The sample game in a folder whose path holds characters that code page 932 has no code for,
 // with a stage named so too and a title that ends in a lead byte alone.

@@ -452,7 +452,10 @@ std::vector<std::string> g_messageFatal;
 TEST_F(MessageSurfaces, ASurfaceTheDeviceCannotMakeEndsTheProgramAsAFailure) {
   InitOrFail(0, 32, 1);
   g_messageFatal.clear();
-  SetFatalTeller([](const char* line) { g_messageFatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    g_messageFatal.push_back(line);
+    return true;
+  });
   env->TakeCloseRequests();
   const size_t boxes = CountBoxes("メモリが不足しています！");
   const std::string fits(2047, 'a'), wide(2048, 'a');

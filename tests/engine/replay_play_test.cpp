@@ -105,7 +105,10 @@ TEST(Replay, AReplayThatCannotBeReadAtTheRestartEndsTheProgramAsAFailure) {
   }
   static std::vector<std::string> fatal;
   fatal.clear();
-  SetFatalTeller([](const char* line) { fatal.push_back(line); });
+  SetFatalTeller([](const char* line) {
+    fatal.push_back(line);
+    return true;
+  });
   PlaySceneTest t(ReplayStage());
   g_nPlayMode = PLAYMODE_REPLAY;
   g_nGameMode = GAMEMODE_REPLAY;

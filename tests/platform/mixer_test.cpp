@@ -283,7 +283,7 @@ void FailInTheOutput(const char* driver) {
   ReleaseAudioOutput();
   const std::string text = g_szEscaped;
   if (g_nEscaped.load() != 1) Mismatch("reported " + std::to_string(g_nEscaped.load()) + " times");
-  const std::string tail = ": exception not caught: std::bad_alloc";
+  const std::string tail = ": exception not caught: out of memory";
   if (text.rfind("Thread ", 0) != 0 || text.size() < tail.size() || text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
     Mismatch("reported: " + text);
   std::_Exit(0);

@@ -269,7 +269,8 @@ TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
     bool returned;
     const char* reported;  // after "Thread <id>: exception not caught: "; null: nothing
   } cases[] = {
-      {"memory that ran out", [] { throw std::bad_alloc(); }, false, "std::bad_alloc"},
+      {"memory that ran out", [] { throw std::bad_alloc(); }, false, "out of memory"},
+      {"another error", [] { throw std::runtime_error("no device"); }, false, "no device"},
       {"an error of unknown type", [] { throw 7; }, false, "of unknown type"},
       {"a body that returns", [] {}, true, nullptr},
   };

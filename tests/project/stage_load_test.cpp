@@ -81,7 +81,10 @@ class StageLoadTest : public ::testing::Test {
     g_loaderHeld = false;
     g_throwInLoader = 0;
     g_fatal.clear();
-    SetFatalTeller([](const char* line) { g_fatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+    g_fatal.push_back(line);
+    return true;
+  });
     DiscardMessages();
   }
   void TearDown() override {

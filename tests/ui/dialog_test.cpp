@@ -122,7 +122,10 @@ TEST(DialogCommands, AControlMissingFromItsDialogEndsTheProgramAsAFailure) {
     SCOPED_TRACE(developerLog ? "developer log on" : "developer log off");
     CoreTestEnv env(developerLog);
     g_dialogFatal.clear();
-    SetFatalTeller([](const char* line) { g_dialogFatal.push_back(line); });
+    SetFatalTeller([](const char* line) {
+      g_dialogFatal.push_back(line);
+      return true;
+    });
     ReportMissingControl(1005);
     SetFatalTeller(nullptr);
     EXPECT_EQ(g_dialogFatal, std::vector<std::string>{"a dialog has no control with the id 1005"});
