@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/failure_note.h"
+#include "app/fault_exit.h"
 #include "app/font_setup.h"
 #include "app/instance_lock.h"
 #include "app/main_window.h"
@@ -260,9 +261,21 @@ bool QuitQueued() {
   return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
 }
 
-// Keeps the report log's path on disk for EndAtOnceWhileRunning.
+// A fault of the processor ends the program as a failure, told on standard error and, once
+// there is one, in the report log. The sanitizer builds report a fault themselves, with more to
+// say.
+void EndFaultsAsFailures(const char* lpszReportLog) {
+#if !defined(__SANITIZE_ADDRESS__)
+  InstallFaultExit(lpszReportLog);
+#else
+  (void)lpszReportLog;
+#endif
+}
+
+// Keeps the report log's path on disk for EndAtOnceWhileRunning and a fault's line.
 void RememberReportLogForExit() {
   std::snprintf(s_szExitReport, sizeof s_szExitReport, "%s", ResolvePath(g_szReportLog).c_str());
+  EndFaultsAsFailures(s_szExitReport);
 }
 
 }  // namespace
@@ -434,6 +447,7 @@ int RunPlayer(const PlayerArgs& args) {
                  std::strerror(error));
     return 1;
   }
+  EndFaultsAsFailures("");
   g_dwWindowThread = GetCurrentThreadId();
   cTermWatcher watcher;
   // The text engine draws the texts of the GDI calls and the D3DX fonts from the start, so that
