@@ -1,5 +1,6 @@
 #include "platform/midi_synth.h"
 
+#include <dlfcn.h>
 #include <fluidsynth.h>
 #include <sys/stat.h>
 
@@ -45,6 +46,29 @@ void FluidLog(int level, const char* message, void*) {
   char line[512];
   std::snprintf(line, sizeof line, "Midi : synthesizer: %s", message);
   Report(line);
+}
+
+// The messages of the libraries under FluidSynth that log through GLib (the soundfont reader's
+// "CRITICAL" assertions, where a soundfont is damaged or memory runs out): to the report log
+// as the synthesizer's own, not to standard error. The levels GLib shows by default only
+// (error, critical, warning, message); its info and debug chatter nowhere. GLib is reached by
+// name in the process, where FluidSynth brought it; its header is not needed for one call.
+void GLibLog(const char* domain, int level, const char* message, void*) {
+  constexpr int kShownLevels = (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);  // error .. message
+  if ((level & kShownLevels) == 0) return;
+  char line[512];
+  std::snprintf(line, sizeof line, "Midi : %s: %s", domain && *domain ? domain : "GLib", message ? message : "");
+  Report(line);
+}
+
+void RouteGLibMessages() {
+  using LogFunc = void (*)(const char*, int, const char*, void*);
+  using SetDefaultHandler = LogFunc (*)(LogFunc, void*);
+  void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+  if (!glib) return;
+  if (auto set = reinterpret_cast<SetDefaultHandler>(dlsym(glib, "g_log_set_default_handler"))) set(&GLibLog, nullptr);
+  // The process keeps GLib loaded for FluidSynth; this reference goes.
+  dlclose(glib);
 }
 
 class FluidSynthSink : public MidiSynth {
@@ -178,6 +202,7 @@ MidiSynth* OpenMidiSynth(int rate) {
     fluid_set_log_function(FLUID_WARN, &FluidLog, nullptr);
     fluid_set_log_function(FLUID_INFO, &FluidLog, nullptr);
     fluid_set_log_function(FLUID_DBG, &FluidLog, nullptr);
+    RouteGLibMessages();
     return true;
   }();
   (void)logSet;

@@ -1,6 +1,9 @@
 #include "audio/midi_player.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -388,6 +391,49 @@ TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
   EXPECT_NE(env.ReportText().find("Midi : TW_SOUNDFONT names no file (" + env.dir() / "missing.sf2" + ")"),
             std::string::npos);
   unsetenv("TW_SOUNDFONT");
+  ReleaseAudioOutput();
+  SetAudioOutputManual(false);
+}
+
+// The libraries under the synthesizer that log through GLib (the soundfont reader's assertions
+// on a damaged soundfont or where memory runs out): their messages go to the report log as the
+// synthesizer's own, not to standard error; their info chatter nowhere.
+TEST(MidiPlayerSynth, TheSoundfontReadersOwnMessagesGoToTheReportLogNotStandardError) {
+  CoreTestEnv env;
+  ScopedChdir cd(env.dir().path());
+  RouteAudioReportToLog();
+  SetAudioOutputManual(true);
+  AcquireAudioOutput();
+  // A stream opens the synthesizer, which takes over the libraries' messages.
+  WriteFileBytes(env.dir() / "junk.sf2", "not a soundfont");
+  setenv("TW_SOUNDFONT", (env.dir() / "junk.sf2").c_str(), 1);
+  WriteFileBytes(env.dir() / "song.mid", MidiBuilder(120).Note(0, 60).File(120));
+  { cMidiPlayer p("song.mid"); }
+  unsetenv("TW_SOUNDFONT");
+  void* glib = dlopen("libglib-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(glib, nullptr) << "the synthesizer's libraries bring GLib";
+  using Log = void (*)(const char*, int, const char*, ...);
+  const auto log = reinterpret_cast<Log>(dlsym(glib, "g_log"));
+  ASSERT_NE(log, nullptr);
+  const std::string errPath = env.dir() / "stderr.txt";
+  const int saved = dup(2);
+  const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(err, 0);
+  dup2(err, 2);
+  constexpr int kCritical = 1 << 3, kWarning = 1 << 4, kInfo = 1 << 6;
+  log("libInstPatch", kCritical, "%s", "ipatch_container_init_iter: assertion failed");
+  log(nullptr, kWarning, "%s", "a warning");
+  log("libInstPatch", kInfo, "%s", "chatter");
+  dup2(saved, 2);
+  close(saved);
+  close(err);
+  dlclose(glib);
+  const std::string report = env.ReportText();
+  EXPECT_NE(report.find("Midi : libInstPatch: ipatch_container_init_iter: assertion failed\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("Midi : GLib: a warning\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("chatter"), std::string::npos) << report;
+  EXPECT_EQ(ReadFileBytes(errPath), "");
   ReleaseAudioOutput();
   SetAudioOutputManual(false);
 }
