@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <new>
+#include <system_error>
 
 #include "platform/wintypes.h"
 
@@ -74,9 +75,14 @@ void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text));
 void ReportThreadException(const char* lpszWhat);
 
 // Not a Windows call: the text an escaped exception is told by: "out of memory" for memory that
-// ran out, else its own.
+// ran out, the system's words with what they mean for a thread or other resource the system
+// could not give (a thread's stack is memory too), else its own.
 inline const char* EscapedExceptionText(const std::exception& e) {
-  return dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : e.what();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return "out of memory";
+  const auto* system = dynamic_cast<const std::system_error*>(&e);
+  if (system && system->code() == std::errc::resource_unavailable_try_again)
+    return "out of memory or threads (Resource temporarily unavailable)";
+  return e.what();
 }
 
 // Not a Windows call: runs the body of such a thread, and hands an exception that escapes it

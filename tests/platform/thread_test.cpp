@@ -8,6 +8,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,6 +271,11 @@ TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
     const char* reported;  // after "Thread <id>: exception not caught: "; null: nothing
   } cases[] = {
       {"memory that ran out", [] { throw std::bad_alloc(); }, false, "out of memory"},
+      {"a thread the system cannot give",
+       [] { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }, false,
+       "out of memory or threads (Resource temporarily unavailable)"},
+      {"another system error", [] { throw std::system_error(std::make_error_code(std::errc::permission_denied)); },
+       false, "Permission denied"},
       {"another error", [] { throw std::runtime_error("no device"); }, false, "no device"},
       {"an error of unknown type", [] { throw 7; }, false, "of unknown type"},
       {"a body that returns", [] {}, true, nullptr},
