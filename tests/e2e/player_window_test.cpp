@@ -560,6 +560,24 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
 }
 
+// The window destroyed by another program as soon as it shows, while start-up still loads what
+// the title needs: a close from outside, as later: status 0 within the close limit, the line that
+// says so, no sanitizer report.
+TEST_F(PlayerWindow, WindowDestroyedAsSoonAsItShowsIsAClose) {
+  StartPlayer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
+  const CloseClock close;
+  const int code = player_->WaitExit(ExitWaitMs());
+  ASSERT_NE(code, -1) << "the program did not end";
+  EXPECT_EQ(code, 0) << player_->Output();
+  EXPECT_TRUE(close.WithinLimit("the end after the window's loss"))
+      << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
+  ExpectNoSanitizerReport();
+  EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
+  EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: ").size(), 1u) << player_->Output();
+}
+
 // The screens of the sample game that another program may destroy the window on.
 enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage, kFileDialog };
 
