@@ -103,6 +103,59 @@ TEST(SubStepRules, AnItemsConditionSeesTheCharactersAsTheirActivationLeftThem) {
   g_SystemData.m_bLegacy782 = legacy;
 }
 
+// One sub-step with or without an item in play, the hero alive or dead: the lifetimes of the
+// characters and items run down by one while the hero lives and stand still while it is dead; the
+// characters are activated either way, one on the screen (its rectangle taken where it now stands,
+// 10 dots right of where it was taken last) and not one far beyond the screen's right edge.
+TEST(SubStepRules, LifetimesRunWhileTheHeroLivesAndTheCharactersAreActivatedWithOrWithoutItems) {
+  const struct {
+    const char* what;
+    bool item, heroDead;
+  } cases[] = {
+      {"no item, hero alive", false, false},
+      {"no item, hero dead", false, true},
+      {"an item, hero alive", true, false},
+      {"an item, hero dead", true, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    cStage s = FloorStage(40);
+    fixture::Place(s, Flyer(1, 3), 8, 10);
+    fixture::Place(s, Flyer(2, 3), 38, 10);
+    if (k.item) fixture::Place(s, fixture::Item(1), 12, 10);
+    Play p(s);
+    ASSERT_TRUE(p.ok);
+    p.To(1);
+    cStageChara* shown = InPlay(1);
+    cStageChara* beyond = InPlay(2);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(beyond, nullptr);
+    cItem* item = g_lItem().Find([](cItem&) { return true; });
+    ASSERT_EQ(item != nullptr, k.item);
+    shown->m_nLife = 5;
+    if (item) item->m_nLife = 5;
+    const int left = shown->m_rcScreen.left;
+    shown->m_dX += 10;
+    shown->UpdateFarX();
+    shown->m_bActivated = 0;
+    beyond->m_bActivated = 0;
+    cPlayer& hero = g_vPlayer()[0];
+    hero.m_bDead = k.heroDead ? 1 : 0;
+    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), 1); });
+    hero.m_bDead = 0;
+    const int life = k.heroDead ? 5 : 4;
+    EXPECT_EQ(shown->m_nLife, life);
+    if (item) {
+      EXPECT_EQ(item->m_nLife, life);
+    }
+    EXPECT_EQ(shown->m_bActivated, 1);
+    EXPECT_EQ(shown->m_bInRange, 1);
+    EXPECT_EQ(shown->m_rcScreen.left, left + 10);
+    EXPECT_EQ(beyond->m_bActivated, 0);
+    EXPECT_EQ(beyond->m_bInRange, 0);
+  }
+}
+
 // A flyer facing left shoots once at its first turn; the shot is then put beyond the right edge
 // of the character shots' removal range (the view's right edge, 0 cells beyond it) and one
 // sub-step runs: sub-step 1 removes it while the hero lives; sub-step 2 never does; while the
