@@ -293,8 +293,6 @@ class cChara : public cObject {
   }
   // Tells the indexes of the sides when the key changed since the last call.
   void NoteSearchKey() override;
-  // The key as NoteSearchKey last saw it (a copy starts without one).
-  cSearchKey m_SearchKey;
 
  private:
   void DecayKnock(double& v) const;
@@ -385,6 +383,9 @@ class cChara : public cObject {
   // Animations, cells and drawing of the character
   // Frames counted by the hero's death drawing.
   int32_t m_nDeathCount = 0;
+  // The key as NoteSearchKey last saw it (a copy starts without one). Last, from the start of a
+  // line: the appearance walk reads it with the stage character's activity fields that follow it.
+  alignas(64) cSearchKey m_SearchKey;
   // Rebuilds the basic animations from an animation set (nothing when not forced and the set
   // is the current one); the current animation restarts at its first step.
   void SetAnimeSet(int set, int force);

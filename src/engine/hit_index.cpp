@@ -16,11 +16,17 @@ bool cHitIndex::InPlay(const cShot& shot) { return shot.m_bRemoved == 0; }
 
 cBoxGrid::Box cHitIndex::BoxOf(const cChara& chara, int kind) { return GridBox(kind == 1 ? chara.m_BoxB : chara.m_BoxA); }
 
-void cHitIndex::Ahead(const cChara& chara) {
-  PrefetchFields(&chara.m_bRemoved, &chara.m_bDead, &chara.m_Data.m_bBlockChara, &chara.m_BoxA, &chara.m_BoxB);
+void cHitIndex::Ahead(const cChara& chara, int kind) {
+  PrefetchFields(&chara.m_bRemoved, &chara.m_bDead, &chara.m_Data.m_bBlockChara, kind == 1 ? &chara.m_BoxB : &chara.m_BoxA);
 }
 
-void cHitIndex::Ahead(const cShot& shot) { PrefetchFields(&shot.m_bRemoved, &shot.m_Shot.m_bHitsShots, &shot.m_Box); }
+void cHitIndex::Ahead(const cShot& shot, int kind) {
+  PrefetchFields(&shot.m_bRemoved, &shot.m_Shot.m_bHitsShots);
+  if (kind < 2)
+    PrefetchLine(&shot.m_Box);
+  else
+    PrefetchFields(&shot.m_dX, &shot.m_dFarY);
+}
 
 cBoxGrid::Box cHitIndex::BoxOf(const cShot& shot, int kind) {
   if (kind < 2) return GridBox(shot.m_Box);

@@ -173,9 +173,10 @@ class cHitIndex {
   static bool InPlay(const cShot& shot);
   static cBoxGrid::Box BoxOf(const cChara& chara, int kind);
   static cBoxGrid::Box BoxOf(const cShot& shot, int kind);
-  // Asks for the lines that Member, keep and BoxOf will read of an object (a hint, core/prefetch.h).
-  static void Ahead(const cChara& chara);
-  static void Ahead(const cShot& shot);
+  // Asks for the lines that Member, keep and BoxOf of the kind will read of an object (a hint,
+  // core/prefetch.h).
+  static void Ahead(const cChara& chara, int kind);
+  static void Ahead(const cShot& shot, int kind);
 
   template <class T, class K>
   bool Any(Grid<T>& g, int kind, const std::list<T*>& list, K keep) {
@@ -250,7 +251,7 @@ class cHitIndex {
     auto next = list.begin();
     for (size_t i = 0; i < kPrefetchAhead && next != list.end(); ++i) ++next;
     for (T* o : list) {
-      if (next != list.end()) Ahead(**next++);
+      if (next != list.end()) Ahead(**next++, kind);
       const uint32_t at = position++;
       // In the exhaustive check every object of the kind is given, kept or not.
       if (!Member(*o, kind) || (!m_bExhaustive && !keep(*o))) continue;

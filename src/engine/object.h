@@ -40,6 +40,8 @@ class cObject {
   int32_t m_bFree = 0;
   // Block contact: 0 passes through blocks, 1 collides, 2 dies on touching a block.
   uint8_t m_byBlockMode = 0;
+  // Latched by the appearance conditions (read by the appearance walk with the flags above).
+  uint8_t m_byAppearLatch = 0;
   // 0 controlled by a player (deadly chips kill it), 1 computer controlled (deadly chips are
   // solid to it).
   int32_t m_nKind = 0;
@@ -88,7 +90,6 @@ class cObject {
   int32_t m_nBaseWidth = 0;
   int32_t m_nBaseHeight = 0;
   int32_t m_nPlayerNo = 0;
-  uint8_t m_byAppearLatch = 0;
   // The integer zoom of the body (characters: their definition's zoom).
   int32_t m_nZoom = 1;
 

@@ -207,9 +207,10 @@ class cObjectList {
     cObjectList& m_list;
   };
 
-  // Gives hint the element d places after element i, when there is one (and d is not 0).
+  // Gives hint the element d places after element i, when there is one (and d is not 0). Inlined
+  // into the walk: a call for every element would cost more than the hint saves.
   template <class H>
-  void Hint(H& hint, size_t i, size_t d) const {
+  [[gnu::always_inline]] void Hint(H& hint, size_t i, size_t d) const {
     if (d != 0 && i + d < m_list.size()) hint(static_cast<const T&>(*m_list[i + d]));
   }
 

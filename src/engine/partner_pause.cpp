@@ -23,8 +23,7 @@ void cPartnerPauses::clear() {
   m_nPartners = 0;
 }
 
-void cPartnerPauses::Age() {
-  ++m_nAge;
+void cPartnerPauses::EndPauses() {
   while (m_nHead < m_vPause.size() && m_vPause[m_nHead].nEnd <= m_nAge) Uncount(m_vPause[m_nHead++].nId);
   // The ended pauses' room is taken back once they are most of the vector.
   if (m_nHead == m_vPause.size()) {

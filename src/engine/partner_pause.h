@@ -30,7 +30,10 @@ class cPartnerPauses {
   // A pause with the partner runs.
   bool Has(int32_t partnerId) const { return m_nPartners != 0 && Find(partnerId) != kNone; }
   // One sub-step less for every pause; a pause with one sub-step or less left ends.
-  void Age();
+  void Age() {
+    ++m_nAge;
+    if (!m_vPause.empty()) EndPauses();
+  }
 
  private:
   struct Pause {
@@ -60,6 +63,8 @@ class cPartnerPauses {
       if (m_vSlot[i].nId == id) return i;
     }
   }
+  // Ends the pauses whose end has come and takes back the room of those ended.
+  void EndPauses();
   void Count(int32_t id);
   void Uncount(int32_t id);
   void Grow();

@@ -191,7 +191,7 @@ int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
   return r;
 }
 
-void cPlayScene::UpdateAppearance() {
+void cPlayScene::UpdateAppearance(bool bActivate) {
   cPlayObjects& objects = Objects();
   if (!objects.m_vPlayer.empty()) {
     cPlayer& hero = objects.m_vPlayer[0];
@@ -200,12 +200,11 @@ void cPlayScene::UpdateAppearance() {
     hero.NoteSearchKey();
   }
   m_vRangeFlag.assign(60, 0);
-  // The conditions and the act group (the definition), the body and its flags, the range and
-  // the search key.
+  // The flags and the latch, the screen rectangle and the body, the conditions and the act group
+  // (the definition), the range and the search key: the lines these lie in, and no other.
   const auto ahead = [](const cStageChara& c) {
-    PrefetchSpan(static_cast<const cObject*>(&c), sizeof(cObject));
-    PrefetchSpan(&c.m_Data, sizeof(c.m_Data));
-    PrefetchFields(&c.m_SearchKey, &c.m_bInRange, &c.m_bFreeX, &c.m_bActivated, &c.m_bAirborne);
+    PrefetchFields(&c.m_bRemoved, &c.m_byAppearLatch, &c.m_rcScreen, &c.m_dY, &c.m_dFarY, &c.m_Data.m_vCond,
+                   &c.m_Data.m_bCondOnce, &c.m_Data.m_wActGroup, &c.m_SearchKey, &c.m_bInRange, &c.m_bFreeY);
   };
   objects.m_lChara.ForEach(
       [&](cStageChara& c) {
@@ -220,7 +219,15 @@ void cPlayScene::UpdateAppearance() {
         c.NoteSearchKey();
       },
       ahead);
-  objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; }, ahead);
+  // The activation reads the flags, the act group, the body, the range and what lets a
+  // character out of range stay active.
+  if (bActivate) {
+    objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; },
+                             [](const cStageChara& c) {
+                               PrefetchFields(&c.m_bRemoved, &c.m_rcScreen, &c.m_dY, &c.m_Data.m_byActRule, &c.m_bAirborne,
+                                              &c.m_bJumpStartB, &c.m_bInRange, &c.m_bActivated);
+                             });
+  }
   objects.m_lItem.ForEach([&](cItem& item) {
     item.m_bActive = CheckItemConds(item) ? 1 : 0;
     item.m_bOnScreen = item.IsOnScreen() ? 1 : 0;

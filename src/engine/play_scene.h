@@ -251,14 +251,14 @@ class cPlayScene {
   int SubStep(cPlayObjects& objects, int i);
 
  private:
-  // SubStep's steps. The lifetimes of the characters and items; pauses, pressed flags and the
-  // positions before the move. The block characters (bBlockCharas) or the other characters
+  // SubStep's steps. The characters' activation (bActivate: UpdateAppearance left it to this
+  // step), lifetimes, pauses, pressed flags and positions before the move, the items' lifetimes
+  // and the hero's pauses and saved state. The block characters (bBlockCharas) or the other characters
   // walked: each acts, moves and is defeated, taken out of play or has its knock-back decay;
   // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
   // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
   // the characters and items beyond the removal range taken out of play.
-  void AgeLifetimes(cPlayObjects& objects);
-  void SavePositions(cPlayObjects& objects, cPlayer& hero);
+  void StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivate);
   int StepCharas(cPlayObjects& objects, int bBlockCharas);
   void MoveBlockChara(cStageChara& c, int& remove, int& death);
   void MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death);
@@ -282,8 +282,10 @@ class cPlayScene {
   void MoveChara(cStageChara& c, int& remove, int& death);
   // A character's death inside the frame: 0 nothing more, 1 end of play, 2 the hero died.
   int DefeatChara(cChara& chara, cPlayObjects& objects);
-  // Active, on-screen and activity-range flags of the hero, the characters, items and shots.
-  void UpdateAppearance();
+  // Active, on-screen and activity-range flags of the hero, the characters, items and shots; the
+  // characters' activation too unless bActivate is false (the caller's next walk does it, before
+  // anything reads it).
+  void UpdateAppearance(bool bActivate = true);
   // The hero dies: sound 8 and its death; a death that ends the play ends it. 1 when play ended.
   int KillHero();
   // Takes a character out of play: links released, drawing list, list.

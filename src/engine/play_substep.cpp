@@ -1,5 +1,5 @@
-// One sub-step of the play frame, in its fixed order: appearance, lifetimes, pauses and saved
-// positions, scrolls, the block characters, the hero with its deadly tests, the other
+// One sub-step of the play frame, in its fixed order: appearance, activation, lifetimes, pauses and
+// saved positions, scrolls, the block characters, the hero with its deadly tests, the other
 // characters, the shots, off-screen removal, the block item and the damage pass, the pick-up.
 // A result that ends the frame stops the remaining walks at once; objects taken out of play are
 // only marked, and freed by the sweep after the sub-step.
@@ -48,9 +48,11 @@ int cPlayScene::SubStep(cPlayObjects& objects, int i) {
   cPlayer& hero = objects.m_vPlayer.CheckedAt(0);
   m_nSubStep = i;
   ++m_nSubStepCount;
-  UpdateAppearance();
-  if (!hero.m_bDead) AgeLifetimes(objects);
-  SavePositions(objects, hero);
+  // With no item in play, the characters' activation joins the walk of their lifetimes and saved
+  // positions (StartCharas): no item condition can then see the walks between them.
+  const bool joined = objects.m_lItem.Stored() == 0;
+  UpdateAppearance(!joined);
+  StartCharas(objects, hero, joined);
   m_ScrollX.Advance();
   m_ScrollY.Advance();
   // The block characters' walk, when the list holds one (a walk that skips every character
@@ -71,28 +73,34 @@ int cPlayScene::SubStep(cPlayObjects& objects, int i) {
   return 0;
 }
 
-void cPlayScene::AgeLifetimes(cPlayObjects& objects) {
+void cPlayScene::StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivate) {
+  // One walk does for each character what three walks over all of them would, in the same order:
+  // what each step writes is the character's own (a lifetime that runs out releases the links
+  // of others to it, which no step reads), and what it reads is its own and the range flags that
+  // the appearance walk set before.
+  const bool age = !hero.m_bDead;
   objects.m_lChara.ForEach(
       [&](cStageChara& c) {
-        if (c.m_bDead || c.m_nLife == LIFETIME_UNLIMITED) return;
-        if (--c.m_nLife < 0) EraseCharaNode(c);
-      },
-      [](const cStageChara& c) { PrefetchFields(&c.m_nLife, &c.m_bRemoved, &c.m_bDead); });
-  objects.m_lItem.ForEach([](cItem& item) {
-    if (item.m_nLife == LIFETIME_UNLIMITED) return;
-    if (--item.m_nLife < 0) cObjectList<cItem>::Remove(item);
-  });
-}
-
-void cPlayScene::SavePositions(cPlayObjects& objects, cPlayer& hero) {
-  // Pauses, pressed flags and the position before the move.
-  objects.m_lChara.ForEach(
-      [](cStageChara& c) {
+        if (bActivate) c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0;
+        if (age && !c.m_bDead && c.m_nLife != LIFETIME_UNLIMITED && --c.m_nLife < 0) {
+          EraseCharaNode(c);
+          return;
+        }
+        // Pauses, pressed flags and the position before the move.
         c.AgePauses();
         c.ClearPressed();
         c.SavePosition();
       },
-      [](const cStageChara& c) { PrefetchFields(&c.m_dX, &c.m_bRemoved, &c.m_bPressLeft, &c.m_dPrev, &c.m_nPause); });
+      [](const cStageChara& c) {
+        PrefetchFields(&c.m_bRemoved, &c.m_dX, &c.m_dFarX, &c.m_Data.m_bActGroup, &c.m_bDead, &c.m_dPrev,
+                       &c.m_lPartnerPause, &c.m_bInRange);
+      });
+  if (age) {
+    objects.m_lItem.ForEach([](cItem& item) {
+      if (item.m_nLife == LIFETIME_UNLIMITED) return;
+      if (--item.m_nLife < 0) cObjectList<cItem>::Remove(item);
+    });
+  }
   hero.AgePauses();
   hero.ClearPressed();
   hero.SavePosition();
@@ -103,13 +111,12 @@ void cPlayScene::SavePositions(cPlayObjects& objects, cPlayer& hero) {
 int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
-  // A character that acts and moves reads most of the fields of a sub-step: from the start of
-  // the object to its first seldom-read field, and from its definition to its drop item (the
-  // order of the fields, engine/object.h and engine/chara.h); then the flow runs its events test.
+  // The lines that a character's act and move read (the tests that pass it by, the flags, the body
+  // and its speeds, the animation, the definition's kind, knock-back, motion and contact flags,
+  // hit points, the boxes, the flow runs, the range), and no other; then the flow runs' own.
   const auto object = [](const cStageChara& c) {
-    const auto from = [](const void* p) { return static_cast<const char*>(p); };
-    PrefetchSpan(&c, static_cast<size_t>(from(&c.m_dFriction) - from(&c)));
-    PrefetchSpan(&c.m_Data, static_cast<size_t>(from(&c.m_DropItem) - from(&c.m_Data)));
+    PrefetchFields(&c.m_bRemoved, &c.m_dX, &c.m_dVX, &c.m_Anime, &c.m_Data.m_bBlockChara, &c.m_dKnockX, &c.m_bDead,
+                   &c.m_nHp, &c.m_BoxA, &c.m_BoxB, &c.m_nRunTriggers, &c.m_bInRange);
   };
   const auto runs = [](const cStageChara& c) {
     PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));

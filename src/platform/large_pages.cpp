@@ -6,9 +6,12 @@
 #include <cstdint>
 
 void AdviseLargePages(const void* data, size_t bytes) {
+  if (bytes < 4 * kLargePageBytes) return;
+  AdviseLargePageBlocks(data, bytes);
+}
+
+void AdviseLargePageBlocks(const void* data, size_t bytes) {
 #if defined(MADV_HUGEPAGE)
-  constexpr size_t kLargePage = size_t{2} << 20;
-  if (bytes < 4 * kLargePage) return;
   const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
   const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
   const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(page - 1);

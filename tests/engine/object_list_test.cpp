@@ -203,6 +203,67 @@ TEST(ObjectList, MakesItsObjectsInOrderInRoomOfItsOwn) {
   EXPECT_EQ(&list.Add(list.Make(0, nullptr)), made[0]);
 }
 
+// Objects of two kilobytes: the first 64 in the first chunk, then 1,024 to a chunk of 2 MiB that
+// starts at a multiple of 2 MiB, one after another; the pool holds each chunk's room to its end
+// and not past it. Room given back is made again, and once none lives the first room comes again.
+TEST(ObjectList, LargeObjectsAreMadeALargePageAtATimeAfterTheFirstChunk) {
+  struct Large {
+    explicit Large(int id) : nId(id) {}
+    int nId;
+    char bytes[2048 - sizeof(int)];
+  };
+  using Pool = cObjectPool<Large>;
+  static_assert(Pool::kSlot == 2048);
+  constexpr uintptr_t kPage = uintptr_t{2} << 20;
+  const auto at = [](const Large* p) { return reinterpret_cast<uintptr_t>(p); };
+  Pool pool;
+  std::vector<Large*> made;
+  // The first chunk, two large chunks, and one object in a third.
+  for (int i = 0; i < 64 + 2 * 1024 + 1; ++i) made.push_back(pool.Make(i));
+  EXPECT_EQ(pool.Chunks(), 4u);
+  for (size_t i = 1; i < 64; ++i) EXPECT_EQ(at(made[i]), at(made[i - 1]) + 2048) << i;
+  for (size_t first : {size_t{64}, size_t{64 + 1024}, size_t{64 + 2048}}) {
+    SCOPED_TRACE(first);
+    EXPECT_EQ(at(made[first]) % kPage, 0u);
+    EXPECT_NE(at(made[first]), at(made[first - 1]) + 2048);
+  }
+  for (size_t i = 65; i < 64 + 2048; ++i) {
+    if (i == 64 + 1024) continue;
+    EXPECT_EQ(at(made[i]), at(made[i - 1]) + 2048) << i;
+  }
+  // The last slot of a large chunk is its own; the byte after the chunk is not.
+  const Large* last = made[64 + 1023];
+  EXPECT_TRUE(pool.Holds(last));
+  EXPECT_EQ(at(last) + 2048, at(made[64]) + kPage);
+  if (at(made[64 + 1024]) != at(made[64]) + kPage && at(made[64 + 2048]) != at(made[64]) + kPage &&
+      at(made[0]) != at(made[64]) + kPage) {
+    EXPECT_FALSE(pool.Holds(reinterpret_cast<const Large*>(at(made[64]) + kPage)));
+  }
+  // Room given back is made again, the last given back first.
+  Large* a = made[100];
+  Large* b = made[2000];
+  pool.Destroy(a);
+  pool.Destroy(b);
+  EXPECT_EQ(pool.Make(-1), b);
+  EXPECT_EQ(pool.Make(-2), a);
+  made[100] = a;
+  made[2000] = b;
+  for (Large* p : made) pool.Destroy(p);
+  EXPECT_EQ(pool.Live(), 0u);
+  // None lives: the room is made again from the start, and the chunks are kept.
+  Large* again = pool.Make(0);
+  EXPECT_EQ(again, made[0]);
+  EXPECT_EQ(pool.Chunks(), 4u);
+  for (int i = 1; i < 65; ++i) pool.Make(i);
+  Large* fromLarge = pool.Make(65);
+  EXPECT_EQ(fromLarge, made[65]);
+  EXPECT_EQ(pool.Live(), 66u);
+  // The pool is given up with objects destroyed by hand.
+  pool.Destroy(again);
+  pool.Destroy(fromLarge);
+  for (int i = 1; i < 65; ++i) pool.Destroy(made[static_cast<size_t>(i)]);
+}
+
 // The list's end destroys its objects in list order, those made on the heap too.
 TEST(ObjectList, EndDestroysTheObjectsInListOrder) {
   std::vector<int> freed;

@@ -1,7 +1,8 @@
 // Rules of one sub-step of play, seen through real frames: a character that vanishes by its own
 // command leaves the characters after it to act in the same sub-step; shots beyond their removal
 // range are removed on the first sub-step while the hero lives, and fly on while it is dead; an
-// enemy killed by a deadly block or crushed plays the defeat sound.
+// enemy killed by a deadly block or crushed plays the defeat sound; the characters' activation
+// comes before the items' appearance conditions.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -17,7 +18,10 @@
 #include "fixture/fixture.h"
 #include "frame_play.h"
 #include "play_kit.h"
+#include "engine/item.h"
+#include "engine/stage_chara.h"
 #include "project/save_data.h"
+#include "project/system_data.h"
 #include "test_thread.h"
 
 namespace {
@@ -48,6 +52,108 @@ TEST(SubStepRules, ACharacterVanishingByItsCommandLeavesTheNextOnesTheirTurn) {
   p.To(3);
   EXPECT_EQ(p.S(1), 3);
   EXPECT_EQ(p.S(3), 3);
+}
+
+// An item whose appearance condition measures from the hero to its first target (within one half
+// block, horizontally) by the target's rectangle as the activation last set it (the old data's
+// switch): the sub-step activates the characters before it asks the items, so the condition sees
+// the target where it stands now. The target is moved away (or back) after its rectangle was
+// taken; its rectangle as the condition reads it says where it stood before.
+TEST(SubStepRules, AnItemsConditionSeesTheCharactersAsTheirActivationLeftThem) {
+  cStage s = FloorStage(40);
+  fixture::Place(s, Flyer(1, 3), 8, 10);
+  cItemData item = fixture::Item(1);
+  cCond near;
+  near.m_byKind = 7;
+  near.m_byLeftOwner = 1;
+  near.m_nValue = 1;
+  near.m_byDistMode = 0;
+  near.m_byOp = 0;
+  item.m_vCond.push_back(near);
+  fixture::Place(s, item, 12, 10);
+  Play p(s);
+  ASSERT_TRUE(p.ok);
+  p.To(1);
+  cPlayer& hero = g_vPlayer()[0];
+  cStageChara* target = InPlay(1);
+  ASSERT_NE(target, nullptr);
+  hero.SetTarget(0, target);
+  const int legacy = g_SystemData.m_bLegacy782;
+  g_SystemData.m_bLegacy782 = 1;
+  const struct {
+    const char* what;
+    double from, to;
+    int active;
+  } cases[] = {
+      {"moved out of reach", 0, 200, 0},
+      {"moved into reach", 200, 0, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    target->m_dX = hero.m_dX + k.from;
+    target->UpdateFarX();
+    target->CalcScreenRect();
+    target->m_dX = hero.m_dX + k.to;
+    target->UpdateFarX();
+    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), 1); });
+    const cItem* shown = g_lItem().Find([](cItem&) { return true; });
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->m_bActive, k.active);
+  }
+  g_SystemData.m_bLegacy782 = legacy;
+}
+
+// One sub-step with or without an item in play, the hero alive or dead: the lifetimes of the
+// characters and items run down by one while the hero lives and stand still while it is dead; the
+// characters are activated either way, one on the screen (its rectangle taken where it now stands,
+// 10 dots right of where it was taken last) and not one far beyond the screen's right edge.
+TEST(SubStepRules, LifetimesRunWhileTheHeroLivesAndTheCharactersAreActivatedWithOrWithoutItems) {
+  const struct {
+    const char* what;
+    bool item, heroDead;
+  } cases[] = {
+      {"no item, hero alive", false, false},
+      {"no item, hero dead", false, true},
+      {"an item, hero alive", true, false},
+      {"an item, hero dead", true, true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    cStage s = FloorStage(40);
+    fixture::Place(s, Flyer(1, 3), 8, 10);
+    fixture::Place(s, Flyer(2, 3), 38, 10);
+    if (k.item) fixture::Place(s, fixture::Item(1), 12, 10);
+    Play p(s);
+    ASSERT_TRUE(p.ok);
+    p.To(1);
+    cStageChara* shown = InPlay(1);
+    cStageChara* beyond = InPlay(2);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(beyond, nullptr);
+    cItem* item = g_lItem().Find([](cItem&) { return true; });
+    ASSERT_EQ(item != nullptr, k.item);
+    shown->m_nLife = 5;
+    if (item) item->m_nLife = 5;
+    const int left = shown->m_rcScreen.left;
+    shown->m_dX += 10;
+    shown->UpdateFarX();
+    shown->m_bActivated = 0;
+    beyond->m_bActivated = 0;
+    cPlayer& hero = g_vPlayer()[0];
+    hero.m_bDead = k.heroDead ? 1 : 0;
+    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), 1); });
+    hero.m_bDead = 0;
+    const int life = k.heroDead ? 5 : 4;
+    EXPECT_EQ(shown->m_nLife, life);
+    if (item) {
+      EXPECT_EQ(item->m_nLife, life);
+    }
+    EXPECT_EQ(shown->m_bActivated, 1);
+    EXPECT_EQ(shown->m_bInRange, 1);
+    EXPECT_EQ(shown->m_rcScreen.left, left + 10);
+    EXPECT_EQ(beyond->m_bActivated, 0);
+    EXPECT_EQ(beyond->m_bInRange, 0);
+  }
 }
 
 // A flyer facing left shoots once at its first turn; the shot is then put beyond the right edge
