@@ -63,6 +63,16 @@ struct WindowRecord {
   int shownWidth = 0;
   int shownHeight = 0;
   int shownCount = 0;
+  // The frame handed over before the last, its pixels kept for the next conversion, which
+  // compares them with the new ones.
+  std::vector<uint32_t> before;
+  // Whether the window shows the pixels of `shown` as they are: drawn, and no frame of other
+  // pixels handed over since. A frame handed over with the same pixels again (a screen that
+  // stands still) is then counted as shown without being drawn: the upload and the renderer's
+  // pass over the pixels would give the window what it already has. A window the display asks to
+  // be drawn again (exposed, resized) is drawn whatever it shows.
+  bool onDisplay = false;
+  int drawnCount = 0;  // frames drawn in the window, for the tests
 };
 
 std::mutex g_mutex;  // the classes, the windows and their fields
@@ -234,6 +244,7 @@ void RenderWindow(WindowRecord& w, bool again) {
     ++w.shownCount;
   }
   if (!w.renderer || w.shown.empty() || WindowDestroyedFromOutside(w.sdl)) return;
+  if (w.onDisplay && !again) return;
   if (!w.texture || w.textureWidth != w.shownWidth || w.textureHeight != w.shownHeight) {
     if (w.texture) SDL_DestroyTexture(w.texture);
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w.shownWidth,
@@ -252,6 +263,8 @@ void RenderWindow(WindowRecord& w, bool again) {
   SDL_RenderClear(w.renderer);
   SDL_RenderCopy(w.renderer, w.texture, nullptr, nullptr);
   SDL_RenderPresent(w.renderer);
+  w.onDisplay = true;
+  ++w.drawnCount;
 }
 
 void RenderPending() {
@@ -577,10 +590,15 @@ class WindowPresenter : public gfx::Presenter {
       std::lock_guard<std::mutex> lock(g_mutex);
       WindowRecord* w = Target(hWnd);
       if (!w) return;
-      w->shownWidth = frame.width;
-      w->shownHeight = frame.height;
+      // Converted beside the pixels of the frame before, which stay on the display when they
+      // are the same.
+      std::swap(w->shown, w->before);
       w->shown.resize(static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height));
       gfx::ConvertToArgb(frame, palette, w->shown.data(), frame.width);
+      if (frame.width != w->shownWidth || frame.height != w->shownHeight || w->shown != w->before)
+        w->onDisplay = false;
+      w->shownWidth = frame.width;
+      w->shownHeight = frame.height;
       w->frameVsync = vsync;
       w->framePending = true;
     }
@@ -1178,6 +1196,12 @@ bool WindowShownFrameForTest(HWND hWnd, int* width, int* height, std::vector<uin
   *argb = w->shown;
   *count = w->shownCount;
   return true;
+}
+
+int WindowDrawnCountForTest(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  WindowRecord* w = Find(hWnd);
+  return w ? w->drawnCount : 0;
 }
 
 bool WindowFullscreenForTest(HWND hWnd) {

@@ -279,6 +279,9 @@ void SetForeignEventHandler(std::function<void(const SDL_Event&)> handler);
 // Tests: the last frame the window thread showed in the window, as 0xAARRGGBB pixels, and how
 // many it has shown. False when it has shown none.
 bool WindowShownFrameForTest(HWND hWnd, int* width, int* height, std::vector<uint32_t>* argb, int* count);
+// Tests: how many frames the window thread has drawn in the window (a frame of the same pixels
+// as the one the window shows is counted as shown, not drawn again).
+int WindowDrawnCountForTest(HWND hWnd);
 // Tests: whether the window currently fills the desktop.
 bool WindowFullscreenForTest(HWND hWnd);
 // Tests: the SDL id of the window, for events made up by a test.

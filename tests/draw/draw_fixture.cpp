@@ -146,20 +146,26 @@ std::string DrawTest::SheetBmp() {
   return Bmp8("sheet.bmp", 32, 24, SheetPalette(), px);
 }
 
+// Read through a lock for reading: a render target's pixels are not written back at its end.
 std::vector<DWORD> DrawTest::Pixels(DDSURFACEDATA* sd) {
-  cSurfaceLock lock(sd);
-  EXPECT_TRUE(lock.Locked());
+  cSurfaceLock lock;
+  EXPECT_TRUE(lock.LockForReading(sd));
   std::vector<DWORD> out;
   if (!lock.Locked()) return out;
+  // Its room at once: a vector grown pixel by pixel takes a new block (fresh pages, under
+  // AddressSanitizer) at each growth, and copies the pixels each time; the tests read whole
+  // surfaces many times.
+  out.resize(static_cast<size_t>(lock.m_nWidth) * static_cast<size_t>(lock.m_nHeight));
+  DWORD* at = out.data();
   for (int y = 0; y < lock.m_nHeight; ++y) {
-    for (int x = 0; x < lock.m_nWidth; ++x) out.push_back(lock.Get(x, y));
+    for (int x = 0; x < lock.m_nWidth; ++x) *at++ = lock.Get(x, y);
   }
   return out;
 }
 
 DWORD DrawTest::Pixel(DDSURFACEDATA* sd, int x, int y) {
-  cSurfaceLock lock(sd);
-  EXPECT_TRUE(lock.Locked());
+  cSurfaceLock lock;
+  EXPECT_TRUE(lock.LockForReading(sd));
   return lock.Locked() ? lock.Get(x, y) : 0xDEADBEEFu;
 }
 

@@ -125,12 +125,28 @@ std::vector<std::pair<int, int>> FindDialogText(const Shot& shot, const std::str
   face->Render(sjis.c_str(), static_cast<int>(sjis.size()), 0, 0, [&](int x, int y, int a) {
     if (x >= 0 && x < w && y >= 0 && y < h && a) ink[static_cast<size_t>(y) * w + x] = 1;
   });
+  // The colour of each pixel of the cell; its first black pixel is tried at each place first, since
+  // few places of a shot have black there (the window tests look for texts many times a second).
+  std::vector<uint32_t> want(ink.size());
+  size_t first = ink.size();
+  for (size_t i = 0; i < ink.size(); ++i) {
+    want[i] = ink[i] ? 0x000000u : background;
+    if (ink[i] && first == ink.size()) first = i;
+  }
+  // A cell without ink (an empty text, or one of spaces) has its first pixel tried first.
+  if (first == ink.size()) first = 0;
+  const bool tryFirst = first < ink.size();
+  const int firstX = tryFirst ? static_cast<int>(first % w) : 0, firstY = tryFirst ? static_cast<int>(first / w) : 0;
+  const uint32_t* px = shot.px.data();
   for (int oy = 0; oy + h <= shot.h; ++oy)
     for (int ox = 0; ox + w <= shot.w; ++ox) {
+      if (tryFirst && (px[static_cast<size_t>(oy + firstY) * shot.w + ox + firstX] & 0xFFFFFF) != want[first]) continue;
       bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x)
-          same = (shot.At(ox + x, oy + y) & 0xFFFFFF) == (ink[static_cast<size_t>(y) * w + x] ? 0x000000u : background);
+      for (int y = 0; y < h && same; ++y) {
+        const uint32_t* row = px + static_cast<size_t>(oy + y) * shot.w + ox;
+        const uint32_t* cell = want.data() + static_cast<size_t>(y) * w;
+        for (int x = 0; x < w && same; ++x) same = (row[x] & 0xFFFFFF) == cell[x];
+      }
       if (same) found.emplace_back(ox, oy);
     }
   return found;

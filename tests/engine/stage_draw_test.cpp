@@ -612,6 +612,7 @@ class StageFrameTest : public StageDrawTest, public testing::WithParamInterface<
   std::vector<DWORD> Frame() {
     if (lpDTCon) return Pixels(&BackBuffer);
     std::vector<DWORD> out;
+    out.reserve(640 * 480);
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 640; ++x) out.push_back(SurfacePixel(BackBuffer.lpDDObj->lpSurface, x, y));
     return out;

@@ -20,6 +20,7 @@ const std::vector<uint32_t> kColors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0
 
 std::vector<uint32_t> Decoded(const gfx::Dib& d) {
   std::vector<uint32_t> out;
+  out.reserve(static_cast<size_t>(d.width) * static_cast<size_t>(d.height));
   for (int y = 0; y < d.height; ++y) {
     for (int x = 0; x < d.width; ++x) out.push_back(d.ColorAt(x, y));
   }

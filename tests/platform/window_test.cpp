@@ -389,6 +389,72 @@ TEST_F(WindowTest, FramesOfTheDevicesAreShownInTheWindow) {
   d3d->Release();
 }
 
+// A screen that stands still hands over the same pixels each frame: the window already shows
+// them, and they are counted as shown without being drawn again. Other pixels are drawn, and so
+// is the frame the window shows when the display asks for it again (exposed).
+TEST_F(WindowTest, AFrameOfThePixelsTheWindowShowsIsNotDrawnAgainUnlessTheDisplayAsks) {
+  ShowWindow(hwnd, SW_SHOW);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp{};
+  pp.Windowed = TRUE;
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  int w = 0, h = 0, count = 0;
+  std::vector<uint32_t> argb;
+  const D3DRECT last{639, 479, 640, 480};
+  // Each step: the pixels of the frame, whether the display asks for the window again before
+  // it, and the counts of frames shown and drawn after it.
+  struct Step {
+    uint32_t colour, corner;
+    bool exposed;
+    int shown, drawn;
+  };
+  const Step steps[] = {
+      {0xFF0000FF, 0xFF0000FF, false, 1, 1},  // the first frame
+      {0xFF0000FF, 0xFF0000FF, false, 2, 1},  // the same pixels
+      {0xFF0000FF, 0xFFFFFFFF, false, 3, 2},  // its last pixel differs
+      {0xFF0000FF, 0xFFFFFFFF, false, 4, 2},
+      {0xFF0000FF, 0xFFFFFFFF, true, 5, 3},   // drawn for the display; the frame is not
+      {0xFF00FF00, 0xFF00FF00, false, 6, 4},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.shown);
+    if (step.exposed) {
+      SDL_Event e{};
+      e.type = SDL_WINDOWEVENT;
+      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      e.window.windowID = WindowSdlIdForTest(hwnd);
+      ASSERT_EQ(SDL_PushEvent(&e), 1);
+      Pump();
+    }
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, step.colour, 1.0f, 0);
+    dev->Clear(1, &last, D3DCLEAR_TARGET, step.corner, 1.0f, 0);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Pump();
+    ASSERT_TRUE(WindowShownFrameForTest(hwnd, &w, &h, &argb, &count));
+    EXPECT_EQ(count, step.shown);
+    EXPECT_EQ(WindowDrawnCountForTest(hwnd), step.drawn);
+    EXPECT_EQ(argb[0], step.colour);
+    EXPECT_EQ(argb[640 * 480 - 1], step.corner);
+  }
+  dev->Release();
+  // As many pixels of the same colour in a frame of another shape: drawn.
+  pp.BackBufferWidth = 480;
+  pp.BackBufferHeight = 640;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Pump();
+  ASSERT_TRUE(WindowShownFrameForTest(hwnd, &w, &h, &argb, &count));
+  EXPECT_EQ(w, 480);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(WindowDrawnCountForTest(hwnd), 5);
+  dev->Release();
+  d3d->Release();
+}
+
 TEST_F(WindowTest, EightBitFramesAreConvertedThroughThePaletteByTheWindowThread) {
   IDirectDraw7* dd = nullptr;
   ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd), IID_IDirectDraw7, nullptr), DD_OK);

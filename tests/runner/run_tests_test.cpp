@@ -127,6 +127,17 @@ TEST_F(RunnerTest, NamesEachVerdictAndGoesOnAfterACrashAndAHang) {
   EXPECT_FALSE(Has(run.out, "FAILED: Sample.RunsAfter"));
 }
 
+// The limit is a test's: a run whose tests together take longer than it, each of them well
+// within it, is not stopped (four tests of 1.5 s, a limit of 3 s).
+TEST_F(RunnerTest, TestsThatTogetherRunPastTheLimitAreNotStopped) {
+  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=slow"}, 3);
+  SCOPED_TRACE(Shown(run.out));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(Has(run.out, "ran past"));
+  EXPECT_EQ(run.verdict.size(), 10u);
+  for (const auto& [name, verdict] : run.verdict) EXPECT_EQ(verdict, "passed") << name;
+}
+
 // A crash in a share other than the first: the tests of that share after it run in a new process
 // (which is given them by name, not the share again) and keep their own verdicts. The third of
 // three shares holds positions 2, 5 and 8 of the program's order.

@@ -1,6 +1,7 @@
 // The program the test runner is tried on: one test of each kind of outcome. With
 // TW_RUNNER_SAMPLE=misbehave in the environment each test does what its name says; without it
-// every test passes, so that a run shows how the tests are shared out.
+// every test passes, so that a run shows how the tests are shared out; with
+// TW_RUNNER_SAMPLE=slow they pass too, four of them after a second and a half each.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,7 +17,16 @@ bool Misbehaves() {
   return mode && std::strcmp(mode, "misbehave") == 0;
 }
 
-TEST(Sample, Passes) { EXPECT_EQ(1 + 1, 2); }
+// In the slow mode, a test that takes a while.
+void TakeAWhile() {
+  const char* mode = std::getenv("TW_RUNNER_SAMPLE");
+  if (mode && std::strcmp(mode, "slow") == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
+TEST(Sample, Passes) {
+  TakeAWhile();
+  EXPECT_EQ(1 + 1, 2);
+}
 
 // Left out of the list, the shares and the verdicts.
 TEST(Sample, DISABLED_WouldFail) { ADD_FAILURE() << "a disabled test ran"; }
@@ -29,13 +39,13 @@ TEST(Sample, Crashes) {
   if (Misbehaves()) std::abort();
 }
 
-TEST(Sample, RunsAfterACrash) { SUCCEED(); }
+TEST(Sample, RunsAfterACrash) { TakeAWhile(); }
 
 TEST(Sample, Hangs) {
   while (Misbehaves()) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
-TEST(Sample, RunsAfterAHang) { SUCCEED(); }
+TEST(Sample, RunsAfterAHang) { TakeAWhile(); }
 
 // A block that nothing points to at the exit, allocated by the test's own code.
 TEST(Sample, LeaksInItsBody) {
@@ -67,6 +77,7 @@ TEST(Sample, LeavesItsLineOpen) {
 
 // Fails in the first of several runs of the program's tests (--gtest_repeat) only.
 TEST(Sample, FailsTheFirstTime) {
+  TakeAWhile();
   static int runs = 0;
   if (Misbehaves() && ++runs == 1) ADD_FAILURE() << "the first time";
 }

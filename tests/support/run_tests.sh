@@ -194,6 +194,8 @@ run() {
   local log=$1
   shift
   rm -f "$work/hung" "$log.xml"
+  # Empty before the watcher reads it from its start (a log of an earlier run has the same name).
+  : >"$log"
   # A session of its own, so that the processes it starts (the player, a display) go with it.
   setsid "$program" "$@" --gtest_output="xml:$log.xml" "${extra[@]}" >"$log" 2>&1 </dev/null &
   pid=$!
@@ -218,13 +220,27 @@ filter_of() {
 }
 
 # Stops the program PID when no test has begun or ended in its output LOG for longer than the
-# limit, after adding its threads' stacks to LOG.
+# limit, after adding its threads' stacks to LOG. It looks once a second, and starts no process
+# to do it (a sleep and a grep a second cost a shell about 5 % of a processor, for each share that
+# runs): it waits on a pipe that nothing writes to, and reads the lines the program has added to
+# its output since it last looked.
 watch() {
-  local pid=$1 log=$2 seen=-1 since=$SECONDS count
-  while sleep 1; do
-    count=$(grep -c -E '^\[ +(RUN|OK|FAILED|SKIPPED) +\] ' "$log")
-    if [ "$count" != "$seen" ]; then
-      seen=$count
+  local pid=$1 log=$2 since=$SECONDS line partial="" clock logfd seen
+  exec {clock}<> <(:)
+  exec {logfd}<"$log"
+  while :; do
+    # A second on the clock (a read that times out), or, should the pipe not wait, a sleep.
+    read -r -t 1 -u "$clock" _
+    [ $? -gt 128 ] || sleep 1
+    seen=0
+    while IFS= read -r -u "$logfd" line; do
+      line=$partial$line
+      partial=""
+      if [[ $line =~ ^\[\ +(RUN|OK|FAILED|SKIPPED)\ +\]\  ]]; then seen=1; fi
+    done
+    # A line the program has not ended yet: the rest comes with the next look.
+    partial+=$line
+    if [ "$seen" = 1 ]; then
       since=$SECONDS
     elif [ $((SECONDS - since)) -gt "$limit" ]; then
       touch "$work/hung"
