@@ -12,6 +12,9 @@
 // How many objects ahead of a walk its hints go: far enough that memory answers before the walk
 // gets there, near enough that what they bring is still cached at its use.
 constexpr size_t kPrefetchAhead = 4;
+// A walk over fewer objects than this gives no hints: what it reads of them stays in the caches
+// from one walk to the next, and a hint would only cost its instruction.
+constexpr size_t kPrefetchFrom = 512;
 
 // The line that holds p.
 inline void PrefetchLine(const void* p) {

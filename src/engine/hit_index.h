@@ -247,9 +247,13 @@ class cHitIndex {
     g.boxes.swap(g.lastBoxes);
     g.boxes.clear();
     uint32_t position = 0;
-    // The hints run kPrefetchAhead objects ahead of the build (what Member, keep and BoxOf read).
-    auto next = list.begin();
-    for (size_t i = 0; i < kPrefetchAhead && next != list.end(); ++i) ++next;
+    // The hints run kPrefetchAhead objects ahead of the build (what Member, keep and BoxOf read),
+    // over a list the caches do not hold.
+    auto next = list.end();
+    if (list.size() >= kPrefetchFrom) {
+      next = list.begin();
+      for (size_t i = 0; i < kPrefetchAhead && next != list.end(); ++i) ++next;
+    }
     for (T* o : list) {
       if (next != list.end()) Ahead(**next++, kind);
       const uint32_t at = position++;

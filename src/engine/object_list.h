@@ -98,10 +98,11 @@ class cObjectList {
   // during the walk. fn may remove any object, itself included.
   template <class F>
   void ForEach(F fn) {
-    ForEachAhead(2 * kPrefetchAhead, fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); });
+    ForEachAhead(HintDistance(2 * kPrefetchAhead), fn, [](const T& object) { PrefetchLine(&object.m_bRemoved); });
   }
   // The same walk with hints (core/prefetch.h) that run ahead of it, so that a walk over objects
-  // the caches do not hold waits for memory once for many objects: the first hint is given the
+  // the caches do not hold waits for memory once for many objects (a walk of a list shorter than
+  // kPrefetchFrom gives none): the first hint is given the
   // element kPrefetchAhead places ahead of the one fn is given, the next one half as far ahead, and so
   // on (removed elements too). The first asks for the lines of the fields fn will read and
   // reads nothing (they are not in the caches yet); each later hint may read what the one
@@ -109,7 +110,7 @@ class cObjectList {
   // objects that room points to).
   template <class F, class... H>
   void ForEach(F fn, H... hints) {
-    ForEachAhead(kPrefetchAhead, fn, hints...);
+    ForEachAhead(HintDistance(kPrefetchAhead), fn, hints...);
   }
   // The same with the first hint `distance` places ahead.
   template <class F, class... H>
@@ -207,6 +208,9 @@ class cObjectList {
     cObjectList& m_list;
   };
 
+  // How far ahead the hints of a walk of the list go: the distance given, or 0 (none) for a list
+  // shorter than kPrefetchFrom.
+  size_t HintDistance(size_t distance) const { return m_list.size() >= kPrefetchFrom ? distance : 0; }
   // Gives hint the element d places after element i, when there is one (and d is not 0). Inlined
   // into the walk: a call for every element would cost more than the hint saves.
   template <class H>

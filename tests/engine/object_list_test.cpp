@@ -113,6 +113,32 @@ TEST(ObjectList, HintsRunAheadOfTheWalk) {
   }
 }
 
+// A walk of a list shorter than kPrefetchFrom gives no hints; from kPrefetchFrom elements on, its
+// first hint is given the element kPrefetchAhead places ahead, the next one half as far.
+TEST(ObjectList, AWalkOfAShortListGivesNoHints) {
+  for (size_t n : {kPrefetchFrom - 1, kPrefetchFrom}) {
+    SCOPED_TRACE(n);
+    List list;
+    Fill(list, static_cast<int>(n));
+    std::vector<int> ahead, near;
+    bool first = true;
+    list.ForEach([&](Element&) { first = false; },
+                 [&](const Element& e) {
+                   if (first) ahead.push_back(e.nId);
+                 },
+                 [&](const Element& e) {
+                   if (first) near.push_back(e.nId);
+                 });
+    if (n < kPrefetchFrom) {
+      EXPECT_TRUE(ahead.empty());
+      EXPECT_TRUE(near.empty());
+    } else {
+      EXPECT_EQ(ahead, (std::vector<int>{static_cast<int>(kPrefetchAhead)}));
+      EXPECT_EQ(near, (std::vector<int>{static_cast<int>(kPrefetchAhead / 2)}));
+    }
+  }
+}
+
 // The newest n and a range of stored elements stop at the ends of the list.
 TEST(ObjectList, NewestAndRangesStopAtTheEnds) {
   List list;
