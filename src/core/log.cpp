@@ -153,14 +153,16 @@ std::atomic<bool (*)(const char*)> g_lpfnFatalTeller{nullptr};
 // where memory runs out: the failure is told all the same. Returns whether its box is to be
 // shown: the teller says whether this is the first failure of the run (a failure that follows
 // from it, such as memory running out on another thread too, adds no box over the first);
-// without a teller every failure has its box.
-bool TellFatal(const char* lpszLine, int& written) {
+// without a teller every failure has its box. `written`, when given: whether the log's line was
+// written.
+bool TellFatal(const char* lpszLine, int* written = nullptr) {
   const char* line = lpszLine ? lpszLine : "";
-  written = 0;
+  int logged = 0;
   try {
-    written = ReportLog("Failure : %s", line);
+    logged = ReportLog("Failure : %s", line);
   } catch (const std::bad_alloc&) {
   }
+  if (written) *written = logged;
   if (bool (*tell)(const char*) = g_lpfnFatalTeller.load()) return tell(line);
   return true;
 }
@@ -174,8 +176,7 @@ int ReportFatal(const char* lpszLine, const char* format, ...) {
     written = ReportErrorText(buf, false);
   } catch (const std::bad_alloc&) {
   }
-  int told = 0;
-  const bool box = TellFatal(lpszLine, told);
+  const bool box = TellFatal(lpszLine);
   if (written && box) {
     try {
       ErrorBoxF("%s", buf);
@@ -188,7 +189,7 @@ int ReportFatal(const char* lpszLine, const char* format, ...) {
 
 int ReportFatalLine(const char* lpszLine) {
   int written = 0;
-  TellFatal(lpszLine, written);
+  TellFatal(lpszLine, &written);
   CloseMainWindow();
   return written;
 }

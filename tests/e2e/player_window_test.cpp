@@ -396,6 +396,21 @@ class PlayerWindow : public testing::Test {
     ExpectNoSanitizerReport();
   }
 
+  // Another program destroys the window: a close from outside, which ends the program with
+  // status 0 within the close limit, without a sanitizer report, and with the line that says the
+  // window was closed from outside.
+  void DestroyAndExpectACloseFromOutside() {
+    ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
+    const CloseClock close;
+    const int code = player_->WaitExit(ExitWaitMs());
+    ASSERT_NE(code, -1) << "the program did not end";
+    EXPECT_EQ(code, 0) << player_->Output();
+    EXPECT_TRUE(close.WithinLimit("the end after the window's loss"))
+        << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
+    ExpectNoSanitizerReport();
+    EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
+  }
+
   void ExpectNoSanitizerReport() const {
     const std::string out = player_->Output();
     EXPECT_EQ(out.find("runtime error"), std::string::npos) << out;
@@ -548,15 +563,7 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(20000));
-  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
-  const CloseClock close;
-  const int code = player_->WaitExit(ExitWaitMs());
-  ASSERT_NE(code, -1) << "the program did not end";
-  EXPECT_EQ(code, 0) << player_->Output();
-  EXPECT_TRUE(close.WithinLimit("the end after the window's loss"))
-      << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
-  ExpectNoSanitizerReport();
-  EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
+  ASSERT_NO_FATAL_FAILURE(DestroyAndExpectACloseFromOutside());
   EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
 }
 
@@ -566,15 +573,7 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
 TEST_F(PlayerWindow, WindowDestroyedAsSoonAsItShowsIsAClose) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(window_)}), 0);
-  const CloseClock close;
-  const int code = player_->WaitExit(ExitWaitMs());
-  ASSERT_NE(code, -1) << "the program did not end";
-  EXPECT_EQ(code, 0) << player_->Output();
-  EXPECT_TRUE(close.WithinLimit("the end after the window's loss"))
-      << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
-  ExpectNoSanitizerReport();
-  EXPECT_TRUE(NamesTheLostWindow(player_->Output())) << player_->Output();
+  ASSERT_NO_FATAL_FAILURE(DestroyAndExpectACloseFromOutside());
   EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: ").size(), 1u) << player_->Output();
 }
 

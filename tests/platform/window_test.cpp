@@ -73,6 +73,15 @@ class WindowTest : public ::testing::Test {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     input_internal::ReleaseAllKeys();
   }
+  // A windowed device's parameters: the back buffer of the client area at 32 bits, presented at
+  // once.
+  static D3DPRESENT_PARAMETERS WindowedParameters() {
+    D3DPRESENT_PARAMETERS pp{};
+    pp.Windowed = TRUE;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    return pp;
+  }
   // Pumps and dispatches everything waiting.
   void Pump() {
     MSG m;
@@ -347,10 +356,7 @@ TEST_F(WindowTest, MouseButtonsAndCloseRequests) {
 TEST_F(WindowTest, FramesOfTheDevicesAreShownInTheWindow) {
   ShowWindow(hwnd, SW_SHOW);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.Windowed = TRUE;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  D3DPRESENT_PARAMETERS pp = WindowedParameters();
   IDirect3DDevice9* dev = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
   EXPECT_EQ(pp.BackBufferWidth, 640u);  // the client area
@@ -395,10 +401,7 @@ TEST_F(WindowTest, FramesOfTheDevicesAreShownInTheWindow) {
 TEST_F(WindowTest, AFrameOfThePixelsTheWindowShowsIsNotDrawnAgainUnlessTheDisplayAsks) {
   ShowWindow(hwnd, SW_SHOW);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp{};
-  pp.Windowed = TRUE;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+  D3DPRESENT_PARAMETERS pp = WindowedParameters();
   IDirect3DDevice9* dev = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
   int w = 0, h = 0, count = 0;
