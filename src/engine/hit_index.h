@@ -30,6 +30,7 @@
 
 #include "core/prefetch.h"
 #include "engine/box_grid.h"
+#include "engine/query_memo.h"
 #include "platform/thread.h"
 
 class cChara;
@@ -161,6 +162,8 @@ class cHitIndex {
     std::vector<cBoxGrid::Box> lastBoxes;
     bool built = false;
     std::vector<uint32_t> found;
+    // The grid's answers to the boxes asked again and again (the piles'), as they meet the boxes.
+    cQueryMemo memo;
     const std::list<T*>* list = nullptr;
     size_t listSize = 0;
     uint64_t epoch = 0;
@@ -214,18 +217,35 @@ class cHitIndex {
       const uint64_t epoch = m_nEpoch;
       if (Stale(g, list)) Build(g, kind, list, keep);
       found.swap(g.found);
-      const auto first = static_cast<uint32_t>(std::lower_bound(g.positions.begin(), g.positions.end(), from) - g.positions.begin());
+      // From the list's start (the walk's first round): every member.
+      const auto first =
+          from == 0 ? 0u
+                    : static_cast<uint32_t>(std::lower_bound(g.positions.begin(), g.positions.end(), from) - g.positions.begin());
       cBoxGrid::Box box{};
+      // Whether found holds only the members whose box meets the query's.
+      bool meeting = false;
       if (m_bExhaustive) {
         found.clear();
         for (uint32_t i = first; i < g.members.size(); ++i) found.push_back(i);
+        meeting = true;
       } else {
         box = query();
-        g.grid.Query(box, first, found);
+        // A walk from the list's start asks the memo; one that goes on after a build asks the
+        // grid from where it stands.
+        meeting = first == 0 && g.memo.Find(box, found);
+        if (!meeting) {
+          g.grid.Query(box, first, found);
+          if (first == 0 && g.memo.Note(box)) {
+            found.erase(std::remove_if(found.begin(), found.end(), [&](uint32_t i) { return !MayOverlap(g.boxes[i], box); }),
+                        found.end());
+            g.memo.Keep(box, found);
+            meeting = true;
+          }
+        }
       }
       bool again = false;
       for (uint32_t i : found) {
-        if (!m_bExhaustive && !MayOverlap(g.boxes[i], box)) continue;
+        if (!meeting && !MayOverlap(g.boxes[i], box)) continue;
         if (!fn(*g.members[i])) break;
         from = g.positions[i] + 1;
         if (epoch != m_nEpoch || list.size() != g.listSize) {
@@ -267,7 +287,10 @@ class cHitIndex {
     // still since the last build, the same ones kept), give the same cells.
     const bool same = g.built && g.boxes.size() == g.lastBoxes.size() &&
                       (g.boxes.empty() || std::memcmp(g.boxes.data(), g.lastBoxes.data(), g.boxes.size() * sizeof(cBoxGrid::Box)) == 0);
-    if (!same) g.grid.Build(g.boxes);
+    if (!same) {
+      g.grid.Build(g.boxes);
+      g.memo.Clear();
+    }
     g.built = true;
     g.list = &list;
     g.listSize = list.size();

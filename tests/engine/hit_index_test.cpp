@@ -146,4 +146,83 @@ TEST_F(HitIndex, MembersComeWithTheirBoxesAndAreReadAgainAfterAnInvalidation) {
   EXPECT_EQ(calls, 2);
 }
 
+// A box asked again and again (a pile asking about the pile beside it) is answered each time as
+// the first time: only the boxes that meet it, in list order. When boxes move or a member leaves
+// the kept ones, the next walk after the invalidation answers from the boxes as they stand.
+TEST_F(HitIndex, ABoxAskedAgainAndAgainIsAnsweredFromTheBoxesAsTheyStand) {
+  std::vector<int> pile;
+  for (int i = 0; i < 30; ++i) {
+    pile.push_back(Add(0, 0, 11, 15).m_nId);
+    Add(14, 0, 25, 15);  // beside the pile, in its cells, apart from it
+  }
+  cChara& mover = Add(40, 40, 51, 55);
+  const Box q{0, 0, 11, 15};
+  for (int ask = 0; ask < 5; ++ask) EXPECT_EQ(Given(q), pile) << "query " << ask;
+
+  // Moved onto the pile (one dot of overlap): in the answer, at its place in the list.
+  Place(mover, 11, 15, 22, 30);
+  index_.Invalidate();
+  std::vector<int> withMover = pile;
+  withMover.push_back(mover.m_nId);
+  for (int ask = 0; ask < 4; ++ask) EXPECT_EQ(Given(q), withMover) << "query " << ask;
+
+  // One dot away again: out of it.
+  Place(mover, 12, 16, 23, 31);
+  index_.Invalidate();
+  for (int ask = 0; ask < 4; ++ask) EXPECT_EQ(Given(q), pile) << "query " << ask;
+
+  // An invalidation inside a walk of the box, after the list's first member: the walk goes on
+  // after it.
+  std::vector<int> once;
+  index_.WalkCharas(
+      false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
+      [&](cChara& c) {
+        once.push_back(c.m_nId);
+        if (once.size() == 1) index_.Invalidate();
+        return true;
+      });
+  EXPECT_EQ(once, pile);
+
+  // A member of the pile no longer kept (the rest of the boxes as they were).
+  charas_[0]->m_bDead = 1;
+  index_.Invalidate();
+  const std::vector<int> rest(pile.begin() + 1, pile.end());
+  for (int ask = 0; ask < 4; ++ask) EXPECT_EQ(Given(q), rest) << "query " << ask;
+
+  // An invalidation inside a walk of the box answered so often: the walk goes on after the
+  // member it gave last, each member given once.
+  std::vector<int> ids;
+  index_.WalkCharas(
+      false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
+      [&](cChara& c) {
+        ids.push_back(c.m_nId);
+        if (ids.size() == 3) index_.Invalidate();
+        return true;
+      });
+  EXPECT_EQ(ids, rest);
+  // And the walks after it give the whole answer again.
+  for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(Given(q), rest) << "query " << ask;
+}
+
+// Many more distinct boxes than a memo of answers holds, each asked three times running and
+// then all of them by turns: each is answered as it meets the boxes, whichever box it shares
+// a slot with.
+TEST_F(HitIndex, ManyBoxesAskedOverAndOverAreEachAnsweredAsTheyMeet) {
+  constexpr int kPiles = 1500;
+  for (int i = 0; i < kPiles; ++i) {
+    const double x = (i % 50) * 20.0, y = (i / 50) * 20.0;
+    Add(x, y, x + 9, y + 9);
+    Add(x, y, x + 9, y + 9);
+  }
+  auto check = [&](int i, const char* when) {
+    const double x = (i % 50) * 20.0, y = (i / 50) * 20.0;
+    const std::vector<int> expected{2 * i + 1, 2 * i + 2};
+    ASSERT_EQ(Given({x + 9, y + 9, x + 15, y + 15}), expected) << "pile " << i << " " << when;
+  };
+  for (int i = 0; i < kPiles; ++i)
+    for (int ask = 0; ask < 3; ++ask) check(i, "running");
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kPiles; ++i) check(i, "by turns");
+}
+
 }  // namespace
