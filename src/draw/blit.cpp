@@ -311,23 +311,31 @@ bool DDDrawQuadRun(DDSURFACEDATA* lpTarget, const DDVERTEX* lpVertices, int n, v
   if (SUCCEEDED(vb->Lock(0, bytes, &p, 0))) {
     std::copy(lpVertices, lpVertices + 4 * n, static_cast<DDVERTEX*>(p));
     vb->Unlock();
-    const UINT indexBytes = static_cast<UINT>(8 * n);
+    // One strip of the quads in order, each joined to the next by its last vertex and the
+    // next one's first given twice (four triangles without area between them, and every quad
+    // starting on an even triangle, so each keeps its winding).
+    const int indices = 6 * n - 2;
+    const UINT indexBytes = static_cast<UINT>(2 * indices);
     void* q = nullptr;
     if (SUCCEEDED(lpDevice->CreateIndexBuffer(indexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib,
                                               nullptr)) &&
         SUCCEEDED(ib->Lock(0, indexBytes, &q, 0))) {
       WORD* idx = static_cast<WORD*>(q);
-      for (int i = 0; i < 4 * n; ++i) idx[i] = static_cast<WORD>(i);
+      for (int k = 0; k < n; ++k) {
+        if (k > 0) {
+          *idx++ = static_cast<WORD>(4 * k - 1);
+          *idx++ = static_cast<WORD>(4 * k);
+        }
+        for (int c = 0; c < 4; ++c) *idx++ = static_cast<WORD>(4 * k + c);
+      }
       ib->Unlock();
       if (DDBeginScene() && DDSetRenderTarget(0, lpTarget)) {
         prepare(ctx);
         lpDevice->SetStreamSource(0, vb, 0, sizeof(DDVERTEX));
         lpDevice->SetIndices(ib);
         lpDevice->SetFVF(DD_VERTEX_FVF);
-        for (int k = 0; k < n; ++k) {
-          lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, static_cast<UINT>(4 * k), 4, static_cast<UINT>(4 * k),
-                                         2);
-        }
+        lpDevice->DrawIndexedPrimitive(D3DPT_TRIANGLESTRIP, 0, 0, static_cast<UINT>(4 * n), 0,
+                                       static_cast<UINT>(indices - 2));
         drawn = true;
       }
     }

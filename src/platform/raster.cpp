@@ -1029,6 +1029,169 @@ void DrawTriangle(PixelBuffer& target, const PixelBuffer* tex, const RasterState
   }
 }
 
+// Two corners at one place: the triangle has no area and draws nothing.
+bool SamePlace(const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y; }
+
+// The strip's triangles as they are drawn: onQuad(i, rect) for two triangles from i that make
+// an axis-aligned rectangle, both drawn or both culled (culled ones are passed by), and
+// onTriangle(i) for any other triangle that may draw (one without area draws nothing).
+template <class Q, class T>
+void WalkStrip(const RasterState& st, const Vertex* v, int primCount, Q onQuad, T onTriangle) {
+  const bool culling = st.cullMode == kCullClockwise || st.cullMode == kCullCounterClockwise;
+  for (int i = 0; i < primCount;) {
+    if (SamePlace(v[i], v[i + 1]) || SamePlace(v[i + 1], v[i + 2]) || SamePlace(v[i], v[i + 2])) {
+      ++i;
+      continue;
+    }
+    QuadRect q;
+    if (i + 1 < primCount && AsRect(v[i], v[i + 1], v[i + 2], v[i + 3], &q)) {
+      const bool c0 = culling && Culled(st, v, i), c1 = culling && Culled(st, v, i + 1);
+      if (c0 == c1) {
+        if (!c0) onQuad(i, q);
+        i += 2;
+        continue;
+      }
+    }
+    if (!culling || !Culled(st, v, i)) onTriangle(i);
+    ++i;
+  }
+}
+
+// Quads that a later quad of the same strip draws again, vertex for vertex, where drawing a
+// quad twice leaves what drawing it once does: piles of one sprite on one spot draw each pixel
+// once, not once a sprite. Such a quad is left out when every pixel it covers comes out either
+// untouched or as its own output alone, whatever the pixel held: under the replacing blend
+// always, under the alpha blend when every output alpha of its texels is 0 or 255. Then the
+// later copy sets each pixel the earlier one set to the same value, whatever the quads between
+// them drew there, and leaves the others as the earlier one did; the texture does not change
+// within a strip (a target sampled by its own strip is sampled from a copy). marks[i] is set
+// for each quad left out, by the index of its first triangle.
+class RepeatedQuads {
+ public:
+  // Strips shorter than this draw every quad: the search would cost more than it spares.
+  static constexpr int kFrom = 64;
+
+  // Finds the quads of the strip to leave out; false when there are none.
+  bool Find(const PixelBuffer& target, const PixelBuffer* tex, const RasterState& st, const Vertex* v, int primCount) {
+    const BlendKind bk = ClassifyBlend(st);
+    if (primCount < kFrom || bk == BlendKind::kGeneric) return false;
+    CollectQuads(st, v, primCount);
+    if (m_vQuads.size() < 2) return false;
+    // The output alphas are the stage's: known again for this strip's state.
+    m_bAlphasKnown = false;
+    size_t slots = 16;
+    while (slots < 2 * m_vQuads.size()) slots *= 2;
+    m_vSlots.assign(slots, Slot{0, kEmpty, kUnknown});
+    m_vMarks.assign(static_cast<size_t>(primCount), 0);
+    bool any = false;
+    // From the last quad back: a quad whose vertices a later one has is left out when its
+    // output passes the test (asked once for each set of vertices).
+    for (size_t k = m_vQuads.size(); k-- > 0;) {
+      const int i = m_vQuads[k];
+      const uint64_t h = Hash(v + i);
+      size_t at = static_cast<size_t>(h) & (slots - 1);
+      for (;; at = (at + 1) & (slots - 1)) {
+        Slot& slot = m_vSlots[at];
+        if (slot.quad == kEmpty) {
+          slot = {h, i, kUnknown};
+          break;
+        }
+        if (slot.hash != h || std::memcmp(v + slot.quad, v + i, 4 * sizeof(Vertex)) != 0) continue;
+        if (slot.repeatable == kUnknown) slot.repeatable = Repeatable(target, tex, st, bk, v + i) ? kYes : kNo;
+        if (slot.repeatable == kYes) {
+          m_vMarks[static_cast<size_t>(i)] = 1;
+          any = true;
+        }
+        break;
+      }
+    }
+    return any;
+  }
+  // Whether the quad from triangle i is left out (counted when it is).
+  bool LeftOut(int i) {
+    if (m_vMarks[static_cast<size_t>(i)] == 0) return false;
+    ++m_nLeftOut;
+    return true;
+  }
+  uint64_t Count() const { return m_nLeftOut; }
+
+ private:
+  static constexpr int kEmpty = -1;
+  enum : uint8_t { kUnknown, kYes, kNo };
+  struct Slot {
+    uint64_t hash;
+    int quad;
+    uint8_t repeatable;
+  };
+
+  // The first triangles of the quads the strip draws as rectangles, stepping as the drawing
+  // does.
+  void CollectQuads(const RasterState& st, const Vertex* v, int primCount) {
+    m_vQuads.clear();
+    WalkStrip(st, v, primCount, [&](int i, const QuadRect&) { m_vQuads.push_back(i); }, [](int) {});
+  }
+
+  static uint64_t Hash(const Vertex* v) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(v);
+    for (size_t b = 0; b < 4 * sizeof(Vertex); b += 8) {
+      uint64_t w;
+      std::memcpy(&w, bytes + b, 8);
+      h = (h ^ w) * 0x100000001b3ull;
+      h ^= h >> 29;
+    }
+    return h;
+  }
+
+  // Whether every pixel the quad covers comes out untouched or as the quad's output alone.
+  bool Repeatable(const PixelBuffer& target, const PixelBuffer* tex, const RasterState& st, BlendKind bk,
+                  const Vertex* quad) {
+    if (bk == BlendKind::kReplace) return true;
+    QuadRect q;
+    AsRect(quad[0], quad[1], quad[2], quad[3], &q);
+    int x0, x1, y0, y1;
+    CoveredSpan(q.xa, q.xb, target.width, &x0, &x1);
+    CoveredSpan(q.ya, q.yb, target.height, &y0, &y1);
+    if (x0 >= x1 || y0 >= y1) return true;  // it draws nothing
+    // The output alpha of each texel alpha (the stage's alpha takes no colour channel).
+    if (!m_bAlphasKnown || m_nAlphasDiffuse != q.diffuse) {
+      for (uint32_t a = 0; a < 256; ++a) {
+        const uint32_t out = CombineStage(st, a * 0x01010101u, q.diffuse) >> 24;
+        m_bWhole[a] = out == 0 || out == 255;
+      }
+      m_bAlphasKnown = true;
+      m_nAlphasDiffuse = q.diffuse;
+    }
+    if (!tex) return m_bWhole[255];
+    // The texels the pixels take, when they lie side by side in the texture (a sprite drawn
+    // unscaled); other quads are drawn each time.
+    int col = 0, row = 0;
+    if (!AxisTable::StepsByOne(q.xa, q.xb, q.ua, q.ub, tex->width, x0, x1, &col) ||
+        !AxisTable::StepsByOne(q.ya, q.yb, q.va, q.vb, tex->height, y0, y1, &row)) {
+      return false;
+    }
+    for (int y = 0; y < y1 - y0; ++y) {
+      for (int x = 0; x < x1 - x0; ++x) {
+        if (!m_bWhole[WidenToArgb(tex->format, tex->Get(col + x, row + y)) >> 24]) return false;
+      }
+    }
+    return true;
+  }
+
+  std::vector<int> m_vQuads;
+  std::vector<Slot> m_vSlots;
+  std::vector<uint8_t> m_vMarks;
+  bool m_bWhole[256] = {};
+  bool m_bAlphasKnown = false;
+  uint32_t m_nAlphasDiffuse = 0;
+  uint64_t m_nLeftOut = 0;
+};
+
+RepeatedQuads& Repeats() {
+  thread_local RepeatedQuads repeats;
+  return repeats;
+}
+
 }  // namespace
 
 uint32_t CombineStage(const RasterState& st, uint32_t texel, uint32_t diffuse) {
@@ -1076,20 +1239,17 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
     snapshot.bits.assign(target.bits.begin(), target.bits.end());
     texture = &snapshot;
   }
-  const bool culling = state.cullMode == kCullClockwise || state.cullMode == kCullCounterClockwise;
-  for (int i = 0; i < primCount;) {
-    QuadRect q;
-    if (i + 1 < primCount && AsRect(v[i], v[i + 1], v[i + 2], v[i + 3], &q)) {
-      const bool c0 = culling && Culled(state, v, i), c1 = culling && Culled(state, v, i + 1);
-      if (c0 == c1) {
-        if (!c0) DrawRect(target, texture, state, q, path);
-        i += 2;
-        continue;
-      }
-    }
-    if (!culling || !Culled(state, v, i)) DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path);
-    ++i;
-  }
+  // The pixel-by-pixel reference draws every quad.
+  RepeatedQuads& repeats = Repeats();
+  const bool leaveOut = path != ShadePath::kPerPixel && repeats.Find(target, texture, state, v, primCount);
+  WalkStrip(
+      state, v, primCount,
+      [&](int i, const QuadRect& q) {
+        if (!(leaveOut && repeats.LeftOut(i))) DrawRect(target, texture, state, q, path);
+      },
+      [&](int i) { DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path); });
 }
+
+uint64_t RepeatedQuadsLeftOut() { return Repeats().Count(); }
 
 }  // namespace gfx

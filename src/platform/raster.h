@@ -111,4 +111,8 @@ enum class ShadePath : uint8_t { kSimd, kScalar, kPerPixel };
 void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const RasterState& state, const Vertex* v,
                        int primCount, ShadePath path = ShadePath::kSimd);
 
+// The quads this thread's strips left out since it started because a later quad of the same
+// strip drew them again over the same pixels (the span paths only; for tests and benchmarks).
+uint64_t RepeatedQuadsLeftOut();
+
 }  // namespace gfx

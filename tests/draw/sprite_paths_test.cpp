@@ -250,6 +250,52 @@ void DrawInterleavedScene(Sheets& s, DDSURFACEDATA* sys, uint32_t seed, bool bat
 
 }  // namespace
 
+// A pile: three sprites of a keyed sheet twenty times each by turns on three spots, one run of
+// the batch, over a scribbled screen; and the same from the sheet of translucent texels. The
+// batch leaves the pixels of the blits drawn at once; of the keyed sheet's run at 32 bits the
+// device draws each sprite's last copy alone (3 × 19 quads left out), of the translucent one
+// every copy.
+TEST_F(DrawTest, APileOfOneSpriteInABatchLeavesThePixelsOfBlitsDrawnAtOnce) {
+  std::mt19937 rng(3131);
+  std::vector<uint32_t> keyed(48 * 40);
+  for (uint32_t& p : keyed) p = rng() % 3 == 0 ? 0 : 1 + rng() % 255;
+  const std::string keyedFile = Bmp8("pile.bmp", 48, 40, SheetPalette(), keyed);
+  for (int bpp : {32, 16}) {
+    SCOPED_TRACE(testing::Message() << bpp << " bits");
+    InitOrFail(1, bpp, 1);
+    DDSetTransmit(255, 0, 255);
+    DDSURFACEDATA sheet, alpha;
+    ASSERT_EQ(DDCreateSurfaceFromFile(&sheet, keyedFile.c_str(), 1, bpp, 0, 0, 0, 0, 0, 0, 0), 0);
+    ASSERT_TRUE(DDCreateSurface(&alpha, 41, 29, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
+    Scribble(&alpha, rng);
+    for (DDSURFACEDATA* src : {&sheet, &alpha}) {
+      const uint32_t seed = static_cast<uint32_t>(rng());
+      auto draw = [&](bool batched) {
+        std::mt19937 scene(seed);
+        DDFillRectD3D(&BackBuffer, 0, 0, 640, 480, static_cast<DWORD>(scene()) | 0xFF000000u);
+        for (int k = 0; k < 30; ++k)
+          DDFillRectD3D(&BackBuffer, static_cast<int>(scene() % 60), static_cast<int>(scene() % 40), 9, 7,
+                        static_cast<DWORD>(scene()));
+        if (batched) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
+        for (int copy = 0; copy < 20; ++copy)
+          for (int k = 0; k < 3; ++k) DDBltFast(&BackBuffer, 10 + 9 * k, 6 + 5 * k, 16, 16, src, 16 * k, 8, 1);
+        if (batched) DDFlushSpriteBatch();
+        return Pixels(&BackBuffer);
+      };
+      const std::vector<DWORD> atOnce = draw(false);
+      const uint64_t before = gfx::RepeatedQuadsLeftOut();
+      const std::vector<DWORD> batch = draw(true);
+      const uint64_t leftOut = gfx::RepeatedQuadsLeftOut() - before;
+      for (size_t i = 0; i < atOnce.size(); ++i)
+        ASSERT_EQ(batch[i], atOnce[i]) << "pixel (" << i % 640 << ", " << i / 640 << ")";
+      if (bpp == 32) EXPECT_EQ(leftOut, src == &sheet ? 57u : 0u);
+    }
+    DDReleaseSurface(&sheet);
+    DDReleaseSurface(&alpha);
+    DDEnd();
+  }
+}
+
 // The batch that leaves every pixel as the blits drawn at once would: scenes of overlapping
 // blits drawn both ways come out the same on the screen, the work texture and the system-memory
 // surface, at 32 and at 16 bits.

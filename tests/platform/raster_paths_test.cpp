@@ -3,10 +3,12 @@
 // positions cut by the target's edges, scaled, mirrored and wrapping quads.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <random>
+#include <vector>
 
 #include "platform/pixels.h"
 #include "platform/raster.h"
@@ -207,6 +209,121 @@ TEST(RasterPathTest, QuadsMovedByWholePixelsMatchThePerPixelShading) {
       }
     }
   }
+}
+
+// A strip of quads as the sprite batch draws a run: each quad joined to the next by its last
+// vertex and the next one's first given twice.
+std::vector<gfx::Vertex> JoinedStrip(const std::vector<std::array<gfx::Vertex, 4>>& quads) {
+  std::vector<gfx::Vertex> strip;
+  for (size_t k = 0; k < quads.size(); ++k) {
+    if (k > 0) {
+      strip.push_back(quads[k - 1][3]);
+      strip.push_back(quads[k][0]);
+    }
+    strip.insert(strip.end(), quads[k].begin(), quads[k].end());
+  }
+  return strip;
+}
+
+// A quad of w × h pixels at (x, y) showing the texels from (u, v) on, scale times as many.
+std::array<gfx::Vertex, 4> Sprite(float x, float y, int w, int h, const PixelBuffer& tex, int u, int v, uint32_t diffuse,
+                                  int scale = 1) {
+  const float l = x - 0.5f, t = y - 0.5f, r = l + static_cast<float>(w), b = t + static_cast<float>(h);
+  const float tw = static_cast<float>(tex.width), th = static_cast<float>(tex.height);
+  const float u0 = static_cast<float>(u) / tw, u1 = static_cast<float>(u + w * scale) / tw;
+  const float v0 = static_cast<float>(v) / th, v1 = static_cast<float>(v + h * scale) / th;
+  return {gfx::Vertex{l, t, 0, 1, diffuse, u0, v0}, gfx::Vertex{l, b, 0, 1, diffuse, u0, v1},
+          gfx::Vertex{r, t, 0, 1, diffuse, u1, v0}, gfx::Vertex{r, b, 0, 1, diffuse, u1, v1}};
+}
+
+// Piles of a few sprites drawn again and again in one strip, by turns with sprites overlapping
+// them, on random textures (alphas of 0 and 255 alone, or translucent ones among them), stages,
+// blends (the additive one too), vertex colours, scales and places cut by the target's edges:
+// the span paths, which draw a quad that a later one of the strip draws again only once where
+// that leaves the same pixels, give the reference's bytes.
+TEST(RasterPathTest, PilesOfRepeatedQuadsMatchThePerPixelShading) {
+  std::mt19937 rng(2718);
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(testing::Message() << "trial " << trial);
+    PixelBuffer target, tex;
+    ASSERT_TRUE(target.Allocate(trial % 3 == 0 ? PixelFormat::kA8R8G8B8 : PixelFormat::kX8R8G8B8, 80, 60));
+    FillRandom(target, rng);
+    ASSERT_TRUE(tex.Allocate(trial % 5 == 0 ? PixelFormat::kA1R5G5B5 : PixelFormat::kA8R8G8B8, 64, 32));
+    FillRandom(tex, rng);
+    if (trial % 2 == 0 && tex.format == PixelFormat::kA8R8G8B8) {
+      for (int y = 0; y < tex.height; ++y)
+        for (int x = 0; x < tex.width; ++x) tex.At(x, y)[3] = tex.At(x, y)[3] < 128 ? 0 : 255;
+    }
+    gfx::RasterState st = RandomState(rng);
+    if (trial % 7 == 0) {  // additive: a quad drawn twice is not a quad drawn once
+      st.blend = true;
+      st.srcBlend = gfx::kBlendOne;
+      st.destBlend = gfx::kBlendOne;
+    }
+    std::vector<std::array<gfx::Vertex, 4>> sprites;
+    for (int k = 0; k < 5; ++k) {
+      const uint32_t diffuse = rng() % 3 == 0 ? static_cast<uint32_t>(rng()) : rng() % 2 ? 0xFFFFFFFFu : 0xFF808080u;
+      const int w = 4 + static_cast<int>(rng() % 20), h = 4 + static_cast<int>(rng() % 20);
+      const int scale = rng() % 4 == 0 ? 2 : 1;
+      const int u = static_cast<int>(rng() % static_cast<uint32_t>(tex.width - w * scale + 1));
+      const int v = static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, tex.height - h * scale + 1)));
+      const float x = static_cast<float>(static_cast<int>(rng() % 90) - 10);
+      const float y = static_cast<float>(static_cast<int>(rng() % 70) - 10);
+      sprites.push_back(Sprite(x, y, w, h, tex, u, v, diffuse, scale));
+    }
+    std::vector<std::array<gfx::Vertex, 4>> quads;
+    for (int k = 0; k < 60; ++k) quads.push_back(sprites[rng() % sprites.size()]);
+    const std::vector<gfx::Vertex> strip = JoinedStrip(quads);
+    ExpectSamePixels(target, &tex, st, strip.data(), static_cast<int>(strip.size()) - 2);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Four sprites of texels whose alphas are 0 or 255, ten times each by turns in one strip, under
+// the alpha blend: each path but the reference draws each sprite's last copy alone (36 quads
+// left out a path). A translucent texel in one sprite keeps its copies drawn (27 left out), and
+// so does the additive blend (none).
+TEST(RasterPathTest, AQuadDrawnAgainLaterInItsStripIsDrawnOnceWhereThatLeavesTheSamePixels) {
+  PixelBuffer target, tex;
+  ASSERT_TRUE(target.Allocate(PixelFormat::kX8R8G8B8, 96, 48));
+  ASSERT_TRUE(tex.Allocate(PixelFormat::kA8R8G8B8, 64, 16));
+  for (int y = 0; y < tex.height; ++y)
+    for (int x = 0; x < tex.width; ++x) tex.Set(x, y, (x + y) % 3 == 0 ? 0x00000000u : 0xFF000000u | (x * 4 << 8) | y * 16);
+  target.Fill(0, 0, target.width, target.height, 0xFF203040u);
+  gfx::RasterState st;
+  st.colorOp = gfx::kTopModulate;
+  st.colorArg2 = gfx::kTaDiffuse;
+  st.alphaOp = gfx::kTopModulate;
+  st.alphaArg2 = gfx::kTaDiffuse;
+  st.blend = true;
+  st.srcBlend = gfx::kBlendSrcAlpha;
+  st.destBlend = gfx::kBlendInvSrcAlpha;
+  auto strip = [&] {
+    std::vector<std::array<gfx::Vertex, 4>> quads;
+    for (int round = 0; round < 10; ++round)
+      for (int k = 0; k < 4; ++k) quads.push_back(Sprite(10.0f + 12 * k, 8.0f + 3 * k, 16, 16, tex, 16 * k, 0, 0xFFFFFFFFu));
+    return JoinedStrip(quads);
+  };
+  const std::vector<gfx::Vertex> v = strip();
+  const int prims = static_cast<int>(v.size()) - 2;
+  auto leftOut = [&] {
+    const uint64_t before = gfx::RepeatedQuadsLeftOut();
+    ExpectSamePixels(target, &tex, st, v.data(), prims);
+    return gfx::RepeatedQuadsLeftOut() - before;
+  };
+  EXPECT_EQ(leftOut(), 2u * 36u);
+
+  PixelBuffer reference = target;
+  const uint64_t before = gfx::RepeatedQuadsLeftOut();
+  gfx::DrawTriangleStrip(reference, &tex, st, v.data(), prims, ShadePath::kPerPixel);
+  EXPECT_EQ(gfx::RepeatedQuadsLeftOut(), before) << "the reference draws every quad";
+
+  tex.Set(16 + 5, 7, 0x80FFFFFFu);  // translucent, in the second sprite
+  EXPECT_EQ(leftOut(), 2u * 27u);
+  tex.Set(16 + 5, 7, 0xFFFFFFFFu);
+  st.destBlend = gfx::kBlendOne;
+  st.srcBlend = gfx::kBlendOne;
+  EXPECT_EQ(leftOut(), 0u);
 }
 
 // Magnified quads (a few texels over many pixels) at any fraction of a pixel and of a texel,
