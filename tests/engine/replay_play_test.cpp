@@ -34,7 +34,7 @@ void Press(int frame) {
   g_vInput[0].m_nDirCode = cInput::GetDirCode(&g_vInput[0].m_wDir);
 }
 
-std::vector<uint64_t> Play(PlaySceneTest& t, int frames) {
+std::vector<uint64_t> PlayedDigests(PlaySceneTest& t, int frames) {
   std::vector<uint64_t> digests;
   for (int f = 1; f <= frames; ++f) {
     Press(f);
@@ -51,7 +51,7 @@ TEST(Determinism, TheSameSeedAndInputGiveTheSameFrames) {
   for (auto* out : {&first, &second}) {
     PlaySceneTest t(ReplayStage());
     t.Scene().m_nSeed = 77;
-    *out = Play(t, 500);
+    *out = PlayedDigests(t, 500);
     text[out == &second] = DescribePlayState();
   }
   EXPECT_EQ(text[0], text[1]);
@@ -67,7 +67,7 @@ TEST(Replay, ARecordedPlayPlaysBackWithTheSameDigestAtEveryFrameAndThenRestarts)
     PlaySceneTest t(ReplayStage());
     g_SystemData.m_bReplay = 1;
     UseTestClock(4321);
-    recorded = Play(t, 400);
+    recorded = PlayedDigests(t, 400);
     EXPECT_EQ(g_Replay.m_nSeed, 4321);
     EXPECT_EQ(t.Scene().m_nSeed, 4321);
     ASSERT_EQ(WriteReplayFile(g_Replay, path.c_str(), g_StageData, g_StageInit, g_ReplaySaveData), 1);
@@ -78,7 +78,7 @@ TEST(Replay, ARecordedPlayPlaysBackWithTheSameDigestAtEveryFrameAndThenRestarts)
   g_bFreePlay = 0;
   ASSERT_EQ(LoadReplayForPlayback(path.c_str()), 1);
   UseTestClock(99);  // the replay's seed is used, not the clock
-  const std::vector<uint64_t> played = Play(t, 400);
+  const std::vector<uint64_t> played = PlayedDigests(t, 400);
   ASSERT_EQ(played.size(), recorded.size());
   for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], recorded[i]) << "frame " << i + 1;
   // The recording holds the play frames only: the next frame finds it exhausted, and the stage
@@ -100,7 +100,7 @@ TEST(Replay, AReplayThatCannotBeReadAtTheRestartEndsTheProgramAsAFailure) {
   {
     PlaySceneTest t(ReplayStage());
     g_SystemData.m_bReplay = 1;
-    Play(t, 120);
+    PlayedDigests(t, 120);
     ASSERT_EQ(WriteReplayFile(g_Replay, path.c_str(), g_StageData, g_StageInit, g_ReplaySaveData), 1);
   }
   static std::vector<std::string> fatal;
