@@ -45,6 +45,7 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
   m_vStart.clear();
   m_vBits.assign((m_nCount + 63) / 64, 0);
   m_nCols = m_nRows = 0;
+  m_nMostInCell = 0;
   if (m_nCount == 0) return;
 
   // The extent of the finite boxes.
@@ -104,7 +105,10 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
     for (int y = s.y0; y <= s.y1; ++y)
       for (int x = s.x0; x <= s.x1; ++x) ++m_vStart[static_cast<size_t>(y) * m_nCols + x + 1];
   }
-  for (size_t c = 0; c < cells; ++c) m_vStart[c + 1] += m_vStart[c];
+  for (size_t c = 0; c < cells; ++c) {
+    m_nMostInCell = std::max<size_t>(m_nMostInCell, m_vStart[c + 1]);
+    m_vStart[c + 1] += m_vStart[c];
+  }
   m_vEntry.resize(m_vStart[cells]);
   m_vFill.assign(m_vStart.begin(), m_vStart.end() - 1);
   for (uint32_t i = 0; i < m_nCount; ++i) {

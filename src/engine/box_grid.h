@@ -28,12 +28,16 @@ class cBoxGrid {
   // positions above it only.
   void Query(const Box& q, uint32_t from, std::vector<uint32_t>& out);
   size_t Size() const { return m_nCount; }
+  // The most entries of one cell: a cell holds about one box where they are spread, and a pile
+  // where many lie on one spot.
+  size_t MostInCell() const { return m_nMostInCell; }
 
  private:
   // The cell range of a box along one axis, clamped to the grid.
   void Span(double lo, double hi, double origin, int cells, int& first, int& last) const;
 
   size_t m_nCount = 0;
+  size_t m_nMostInCell = 0;
   double m_dOriginX = 0;
   double m_dOriginY = 0;
   // The far edges of the finite boxes: a query beyond them meets none of the cells' boxes.

@@ -39,6 +39,9 @@ class cShot;
 class cHitIndex {
  public:
   static constexpr size_t kLayers = 8;
+  // A grid with a cell of this many boxes holds a pile, whose members ask the same box one
+  // after another: its walks keep their answers (cQueryMemo).
+  static constexpr size_t kPile = 16;
 
   // Objects may have moved or been added: every grid is built again at its next use.
   void Invalidate() { ++m_nEpoch; }
@@ -230,12 +233,13 @@ class cHitIndex {
         meeting = true;
       } else {
         box = query();
-        // A walk from the list's start asks the memo; one that goes on after a build asks the
-        // grid from where it stands.
-        meeting = first == 0 && g.memo.Find(box, found);
+        // A walk from the list's start over a grid that holds piles asks the memo; one that
+        // goes on after a build asks the grid from where it stands.
+        const bool memo = first == 0 && g.grid.MostInCell() >= kPile;
+        meeting = memo && g.memo.Find(box, found);
         if (!meeting) {
           g.grid.Query(box, first, found);
-          if (first == 0 && g.memo.Note(box)) {
+          if (memo && g.memo.Note(box)) {
             found.erase(std::remove_if(found.begin(), found.end(), [&](uint32_t i) { return !MayOverlap(g.boxes[i], box); }),
                         found.end());
             g.memo.Keep(box, found);

@@ -508,7 +508,8 @@ struct QuadRect {
   uint32_t diffuse;
 };
 
-bool AsRect(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d, QuadRect* r) {
+[[gnu::always_inline]] inline bool AsRect(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+                                          QuadRect* r) {
   if (a.x == d.x || a.y == d.y) return false;
   // The corners (xa, yb) and (xb, ya).
   const Vertex* lowerLeft;
@@ -1049,6 +1050,9 @@ void WalkStrip(const RasterState& st, const Vertex* v, int primCount, Q onQuad, 
       if (c0 == c1) {
         if (!c0) onQuad(i, q);
         i += 2;
+        // A join of the sprite batch's quads (the quad's last corner and the next one's first,
+        // each given twice): four triangles without area, passed by at once.
+        if (i + 4 <= primCount && SamePlace(v[i + 1], v[i + 2]) && SamePlace(v[i + 3], v[i + 4])) i += 4;
         continue;
       }
     }
@@ -1068,22 +1072,31 @@ void WalkStrip(const RasterState& st, const Vertex* v, int primCount, Q onQuad, 
 // for each quad left out, by the index of its first triangle.
 class RepeatedQuads {
  public:
-  // Strips shorter than this draw every quad: the search would cost more than it spares.
-  static constexpr int kFrom = 64;
+  // Strips shorter than this (about 1,400 quads) draw every quad: the search costs a few
+  // percent of the drawing of sprites spread out, which only a crowd of them on few spots repays.
+  static constexpr int kFrom = 8192;
 
-  // Finds the quads of the strip to leave out; false when there are none.
+  // A drawn triangle of the strip (the first of a quad's two, with its rectangle, or one alone).
+  struct Item {
+    int i;
+    bool quad;
+    QuadRect rect;
+  };
+
+  // Walks the strip once for its drawn triangles and finds the quads to leave out; false when
+  // the strip is to be walked as it is drawn (too short, or a blend under which no quad can be
+  // left out), else Items() gives them.
   bool Find(const PixelBuffer& target, const PixelBuffer* tex, const RasterState& st, const Vertex* v, int primCount) {
     const BlendKind bk = ClassifyBlend(st);
-    if (primCount < kFrom || bk == BlendKind::kGeneric) return false;
-    CollectQuads(st, v, primCount);
-    if (m_vQuads.size() < 2) return false;
+    if (primCount < kFrom || bk == BlendKind::kGeneric || !RepeatsEarly(v, primCount)) return false;
+    CollectItems(st, v, primCount);
+    m_vMarks.assign(static_cast<size_t>(primCount), 0);
+    if (m_vQuads.size() < 2) return true;
     // The output alphas are the stage's: known again for this strip's state.
     m_bAlphasKnown = false;
     size_t slots = 16;
     while (slots < 2 * m_vQuads.size()) slots *= 2;
     m_vSlots.assign(slots, Slot{0, kEmpty, kUnknown});
-    m_vMarks.assign(static_cast<size_t>(primCount), 0);
-    bool any = false;
     // From the last quad back: a quad whose vertices a later one has is left out when its
     // output passes the test (asked once for each set of vertices).
     for (size_t k = m_vQuads.size(); k-- > 0;) {
@@ -1098,15 +1111,13 @@ class RepeatedQuads {
         }
         if (slot.hash != h || std::memcmp(v + slot.quad, v + i, 4 * sizeof(Vertex)) != 0) continue;
         if (slot.repeatable == kUnknown) slot.repeatable = Repeatable(target, tex, st, bk, v + i) ? kYes : kNo;
-        if (slot.repeatable == kYes) {
-          m_vMarks[static_cast<size_t>(i)] = 1;
-          any = true;
-        }
+        if (slot.repeatable == kYes) m_vMarks[static_cast<size_t>(i)] = 1;
         break;
       }
     }
-    return any;
+    return true;
   }
+  const std::vector<Item>& Items() const { return m_vItems; }
   // Whether the quad from triangle i is left out (counted when it is).
   bool LeftOut(int i) {
     if (m_vMarks[static_cast<size_t>(i)] == 0) return false;
@@ -1124,11 +1135,41 @@ class RepeatedQuads {
     uint8_t repeatable;
   };
 
-  // The first triangles of the quads the strip draws as rectangles, stepping as the drawing
-  // does.
-  void CollectQuads(const RasterState& st, const Vertex* v, int primCount) {
+  // Whether a quad comes again among the strip's first kProbe quads: a pile drawn by turns with
+  // others comes again within as many quads as there are spots, and a strip of sprites that
+  // are all different is spared the search.
+  static constexpr size_t kProbe = 256;
+  bool RepeatsEarly(const Vertex* v, int primCount) {
+    m_vProbe.assign(2 * kProbe, 0);
+    size_t seen = 0;
+    QuadRect q;
+    for (int i = 0; i + 1 < primCount && seen < kProbe; ++i) {
+      if (!AsRect(v[i], v[i + 1], v[i + 2], v[i + 3], &q)) continue;
+      ++seen;
+      const uint64_t h = Hash(v + i) | 1;  // 0 marks a free slot
+      for (size_t at = static_cast<size_t>(h) & (2 * kProbe - 1);; at = (at + 1) & (2 * kProbe - 1)) {
+        if (m_vProbe[at] == h) return true;
+        if (m_vProbe[at] == 0) {
+          m_vProbe[at] = h;
+          break;
+        }
+      }
+      i += 1;
+    }
+    return false;
+  }
+
+  // The triangles the strip draws, in order, and the first triangles of its quads.
+  void CollectItems(const RasterState& st, const Vertex* v, int primCount) {
+    m_vItems.clear();
     m_vQuads.clear();
-    WalkStrip(st, v, primCount, [&](int i, const QuadRect&) { m_vQuads.push_back(i); }, [](int) {});
+    WalkStrip(
+        st, v, primCount,
+        [&](int i, const QuadRect& q) {
+          m_vItems.push_back({i, true, q});
+          m_vQuads.push_back(i);
+        },
+        [&](int i) { m_vItems.push_back({i, false, QuadRect{}}); });
   }
 
   static uint64_t Hash(const Vertex* v) {
@@ -1147,8 +1188,8 @@ class RepeatedQuads {
   bool Repeatable(const PixelBuffer& target, const PixelBuffer* tex, const RasterState& st, BlendKind bk,
                   const Vertex* quad) {
     if (bk == BlendKind::kReplace) return true;
-    QuadRect q;
-    AsRect(quad[0], quad[1], quad[2], quad[3], &q);
+    QuadRect q{};
+    if (!AsRect(quad[0], quad[1], quad[2], quad[3], &q)) return false;
     int x0, x1, y0, y1;
     CoveredSpan(q.xa, q.xb, target.width, &x0, &x1);
     CoveredSpan(q.ya, q.yb, target.height, &y0, &y1);
@@ -1178,6 +1219,8 @@ class RepeatedQuads {
     return true;
   }
 
+  std::vector<Item> m_vItems;
+  std::vector<uint64_t> m_vProbe;
   std::vector<int> m_vQuads;
   std::vector<Slot> m_vSlots;
   std::vector<uint8_t> m_vMarks;
@@ -1241,12 +1284,18 @@ void DrawTriangleStrip(PixelBuffer& target, const PixelBuffer* texture, const Ra
   }
   // The pixel-by-pixel reference draws every quad.
   RepeatedQuads& repeats = Repeats();
-  const bool leaveOut = path != ShadePath::kPerPixel && repeats.Find(target, texture, state, v, primCount);
+  if (path != ShadePath::kPerPixel && repeats.Find(target, texture, state, v, primCount)) {
+    for (const RepeatedQuads::Item& item : repeats.Items()) {
+      if (!item.quad) {
+        DrawTriangle(target, texture, state, v[item.i], v[item.i + 1], v[item.i + 2], path);
+      } else if (!repeats.LeftOut(item.i)) {
+        DrawRect(target, texture, state, item.rect, path);
+      }
+    }
+    return;
+  }
   WalkStrip(
-      state, v, primCount,
-      [&](int i, const QuadRect& q) {
-        if (!(leaveOut && repeats.LeftOut(i))) DrawRect(target, texture, state, q, path);
-      },
+      state, v, primCount, [&](int, const QuadRect& q) { DrawRect(target, texture, state, q, path); },
       [&](int i) { DrawTriangle(target, texture, state, v[i], v[i + 1], v[i + 2], path); });
 }
 

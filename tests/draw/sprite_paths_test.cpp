@@ -250,11 +250,11 @@ void DrawInterleavedScene(Sheets& s, DDSURFACEDATA* sys, uint32_t seed, bool bat
 
 }  // namespace
 
-// A pile: three sprites of a keyed sheet twenty times each by turns on three spots, one run of
-// the batch, over a scribbled screen; and the same from the sheet of translucent texels. The
-// batch leaves the pixels of the blits drawn at once; of the keyed sheet's run at 32 bits the
-// device draws each sprite's last copy alone (3 × 19 quads left out), of the translucent one
-// every copy.
+// A pile: three sprites of a keyed sheet 500 times each by turns on three spots, one run of the
+// batch, over a scribbled screen; and the same from the sheet of translucent texels. The batch
+// leaves the pixels of the blits drawn at once; of the keyed sheet's run at 32 bits the device
+// draws each sprite's last copy alone (3 × 499 quads left out), of the translucent one every
+// copy.
 TEST_F(DrawTest, APileOfOneSpriteInABatchLeavesThePixelsOfBlitsDrawnAtOnce) {
   std::mt19937 rng(3131);
   std::vector<uint32_t> keyed(48 * 40);
@@ -277,7 +277,7 @@ TEST_F(DrawTest, APileOfOneSpriteInABatchLeavesThePixelsOfBlitsDrawnAtOnce) {
           DDFillRectD3D(&BackBuffer, static_cast<int>(scene() % 60), static_cast<int>(scene() % 40), 9, 7,
                         static_cast<DWORD>(scene()));
         if (batched) DDBeginSpriteBatch(DD_BATCH_AS_AT_ONCE);
-        for (int copy = 0; copy < 20; ++copy)
+        for (int copy = 0; copy < 500; ++copy)
           for (int k = 0; k < 3; ++k) DDBltFast(&BackBuffer, 10 + 9 * k, 6 + 5 * k, 16, 16, src, 16 * k, 8, 1);
         if (batched) DDFlushSpriteBatch();
         return Pixels(&BackBuffer);
@@ -288,7 +288,7 @@ TEST_F(DrawTest, APileOfOneSpriteInABatchLeavesThePixelsOfBlitsDrawnAtOnce) {
       const uint64_t leftOut = gfx::RepeatedQuadsLeftOut() - before;
       for (size_t i = 0; i < atOnce.size(); ++i)
         ASSERT_EQ(batch[i], atOnce[i]) << "pixel (" << i % 640 << ", " << i / 640 << ")";
-      if (bpp == 32) EXPECT_EQ(leftOut, src == &sheet ? 57u : 0u);
+      if (bpp == 32) EXPECT_EQ(leftOut, src == &sheet ? 1497u : 0u);
     }
     DDReleaseSurface(&sheet);
     DDReleaseSurface(&alpha);

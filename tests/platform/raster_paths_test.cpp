@@ -243,7 +243,7 @@ std::array<gfx::Vertex, 4> Sprite(float x, float y, int w, int h, const PixelBuf
 // that leaves the same pixels, give the reference's bytes.
 TEST(RasterPathTest, PilesOfRepeatedQuadsMatchThePerPixelShading) {
   std::mt19937 rng(2718);
-  for (int trial = 0; trial < 120; ++trial) {
+  for (int trial = 0; trial < 40; ++trial) {
     SCOPED_TRACE(testing::Message() << "trial " << trial);
     PixelBuffer target, tex;
     ASSERT_TRUE(target.Allocate(trial % 3 == 0 ? PixelFormat::kA8R8G8B8 : PixelFormat::kX8R8G8B8, 80, 60));
@@ -272,17 +272,20 @@ TEST(RasterPathTest, PilesOfRepeatedQuadsMatchThePerPixelShading) {
       sprites.push_back(Sprite(x, y, w, h, tex, u, v, diffuse, scale));
     }
     std::vector<std::array<gfx::Vertex, 4>> quads;
-    for (int k = 0; k < 60; ++k) quads.push_back(sprites[rng() % sprites.size()]);
+    // As long as the crowds whose strips are searched (the device searches strips of some 1,400
+    // quads and more).
+    for (int k = 0; k < 1500; ++k) quads.push_back(sprites[rng() % sprites.size()]);
     const std::vector<gfx::Vertex> strip = JoinedStrip(quads);
     ExpectSamePixels(target, &tex, st, strip.data(), static_cast<int>(strip.size()) - 2);
     if (HasFatalFailure()) return;
   }
 }
 
-// Four sprites of texels whose alphas are 0 or 255, ten times each by turns in one strip, under
-// the alpha blend: each path but the reference draws each sprite's last copy alone (36 quads
-// left out a path). A translucent texel in one sprite keeps its copies drawn (27 left out), and
-// so does the additive blend (none).
+// Four sprites of texels whose alphas are 0 or 255, 400 times each by turns in one strip, under
+// the alpha blend: each path but the reference draws each sprite's last copy alone (1,596 quads
+// left out a path). A translucent texel in one sprite keeps its copies drawn (1,197 left out),
+// and so does the additive blend (none). A strip of 1,000 quads is drawn whole (the device
+// searches strips of some 1,400 quads and more).
 TEST(RasterPathTest, AQuadDrawnAgainLaterInItsStripIsDrawnOnceWhereThatLeavesTheSamePixels) {
   PixelBuffer target, tex;
   ASSERT_TRUE(target.Allocate(PixelFormat::kX8R8G8B8, 96, 48));
@@ -298,12 +301,19 @@ TEST(RasterPathTest, AQuadDrawnAgainLaterInItsStripIsDrawnOnceWhereThatLeavesThe
   st.blend = true;
   st.srcBlend = gfx::kBlendSrcAlpha;
   st.destBlend = gfx::kBlendInvSrcAlpha;
+  int rounds = 0;
   auto strip = [&] {
     std::vector<std::array<gfx::Vertex, 4>> quads;
-    for (int round = 0; round < 10; ++round)
+    for (int round = 0; round < rounds; ++round)
       for (int k = 0; k < 4; ++k) quads.push_back(Sprite(10.0f + 12 * k, 8.0f + 3 * k, 16, 16, tex, 16 * k, 0, 0xFFFFFFFFu));
     return JoinedStrip(quads);
   };
+  rounds = 250;
+  const std::vector<gfx::Vertex> shorter = strip();
+  const uint64_t first = gfx::RepeatedQuadsLeftOut();
+  ExpectSamePixels(target, &tex, st, shorter.data(), static_cast<int>(shorter.size()) - 2);
+  EXPECT_EQ(gfx::RepeatedQuadsLeftOut(), first) << "a strip of 1,000 quads";
+  rounds = 400;
   const std::vector<gfx::Vertex> v = strip();
   const int prims = static_cast<int>(v.size()) - 2;
   auto leftOut = [&] {
@@ -311,7 +321,7 @@ TEST(RasterPathTest, AQuadDrawnAgainLaterInItsStripIsDrawnOnceWhereThatLeavesThe
     ExpectSamePixels(target, &tex, st, v.data(), prims);
     return gfx::RepeatedQuadsLeftOut() - before;
   };
-  EXPECT_EQ(leftOut(), 2u * 36u);
+  EXPECT_EQ(leftOut(), 2u * 1596u);
 
   PixelBuffer reference = target;
   const uint64_t before = gfx::RepeatedQuadsLeftOut();
@@ -319,11 +329,42 @@ TEST(RasterPathTest, AQuadDrawnAgainLaterInItsStripIsDrawnOnceWhereThatLeavesThe
   EXPECT_EQ(gfx::RepeatedQuadsLeftOut(), before) << "the reference draws every quad";
 
   tex.Set(16 + 5, 7, 0x80FFFFFFu);  // translucent, in the second sprite
-  EXPECT_EQ(leftOut(), 2u * 27u);
+  EXPECT_EQ(leftOut(), 2u * 1197u);
   tex.Set(16 + 5, 7, 0xFFFFFFFFu);
   st.destBlend = gfx::kBlendOne;
   st.srcBlend = gfx::kBlendOne;
   EXPECT_EQ(leftOut(), 0u);
+}
+
+// A strip whose quad goes on into triangles that have an area (not a join of quads): they are
+// drawn as the same triangles drawn in strips of their own.
+TEST(RasterPathTest, TrianglesAfterAQuadInAStripAreDrawn) {
+  PixelBuffer whole, apart, tex;
+  ASSERT_TRUE(whole.Allocate(PixelFormat::kX8R8G8B8, 40, 30));
+  ASSERT_TRUE(tex.Allocate(PixelFormat::kA8R8G8B8, 8, 8));
+  tex.Fill(0, 0, 8, 8, 0xFF80C040u);
+  whole.Fill(0, 0, 40, 30, 0xFF000000u);
+  apart = whole;
+  gfx::RasterState st;
+  st.colorOp = gfx::kTopSelectArg1;
+  st.alphaOp = gfx::kTopSelectArg1;
+  const gfx::Vertex v[] = {
+      {1.5f, 1.5f, 0, 1, 0xFFFFFFFFu, 0, 0},   {1.5f, 9.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
+      {9.5f, 1.5f, 0, 1, 0xFFFFFFFFu, 1, 0},   {9.5f, 9.5f, 0, 1, 0xFFFFFFFFu, 1, 1},
+      {30.5f, 4.5f, 0, 1, 0xFFFFFFFFu, 1, 0},  {20.5f, 28.5f, 0, 1, 0xFFFFFFFFu, 0, 1},
+      {38.5f, 20.5f, 0, 1, 0xFFFFFFFFu, 1, 1}, {2.5f, 27.5f, 0, 1, 0xFFFFFFFFu, 0, 0},
+  };
+  gfx::DrawTriangleStrip(whole, &tex, st, v, 6);
+  gfx::DrawTriangleStrip(apart, &tex, st, v, 2);
+  for (int i = 2; i < 6; ++i) gfx::DrawTriangleStrip(apart, &tex, st, v + i, 1);
+  int lit = 0;
+  for (int y = 0; y < 30; ++y) {
+    for (int x = 0; x < 40; ++x) {
+      ASSERT_EQ(whole.Get(x, y), apart.Get(x, y)) << "pixel (" << x << ", " << y << ")";
+      lit += whole.Get(x, y) != 0xFF000000u;
+    }
+  }
+  EXPECT_GT(lit, 8 * 8);  // more than the quad
 }
 
 // Magnified quads (a few texels over many pixels) at any fraction of a pixel and of a texel,
