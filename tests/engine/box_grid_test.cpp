@@ -250,3 +250,25 @@ TEST(BoxGrid, AnEmptyGridGivesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pile fills one cell; spread boxes lie one to a cell; building again counts afresh.
+TEST(BoxGrid, MostInCellCountsThePileOnOneSpot) {
+  cBoxGrid grid;
+  std::vector<Box> pile(16, Box{5, 5, 20, 20});
+  grid.Build(pile);
+  EXPECT_EQ(grid.MostInCell(), 16u);
+  std::vector<Box> spread;
+  for (int i = 0; i < 16; ++i) {
+    const double x = (i % 4) * 100.0, y = (i / 4) * 100.0;
+    spread.push_back(Box{x, y, x + 1, y + 1});
+  }
+  grid.Build(spread);
+  EXPECT_EQ(grid.MostInCell(), 1u);
+  spread.push_back(spread[5]);
+  grid.Build(spread);
+  EXPECT_EQ(grid.MostInCell(), 2u);
+}
+
+}  // namespace
