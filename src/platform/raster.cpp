@@ -1139,6 +1139,7 @@ class RepeatedQuads {
   // others comes again within as many quads as there are spots, and a strip of sprites that
   // are all different is spared the search.
   static constexpr size_t kProbe = 256;
+  static_assert((kProbe & (kProbe - 1)) == 0, "the probe's table is twice as many slots, a power of two");
   bool RepeatsEarly(const Vertex* v, int primCount) {
     m_vProbe.assign(2 * kProbe, 0);
     size_t seen = 0;

@@ -367,6 +367,52 @@ TEST(RasterPathTest, TrianglesAfterAQuadInAStripAreDrawn) {
   EXPECT_GT(lit, 8 * 8);  // more than the quad
 }
 
+// The device searches a strip for repeated quads from 8,192 triangles on (8,191: drawn whole),
+// and only when a quad comes again among its first 256 quads (at the 256th: searched; at the
+// 257th: drawn whole).
+TEST(RasterPathTest, AStripIsSearchedFromItsLengthAndAnEarlyRepeat) {
+  PixelBuffer target, tex;
+  ASSERT_TRUE(target.Allocate(PixelFormat::kX8R8G8B8, 72, 72));
+  ASSERT_TRUE(tex.Allocate(PixelFormat::kA8R8G8B8, 8, 8));
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) tex.Set(x, y, (x + y) % 2 ? 0u : 0xFF000000u | static_cast<uint32_t>(x * 30 + y));
+  target.Fill(0, 0, 72, 72, 0xFF102030u);
+  gfx::RasterState st;
+  st.colorOp = gfx::kTopSelectArg1;
+  st.alphaOp = gfx::kTopSelectArg1;
+  st.blend = true;
+  st.srcBlend = gfx::kBlendSrcAlpha;
+  st.destBlend = gfx::kBlendInvSrcAlpha;
+  // Quad k: 8 × 8 at its own place (64 × 64 places), or at quad `copyOf`'s for k == repeatAt.
+  auto strip = [&](int quads, int repeatAt, int copyOf, int extraCorners) {
+    std::vector<std::array<gfx::Vertex, 4>> q;
+    for (int k = 0; k < quads; ++k) {
+      const int place = k == repeatAt ? copyOf : k;
+      q.push_back(Sprite(static_cast<float>(place % 64), static_cast<float>(place / 64 % 64), 8, 8, tex, 0, 0,
+                         0xFFFFFFFFu));
+    }
+    std::vector<gfx::Vertex> v = JoinedStrip(q);
+    for (int e = 0; e < extraCorners; ++e) v.push_back(v.back());  // triangles without area
+    return v;
+  };
+  auto leftOut = [&](const std::vector<gfx::Vertex>& v) {
+    PixelBuffer fast = target;
+    const uint64_t before = gfx::RepeatedQuadsLeftOut();
+    gfx::DrawTriangleStrip(fast, &tex, st, v.data(), static_cast<int>(v.size()) - 2);
+    return gfx::RepeatedQuadsLeftOut() - before;
+  };
+  // 1,365 quads joined are 8,186 triangles; five and six corners more make 8,191 and 8,192.
+  const std::vector<gfx::Vertex> below = strip(1365, 1000, 0, 5), at = strip(1365, 1000, 0, 6);
+  ASSERT_EQ(below.size() - 2, 8191u);
+  ASSERT_EQ(at.size() - 2, 8192u);
+  // Quad 0 again as quad 100: within the first 256.
+  EXPECT_EQ(leftOut(strip(1365, 100, 0, 5)), 0u);
+  EXPECT_EQ(leftOut(strip(1365, 100, 0, 6)), 1u);
+  // Quad 1 again as the 256th quad (index 255) or the 257th (index 256).
+  EXPECT_EQ(leftOut(strip(1400, 255, 1, 0)), 1u);
+  EXPECT_EQ(leftOut(strip(1400, 256, 1, 0)), 0u);
+}
+
 // Magnified quads (a few texels over many pixels) at any fraction of a pixel and of a texel,
 // mirrored or wrapping, some hugely magnified or nearly one to one: the span paths fill their
 // index tables by stretches and must land on the reference's texel at every pixel.
