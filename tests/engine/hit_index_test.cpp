@@ -45,6 +45,19 @@ class HitIndex : public ::testing::Test {
     return ids;
   }
 
+  // The ids a walk for the box q gives, the index invalidated after the n-th.
+  std::vector<int> GivenInvalidatingAfter(const Box& q, size_t n) {
+    std::vector<int> ids;
+    index_.WalkCharas(
+        false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
+        [&](cChara& c) {
+          ids.push_back(c.m_nId);
+          if (ids.size() == n) index_.Invalidate();
+          return true;
+        });
+    return ids;
+  }
+
   std::vector<std::unique_ptr<cChara>> charas_;
   std::list<cChara*> list_;
   cHitIndex index_;
@@ -173,15 +186,7 @@ TEST_F(HitIndex, ABoxAskedAgainAndAgainIsAnsweredFromTheBoxesAsTheyStand) {
 
   // An invalidation inside a walk of the box, after the list's first member: the walk goes on
   // after it.
-  std::vector<int> once;
-  index_.WalkCharas(
-      false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
-      [&](cChara& c) {
-        once.push_back(c.m_nId);
-        if (once.size() == 1) index_.Invalidate();
-        return true;
-      });
-  EXPECT_EQ(once, pile);
+  EXPECT_EQ(GivenInvalidatingAfter(q, 1), pile);
 
   // A member of the pile no longer kept (the rest of the boxes as they were).
   charas_[0]->m_bDead = 1;
@@ -191,15 +196,7 @@ TEST_F(HitIndex, ABoxAskedAgainAndAgainIsAnsweredFromTheBoxesAsTheyStand) {
 
   // An invalidation inside a walk of the box answered so often: the walk goes on after the
   // member it gave last, each member given once.
-  std::vector<int> ids;
-  index_.WalkCharas(
-      false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
-      [&](cChara& c) {
-        ids.push_back(c.m_nId);
-        if (ids.size() == 3) index_.Invalidate();
-        return true;
-      });
-  EXPECT_EQ(ids, rest);
+  EXPECT_EQ(GivenInvalidatingAfter(q, 3), rest);
   // And the walks after it give the whole answer again.
   for (int ask = 0; ask < 3; ++ask) EXPECT_EQ(Given(q), rest) << "query " << ask;
 }

@@ -31,6 +31,17 @@ void FillRandom(PixelBuffer& b, std::mt19937& rng) {
   }
 }
 
+// The texture as it is, blended by its alpha over the target (a sprite's blit).
+gfx::RasterState AlphaBlendedTexture() {
+  gfx::RasterState st;
+  st.colorOp = gfx::kTopSelectArg1;
+  st.alphaOp = gfx::kTopSelectArg1;
+  st.blend = true;
+  st.srcBlend = gfx::kBlendSrcAlpha;
+  st.destBlend = gfx::kBlendInvSrcAlpha;
+  return st;
+}
+
 gfx::RasterState RandomState(std::mt19937& rng) {
   gfx::RasterState st;
   switch (rng() % 5) {
@@ -377,12 +388,7 @@ TEST(RasterPathTest, AStripIsSearchedFromItsLengthAndAnEarlyRepeat) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) tex.Set(x, y, (x + y) % 2 ? 0u : 0xFF000000u | static_cast<uint32_t>(x * 30 + y));
   target.Fill(0, 0, 72, 72, 0xFF102030u);
-  gfx::RasterState st;
-  st.colorOp = gfx::kTopSelectArg1;
-  st.alphaOp = gfx::kTopSelectArg1;
-  st.blend = true;
-  st.srcBlend = gfx::kBlendSrcAlpha;
-  st.destBlend = gfx::kBlendInvSrcAlpha;
+  const gfx::RasterState st = AlphaBlendedTexture();
   // Quad k: 8 × 8 at its own place (64 × 64 places), or at quad `copyOf`'s for k == repeatAt.
   auto strip = [&](int quads, int repeatAt, int copyOf, int extraCorners) {
     std::vector<std::array<gfx::Vertex, 4>> q;
@@ -467,12 +473,7 @@ TEST(RasterPathTest, QuadsOfAboutOneTexelAPixelMatchThePerPixelShadingAtEveryFra
   static constexpr double kPlaces[] = {0.0,         1.0 / 1024, 1.0 / 512, 0.25,     0.5,
                                        0.75,        254.5 / 256, 255.0 / 256, 255.4 / 256, 255.5 / 256,
                                        255.6 / 256, 1023.0 / 1024};
-  gfx::RasterState st;
-  st.colorOp = gfx::kTopSelectArg1;
-  st.alphaOp = gfx::kTopSelectArg1;
-  st.blend = true;
-  st.srcBlend = gfx::kBlendSrcAlpha;
-  st.destBlend = gfx::kBlendInvSrcAlpha;
+  const gfx::RasterState st = AlphaBlendedTexture();
   // The edges and coordinates of one axis of n pixels from pixel lo: the coordinate in texels
   // under the first centre at c + f0, under the last at c + n − 1 + extra + f1.
   struct Axis {
