@@ -90,11 +90,17 @@ if [ -n "$regex$exclude" ]; then
   ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
 fi
 
-# One test more than there are processors: the window tests spend most of their time waiting for
-# the player's frames, and their waits stretch with the machine's load.
+# Two tests more than there are processors, of which at most one more than there are processors
+# play in real time (the window tests, which take a "real_time" slot each): those spend most of
+# their time waiting for the player's frames, and their waits stretch with the machine's load, so
+# a test that computes all the time runs beside them.
+processors=$(nproc)
+resources=$PWD/$build/Testing/resources.json
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"real_time": [{"id": "0", "slots": %d}]}]}\n' \
+  "$((processors + 1))" >"$resources"
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$(($(nproc) + 1))" "${ctest_args[@]}" | tee "$results/ctest.log" ||
-  status=$?
+ctest --test-dir "$build" --output-on-failure --parallel "$((processors + 2))" --resource-spec-file "$resources" \
+  "${ctest_args[@]}" | tee "$results/ctest.log" || status=$?
 
 # The count of the tests themselves: each program's tests, and the CTest tests run whole.
 declare -A is_share=()
