@@ -1,5 +1,6 @@
 #include "support/wait.h"
 
+#include <sched.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,10 +38,19 @@ double RunnableNow() {
   return got == 5 ? running : 0;
 }
 
+// The processors this process may run on (its affinity: fewer than the machine's when the tests
+// are held to some of them, as `taskset` and a container's limit do); those online when unknown.
+long Processors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+  return sysconf(_SC_NPROCESSORS_ONLN);
+}
+
 // The load over the processors: above 1, more processes want to run than there are processors.
 double LoadFactor() {
   double load = 0;
-  const long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  const long cpus = Processors();
   if (getloadavg(&load, 1) != 1) load = 0;
   load = std::max(load, RunnableNow());
   return cpus < 1 ? 1 : load / static_cast<double>(cpus);
