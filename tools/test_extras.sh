@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the test command leaves out, in its tree (build/test, built by tools/test.sh): builds the
 # benchmarks and the fuzz targets' seed replays, and runs each benchmark once for a moment and
-# each fuzz target on its seeds (CTest's label "extras"), so that none stops building or running.
+# each fuzz target on its seeds (CTest's label "extras"), so that none stops building or running;
+# and builds the optimised player in tools/play.sh's tree (build/release).
 #
 #   tools/test_extras.sh [ctest arguments]
 set -euo pipefail
@@ -13,6 +14,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   exit 1
 fi
 cmake --build "$build" --parallel "$(nproc)" --target extras
+# The player as tools/play.sh builds it, each file of the program compiled by itself: the test
+# build compiles a library's files several at a time, where a file that misses an include of
+# its own still compiles.
+release=build/release
+if [ ! -f "$release/CMakeCache.txt" ]; then
+  generator=()
+  if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
+  cmake -S . -B "$release" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTW_TESTS=OFF -DTW_BENCH=OFF
+fi
+cmake --build "$release" --parallel "$(nproc)" --target tessellwhirl
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy

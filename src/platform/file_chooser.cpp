@@ -51,14 +51,14 @@ struct Chooser {
 
 Chooser* g_chooser = nullptr;
 
-std::string Lower(std::string s) {
+std::string LowerCase(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 // '*' any run, '?' any one byte; compared without regard to case.
 bool Matches(const std::string& pattern, const std::string& name) {
-  const std::string p = Lower(pattern), n = Lower(name);
+  const std::string p = LowerCase(pattern), n = LowerCase(name);
   size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
   while (ni < n.size()) {
     if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
@@ -148,7 +148,7 @@ void Fill(HWND hDlg) {
     e.shown = shown[i];
     (e.folder ? folders : files).push_back(std::move(e));
   }
-  auto byName = [](const Entry& a, const Entry& b) { return Lower(a.name) < Lower(b.name); };
+  auto byName = [](const Entry& a, const Entry& b) { return LowerCase(a.name) < LowerCase(b.name); };
   std::sort(folders.begin(), folders.end(), byName);
   std::sort(files.begin(), files.end(), byName);
   if (c.folder.has_relative_path()) c.entries.push_back(Entry{"..", "..", true});

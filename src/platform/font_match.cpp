@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 
-void Report(const std::string& line) {
+void ReportFontChoice(const std::string& line) {
   if (auto hook = g_reportHook.load()) hook(line.c_str());
 }
 
@@ -121,9 +121,9 @@ bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, Font
   if (!FindFamily(family, &ref)) {
     const char* gothic = FamilyOfKind(FaceKind{false, fixedPitch});
     if (FindFamily(gothic, &ref)) {
-      Report("Font face \"" + key + "\": " + family + " not found; " + gothic + " used");
+      ReportFontChoice("Font face \"" + key + "\": " + family + " not found; " + gothic + " used");
     } else {
-      Report("Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic + ") found; text is not drawn");
+      ReportFontChoice("Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic + ") found; text is not drawn");
       ref = FontFileRef{};
     }
   }

@@ -17,7 +17,7 @@ namespace {
 constexpr DWORD kStartDivision = 96;
 constexpr DWORD kStartTempo = 500000;  // microseconds per quarter note
 
-DWORD ReadLe32(const char* p) {
+DWORD Le32At(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
   return static_cast<DWORD>(b[0]) | (static_cast<DWORD>(b[1]) << 8) | (static_cast<DWORD>(b[2]) << 16) |
          (static_cast<DWORD>(b[3]) << 24);
@@ -143,8 +143,8 @@ void HMIDISTRM__::Mix(float* out, int frames, uint64_t clock) {
       continue;
     }
     const char* rec = h->lpData + offset;
-    DWORD delta = ReadLe32(rec);
-    DWORD event = ReadLe32(rec + 8);
+    DWORD delta = Le32At(rec);
+    DWORD event = Le32At(rec + 8);
     DWORD recordSize = MIDIEVENT_SHORT_SIZE;
     if (event & MEVT_F_LONG) recordSize += (MEVT_EVENTPARM(event) + 3) & ~3u;
     if (recordSize > size - offset) {

@@ -31,7 +31,7 @@ const char* const kSoundfonts[] = {
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 std::atomic<MidiSynth*> g_testSynth{nullptr};
 
-void Report(const char* line) {
+void ReportSynth(const char* line) {
   if (auto hook = g_reportHook.load()) hook(line);
 }
 
@@ -45,7 +45,7 @@ void FluidLog(int level, const char* message, void*) {
   if (level > FLUID_ERR) return;
   char line[512];
   std::snprintf(line, sizeof line, "Midi : synthesizer: %s", message);
-  Report(line);
+  ReportSynth(line);
 }
 
 // The messages of the libraries under FluidSynth that log through GLib (the soundfont reader's
@@ -58,7 +58,7 @@ void GLibLog(const char* domain, int level, const char* message, void*) {
   if ((level & kShownLevels) == 0) return;
   char line[512];
   std::snprintf(line, sizeof line, "Midi : %s: %s", domain && *domain ? domain : "GLib", message ? message : "");
-  Report(line);
+  ReportSynth(line);
 }
 
 void RouteGLibMessages() {
@@ -176,7 +176,7 @@ SynthState& State() {
 void ReportOnce(SynthState& s, const std::string& line) {
   if (line == s.lastReport) return;
   s.lastReport = line;
-  Report(line.c_str());
+  ReportSynth(line.c_str());
 }
 
 // The soundfont named by TW_SOUNDFONT, else the first Debian General MIDI soundfont found.
