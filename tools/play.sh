@@ -7,23 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/setup_debian.sh
-# ccache, when present, keys the compiled objects by paths relative to the checkout, so that
-# another checkout of the same tree (CI's clean one) finds them too.
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 build=build/release
-generator=()
-if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTW_TESTS=OFF -DTW_BENCH=OFF
-fi
-
 if [ $# -lt 1 ]; then
-  cmake --build "$build" --target tessellwhirl sample_game_data --parallel "$(nproc)"
+  tools/build_release.sh tessellwhirl sample_game_data
   project="$PWD/$build/sample_game"
 else
   project=$(cd "$1" && pwd)
   shift
-  cmake --build "$build" --target tessellwhirl --parallel "$(nproc)"
+  tools/build_release.sh tessellwhirl
 fi
 exec "$build/src/app/tessellwhirl" --project "$project" "$@"

@@ -17,13 +17,7 @@ cmake --build "$build" --parallel "$(nproc)" --target extras
 # The player as tools/play.sh builds it, each file of the program compiled by itself: the test
 # build compiles a library's files several at a time, where a file that misses an include of
 # its own still compiles.
-release=build/release
-if [ ! -f "$release/CMakeCache.txt" ]; then
-  generator=()
-  if command -v ninja >/dev/null 2>&1; then generator=(-G Ninja); fi
-  cmake -S . -B "$release" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTW_TESTS=OFF -DTW_BENCH=OFF
-fi
-cmake --build "$release" --parallel "$(nproc)" --target tessellwhirl
+tools/build_release.sh tessellwhirl
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
