@@ -52,8 +52,12 @@ done
 
 ctest_args+=(-LE "$label_exclude")
 
-# Any sanitizer report fails the run.
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# Any sanitizer report fails the run. Each thread's frames live on a fake stack, so that a local
+# used after its function returned is caught; that stack is kept at its smallest (64 KiB for each
+# size of frame, where the default goes up to 1 MiB): every thread of the tests and of the
+# programs they start touches its own afresh, page by page (a quarter of the page faults of a
+# short run of play_headless, a fifth of its time).
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:max_uar_stack_size_log=16"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export TW_TEST_REGEX="$regex" TW_TEST_EXCLUDE="$exclude" TW_TEST_ARGS="${program_args[*]}"
@@ -90,16 +94,17 @@ if [ -n "$regex$exclude" ]; then
   ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
 fi
 
-# Two tests more than there are processors, of which at most one more than there are processors
-# play in real time (the window tests, which take a "real_time" slot each): those spend most of
-# their time waiting for the player's frames, and their waits stretch with the machine's load, so
-# a test that computes all the time runs beside them.
+# Three tests more than there are processors, of which at most one more than there are
+# processors play in real time (the window tests, which take a "real_time" slot each): those spend
+# most of their time waiting for the player's frames, and their waits stretch with the machine's
+# load, so a test that computes all the time runs beside them, and another beside the tests that
+# wait for a program they started.
 processors=$(nproc)
 resources=$PWD/$build/Testing/resources.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"real_time": [{"id": "0", "slots": %d}]}]}\n' \
   "$((processors + 1))" >"$resources"
 status=0
-ctest --test-dir "$build" --output-on-failure --parallel "$((processors + 2))" --resource-spec-file "$resources" \
+ctest --test-dir "$build" --output-on-failure --parallel "$((processors + 3))" --resource-spec-file "$resources" \
   "${ctest_args[@]}" | tee "$results/ctest.log" || status=$?
 
 # The count of the tests themselves: each program's tests, and the CTest tests run whole.

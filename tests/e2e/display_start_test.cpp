@@ -99,7 +99,7 @@ TEST(DisplayStart, ConnectionsTheServerRefusesAreTriedAgain) {
   std::error_code ec;
   std::filesystem::copy(TW_SAMPLE_GAME_DIR, project, std::filesystem::copy_options::recursive, ec);
   ASSERT_FALSE(ec) << ec.message();
-  Player player(display.Name(), project, dir / "player.log");
+  Player player(display.Name(), project, dir / "player.log", "", kDesktopRenderer);
   ASSERT_GT(player.Pid(), 0);
   const unsigned long window = display.WaitWindow(player.Pid(), {}, LoadStretchedMs(30000));
   EXPECT_NE(window, 0u) << "no window; the program wrote:\n" << player.Output();
@@ -142,7 +142,7 @@ TEST(DisplayStart, ACloseInTheFirstSecondShowsNoWindow) {
   for (const auto& c : cases) {
     SCOPED_TRACE((c.sig == SIGINT ? std::string("SIGINT") : std::string("SIGTERM")) + " after " +
                  std::to_string(c.delayMs) + " ms");
-    Player player(display.Name(), project, dir / "player.log");
+    Player player(display.Name(), project, dir / "player.log", "", kDesktopRenderer);
     ASSERT_GT(player.Pid(), 0);
     ASSERT_TRUE(WaitFor([&] { return HoldsCloseSignals(player.Pid()); }, LoadStretchedMs(20000), 1));
     SleepMs(c.delayMs);

@@ -476,9 +476,10 @@ class PlayerWindow : public testing::Test {
 
 
 TEST_F(PlayerWindow, TitleScreenShowsThenTheCloseRequestEndsTheProgram) {
-  StartPlayer();
+  StartPlayer(kDesktopRenderer);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000)) << TitleMismatches(Capture()) << " grid points differ from Title.bmp";
+  EXPECT_TRUE(LoadedOpenGl(player_->Pid())) << "the title was not shown through OpenGL";
   CloseAndExpectCleanExit();
   // The window placement is saved on closing (32 bytes).
   EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
@@ -487,7 +488,7 @@ TEST_F(PlayerWindow, TitleScreenShowsThenTheCloseRequestEndsTheProgram) {
 // A display that goes away under the running program ends it (the X library's fatal error
 // exits the process) without any thread touching what the exit has freed.
 TEST_F(PlayerWindow, LostDisplayEndsTheProgramWithoutASanitizerReport) {
-  StartPlayer();
+  StartPlayer(kDesktopRenderer);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   display_.Kill();
@@ -515,6 +516,8 @@ TEST_F(PlayerWindow, OptionsScreenLeftWritesTheUserOptions) {
   StartPlayer();
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
+  // The same title without OpenGL: the window tests' own renderer.
+  EXPECT_FALSE(LoadedOpenGl(player_->Pid()));
   ASSERT_TRUE(CursorTo(kRowOptions));
   ASSERT_TRUE(PressUntilShown("z", LeavingTheTitle));
   // The entries' cursor shows once the screen has faded in and takes keys; x leaves it.
@@ -560,7 +563,7 @@ TEST_F(PlayerWindow, HeroWalksWithTheRightKeyAndItsReplayWalksAgain) {
 // the window was closed from outside. The placement it saves on closing is the window's last
 // (its going is no minimising), whole (32 bytes).
 TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
-  StartPlayer();
+  StartPlayer(kDesktopRenderer);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(20000));
   ASSERT_NO_FATAL_FAILURE(DestroyAndExpectACloseFromOutside());
@@ -571,7 +574,7 @@ TEST_F(PlayerWindow, WindowDestroyedFromOutsideEndsTheProgramInOrder) {
 // the title needs: a close from outside, as later: status 0 within the close limit, the line that
 // says so, no sanitizer report.
 TEST_F(PlayerWindow, WindowDestroyedAsSoonAsItShowsIsAClose) {
-  StartPlayer();
+  StartPlayer(kDesktopRenderer);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_NO_FATAL_FAILURE(DestroyAndExpectACloseFromOutside());
   EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: ").size(), 1u) << player_->Output();
@@ -675,7 +678,7 @@ class DestroyedOnEveryScreen : public PlayerWindow, public testing::WithParamInt
 // saved whole.
 TEST_P(DestroyedOnEveryScreen, EndsTheProgramAndSaysSo) {
   const ShownScreenCase& c = GetParam();
-  StartPlayer({}, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
+  StartPlayer(kDesktopRenderer, c.screen == ShownScreen::kStage ? "data\\stg4\\c01-1.stg4_000" : "");
   ASSERT_FALSE(HasFatalFailure());
   unsigned long shown = 0;
   ASSERT_NO_FATAL_FAILURE(ReachScreen(c.screen, &shown));

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,9 @@
 #include "support/spawn.h"
 #include "support/wait.h"
 
+const std::vector<std::string> kSoftwareRenderer = {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
+const std::vector<std::string> kDesktopRenderer = {"SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
+
 Player::Player(const std::string& display, const std::string& project, const std::string& log,
                const std::string& stage, const std::vector<std::string>& env)
     : log_(log) {
@@ -25,11 +29,19 @@ Player::Player(const std::string& display, const std::string& project, const std
   spec.args = {"tessellwhirl", "--project", project};
   if (!stage.empty()) spec.args.push_back(stage);
   spec.env = env;
+  const bool renderer = std::any_of(env.begin(), env.end(), [](const std::string& v) {
+    return v.substr(0, v.find('=')) == "SDL_RENDER_DRIVER";
+  });
+  if (!renderer) spec.env.insert(spec.env.end(), kSoftwareRenderer.begin(), kSoftwareRenderer.end());
   spec.env.insert(spec.env.end(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER",
-                                   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1",
+                                   "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1:max_uar_stack_size_log=16",
                                    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"});
   spec.out = spec.err = log;
   pid_ = SpawnProgram(TW_PLAYER_EXE, spec);
+}
+
+bool LoadedOpenGl(pid_t pid) {
+  return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("/libGLX") != std::string::npos;
 }
 
 Player::~Player() {

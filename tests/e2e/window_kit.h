@@ -15,9 +15,12 @@ class Player {
  public:
   // Starts the player on the project folder with the extra arguments (a stage file), on the
   // display, its output kept in the file log. The environment is the test's, with the variables
-  // of `env` ("NAME=value", read before the others), the display, no SDL video driver of the
-  // tests, silent sound, and the sanitizers' options: the X libraries keep allocations to the
-  // end, which are not the program's leaks; any other report ends the program with a failure.
+  // of `env` ("NAME=value", read before the others; "NAME" alone leaves it out), the display, no
+  // SDL video driver of the tests, silent sound, and the sanitizers' options: the X libraries
+  // keep allocations to the end, which are not the program's leaks; any other report ends the
+  // program with a failure. Unless `env` names SDL_RENDER_DRIVER, the window shows its frames
+  // through SDL's software renderer, put straight on the window (kSoftwareRenderer); the tests
+  // of the display itself pass kDesktopRenderer.
   Player(const std::string& display, const std::string& project, const std::string& log,
          const std::string& stage = "", const std::vector<std::string>& env = {});
   // Ends it at once when it still runs.
@@ -38,6 +41,21 @@ class Player {
   std::string log_;
   pid_t pid_ = -1;
 };
+
+// The player's frames shown through SDL's software renderer and put on the window by the X
+// library alone: the same pixels as the OpenGL renderer's (the player scales nothing in these
+// tests), without an OpenGL context, which Mesa's software rasterizer on a machine without a
+// graphics card makes at each start and feeds at each frame (a start of the sanitizer player
+// 0.7 s of processor time instead of 1.2 s; the window tests, each run alone, 101 s instead of
+// 160). The default of the window tests.
+extern const std::vector<std::string> kSoftwareRenderer;
+// The renderer SDL chooses itself, the one players meet on a desktop (OpenGL): for the tests of
+// what the display does to the player (its start, its window destroyed on each screen, the
+// display lost) and of the title screen.
+extern const std::vector<std::string> kDesktopRenderer;
+// Whether the running process has loaded the OpenGL library (libGLX), as SDL's OpenGL renderer
+// does.
+bool LoadedOpenGl(pid_t pid);
 
 // Title menu rows of the sample game (every entry enabled, in kind order).
 constexpr int kRowFreePlay = 3;
