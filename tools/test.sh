@@ -94,16 +94,15 @@ if [ -n "$regex$exclude" ]; then
   ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
 fi
 
-# Three tests more than there are processors, of which at most two more than there are processors
-# play in real time (the window tests, which take a "real_time" slot each): those spend most of
-# their time waiting for the player's frames, and their waits stretch with the machine's load, so
-# a test that computes all the time runs beside them. The window tests are the longest chain of
-# the suite (about 400 s of them in all on two processors), so they take as many places as leave
-# the processors busy.
+# Three tests more than there are processors, of which at most one more than there are
+# processors play in real time (the window tests, which take a "real_time" slot each): those spend
+# most of their time waiting for the player's frames, and their waits stretch with the machine's
+# load, so a test that computes all the time runs beside them, and another beside the tests that
+# wait for a program they started.
 processors=$(nproc)
 resources=$PWD/$build/Testing/resources.json
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"real_time": [{"id": "0", "slots": %d}]}]}\n' \
-  "$((processors + 2))" >"$resources"
+  "$((processors + 1))" >"$resources"
 status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$((processors + 3))" --resource-spec-file "$resources" \
   "${ctest_args[@]}" | tee "$results/ctest.log" || status=$?
