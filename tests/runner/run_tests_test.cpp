@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -48,22 +49,45 @@ class RunnerTest : public ::testing::Test {
     return WEXITSTATUS(status);
   }
 
-  RunnerRun Run(std::vector<std::string> env, int limit = 120) {
-    const std::string results = dir_ / ("results" + std::to_string(++runs_));
-    dir_.MakeDir("results" + std::to_string(runs_));
+  // A runner started and not yet waited for.
+  struct Started {
+    pid_t pid = -1;
+    std::string out;      // its output file
+    std::string results;  // its results file ("" without a results folder)
+  };
+
+  // Starts the runner; its results go to a folder of its own, or to the one named (which other
+  // runs may share), or, with kNoResults, nowhere.
+  Started Start(const std::vector<std::string>& env, int limit = 120, std::string results = {}) {
+    const int n = ++runs_;
+    if (results.empty()) results = "results" + std::to_string(n);
     SpawnSpec spec;
     spec.args = {"bash", TW_TEST_RUNNER, TW_RUNNER_SAMPLE, list_, std::to_string(limit)};
-    spec.env = {"TW_TEST_RESULTS=" + results, "TW_TEST_REGEX", "TW_TEST_EXCLUDE", "TW_TEST_ARGS",
-                "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "TW_RUNNER_SAMPLE", "GTEST_OUTPUT"};
+    spec.env = {"TW_TEST_REGEX", "TW_TEST_EXCLUDE", "TW_TEST_ARGS", "TW_TEST_CLAIM", "GTEST_TOTAL_SHARDS",
+                "GTEST_SHARD_INDEX", "TW_RUNNER_SAMPLE", "GTEST_OUTPUT"};
+    Started started;
+    if (results == kNoResults) {
+      spec.env.push_back("TW_TEST_RESULTS");
+    } else {
+      if (!std::filesystem::is_directory(dir_ / results)) dir_.MakeDir(results);
+      spec.env.push_back("TW_TEST_RESULTS=" + dir_ / results);
+      std::string share = "1";
+      for (const std::string& v : env)
+        if (v.rfind("GTEST_SHARD_INDEX=", 0) == 0) share = std::to_string(std::stoi(v.substr(18)) + 1);
+      started.results = dir_ / (results + "/" + TW_RUNNER_SAMPLE_NAME + "." + share);
+    }
     spec.env.insert(spec.env.end(), env.begin(), env.end());
-    spec.out = spec.err = dir_ / "runner.out";
+    spec.out = spec.err = started.out = dir_ / ("runner" + std::to_string(n) + ".out");
+    started.pid = SpawnProgram("/bin/bash", spec);
+    return started;
+  }
+
+  RunnerRun Finish(const Started& started) {
     RunnerRun run;
-    run.status = Wait(SpawnProgram("/bin/bash", spec));
-    run.out = ReadFileBytes(spec.out);
-    std::string share = "1";
-    for (const std::string& v : env)
-      if (v.rfind("GTEST_SHARD_INDEX=", 0) == 0) share = std::to_string(std::stoi(v.substr(18)) + 1);
-    std::istringstream lines(ReadFileBytes(results + "/" + TW_RUNNER_SAMPLE_NAME + "." + share));
+    run.status = Wait(started.pid);
+    run.out = ReadFileBytes(started.out);
+    if (started.results.empty()) return run;
+    std::istringstream lines(ReadFileBytes(started.results));
     std::string verdict, ms, name;
     while (lines >> verdict >> ms >> name) {
       EXPECT_EQ(run.verdict.count(name), 0u) << name << " is written twice";
@@ -72,6 +96,12 @@ class RunnerTest : public ::testing::Test {
     }
     return run;
   }
+
+  RunnerRun Run(const std::vector<std::string>& env, int limit = 120, const std::string& results = {}) {
+    return Finish(Start(env, limit, results));
+  }
+
+  static constexpr const char* kNoResults = "-";
 
   // The runner's output indented, so that its marks are not taken for this program's own.
   static std::string Shown(const std::string& text) {
@@ -224,6 +254,93 @@ TEST_F(RunnerTest, ChoiceByNameThenShare) {
   const RunnerRun fails = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=Fails$"});
   EXPECT_NE(fails.status, 0);
   EXPECT_EQ(fails.verdict, (std::map<std::string, std::string>{{"Sample.Fails", "failed"}}));
+}
+
+// Shares that take their tests as they run (TW_TEST_CLAIM), one after the other in one results
+// folder: the first takes every test, each in a process of its own (a leak at the exit of a run
+// whose stacks show no test is the test's that ran alone in it), with the verdicts a run of the
+// whole share gives (the hang, whose limit is the same either way, left out); the second finds
+// none left and passes.
+TEST_F(RunnerTest, ClaimingSharesTakeEachTestOnceInAProcessOfItsOwn) {
+  const std::vector<std::string> claim = {"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=misbehave", "TW_TEST_EXCLUDE=Hangs$",
+                                          "GTEST_TOTAL_SHARDS=2"};
+  std::vector<std::string> env = claim;
+  env.push_back("GTEST_SHARD_INDEX=0");
+  const RunnerRun first = Run(env, 120, "claimed");
+  SCOPED_TRACE(Shown(first.out));
+  EXPECT_NE(first.status, 0);
+  EXPECT_EQ(first.order, (std::vector<std::string>{"Sample.Passes", "Sample.Fails", "Sample.Crashes",
+                                                   "Sample.RunsAfterACrash", "Sample.RunsAfterAHang",
+                                                   "Sample.LeaksInItsBody", "Sample.LeaksOnAThread",
+                                                   "Sample.LeavesItsLineOpen", "Sample.FailsTheFirstTime"}));
+  const char* leak = kLeaksReported ? "failed" : "passed";
+  EXPECT_EQ(first.verdict, (std::map<std::string, std::string>{
+                               {"Sample.Passes", "passed"}, {"Sample.Fails", "failed"},
+                               {"Sample.Crashes", "failed"}, {"Sample.RunsAfterACrash", "passed"},
+                               {"Sample.RunsAfterAHang", "passed"}, {"Sample.LeaksInItsBody", leak},
+                               {"Sample.LeaksOnAThread", leak}, {"Sample.LeavesItsLineOpen", "failed"},
+                               {"Sample.FailsTheFirstTime", "failed"}}));
+  EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.Crashes (the program ended during it with status "));
+  if (kLeaksReported) {
+    EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.LeaksOnAThread (the program's report at its exit, after this "
+                               "test alone ran)"));
+    EXPECT_FALSE(Has(first.out, "after its tests"));
+    // A leak whose stack shows its test is named by it, as in a run of many.
+    EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.LeaksInItsBody (the program's report at its exit shows it)"));
+    EXPECT_FALSE(Has(first.out, "Sample.LeaksInItsBody (the program's report at its exit, after"));
+  }
+
+  env.back() = "GTEST_SHARD_INDEX=1";
+  const RunnerRun second = Run(env, 120, "claimed");
+  EXPECT_EQ(second.status, 0) << Shown(second.out);
+  EXPECT_TRUE(Has(second.out, "The other shares took every test.")) << Shown(second.out);
+  EXPECT_TRUE(second.order.empty());
+}
+
+// Two claiming shares at once: no test runs twice and none is left out.
+TEST_F(RunnerTest, ClaimingSharesAtOnceSplitTheTestsBetweenThem) {
+  const Started a = Start({"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=slow", "GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=0"},
+                          120, "together");
+  const Started b = Start({"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=slow", "GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"},
+                          120, "together");
+  const RunnerRun first = Finish(a);
+  const RunnerRun second = Finish(b);
+  EXPECT_EQ(first.status, 0) << Shown(first.out);
+  EXPECT_EQ(second.status, 0) << Shown(second.out);
+  std::map<std::string, int> runs;
+  for (const RunnerRun* run : {&first, &second})
+    for (const auto& [name, verdict] : run->verdict) {
+      ++runs[name];
+      EXPECT_EQ(verdict, "passed") << name;
+    }
+  EXPECT_EQ(runs.size(), 10u);
+  for (const auto& [name, count] : runs) EXPECT_EQ(count, 1) << name;
+}
+
+// Claiming takes the chosen tests only, and a chosen test that does not begin (a list older than
+// the program) fails without stopping the share, which goes on to take the others. Without a
+// results folder to claim in, a share takes its turns as any other.
+TEST_F(RunnerTest, ClaimingTakesTheChoiceAndGoesOnPastATestThatDoesNotBegin) {
+  WriteFileBytes(list_, "Sample.NoLongerThere\n" + ReadFileBytes(list_));
+  const RunnerRun run = Run({"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=After|NoLonger"});
+  SCOPED_TRACE(Shown(run.out));
+  EXPECT_NE(run.status, 0);
+  EXPECT_EQ(run.order,
+            (std::vector<std::string>{"Sample.NoLongerThere", "Sample.RunsAfterACrash", "Sample.RunsAfterAHang"}));
+  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.NoLongerThere", "failed"},
+                                                             {"Sample.RunsAfterACrash", "passed"},
+                                                             {"Sample.RunsAfterAHang", "passed"}}));
+  EXPECT_TRUE(Has(run.out, "---- FAILED: none of 1 tests began"));
+
+  const RunnerRun none = Run({"TW_TEST_CLAIM=1", "TW_TEST_REGEX=NoSuchTest"});
+  EXPECT_EQ(none.status, 0);
+  EXPECT_TRUE(Has(none.out, "No test of this share matches.")) << Shown(none.out);
+
+  WriteFileBytes(list_, ReadFileBytes(list_).substr(std::string("Sample.NoLongerThere\n").size()));
+  const RunnerRun turns =
+      Run({"TW_TEST_CLAIM=1", "GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"}, 120, kNoResults);
+  EXPECT_EQ(turns.status, 0) << Shown(turns.out);
+  EXPECT_TRUE(Has(turns.out, "\n5 passed, 0 failed\n")) << Shown(turns.out);
 }
 
 }  // namespace

@@ -19,11 +19,18 @@
 # exit (a leak) names the tests whose code it shows, and where it shows none, each test of that
 # run runs again alone, and those that fail so are named.
 #
+# A program whose tests wait on the player in real time (TW_TEST_CLAIM) is shared out as it runs
+# instead: each share takes the next test that no share has taken (a folder in the run's results,
+# which one share alone can make) and runs it in a process of its own, until none is left. Such
+# tests take from a second to most of a minute each; shared by turns, one share got the longest
+# and ended a minute after the others, the run's last minute spent waiting on it alone.
+#
 # Environment:
 #   GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX   the share, as GoogleTest reads them (default: all)
 #   TW_TEST_REGEX    only the tests whose names match this extended regular expression
 #   TW_TEST_EXCLUDE  none of those whose names match this one
 #   TW_TEST_ARGS     more arguments for the program, e.g. "--gtest_shuffle --gtest_repeat=3"
+#   TW_TEST_CLAIM    set: the shares take their tests as they run (with TW_TEST_RESULTS only)
 #   TW_TEST_RESULTS  a folder to which each test's outcome is added, a line each:
 #                    "passed|failed MILLISECONDS NAME", in the file PROGRAM.SHARE (from 1)
 set -uo pipefail
@@ -72,8 +79,18 @@ fi
 # same filter and share, which the first run checks.
 mapfile -t chosen < <(grep -E -- "${TW_TEST_REGEX:-.}" "$file" |
   { if [ -n "${TW_TEST_EXCLUDE:-}" ]; then grep -v -E -- "$TW_TEST_EXCLUDE"; else cat; fi })
-mapfile -t tests < <(printf '%s\n' "${chosen[@]}" | awk -v index_="$index" -v shares="$shares" 'NF && (NR - 1) % shares == index_')
-if [ ${#tests[@]} -eq 0 ]; then
+claims=""
+if [ -n "${TW_TEST_CLAIM:-}" ] && [ -n "${TW_TEST_RESULTS:-}" ] && [ -d "$TW_TEST_RESULTS" ]; then
+  claims=$TW_TEST_RESULTS/claims.$(basename "$program")
+  mkdir -p "$claims" || exit 1
+  # Taken as the run goes (claim), from all those chosen.
+  tests=()
+  count=${#chosen[@]}
+else
+  mapfile -t tests < <(printf '%s\n' "${chosen[@]}" | awk -v index_="$index" -v shares="$shares" 'NF && (NR - 1) % shares == index_')
+  count=${#tests[@]}
+fi
+if [ "$count" -eq 0 ]; then
   echo "No test of this share matches."
   exit 0
 fi
@@ -266,12 +283,34 @@ report() {
 pid=""
 trap 'if [ -n "$pid" ]; then kill -KILL -- "-$pid" 2>/dev/null; fi; rm -rf "$work"; exit 1' INT TERM
 
+# Takes the next chosen test that no share has taken, by its place in the choice (the same in
+# every share): sets `claimed`; false when none is left.
+next_claim=0
+claim() {
+  local i
+  while [ "$next_claim" -lt ${#chosen[@]} ]; do
+    i=$next_claim
+    next_claim=$((i + 1))
+    if mkdir "$claims/$i" 2>/dev/null; then
+      claimed=${chosen[$i]}
+      return 0
+    fi
+  done
+  return 1
+}
+
 remaining=("${tests[@]}")
 round=0
-while [ ${#remaining[@]} -gt 0 ]; do
+while :; do
+  if [ ${#remaining[@]} -eq 0 ]; then
+    [ -n "$claims" ] && claim || break
+    tests+=("$claimed")
+    in_share[$claimed]=1
+    remaining=("$claimed")
+  fi
   round=$((round + 1))
   log=$work/$round.log
-  if [ "$round" = 1 ]; then
+  if [ "$round" = 1 ] && [ -z "$claims" ]; then
     # GoogleTest's own share of the chosen tests; a filter only where a choice was made. A
     # filter longer than the system takes as one argument (128 KiB) names this share's tests.
     choice=()
@@ -401,7 +440,12 @@ while [ ${#remaining[@]} -gt 0 ]; do
       done
       unset is_named
     fi
-    if [ $((${#named[@]} + ${#alone[@]})) -eq 0 ]; then
+    # A run of one test (a share that takes its tests as it runs, or the last left after a
+    # crash): the report at the exit is that test's, whatever its stacks show.
+    if [ $((${#named[@]} + ${#alone[@]})) -eq 0 ] && [ ${#ran[@]} -eq 1 ]; then
+      outcome[${ran[0]}]=failed
+      report "FAILED: ${ran[0]} (the program's report at its exit, after this test alone ran)"
+    elif [ $((${#named[@]} + ${#alone[@]})) -eq 0 ]; then
       report "FAILED: the program ended with status $run_status after its tests"
     fi
     for name in "${named[@]}"; do
@@ -431,10 +475,15 @@ while [ ${#remaining[@]} -gt 0 ]; do
     for name in "${next[@]}"; do
       outcome[$name]=failed
     done
-    break
+    next=()
   fi
   remaining=("${next[@]}")
 done
+
+if [ -n "$claims" ] && [ ${#tests[@]} -eq 0 ]; then
+  echo "The other shares took every test."
+  exit 0
+fi
 
 passed=0
 failed=0
