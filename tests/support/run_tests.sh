@@ -22,8 +22,9 @@
 # A program whose tests wait on the player in real time (TW_TEST_CLAIM) is shared out as it runs
 # instead: each share takes the next test that no share has taken (a folder in the run's results,
 # which one share alone can make) and runs it in a process of its own, until none is left. Such
-# tests take from a second to most of a minute each; shared by turns, one share got the longest
-# and ended a minute after the others, the run's last minute spent waiting on it alone.
+# tests take from a second to most of a minute each; shared by turns, the two shares that
+# followed each other on one place got the longest and ended up to half a minute after the rest
+# of the run.
 #
 # Environment:
 #   GTEST_TOTAL_SHARDS, GTEST_SHARD_INDEX   the share, as GoogleTest reads them (default: all)
@@ -442,11 +443,13 @@ while :; do
     fi
     # A run of one test (a share that takes its tests as it runs, or the last left after a
     # crash): the report at the exit is that test's, whatever its stacks show.
-    if [ $((${#named[@]} + ${#alone[@]})) -eq 0 ] && [ ${#ran[@]} -eq 1 ]; then
-      outcome[${ran[0]}]=failed
-      report "FAILED: ${ran[0]} (the program's report at its exit, after this test alone ran)"
-    elif [ $((${#named[@]} + ${#alone[@]})) -eq 0 ]; then
-      report "FAILED: the program ended with status $run_status after its tests"
+    if [ $((${#named[@]} + ${#alone[@]})) -eq 0 ]; then
+      if [ ${#ran[@]} -eq 1 ]; then
+        outcome[${ran[0]}]=failed
+        report "FAILED: ${ran[0]} (the program's report at its exit, after this test alone ran)"
+      else
+        report "FAILED: the program ended with status $run_status after its tests"
+      fi
     fi
     for name in "${named[@]}"; do
       outcome[$name]=failed
