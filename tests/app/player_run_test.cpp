@@ -34,6 +34,7 @@
 #include "project/stage.h"
 #include "sample_game.h"
 #include "support/bytes.h"
+#include "support/settled.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -71,12 +72,14 @@ int WaitExit(pid_t pid, int ms) {
 std::string ReportOf(const std::string& project) { return ReadFileBytes(project + "/Report_Game.txt"); }
 
 // Until the program's drawing device runs (the display lines in the report log), well into its
-// start-up, and long enough for the fonts, the sound and the world map after it (the program
-// writes nothing when they are done): a span that grows with the load.
-bool WaitStarted(const std::string& project) {
+// start-up, and then until it has loaded the fonts, the sound and the title, the world map or the
+// stage after them and plays: the program writes nothing when they are done, but its threads
+// settle into their frames. That takes a fraction of a second; a program that has not settled
+// within 2.5 s stretched by the load is told on the output, and the test goes on.
+bool WaitStarted(const std::string& project, pid_t pid) {
   const bool made =
       WaitFor([&] { return ReportOf(project).find("\nBpp : ") != std::string::npos; }, LoadStretchedMs(20000));
-  SleepMs(LoadStretchedMs(2500));
+  if (made && !WaitSettled(pid, LoadStretchedMs(2500))) std::printf("the program had not settled into its frames\n");
   return made;
 }
 
@@ -86,7 +89,7 @@ bool WaitStarted(const std::string& project) {
 int RunAndTerminate(const std::string& project, const char* stage, bool* inTime = nullptr, int sig = SIGTERM) {
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, stage});
   if (pid <= 0) return -2;
-  const bool started = WaitStarted(project);
+  const bool started = WaitStarted(project, pid);
   kill(pid, sig);
   const CloseClock close;
   const int code = WaitExit(pid, ExitWaitMs());
@@ -118,7 +121,7 @@ TEST(PlayerRun, CtrlCInPlayClosesInOrder) {
   const std::string err = dir / "err.txt";
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, err);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitStarted(project));
+  ASSERT_TRUE(WaitStarted(project, pid));
   kill(pid, SIGINT);
   const CloseClock close;
   EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
@@ -391,7 +394,7 @@ TEST(PlayerRun, AFolderOrFifoNamedLikeANewerVersionHidesNotTheStage) {
     const std::string err = dir / "err.txt";
     const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\c01-1.stg4"}, err);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitStarted(project));
+    ASSERT_TRUE(WaitStarted(project, pid));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
     EXPECT_EQ(LinesStartingWith(ReadFileBytes(err), "tessellwhirl: "), std::vector<std::string>{});
@@ -490,7 +493,7 @@ TEST(PlayerRun, SecondStartEndsTheFirst) {
   ASSERT_TRUE(appfixture::WriteProject(project));
   const pid_t first = Spawn({"tessellwhirl", "--project", project});
   ASSERT_GT(first, 0);
-  ASSERT_TRUE(WaitStarted(project));
+  ASSERT_TRUE(WaitStarted(project, first));
   // Without a display the question takes its first answer, "yes".
   const pid_t second = Spawn({"tessellwhirl", "--project", project});
   ASSERT_GT(second, 0);
@@ -800,7 +803,7 @@ TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
     const pid_t pid = SpawnRefusing(project, stage.c_str(), err, {std::string("TW_REFUSE_ABOVE_MB=") + c.refused});
     ASSERT_GT(pid, 0);
     if (!c.failure) {
-      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+      EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
       kill(pid, SIGTERM);
       EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
       EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{}) << ReadFileBytes(err);
@@ -871,7 +874,7 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
     const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_MAIN_ON_SIGUSR1=1"});
     ASSERT_GT(pid, 0);
     if (inPlay) {
-      EXPECT_TRUE(WaitStarted(project)) << ReadFileBytes(err);
+      EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
     } else {
       EXPECT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
     }

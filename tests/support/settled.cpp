@@ -1,0 +1,71 @@
+#include "support/settled.h"
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "support/bytes.h"
+#include "support/wait.h"
+
+namespace {
+
+constexpr int kSampleMs = 100;
+constexpr int kQuietSamples = 3;
+
+// Whether the process is there and has not ended (a process that ended and is not yet awaited
+// keeps its entry, with its threads' times frozen).
+bool Runs(pid_t pid) {
+  const char state = ProcessState(pid);
+  return state && state != 'Z' && state != 'X';
+}
+
+// Each thread's nanoseconds running and waiting to run, by its id.
+std::map<std::string, unsigned long long> WantedTimes(pid_t pid) {
+  std::map<std::string, unsigned long long> times;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(task.c_str());
+  if (!dir) return times;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    FILE* f = std::fopen((task + "/" + entry->d_name + "/schedstat").c_str(), "r");
+    if (!f) continue;
+    unsigned long long running = 0, waiting = 0;
+    if (std::fscanf(f, "%llu %llu", &running, &waiting) == 2) times[entry->d_name] = running + waiting;
+    std::fclose(f);
+  }
+  closedir(dir);
+  return times;
+}
+
+}  // namespace
+
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  // "pid (name) state ...": the name may hold spaces and parentheses; the state follows the last ')'.
+  const size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+bool WaitSettled(pid_t pid, int ms) {
+  const long long end = NowMs() + ms;
+  std::map<std::string, unsigned long long> before = WantedTimes(pid);
+  long long sampledAt = NowMs();
+  int quiet = 0;
+  while (NowMs() < end) {
+    SleepMs(kSampleMs);
+    if (!Runs(pid)) return false;
+    std::map<std::string, unsigned long long> now = WantedTimes(pid);
+    const long long at = NowMs();
+    const unsigned long long limitNs = static_cast<unsigned long long>(at - sampledAt) * 1000000ull * 3 / 4;
+    bool busy = false;
+    // A thread begun in the sample (none before) wanted the processor for all of its times.
+    for (const auto& [thread, wanted] : now) busy = busy || wanted - before[thread] > limitNs;
+    quiet = busy ? 0 : quiet + 1;
+    if (quiet == kQuietSamples) return true;
+    before = std::move(now);
+    sampledAt = at;
+  }
+  return false;
+}
