@@ -1,6 +1,7 @@
 // The wait for a program to settle into its frames (support/settled.h), tried on shell processes
 // that sleep, compute and then sleep, compute all the time, or have ended.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -15,13 +16,13 @@
 
 namespace {
 
-// A shell running the script; killed and awaited at the end of the scope.
+// A shell (bash) running the script; killed and awaited at the end of the scope.
 class Shell {
  public:
   explicit Shell(const std::string& script) {
     SpawnSpec spec;
-    spec.args = {"sh", "-c", script};
-    pid_ = SpawnProgram("/bin/sh", spec);
+    spec.args = {"bash", "-c", script};
+    pid_ = SpawnProgram("/bin/bash", spec);
   }
   ~Shell() {
     if (pid_ <= 0) return;
@@ -49,14 +50,23 @@ TEST(WaitSettled, ASleepingProcessSettlesAfterThreeQuietSamples) {
   EXPECT_GE(NowMs() - start, 300) << "three samples of 100 ms";
 }
 
-// Four spells of work with pauses of 120 ms between them: a pause leaves at most two quiet
-// samples in a row (three would hold 180 ms of work, at most 75 ms in each of the two outer
-// ones), so the wait ends only after the last spell.
+// Four spells of work with pauses of 60 ms between them, which the shell waits itself (`read`
+// with a time limit on a FIFO that nothing writes: no process is started, whose start a loaded
+// machine could draw out into a long quiet wait of the shell). A quiet sample is a quarter pause
+// at least, so a pause, shorter than a sample, makes at most two samples quiet, the first of which
+// holds the work before it and the second the work after it; three in a row would need a third
+// to hold the next pause too, and those two samples can hold at most 285 ms of the spell of work
+// between (105 ms after a pause split evenly, 180 ms before the next). The wait ends after the
+// last spell.
 TEST(WaitSettled, AProcessSettlesOnlyOnceItsWorkIsDoneNotInItsPauses) {
   TempDir dir;
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const std::string done = dir / "done";
-  const std::string work = "i=0; while [ $i -lt 200000 ]; do i=$((i+1)); done";
-  Shell shell(work + "; sleep 0.12; " + work + "; sleep 0.12; " + work + "; sleep 0.12; " + work + "; : >'" + done +
+  // 400 ms of the clock each, however fast the machine: a spell longer than 285 ms lies between.
+  const std::string work = "s=${EPOCHREALTIME/./}; while (( ${EPOCHREALTIME/./} - s < 400000 )); do :; done; ";
+  const std::string pause = "read -t 0.06 -u 3; ";
+  Shell shell("exec 3<>'" + fifo + "'; " + work + pause + work + pause + work + pause + work + ": >'" + done +
               "'; exec sleep 60");
   ASSERT_GT(shell.pid(), 0);
   EXPECT_TRUE(WaitSettled(shell.pid(), LoadStretchedMs(60000)));
