@@ -48,17 +48,19 @@ void DiscardMessages() {
   }
 }
 
-void RunAsGameThread(const std::function<void()>& fn) {
-  std::atomic<bool> done{false};
-  TestThread game([&] {
-    fn();
-    done = true;
-  });
+void RunAsGameThread(const std::function<void()>& fn, int limitMs) {
+  TestThread game(fn);
+  const long long end = NowMs() + limitMs;
+  bool stopped = false;
   MSG msg{};
-  while (!done.load()) {
+  while (!game.Join(0)) {
+    if (!stopped && NowMs() >= end) {
+      ADD_FAILURE() << "the game thread did not end within " << limitMs << " ms; it is asked to stop";
+      TerminateThread(game.handle(), 0);
+      stopped = true;
+    }
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  EXPECT_TRUE(game.Join());
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "platform/wintypes.h"
+#include "support/wait.h"
 
 class TestThread {
  public:
@@ -42,6 +43,7 @@ bool WaitUntil(const std::function<bool()>& cond);
 void DiscardMessages();
 
 // Runs fn on a thread of its own, as the game thread does, while the calling thread serves the
-// requests sent to its windows (the recorder's main window is the test's thread's); fails the
-// test when fn has not ended within 10 seconds.
-void RunAsGameThread(const std::function<void()>& fn);
+// requests sent to its windows (the recorder's main window is the test's thread's). When fn has
+// not ended within limitMs (10 seconds stretched by the load), the test fails and the thread is
+// asked to stop: it unwinds at its next wait, its requests still served meanwhile.
+void RunAsGameThread(const std::function<void()>& fn, int limitMs = LoadStretchedMs(10000));
