@@ -386,12 +386,15 @@ bool XDisplay::Capture(unsigned long window, Shot* out) const {
   if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
       image->blue_mask == 0xFF && image->byte_order == LSBFirst) {
     // The usual 24-bit visual in 32-bit pixels of this machine's order: the rows copied as they
-    // are (the window tests capture many times a second), then made opaque.
-    for (int y = 0; y < out->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(image->data + static_cast<size_t>(y) * image->bytes_per_line);
-      out->px.insert(out->px.end(), row, row + out->w);
-    }
+    // are (the window tests capture many times a second), then made opaque. The rows go by
+    // memcpy: a vector's insert copies by memmove, which AddressSanitizer's interceptor does a
+    // byte at a time (as long again as the rest of a capture).
+    out->px.resize(pixels);
     uint32_t* px = out->px.data();
+    for (int y = 0; y < out->h; ++y) {
+      std::memcpy(px + static_cast<size_t>(y) * out->w, image->data + static_cast<size_t>(y) * image->bytes_per_line,
+                  static_cast<size_t>(out->w) * 4);
+    }
     for (size_t i = 0; i < pixels; ++i) px[i] |= 0xFF000000u;
   } else {
     out->px.assign(pixels, 0);
