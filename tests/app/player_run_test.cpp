@@ -35,6 +35,7 @@
 #include "sample_game.h"
 #include "support/bytes.h"
 #include "support/settled.h"
+#include "support/soundfont.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -42,12 +43,13 @@
 namespace {
 
 // The program started with the arguments; with errFile, its standard error goes to that file;
-// the variables of env ("NAME=value") take the place of the test's own.
+// the variables of env ("NAME=value") take the place of the test's own. Its music plays with the
+// tests' small soundfont (support/soundfont.h).
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile = "",
             const std::vector<std::string>& env = {}) {
   SpawnSpec spec;
   spec.args = args;
-  spec.env = env;
+  spec.env = WithSmallSoundfont(env);
   spec.err = errFile;
   return SpawnProgram(TW_PLAYER_EXE, spec);
 }
@@ -649,7 +651,7 @@ pid_t SpawnRefusing(const std::string& project, const char* stage, const std::st
                     const std::vector<std::string>& env) {
   SpawnSpec spec;
   spec.args = {"tessellwhirl", "--project", project, stage};
-  spec.env = env;
+  spec.env = WithSmallSoundfont(env);
   spec.err = errFile;
   return SpawnProgram(TW_REFUSING_PLAYER_EXE, spec);
 }

@@ -18,6 +18,8 @@
 #include "support/bytes.h"
 #include "support/fake_synth.h"
 #include "support/render.h"
+#include "support/soundfont.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
 
@@ -393,6 +395,59 @@ TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
   unsetenv("TW_SOUNDFONT");
   ReleaseAudioOutput();
   SetAudioOutputManual(false);
+}
+
+// The small soundfont of the players the tests start (support/soundfont.h) loads with no word
+// from the synthesizer but the line that names it, and sounds from the note on: a program
+// changed to on a melodic channel, and the drum kit on channel 10.
+TEST(MidiPlayerSynth, TheTestsSmallSoundfontLoadsQuietlyAndEveryChannelSounds) {
+  CoreTestEnv env;
+  ScopedChdir cd(env.dir().path());
+  RouteAudioReportToLog();
+  SetAudioOutputManual(true);
+  AudioMixer* mixer = AcquireAudioOutput();
+  const std::string variable = SmallSoundfontVariable();
+  const std::string path = variable.substr(variable.find('=') + 1);
+  setenv("TW_SOUNDFONT", path.c_str(), 1);
+  const std::string programChange("\xC0\x51", 2);
+  for (const std::string& note : {programChange + std::string("\x00\x90\x48\x40", 4), std::string("\x99\x24\x40", 3)}) {
+    SCOPED_TRACE(note.size() == 6 ? "program 81, channel 1" : "drum kit, channel 10");
+    WriteFileBytes(env.dir() / "song.mid", MidiBuilder(120).Ev(480, note).File(240));
+    cMidiPlayer p("song.mid");
+    p.Restart(0);
+    RenderLeft(mixer, 3 * 22050);
+    float quiet = 0, loud = 0;
+    for (float v : RenderLeft(mixer, 22050)) quiet = std::max(quiet, std::fabs(v));
+    for (float v : RenderLeft(mixer, 22050)) loud = std::max(loud, std::fabs(v));
+    EXPECT_LT(quiet, 1e-4f);
+    EXPECT_GT(loud, 0.01f);
+  }
+  unsetenv("TW_SOUNDFONT");
+  ReleaseAudioOutput();
+  SetAudioOutputManual(false);
+  for (const std::string& line : LinesStartingWith(env.ReportText(), "Midi : ")) {
+    EXPECT_EQ(line, "Midi : soundfont " + path);
+  }
+}
+
+// A player the tests start gets the small soundfont's variable, unless the test names
+// TW_SOUNDFONT itself (to set it, or "TW_SOUNDFONT" alone to leave it out).
+TEST(MidiPlayerSynth, ThePlayersOfTheTestsGetTheSmallSoundfontUnlessTheTestNamesOne) {
+  const std::string small = SmallSoundfontVariable();
+  ASSERT_EQ(small.rfind("TW_SOUNDFONT=", 0), 0u);
+  using Env = std::vector<std::string>;
+  const struct {
+    Env given, expected;
+  } cases[] = {
+      {{}, {small}},
+      {{"HOME=/h"}, {"HOME=/h", small}},
+      {{"TW_SOUNDFONT=/x.sf2"}, {"TW_SOUNDFONT=/x.sf2"}},
+      {{"TW_SOUNDFONT"}, {"TW_SOUNDFONT"}},
+      {{"TW_SOUNDFONTS=/y"}, {"TW_SOUNDFONTS=/y", small}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithSmallSoundfont(c.given), c.expected) << ::testing::PrintToString(c.given);
+  }
 }
 
 // The libraries under the synthesizer that log through GLib (the soundfont reader's assertions

@@ -16,6 +16,7 @@
 #include "draw/png_file.h"
 #include "platform/text_engine.h"
 #include "support/bytes.h"
+#include "support/soundfont.h"
 #include "support/spawn.h"
 #include "support/wait.h"
 
@@ -28,7 +29,7 @@ Player::Player(const std::string& display, const std::string& project, const std
   SpawnSpec spec;
   spec.args = {"tessellwhirl", "--project", project};
   if (!stage.empty()) spec.args.push_back(stage);
-  spec.env = env;
+  spec.env = WithSmallSoundfont(env);
   const bool renderer = std::any_of(env.begin(), env.end(), [](const std::string& v) {
     return v.substr(0, v.find('=')) == "SDL_RENDER_DRIVER";
   });

@@ -16,7 +16,8 @@ class Player {
   // Starts the player on the project folder with the extra arguments (a stage file), on the
   // display, its output kept in the file log. The environment is the test's, with the variables
   // of `env` ("NAME=value", read before the others; "NAME" alone leaves it out), the display, no
-  // SDL video driver of the tests, silent sound, and the sanitizers' options: the X libraries
+  // SDL video driver of the tests, silent sound (music from the tests' small soundfont, unless
+  // `env` names TW_SOUNDFONT), and the sanitizers' options: the X libraries
   // keep allocations to the end, which are not the program's leaks; any other report ends the
   // program with a failure. Unless `env` names SDL_RENDER_DRIVER, the window shows its frames
   // through SDL's software renderer, put straight on the window (kSoftwareRenderer); the tests
