@@ -903,9 +903,24 @@ TEST_F(RecordFileTest, RegistrationsOutsideTheRecordOrByItsValuesAreFoundByTheCh
   EXPECT_FALSE(three.RegistersAsItsKind(790));
   cCounted alsoTwo;
   EXPECT_TRUE(alsoTwo.RegistersAsItsKind(790));
+}
 
 #ifndef NDEBUG
-  // The debug builds check every use and stop at the first that differs.
+// The debug builds check every use and stop at the first that differs. A test of its own, without
+// the fixture's folder: the child of a death test runs the test again up to the statement and
+// dies there, and would leave such a folder behind each time.
+TEST(RecordLayoutCheck, AUseOfARecordThatRegistersOtherMembersStops) {
+  g_nDataVersion = DATA_VERSION;
+  struct Holder {
+    cPointing records[2];
+    int32_t targets[2] = {};
+  } holder;
+  for (int i = 0; i < 2; ++i) holder.records[i].m_pTarget = &holder.targets[i];
+  cCounted two, three;
+  three.m_nUsed = 3;
+  // The kinds' layouts, made from records that register as their kind.
+  ASSERT_TRUE(holder.records[0].RegistersAsItsKind(790));
+  ASSERT_TRUE(two.RegistersAsItsKind(790));
   const std::string style = GTEST_FLAG_GET(death_test_style);
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(three.Clear(), "RegisterFields names other members");
@@ -913,7 +928,7 @@ TEST_F(RecordFileTest, RegistrationsOutsideTheRecordOrByItsValuesAreFoundByTheCh
   GTEST_FLAG_SET(death_test_style, style);
   two.Clear();
   EXPECT_EQ(two.m_nUsed, 2);
-#endif
 }
+#endif
 
 }  // namespace
