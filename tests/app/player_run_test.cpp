@@ -35,7 +35,6 @@
 #include "sample_game.h"
 #include "support/bytes.h"
 #include "support/settled.h"
-#include "support/soundfont.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -43,13 +42,12 @@
 namespace {
 
 // The program started with the arguments; with errFile, its standard error goes to that file;
-// the variables of env ("NAME=value") take the place of the test's own. Its music plays with the
-// tests' small soundfont (support/soundfont.h).
+// the variables of env ("NAME=value") take the place of the test's own.
 pid_t Spawn(const std::vector<std::string>& args, const std::string& errFile = "",
             const std::vector<std::string>& env = {}) {
   SpawnSpec spec;
   spec.args = args;
-  spec.env = WithSmallSoundfont(env);
+  spec.env = env;
   spec.err = errFile;
   return SpawnProgram(TW_PLAYER_EXE, spec);
 }
@@ -651,7 +649,7 @@ pid_t SpawnRefusing(const std::string& project, const char* stage, const std::st
                     const std::vector<std::string>& env) {
   SpawnSpec spec;
   spec.args = {"tessellwhirl", "--project", project, stage};
-  spec.env = WithSmallSoundfont(env);
+  spec.env = env;
   spec.err = errFile;
   return SpawnProgram(TW_REFUSING_PLAYER_EXE, spec);
 }

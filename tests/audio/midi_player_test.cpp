@@ -397,7 +397,7 @@ TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
   SetAudioOutputManual(false);
 }
 
-// The small soundfont of the players the tests start (support/soundfont.h) loads with no word
+// The small soundfont of the players the window tests start (support/soundfont.h) loads with no word
 // from the synthesizer but the line that names it, and sounds from the note on: a program
 // changed to on a melodic channel, and the drum kit on channel 10.
 TEST(MidiPlayerSynth, TheTestsSmallSoundfontLoadsQuietlyAndEveryChannelSounds) {
@@ -430,7 +430,7 @@ TEST(MidiPlayerSynth, TheTestsSmallSoundfontLoadsQuietlyAndEveryChannelSounds) {
   }
 }
 
-// A player the tests start gets the small soundfont's variable, unless the test names
+// A player the window tests start gets the small soundfont's variable, unless the test names
 // TW_SOUNDFONT itself (to set it, or "TW_SOUNDFONT" alone to leave it out).
 TEST(MidiPlayerSynth, ThePlayersOfTheTestsGetTheSmallSoundfontUnlessTheTestNamesOne) {
   const std::string small = SmallSoundfontVariable();

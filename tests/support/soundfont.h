@@ -1,6 +1,8 @@
-// A small General MIDI soundfont built by hand, for the players the tests start: every program
-// of bank 0 and the drum kit of bank 128 play one looped square wave. The installed soundfont
-// (6 MB of samples) took a fifth of the processor time of each start of the sanitizer player.
+// A small General MIDI soundfont built by hand, for the players the window tests start: every
+// program of bank 0 and the drum kit of bank 128 play one looped square wave. The installed
+// soundfont (6 MB of samples) took a fifth of the processor time of each start of the sanitizer
+// player. The player runs of tests/app keep the installed one: their wait for the program to
+// settle into its frames reads its threads' work, and a start there loads what a player's does.
 #pragma once
 
 #include <string>
