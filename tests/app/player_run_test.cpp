@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -328,8 +329,8 @@ TEST(PlayerRun, ACloseInTheFirstSecondEndsTheStartWithinHalfASecond) {
 }
 
 // A stage of 300 x 300 cells with a block on every one, which takes a while to read: SIGTERM
-// while start-up reads it (the program has the file open) ends the program as a close, status 0
-// and nothing on standard error, not as a damaged stage.
+// while start-up reads it (once the program has opened the file) ends the program as a close,
+// status 0 and nothing on standard error, not as a damaged stage.
 TEST(PlayerRun, SigtermWhileStartUpReadsTheStageIsAClose) {
   TempDir dir;
   const std::string project = dir / "game";
@@ -341,22 +342,31 @@ TEST(PlayerRun, SigtermWhileStartUpReadsTheStageIsAClose) {
     fixture::Project files(project);
     ASSERT_TRUE(files.WriteStage(big, "big"));
   }
+  // The program's opening of the stage file is watched for from before its start (inotify): a
+  // look at its open files and mappings now and then could miss a read that is over within the
+  // look's interval, and then waited to its limit.
+  const int watch = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (project + "/data/stg4").c_str(), IN_OPEN), 0);
   const std::string err = dir / "err.txt";
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\big.stg4"}, err);
   ASSERT_GT(pid, 0);
-  // The program has the stage file open, or mapped (the reader maps a file it can and closes
-  // its descriptor at once).
-  const std::string proc = "/proc/" + std::to_string(pid);
-  const bool reading = WaitFor(
+  bool reading = false;
+  WaitFor(
       [&] {
-        std::error_code ec;
-        for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", ec)) {
-          const std::filesystem::path target = std::filesystem::read_symlink(fd.path(), ec);
-          if (!ec && target.filename().string().rfind("big.stg4", 0) == 0) return true;
+        alignas(inotify_event) char events[4096];
+        for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+          for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+            if (!(e->mask & IN_ISDIR) && e->len > 0 && std::string(e->name).rfind("big.stg4", 0) == 0) reading = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+          }
         }
-        return ReadFileBytes(proc + "/maps").find("/big.stg4") != std::string::npos;
+        const char state = ProcessState(pid);
+        return reading || state == 0 || state == 'Z';
       },
       LoadStretchedMs(60000), 1);
+  ::close(watch);
   kill(pid, SIGTERM);
   const CloseClock close;
   const int code = WaitExit(pid, ExitWaitMs());
