@@ -9,7 +9,8 @@ namespace {
 // A zero-padded name of 20 bytes.
 std::string Name20(const std::string& name) { return (name + std::string(20, '\0')).substr(0, 20); }
 
-// The generators that end an instrument zone and a preset zone (SoundFont 2.01, 8.1.2).
+// Generators (SoundFont 2.01, 8.1.2): the instrument of a preset zone and the sample of an
+// instrument zone, each the last of its zone, and the sample's loop mode.
 constexpr uint16_t kGenInstrument = 41;
 constexpr uint16_t kGenSampleId = 53;
 constexpr uint16_t kGenSampleModes = 54;
