@@ -409,10 +409,16 @@ TEST(MidiPlayerSynth, TheTestsSmallSoundfontLoadsQuietlyAndEveryChannelSounds) {
   const std::string variable = SmallSoundfontVariable();
   const std::string path = variable.substr(variable.find('=') + 1);
   setenv("TW_SOUNDFONT", path.c_str(), 1);
-  const std::string programChange("\xC0\x51", 2);
-  for (const std::string& note : {programChange + std::string("\x00\x90\x48\x40", 4), std::string("\x99\x24\x40", 3)}) {
-    SCOPED_TRACE(note.size() == 6 ? "program 81, channel 1" : "drum kit, channel 10");
-    WriteFileBytes(env.dir() / "song.mid", MidiBuilder(120).Ev(480, note).File(240));
+  const struct {
+    const char* what;
+    std::string events;
+  } notes[] = {
+      {"program 81, channel 1", std::string("\xC0\x51\x00\x90\x48\x40", 6)},
+      {"drum kit, channel 10", std::string("\x99\x24\x40", 3)},
+  };
+  for (const auto& note : notes) {
+    SCOPED_TRACE(note.what);
+    WriteFileBytes(env.dir() / "song.mid", MidiBuilder(120).Ev(480, note.events).File(240));
     cMidiPlayer p("song.mid");
     p.Restart(0);
     RenderLeft(mixer, 3 * 22050);
