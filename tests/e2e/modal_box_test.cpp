@@ -65,11 +65,12 @@ class ModalBox : public testing::Test {
     return WaitFor([&] { return cond(Capture(window)); }, LoadStretchedMs(ms), 20);
   }
 
-  // A key pressed and let go by xdotool itself, then a pause that grows with the load. The dialogs
-  // and boxes take keys as events, in order, however late they read them.
+  // A key pressed and let go by xdotool itself, after the pause since the last key let go. The
+  // dialogs and boxes take keys as events, in order, however late they read them.
   void Tap(const char* key) {
+    keyPause_.BeforePress();
     display_.Xdotool({"keydown", key, "sleep", "0.1", "keyup", key});
-    SleepMs(LoadStretchedMs(100));
+    keyPause_.Released();
   }
 
   // Clicks (twice for a double click) at a point of the window.
@@ -163,6 +164,7 @@ class ModalBox : public testing::Test {
   std::string project_;
   std::unique_ptr<Player> player_;
   unsigned long window_ = 0;
+  KeyPause keyPause_{100};
 };
 
 // Free play: a name typed into the dialog's field that names no file opens the "not found" box,

@@ -203,26 +203,36 @@ class PlayerWindow : public testing::Test {
   }
 
   // A key pressed and let go, held 150 ms by xdotool itself (the time a spawn takes on a loaded
-  // machine falls before the press, not inside it), then a pause that grows with the load. The
-  // dialogs and message boxes take keys as events, in order, however late they read them. The
-  // game's screens read the keys' state once a frame, at most 60 a second, and a direction held
-  // 18 frames (300 ms) repeats: the hold is seen by a frame and too short to repeat.
+  // machine falls before the press, not inside it), after the pause since the last key let go
+  // (keyPause_). The dialogs and message boxes take keys as events, in order, however late they
+  // read them. The game's screens read the keys' state once a frame, at most 60 a second, and a
+  // direction held 18 frames (300 ms) repeats: the hold is seen by a frame and too short to
+  // repeat.
   void Tap(const char* key) {
+    keyPause_.BeforePress();
     display_.Xdotool({"keydown", key, "sleep", "0.15", "keyup", key});
-    SleepMs(LoadStretchedMs(150));
+    keyPause_.Released();
+  }
+  // A key held down until KeyUp, after the pause since the last key let go.
+  void KeyDown(const char* key) {
+    keyPause_.BeforePress();
+    display_.Xdotool({"keydown", key});
+  }
+  void KeyUp(const char* key) {
+    display_.Xdotool({"keyup", key});
+    keyPause_.Released();
   }
 
   // A button of the game's screens, held down until the screen answers (`answered`, within
-  // kAnswerMs stretched by the load), then let go, and a pause that grows with the load, so that
-  // a frame sees it let go before the next; whether it answered (kPresses). The screens take a
-  // button once per press however long it is held, and a press held until its answer cannot
-  // fall between two frames of a loaded machine. (Not for the directions: held, they repeat.)
+  // kAnswerMs stretched by the load), then let go; whether it answered (kPresses). The screens
+  // take a button once per press however long it is held, and a press held until its answer
+  // cannot fall between two frames of a loaded machine. (Not for the directions: held, they
+  // repeat.)
   bool Press(const char* key, const std::function<bool()>& answered) {
     for (int i = 0; i < kPresses; ++i) {
-      display_.Xdotool({"keydown", key});
+      KeyDown(key);
       const bool done = WaitFor(answered, LoadStretchedMs(kAnswerMs), 20);
-      display_.Xdotool({"keyup", key});
-      SleepMs(LoadStretchedMs(150));
+      KeyUp(key);
       if (done) return true;
       std::printf("%s was not answered in %d ms: the press was lost\n", key, LoadStretchedMs(kAnswerMs));
     }
@@ -435,9 +445,9 @@ class PlayerWindow : public testing::Test {
   // user_data\rpl4, taken as it is; `name` is the file it writes.
   void SaveReplayWithF1(const std::string& name = "c01_00.rpl4_790") {
     ASSERT_TRUE(ReplayFiles().empty());
-    display_.Xdotool({"keydown", "F1"});
+    KeyDown("F1");
     const unsigned long save = display_.WaitWindow(player_->Pid(), {window_}, LoadStretchedMs(30000));
-    display_.Xdotool({"keyup", "F1"});
+    KeyUp("F1");
     ASSERT_NE(save, 0u) << "no save dialog";
     display_.Focus(save);
     SleepMs(LoadStretchedMs(300));
@@ -472,6 +482,8 @@ class PlayerWindow : public testing::Test {
   Picture title_;
   std::unique_ptr<Player> player_;
   unsigned long window_ = 0;
+  // A frame of the game's screens sees each key let go before the next goes down.
+  KeyPause keyPause_{150};
 };
 
 
@@ -540,9 +552,9 @@ TEST_F(PlayerWindow, HeroWalksWithTheRightKeyAndItsReplayWalksAgain) {
   ASSERT_NO_FATAL_FAILURE(OpenFreePlayStage());
   // With the right key held the hero leaves its start (once the start banner lets it go) and
   // is seen further right.
-  display_.Xdotool({"keydown", "Right"});
+  KeyDown("Right");
   const bool walked = WaitShot([](const Shot& shot) { return HeroWalkedRight(shot); }, 30000);
-  display_.Xdotool({"keyup", "Right"});
+  KeyUp("Right");
   ASSERT_TRUE(walked) << "the hero did not walk";
   ASSERT_NO_FATAL_FAILURE(SaveReplayWithF1());
   CloseAndExpectCleanExit();
@@ -1032,9 +1044,9 @@ TEST_F(PlayerWindow, TheFileDialogTakesTheKeyboardAndGivesItBackToTheGame) {
   ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(30000)));
   EXPECT_TRUE(WaitFor([&] { return display_.FocusedWindow() == window_; }, LoadStretchedMs(30000)));
   ASSERT_TRUE(WaitShot([](const Shot& shot) { return HeroAtStart(shot); }, 20000)) << "the stage is not played";
-  display_.Xdotool({"keydown", "Right"});
+  KeyDown("Right");
   const bool walked = WaitShot([](const Shot& shot) { return HeroWalkedRight(shot); }, kAnswerMs);
-  display_.Xdotool({"keyup", "Right"});
+  KeyUp("Right");
   EXPECT_TRUE(walked) << "the game's window did not take the keys after the dialog";
   CloseAndExpectCleanExit();
 }
@@ -1204,9 +1216,9 @@ class WorldMapWindow : public PlayerWindow {
   // Right held from the start: the hero falls into the spikes, and after its death the choice
   // opens on its first entry, "Retry". Row 1 takes "Back to the map".
   void MissAndChoose(int row) {
-    display_.Xdotool({"keydown", "Right"});
+    KeyDown("Right");
     const bool missed = WaitShot([](const Shot& shot) { return ChoiceRow(shot) == 0; }, kAnswerMs);
-    display_.Xdotool({"keyup", "Right"});
+    KeyUp("Right");
     ASSERT_TRUE(missed) << "no choice after a miss";
     if (row == 1) {
       ASSERT_EQ(StepAndRead("Down", ChoiceRow, 0), 1);
@@ -1224,11 +1236,11 @@ class WorldMapWindow : public PlayerWindow {
     Shot start;
     ASSERT_TRUE(WaitShot([&](const Shot& shot) { return HeroAtTheTwoWayStart(start = shot); }, kAnswerMs));
     const int bar = Brightness(start.At(5, 5));
-    display_.Xdotool({"keydown", "Left"});
+    KeyDown("Left");
     const bool cleared = WaitShot(
         [&](const Shot& shot) { return Brightness(shot.At(5, 5)) < bar - 24 || MapDifferences(shot, map) == 0; },
         kAnswerMs);
-    display_.Xdotool({"keyup", "Left"});
+    KeyUp("Left");
     ASSERT_TRUE(cleared) << "the stage was not cleared";
   }
   // The sum of a pixel's red, green and blue. A fade-in only brightens the bar, so one seen

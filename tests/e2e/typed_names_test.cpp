@@ -162,12 +162,13 @@ class TypedNames : public testing::Test {
   }
 
   // A key pressed and let go, held long enough for a frame to see it (under 200 ms: a direction
-  // held longer repeats).
+  // held longer repeats), after the pause since the last key let go.
   void Tap(const char* key) {
+    keyPause_.BeforePress();
     display_.Xdotool({"keydown", key});
     SleepMs(std::min(LoadStretchedMs(100), 200));
     display_.Xdotool({"keyup", key});
-    SleepMs(LoadStretchedMs(150));
+    keyPause_.Released();
   }
 
   // The row of the title menu the star cursor is on (column x 176, rows 32 pixels high from
@@ -245,6 +246,7 @@ class TypedNames : public testing::Test {
   std::string project_;
   std::unique_ptr<Player> player_;
   unsigned long window_ = 0;
+  KeyPause keyPause_{150};
 };
 
 // F1 in play opens the save dialog with its proposal selected; "rép" typed over it shows in the

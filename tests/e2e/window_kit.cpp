@@ -41,6 +41,13 @@ Player::Player(const std::string& display, const std::string& project, const std
   pid_ = SpawnProgram(TW_PLAYER_EXE, spec);
 }
 
+void KeyPause::Released() { readyAt_ = NowMs() + LoadStretchedMs(ms_); }
+
+void KeyPause::BeforePress() const {
+  const long long left = readyAt_ - NowMs();
+  if (left > 0) SleepMs(static_cast<int>(left));
+}
+
 bool LoadedOpenGl(pid_t pid) {
   return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("/libGLX") != std::string::npos;
 }

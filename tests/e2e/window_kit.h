@@ -58,6 +58,24 @@ extern const std::vector<std::string> kDesktopRenderer;
 // does.
 bool LoadedOpenGl(pid_t pid);
 
+// The pause between a key let go and the next key pressed. The game's screens read the keys'
+// state once a frame: a frame must see a key let go before the next press, or it takes the two
+// for one press held. The pause is a span that grows with the load, counted from the release:
+// what the test does meanwhile (waiting for the screen's answer, for a window) counts towards
+// it, and the next press waits only for what is left of it.
+class KeyPause {
+ public:
+  explicit KeyPause(int ms) : ms_(ms) {}
+  // A key was let go now.
+  void Released();
+  // Waits for what is left of the pause since the last release.
+  void BeforePress() const;
+
+ private:
+  int ms_;
+  long long readyAt_ = 0;  // NowMs() from which a key may go down
+};
+
 // Title menu rows of the sample game (every entry enabled, in kind order).
 constexpr int kRowFreePlay = 3;
 constexpr int kRowReplay = 4;
