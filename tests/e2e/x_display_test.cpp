@@ -84,6 +84,16 @@ TEST_F(XDisplayCapture, ReadsTheWindowsPixelsAgainAfterEachChangeAndRefusesOneGo
   ASSERT_TRUE(display_.Capture(window, &second));
   ASSERT_EQ(second.px.size(), 320u * 200u);
   EXPECT_EQ(Others(second, 0x010203), 0);
+  // Into a shot that held the whole screen, and from the window into it again: each its own
+  // size, nothing left of what the shot held.
+  ASSERT_TRUE(display_.Capture(0, &second));
+  ASSERT_EQ(second.px.size(), 1024u * 768u);
+  EXPECT_EQ(second.At(100, 50), 0xFF010203u);
+  EXPECT_NE(second.At(99, 50), 0xFF010203u);
+  Fill(window, 0x0A0B0C);
+  ASSERT_TRUE(display_.Capture(window, &second));
+  ASSERT_EQ(second.px.size(), 320u * 200u);
+  EXPECT_EQ(Others(second, 0x0A0B0C), 0);
 
   // Refused as the server refuses it: a window not wholly on the screen, one not shown, one
   // gone.
