@@ -376,10 +376,12 @@ TEST_F(DisplayErrors, ThePumpFindsAWindowWhoseDestructionIsNeverReported) {
 TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
   const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
   Window id = 0;
+  long long destroyedAt = 0;
   SetDialogOpenHook([&](HWND dlg) {
     id = XWindowOf(SDL_GetWindowFromID(DialogSdlIdForTest(dlg)));
     XDestroyWindow(other_, id);
     XSync(other_, False);
+    destroyedAt = NowMs();
   });
   // A dialog that waits on is ended by a close after a while, as the signal watcher does.
   const DWORD self = GetCurrentThreadId();
@@ -388,7 +390,6 @@ TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
     if (!WaitFor([&] { return ended.load(); }, LoadStretchedMs(5000), 10)) PostThreadMessageA(self, WM_QUIT, 0, 0);
   });
   const DialogTemplate tmpl{WS_POPUP | WS_CAPTION, "gone", 100, 40, nullptr, 0};
-  const long long start = NowMs();
 #if defined(__SANITIZE_ADDRESS__)
   // The picture of a window on X (SDL draws it through its OpenGL renderer) leaves memory of the
   // GL library, which is unloaded with the video: not the program's leak.
@@ -399,7 +400,9 @@ TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif
-  const long long took = NowMs() - start;
+  // From the destruction: the dialog's making before it (a window and its OpenGL renderer) takes
+  // seconds on a loaded machine.
+  const long long took = NowMs() - destroyedAt;
   ended = true;
   watchdog.join();
   SetDialogOpenHook(nullptr);
@@ -407,8 +410,8 @@ TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
   while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
   }
   EXPECT_EQ(result, 0);
-  EXPECT_LT(took, LoadStretchedMs(2000)) << "the dialog waited on";
   ASSERT_NE(id, 0u);
+  EXPECT_LT(took, LoadStretchedMs(2000)) << "the dialog waited on after its window was destroyed";
   ASSERT_FALSE(g_told.empty());
   EXPECT_EQ(g_kinds[0], DISPLAY_DIALOG_DESTROYED);
   EXPECT_EQ(g_told[0].rfind(DestroyedLine(id), 0), 0u) << g_told[0];
