@@ -17,8 +17,8 @@ TEST(KeyPause, WaitsOnlyForWhatIsLeftOfThePauseSinceTheLastRelease) {
 
   // Right after a release: the whole pause, at least its figure however light the load.
   KeyPause pause(400);
-  pause.Released();
   start = NowMs();
+  pause.Released();
   pause.BeforePress();
   EXPECT_GE(NowMs() - start, 400);
 
