@@ -67,11 +67,11 @@ std::vector<uint32_t> TakePixels(size_t size) {
   return px;
 }
 
-// Copies n pixels, made opaque, outside AddressSanitizer's checks: the window tests capture
-// many times a second, and a check of each pixel took as long as the rest of a capture. The
-// caller has sized both rows.
-__attribute__((no_sanitize("address", "undefined"))) void CopyOpaque(uint32_t* __restrict to, const uint32_t* __restrict from,
-                                                        size_t n) {
+// Copies n pixels, made opaque, outside the sanitizers' checks: the window tests capture many
+// times a second, and the checks of each pixel (which also kept the loop from going several
+// pixels at a time) took as long as the rest of a capture. The caller has sized both rows.
+__attribute__((no_sanitize("address", "undefined")))
+void CopyOpaque(uint32_t* __restrict to, const uint32_t* __restrict from, size_t n) {
   for (size_t i = 0; i < n; ++i) to[i] = from[i] | 0xFF000000u;
 }
 
