@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,10 +29,7 @@ Player::Player(const std::string& display, const std::string& project, const std
   spec.args = {"tessellwhirl", "--project", project};
   if (!stage.empty()) spec.args.push_back(stage);
   spec.env = WithSmallSoundfont(env);
-  const bool renderer = std::any_of(env.begin(), env.end(), [](const std::string& v) {
-    return v.substr(0, v.find('=')) == "SDL_RENDER_DRIVER";
-  });
-  if (!renderer) spec.env.insert(spec.env.end(), kSoftwareRenderer.begin(), kSoftwareRenderer.end());
+  if (!NamesVariable(env, "SDL_RENDER_DRIVER")) spec.env.insert(spec.env.end(), kSoftwareRenderer.begin(), kSoftwareRenderer.end());
   spec.env.insert(spec.env.end(), {"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER",
                                    "ASAN_OPTIONS=halt_on_error=1:detect_leaks=0:detect_stack_use_after_return=1:max_uar_stack_size_log=16",
                                    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"});

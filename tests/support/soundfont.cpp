@@ -2,6 +2,7 @@
 
 #include "support/bytes.h"
 #include "support/riff.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -80,9 +81,6 @@ const std::string& SmallSoundfontVariable() {
 }
 
 std::vector<std::string> WithSmallSoundfont(std::vector<std::string> env) {
-  for (const std::string& v : env) {
-    if (v.substr(0, v.find('=')) == "TW_SOUNDFONT") return env;
-  }
-  env.push_back(SmallSoundfontVariable());
+  if (!NamesVariable(env, "TW_SOUNDFONT")) env.push_back(SmallSoundfontVariable());
   return env;
 }

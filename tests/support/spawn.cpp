@@ -40,6 +40,13 @@ pid_t SpawnProgram(const char* exe, const SpawnSpec& spec) {
   return pid;
 }
 
+bool NamesVariable(const std::vector<std::string>& env, const std::string& name) {
+  for (const std::string& v : env) {
+    if (v.substr(0, v.find('=')) == name) return true;
+  }
+  return false;
+}
+
 bool WriteThreadStacks(pid_t pid, const std::string& file) {
   const char* gdb = "/usr/bin/gdb";
   const char* timeout = "/usr/bin/timeout";

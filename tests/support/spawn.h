@@ -19,6 +19,9 @@ struct SpawnSpec {
 // The process id, or -1 when the program cannot be started.
 pid_t SpawnProgram(const char* exe, const SpawnSpec& spec);
 
+// Whether the variables of a SpawnSpec's env name the variable, to set it or to leave it out.
+bool NamesVariable(const std::vector<std::string>& env, const std::string& name);
+
 // Writes the stacks of every thread of the running process to the file (gdb, when the machine
 // has it): what a test prints when a program it waits for hangs. Whether stacks were written.
 bool WriteThreadStacks(pid_t pid, const std::string& file);
