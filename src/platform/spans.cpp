@@ -1,9 +1,14 @@
 #include "platform/spans.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "platform/pixels.h"
+
+#if defined(TW_SPANS_CHECK_RUNS)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -462,26 +467,63 @@ constexpr bool kHaveSimd = false;
 
 bool Simd(SpanPath path) { return kHaveSimd && path == SpanPath::kSimd; }
 
+// The sanitizer build compiles the loops of this file without AddressSanitizer's check of each
+// load and store (TW_SPANS_CHECK_RUNS): those checks took a fifth of the time of each frame of
+// the player and of the tests that draw. Each run is checked instead as a whole before its loop
+// touches it: the bytes it is given to read and those it is given to write, a row at a time. A
+// run that reaches outside its memory is reported as an access there would be (a report and
+// the program's end), before anything is written. That a loop keeps within the run it is given
+// is the tests' to show.
+#if defined(TW_SPANS_CHECK_RUNS)
+[[gnu::noinline]] void CheckSpan(const void* p, size_t bytes, bool write) {
+  const auto* begin = static_cast<const uint8_t*>(p);
+  if (void* bad = __asan_region_is_poisoned(const_cast<uint8_t*>(begin), bytes)) {
+    __asan_report_error(__builtin_return_address(0), __builtin_frame_address(0), __builtin_frame_address(0), bad,
+                        write ? 1 : 0, static_cast<size_t>(begin + bytes - static_cast<const uint8_t*>(bad)));
+  }
+}
+constexpr bool kCheckRuns = true;
+#else
+constexpr bool kCheckRuns = false;
+void CheckSpan(const void*, size_t, bool) {}
+#endif
+
+void CheckRows(const void* p, ptrdiff_t pitch, size_t bytes, int rows, bool write) {
+  for (int r = 0; r < rows; ++r) CheckSpan(static_cast<const uint8_t*>(p) + r * pitch, bytes, write);
+}
+
+constexpr bool kRead = false, kWrite = true;
+
+size_t Bytes(int n, int bytesPerPixel) { return static_cast<size_t>(n) * static_cast<size_t>(bytesPerPixel); }
+
 }  // namespace
 
 void CopyRun(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 4), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? CopySimd(dst, src, n, orMask) : CopyScalar(dst, src, n, orMask);
 }
 
 void BlendRun(uint8_t* dst, const uint8_t* src, int n, uint32_t orMask, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 4), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? BlendSimd(dst, src, n, orMask) : BlendScalar(dst, src, n, orMask);
 }
 
 void BlendModulatedRun(uint8_t* dst, const uint8_t* src, int n, uint32_t m, uint32_t orMask, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 4), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? BlendModulatedSimd(dst, src, n, m, orMask) : BlendModulatedScalar(dst, src, n, m, orMask);
 }
 
 void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
               uint32_t orMask, SpanPath path) {
   if (n <= 0 || rows <= 0) return;
+  CheckRows(src, srcPitch, Bytes(n, 4), rows, kRead);
+  CheckRows(dst, dstPitch, Bytes(n, 4), rows, kWrite);
   Simd(path) ? CopyRowsSimd(dst, dstPitch, src, srcPitch, n, rows, orMask)
              : CopyRowsScalar(dst, dstPitch, src, srcPitch, n, rows, orMask);
 }
@@ -489,6 +531,8 @@ void CopyRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t sr
 void BlendRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
                uint32_t orMask, SpanPath path) {
   if (n <= 0 || rows <= 0) return;
+  CheckRows(src, srcPitch, Bytes(n, 4), rows, kRead);
+  CheckRows(dst, dstPitch, Bytes(n, 4), rows, kWrite);
   Simd(path) ? BlendRowsSimd(dst, dstPitch, src, srcPitch, n, rows, orMask)
              : BlendRowsScalar(dst, dstPitch, src, srcPitch, n, rows, orMask);
 }
@@ -496,50 +540,70 @@ void BlendRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t s
 void BlendModulatedRows(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
                         uint32_t m, uint32_t orMask, SpanPath path) {
   if (n <= 0 || rows <= 0) return;
+  CheckRows(src, srcPitch, Bytes(n, 4), rows, kRead);
+  CheckRows(dst, dstPitch, Bytes(n, 4), rows, kWrite);
   Simd(path) ? BlendModulatedRowsSimd(dst, dstPitch, src, srcPitch, n, rows, m, orMask)
              : BlendModulatedRowsScalar(dst, dstPitch, src, srcPitch, n, rows, m, orMask);
 }
 
 void FillRun(uint8_t* dst, uint32_t color, int n, uint32_t orMask, SpanPath path) {
   if (n <= 0 || (color >> 24) == 0) return;
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? FillSimd(dst, color, n, orMask) : FillScalar(dst, color, n, orMask);
 }
 
 void ModulateRun(uint8_t* dst, const uint8_t* src, int n, uint32_t m, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 4), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? ModulateSimd(dst, src, n, m) : ModulateScalar(dst, src, n, m);
 }
 
 void KeyedCopyRun8(uint8_t* dst, const uint8_t* src, int n, uint8_t key, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 1), kRead);
+  CheckSpan(dst, Bytes(n, 1), kWrite);
   Simd(path) ? Keyed8Simd(dst, src, n, key) : Keyed8Scalar(dst, src, n, key);
 }
 
 void KeyedCopyRun16(uint8_t* dst, const uint8_t* src, int n, uint16_t key, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 2), kRead);
+  CheckSpan(dst, Bytes(n, 2), kWrite);
   Simd(path) ? Keyed16Simd(dst, src, n, key) : Keyed16Scalar(dst, src, n, key);
 }
 
 void KeyedCopyRun32(uint8_t* dst, const uint8_t* src, int n, uint32_t key, uint32_t mask, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 4), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? Keyed32Simd(dst, src, n, key & mask, mask) : Keyed32Scalar(dst, src, n, key & mask, mask);
 }
 
 void ArgbFromR5G6B5Run(uint8_t* dst, const uint8_t* src, int n, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 2), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? R5G6B5Simd(dst, src, n) : R5G6B5Scalar(dst, src, n);
 }
 
 void ArgbFromA1R5G5B5Run(uint8_t* dst, const uint8_t* src, int n, SpanPath path) {
   if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 2), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   Simd(path) ? A1R5G5B5Simd(dst, src, n) : A1R5G5B5Scalar(dst, src, n);
 }
 
 void ArgbFromIndexRun(uint8_t* dst, const uint8_t* src, int n, const uint32_t* palette) {
+  if (n <= 0) return;
+  CheckSpan(src, Bytes(n, 1), kRead);
+  CheckSpan(dst, Bytes(n, 4), kWrite);
   if (!palette) {
     for (int i = 0; i < n; ++i) Store32(dst + 4 * i, 0xFF000000u);
     return;
   }
+  // The palette's entries up to the highest index of the run.
+  if constexpr (kCheckRuns) CheckSpan(palette, 4 * (static_cast<size_t>(*std::max_element(src, src + n)) + 1), kRead);
   for (int i = 0; i < n; ++i) Store32(dst + 4 * i, 0xFF000000u | palette[src[i]]);
 }
 

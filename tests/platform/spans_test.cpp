@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -395,5 +400,186 @@ TEST(SpanTest, SixteenBitPixelsWidenByBitReplicationToOpaqueWords) {
     EXPECT_EQ(Word(out, 1), 0xFF848284u);
   }
 }
+
+// Every routine as one call over rows lines: bytes of a source pixel (0: none) and of a target
+// pixel; the one-line routines are given one line.
+struct Routine {
+  const char* name;
+  int srcBytes;
+  int dstBytes;
+  bool rows;
+  std::function<void(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff_t srcPitch, int n, int rows,
+                     SpanPath path)>
+      run;
+};
+
+const uint32_t* Palette() {
+  static const std::vector<uint32_t> palette = [] {
+    std::vector<uint32_t> p(256);
+    for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint32_t>(i * 0x010203u);
+    return p;
+  }();
+  return palette.data();
+}
+
+const std::vector<Routine>& Routines() {
+  static const std::vector<Routine> routines = {
+      {"CopyRun", 4, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::CopyRun(d, s, n, 0xFF000000u, p);
+       }},
+      {"BlendRun", 4, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::BlendRun(d, s, n, 0, p);
+       }},
+      {"BlendModulatedRun", 4, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::BlendModulatedRun(d, s, n, 0x80C0A060u, 0, p);
+       }},
+      {"CopyRows", 4, 4, true,
+       [](uint8_t* d, ptrdiff_t dp, const uint8_t* s, ptrdiff_t sp, int n, int rows, SpanPath p) {
+         gfx::CopyRows(d, dp, s, sp, n, rows, 0xFF000000u, p);
+       }},
+      {"BlendRows", 4, 4, true,
+       [](uint8_t* d, ptrdiff_t dp, const uint8_t* s, ptrdiff_t sp, int n, int rows, SpanPath p) {
+         gfx::BlendRows(d, dp, s, sp, n, rows, 0, p);
+       }},
+      {"BlendModulatedRows", 4, 4, true,
+       [](uint8_t* d, ptrdiff_t dp, const uint8_t* s, ptrdiff_t sp, int n, int rows, SpanPath p) {
+         gfx::BlendModulatedRows(d, dp, s, sp, n, rows, 0x80C0A060u, 0, p);
+       }},
+      {"FillRun", 0, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t*, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::FillRun(d, 0x80405060u, n, 0, p);
+       }},
+      {"ModulateRun", 4, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::ModulateRun(d, s, n, 0x80C0A060u, p);
+       }},
+      {"KeyedCopyRun8", 1, 1, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::KeyedCopyRun8(d, s, n, 7, p);
+       }},
+      {"KeyedCopyRun16", 2, 2, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::KeyedCopyRun16(d, s, n, 7, p);
+       }},
+      {"KeyedCopyRun32", 4, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::KeyedCopyRun32(d, s, n, 7, 0x00FFFFFFu, p);
+       }},
+      {"ArgbFromR5G6B5Run", 2, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::ArgbFromR5G6B5Run(d, s, n, p);
+       }},
+      {"ArgbFromA1R5G5B5Run", 2, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath p) {
+         gfx::ArgbFromA1R5G5B5Run(d, s, n, p);
+       }},
+      {"ArgbFromIndexRun", 1, 4, false,
+       [](uint8_t* d, ptrdiff_t, const uint8_t* s, ptrdiff_t, int n, int, SpanPath) {
+         gfx::ArgbFromIndexRun(d, s, n, Palette());
+       }},
+  };
+  return routines;
+}
+
+// A page of memory between two pages that may not be touched: a run laid against either end
+// that reads or writes a byte past it ends the program.
+class GuardedPage {
+ public:
+  GuardedPage() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    void* p = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<uint8_t*>(p);
+    if (mprotect(base_, page_, PROT_NONE) != 0 || mprotect(base_ + 2 * page_, page_, PROT_NONE) != 0) {
+      munmap(base_, 3 * page_);
+      base_ = nullptr;
+    }
+  }
+  ~GuardedPage() {
+    if (base_) munmap(base_, 3 * page_);
+  }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+
+  bool Made() const { return base_ != nullptr; }
+  // bytes at the start of the page, or ending at its end, filled with random bytes.
+  uint8_t* Place(size_t bytes, bool atEnd, std::mt19937& rng) {
+    uint8_t* p = base_ + page_ + (atEnd ? page_ - bytes : 0);
+    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(rng());
+    return p;
+  }
+
+ private:
+  size_t page_;
+  uint8_t* base_ = nullptr;
+};
+
+// The vector loops and their tails read and write only the pixels of the run (the sanitizer
+// build checks each run as a whole, not each access of these loops): every routine, in both
+// forms, at every length, laid against the page that ends the program at the first byte
+// outside the run, before it and after it, its lines packed.
+TEST(SpanTest, EveryRoutineTouchesNoByteOutsideItsRun) {
+  GuardedPage src, dst;
+  ASSERT_TRUE(src.Made() && dst.Made());
+  std::mt19937 rng(11);
+  for (const Routine& r : Routines()) {
+    for (SpanPath path : kPaths) {
+      for (int n = 1; n <= 2 * kMaxRun; ++n) {
+        const int rows = r.rows ? 3 : 1;
+        for (bool atEnd : {false, true}) {
+          SCOPED_TRACE(testing::Message() << r.name << ", path " << static_cast<int>(path) << ", " << n << " pixels, "
+                                          << (atEnd ? "at the end" : "at the start"));
+          const ptrdiff_t srcPitch = static_cast<ptrdiff_t>(n) * r.srcBytes;
+          const ptrdiff_t dstPitch = static_cast<ptrdiff_t>(n) * r.dstBytes;
+          const uint8_t* s = r.srcBytes ? src.Place(static_cast<size_t>(srcPitch * rows), atEnd, rng) : nullptr;
+          uint8_t* d = dst.Place(static_cast<size_t>(dstPitch * rows), atEnd, rng);
+          r.run(d, dstPitch, s, srcPitch, n, rows, path);
+        }
+      }
+    }
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Runs a call that is to be reported, in the child of a death test, with no file left to open:
+// the report names the frames of its stack by their addresses, where the symbolizer it would
+// start otherwise takes a quarter of a second a report.
+void Reported(const std::function<void()>& call) {
+  const rlimit none{3, 3};
+  setrlimit(RLIMIT_NOFILE, &none);
+  call();
+}
+
+// Under AddressSanitizer a run given more pixels than its source or its target holds is
+// reported before its loop, as a read or a write past the memory, on every routine, one line
+// or the last of several.
+TEST(SpanDeathTest, ARunPastItsMemoryIsReportedAsTheSanitizerReportsAnAccess) {
+  constexpr int n = 8, rows = 2;
+  for (const Routine& r : Routines()) {
+    for (bool pastTheSource : {true, false}) {
+      if (pastTheSource && r.srcBytes == 0) continue;
+      SCOPED_TRACE(testing::Message() << r.name << (pastTheSource ? ", the source" : ", the target"));
+      const int lines = r.rows ? rows : 1;
+      // The side that is short holds n pixels a line, the other n + 1; the run is of n + 1.
+      const int srcPixels = pastTheSource ? n : n + 1, dstPixels = pastTheSource ? n + 1 : n;
+      std::vector<uint8_t> src(static_cast<size_t>(srcPixels * lines * std::max(r.srcBytes, 1)), 1);
+      std::vector<uint8_t> dst(static_cast<size_t>(dstPixels * lines * r.dstBytes), 1);
+      EXPECT_DEATH(Reported([&] {
+                     r.run(dst.data(), dstPixels * r.dstBytes, src.data(), srcPixels * r.srcBytes, n + 1, lines,
+                           SpanPath::kSimd);
+                   }),
+                   std::string("heap-buffer-overflow.*\n") + (pastTheSource ? "READ" : "WRITE") + " of size");
+    }
+  }
+  // An index past the palette's entries.
+  const std::vector<uint32_t> palette(16, 0xFF0000u);
+  const std::vector<uint8_t> src = {0, 3, 16, 2};
+  std::vector<uint8_t> dst(16);
+  EXPECT_DEATH(Reported([&] { gfx::ArgbFromIndexRun(dst.data(), src.data(), 4, palette.data()); }),
+               "heap-buffer-overflow.*\nREAD of size");
+}
+#endif
 
 }  // namespace
