@@ -288,7 +288,9 @@ TEST_F(DrawTest, APileOfOneSpriteInABatchLeavesThePixelsOfBlitsDrawnAtOnce) {
       const uint64_t leftOut = gfx::RepeatedQuadsLeftOut() - before;
       for (size_t i = 0; i < atOnce.size(); ++i)
         ASSERT_EQ(batch[i], atOnce[i]) << "pixel (" << i % 640 << ", " << i / 640 << ")";
-      if (bpp == 32) EXPECT_EQ(leftOut, src == &sheet ? 1497u : 0u);
+      if (bpp == 32) {
+        EXPECT_EQ(leftOut, src == &sheet ? 1497u : 0u);
+      }
     }
     DDReleaseSurface(&sheet);
     DDReleaseSurface(&alpha);
