@@ -62,13 +62,17 @@ TEST(WaitSettled, AProcessSettlesOnlyOnceItsWorkIsDoneNotInItsPauses) {
   TempDir dir;
   const std::string fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string began = dir / "began";
   const std::string done = dir / "done";
   // 400 ms of the clock each, however fast the machine: a spell longer than 285 ms lies between.
   const std::string work = "s=${EPOCHREALTIME/./}; while (( ${EPOCHREALTIME/./} - s < 400000 )); do :; done; ";
   const std::string pause = "read -t 0.06 -u 3; ";
-  Shell shell("exec 3<>'" + fifo + "'; " + work + pause + work + pause + work + pause + work + ": >'" + done +
-              "'; exec sleep 60");
+  Shell shell("exec 3<>'" + fifo + "'; : >'" + began + "'; " + work + pause + work + pause + work + pause + work +
+              ": >'" + done + "'; exec sleep 60");
   ASSERT_GT(shell.pid(), 0);
+  // The wait starts with the work: what comes before it (the shell's start, which a loaded
+  // machine can draw out) is not what is tried here.
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(began); }, LoadStretchedMs(20000)));
   EXPECT_TRUE(WaitSettled(shell.pid(), LoadStretchedMs(60000)));
   EXPECT_TRUE(std::filesystem::exists(done)) << "settled while it still computed";
 }

@@ -51,21 +51,25 @@ char ProcessState(pid_t pid) {
 bool WaitSettled(pid_t pid, int ms) {
   const long long end = NowMs() + ms;
   std::map<std::string, unsigned long long> before = WantedTimes(pid);
-  long long sampledAt = NowMs();
+  long long readBy = NowMs();
   int quiet = 0;
   while (NowMs() < end) {
     SleepMs(kSampleMs);
     if (!Runs(pid)) return false;
+    const long long readFrom = NowMs();
     std::map<std::string, unsigned long long> now = WantedTimes(pid);
-    const long long at = NowMs();
-    const unsigned long long limitNs = static_cast<unsigned long long>(at - sampledAt) * 1000000ull * 3 / 4;
+    // The sample is the least time that can lie between the two reads: from the end of the one
+    // before to the start of this one. On a loaded machine this process may wait between a read
+    // and its clock; measured against a longer span, a thread that wanted the processor all the
+    // time could pass for a quiet one.
+    const unsigned long long limitNs = static_cast<unsigned long long>(readFrom - readBy) * 1000000ull * 3 / 4;
     bool busy = false;
     // A thread begun in the sample (none before) wanted the processor for all of its times.
     for (const auto& [thread, wanted] : now) busy = busy || wanted - before[thread] > limitNs;
     quiet = busy ? 0 : quiet + 1;
     if (quiet == kQuietSamples) return true;
     before = std::move(now);
-    sampledAt = at;
+    readBy = NowMs();
   }
   return false;
 }
