@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "support/settled.h"
 #include "support/spawn.h"
@@ -83,6 +87,38 @@ TEST(WaitSettled, AProcessThatComputesAllTheTimeNeverSettles) {
   const long long start = NowMs();
   EXPECT_FALSE(WaitSettled(shell.pid(), 1000));
   EXPECT_GE(NowMs() - start, 1000) << "waited its whole time";
+}
+
+// Two threads that take turns at the work, 50 ms of the clock each: neither wants the processor
+// for more than half of a sample, the process for all of it.
+TEST(WaitSettled, AProcessWhoseThreadsTakeTurnsAtTheWorkNeverSettles) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::mutex m;
+    std::condition_variable handed;
+    int turn = 0;
+    auto work = [&](int me) {
+      for (;;) {
+        std::unique_lock<std::mutex> lock(m);
+        handed.wait(lock, [&] { return turn == me; });
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+        lock.lock();
+        turn = 1 - me;
+        handed.notify_all();
+      }
+    };
+    std::thread first(work, 0);
+    work(1);
+  }
+  const long long start = NowMs();
+  EXPECT_FALSE(WaitSettled(pid, 1500));
+  EXPECT_GE(NowMs() - start, 1500) << "waited its whole time";
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
 }
 
 TEST(WaitSettled, AnEndedProcessHasNotSettled) {

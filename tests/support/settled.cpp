@@ -63,10 +63,13 @@ bool WaitSettled(pid_t pid, int ms) {
     // and its clock; measured against a longer span, a thread that wanted the processor all the
     // time could pass for a quiet one.
     const unsigned long long limitNs = static_cast<unsigned long long>(readFrom - readBy) * 1000000ull * 3 / 4;
-    bool busy = false;
+    // The threads' times together: work handed from one thread to another keeps each of them
+    // below the limit while the process is busy (a player's start-up, by its window's thread and
+    // its game's in turn: 75 and 43 ms of a sample of 101 ms, seen beside busy loops).
     // A thread begun in the sample (none before) wanted the processor for all of its times.
-    for (const auto& [thread, wanted] : now) busy = busy || wanted - before[thread] > limitNs;
-    quiet = busy ? 0 : quiet + 1;
+    unsigned long long wantedNs = 0;
+    for (const auto& [thread, wanted] : now) wantedNs += wanted - before[thread];
+    quiet = wantedNs > limitNs ? 0 : quiet + 1;
     if (quiet == kQuietSamples) return true;
     before = std::move(now);
     readBy = NowMs();

@@ -6,9 +6,10 @@
 
 #include <sys/types.h>
 
-// Waits until, for three samples of 100 ms in a row, no thread of the process was running or
-// waiting to run for more than three quarters of the sample, up to ms milliseconds. Whether it
-// settled: false when the process has ended or the time ran out first.
+// Waits until, for three samples of 100 ms in a row, the threads of the process were running or
+// waiting to run, all their times together, for no more than three quarters of the sample, up
+// to ms milliseconds. Whether it settled: false when the process has ended or the time ran out
+// first.
 bool WaitSettled(pid_t pid, int ms);
 
 // The state letter of /proc/PID/stat ('R' running, 'S' asleep, ..., 'Z' once the process has
