@@ -66,9 +66,28 @@ void TellDestroyed(Window id, bool dialog, const char* lpszHow) {
   Tell(text, dialog ? DISPLAY_DIALOG_DESTROYED : DISPLAY_WINDOW_DESTROYED);
 }
 
+// The probes that run (cDisplayProbe): the connection and the serial number of the first request.
+struct ProbeSpan {
+  Display* display;
+  unsigned long first;
+};
+std::mutex g_probeMutex;
+std::vector<ProbeSpan> g_probes;
+
+// Whether the request of that serial number on the connection was made during a running probe.
+bool MadeInProbe(Display* display, unsigned long serial) {
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  for (const ProbeSpan& p : g_probes) {
+    if (p.display == display && serial >= p.first) return true;
+  }
+  return false;
+}
+
 // A refused request: the error is told and the program goes on (the X library's own handler
 // would end the process).
 int OnXError(Display* display, XErrorEvent* e) {
+  // A library's question to the display, answered by a refusal it acts on itself.
+  if (MadeInProbe(display, e->serial)) return 0;
   // SDL wakes a thread that waits for events by sending an event to one of its windows over a
   // connection of its own; a window the program has just closed (a dialog) refuses it. Nothing is
   // lost by that: it is not a failure of the display.
@@ -156,6 +175,35 @@ void WatchWindowDestroy(SDL_Window* window, bool bDialog) {
 #else
   (void)window;
   (void)bDialog;
+#endif
+}
+
+cDisplayProbe::cDisplayProbe(SDL_Window* window) {
+#ifdef TW_HAVE_XLIB
+  Display* display = nullptr;
+  if (!XWindowOf(window, &display) || !display) return;
+  m_lpDisplay = display;
+  m_nFirst = XNextRequest(display);
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  g_probes.push_back(ProbeSpan{display, m_nFirst});
+#else
+  (void)window;
+#endif
+}
+
+cDisplayProbe::~cDisplayProbe() {
+#ifdef TW_HAVE_XLIB
+  if (!m_lpDisplay) return;
+  Display* display = static_cast<Display*>(m_lpDisplay);
+  // Every refusal of the probe's requests is read now, while they are known as the probe's.
+  XSync(display, False);
+  std::lock_guard<std::mutex> lock(g_probeMutex);
+  for (auto it = g_probes.begin(); it != g_probes.end(); ++it) {
+    if (it->display == display && it->first == m_nFirst) {
+      g_probes.erase(it);
+      break;
+    }
+  }
 #endif
 }
 

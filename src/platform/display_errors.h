@@ -26,6 +26,25 @@ enum : int {
 using DisplayErrorHandler = void (*)(const char* lpszText, int nKind);
 void SetDisplayErrorHandler(DisplayErrorHandler lpfnHandler);
 
+// A stretch of requests in which a library asks the display what it can do and takes its own
+// way on a refusal: SDL, while it chooses a window's renderer, tries OpenGL, and an X server that
+// makes no OpenGL context for the program (a display reached over the network; Xvfb) refuses the
+// trial, upon which SDL takes its next renderer. The refusals of the requests made on the window's
+// connection from the probe's start to its end are not told: its end waits for the display's
+// answers to all of them (a round trip), so that none is read after it. Nothing on a display
+// other than X.
+class cDisplayProbe {
+ public:
+  explicit cDisplayProbe(SDL_Window* window);
+  ~cDisplayProbe();
+  cDisplayProbe(const cDisplayProbe&) = delete;
+  cDisplayProbe& operator=(const cDisplayProbe&) = delete;
+
+ private:
+  void* m_lpDisplay = nullptr;  // the window's X connection, null when it has none
+  unsigned long m_nFirst = 0;   // the serial number of the probe's first request
+};
+
 // Puts the handlers in place of the X library's own (once) when the windows run on an X display;
 // nothing on any other video driver. The window layer calls it once the video runs.
 void InstallDisplayErrorHandlers();

@@ -715,8 +715,13 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   if (dwStyle & WS_THICKFRAME) flags |= SDL_WINDOW_RESIZABLE;
   SDL_Window* sdl = SDL_CreateWindow(SjisToUtf8(title).c_str(), x, y, w, h, flags);
   if (!sdl) return CreationFailed(SDL_GetError());
-  SDL_Renderer* renderer = SDL_CreateRenderer(sdl, -1, 0);
-  if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+  SDL_Renderer* renderer = nullptr;
+  {
+    // What the display refuses while SDL tries its renderers in turn is SDL's own answer.
+    const cDisplayProbe probe(sdl);
+    renderer = SDL_CreateRenderer(sdl, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);
+  }
   // The game polls raw keys: text input would let an input method swallow them.
   SDL_StopTextInput();
 

@@ -141,6 +141,45 @@ Window XWindowOf(SDL_Window* window) {
   return SDL_GetWindowWMInfo(window, &info) ? info.info.x11.window : 0;
 }
 
+// A probe's requests that the display refuses are not told: the one refused during the probe
+// (its refusal read only as the probe ends), as SDL's trial of OpenGL is. A request refused before
+// the probe, though its refusal is read during it, and one refused after it are told, as is one
+// refused on another connection while the probe runs.
+TEST_F(DisplayErrors, TheRefusalsOfAProbesRequestsAreNotTold) {
+  const XErrorHandler before = XSetErrorHandler(nullptr);
+  XSetErrorHandler(before);
+  XSetErrorHandler(ProgramsXErrorHandler());
+  SDL_Window* window = SDL_CreateWindow("probed", 0, 0, 32, 32, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+  Display* dpy = info.info.x11.display;
+  const Window gone = XCreateSimpleWindow(other_, DefaultRootWindow(other_), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(other_, gone);
+  XSync(other_, False);
+
+  XMapWindow(dpy, gone);  // MapWindow, 8.0: refused, read with a later request
+  {
+    const cDisplayProbe probe(window);
+    XSync(dpy, False);
+    XMapSubwindows(dpy, gone);  // MapSubwindows, 9.0: the probe's own
+    // On the other connection, at a serial number past the probe's first.
+    while (XNextRequest(other_) <= XNextRequest(dpy)) XNoOp(other_);
+    XUnmapWindow(other_, gone);  // UnmapWindow, 10.0
+    XSync(other_, False);
+  }
+  XDestroySubwindows(dpy, gone);  // DestroySubwindows, 5.0
+  XSync(dpy, False);
+  ASSERT_EQ(g_told.size(), 3u);
+  EXPECT_NE(g_told[0].find("(request 8.0)"), std::string::npos) << g_told[0];
+  EXPECT_NE(g_told[1].find("(request 10.0)"), std::string::npos) << g_told[1];
+  EXPECT_NE(g_told[2].find("(request 5.0)"), std::string::npos) << g_told[2];
+
+  SDL_DestroyWindow(window);
+  XSetErrorHandler(before);
+}
+
 // Another program destroys a watched window: told once, as the events are read, with the window's
 // number, though the program makes no request on it. A window the program takes back and destroys
 // itself, and one it never named, are not told.

@@ -497,6 +497,23 @@ TEST_F(PlayerWindow, TitleScreenShowsThenTheCloseRequestEndsTheProgram) {
   EXPECT_EQ(ReadFileBytes(project_ + "/user_data/Window.dat").size(), 32u);
 }
 
+// An X server that makes no OpenGL context for a program that asks it to draw them itself (a
+// display reached over the network; Xvfb likewise refuses them) answers SDL's trial of its OpenGL
+// renderer with a refused request, and SDL takes its next renderer. The refusal was SDL's question
+// of what the display can do, not a failure of the display: the title shows, the close ends the
+// program with status 0, and neither standard error nor the report log speak of the display.
+TEST_F(PlayerWindow, ADisplayThatRefusesOpenGlContextsPlaysAndTheCloseIsClean) {
+  std::vector<std::string> env = kDesktopRenderer;
+  env.push_back("LIBGL_ALWAYS_INDIRECT=1");
+  StartPlayer(env);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitTitle(30000)) << TitleMismatches(Capture()) << " grid points differ from Title.bmp";
+  CloseAndExpectCleanExit();
+  EXPECT_EQ(player_->Output().find("tessellwhirl: "), std::string::npos) << player_->Output();
+  const std::string report = ReadFileBytes(project_ + "/Report_Game.txt");
+  EXPECT_EQ(report.find("\nDisplay : "), std::string::npos) << report;
+}
+
 // A display that goes away under the running program ends it (the X library's fatal error
 // exits the process) without any thread touching what the exit has freed.
 TEST_F(PlayerWindow, LostDisplayEndsTheProgramWithoutASanitizerReport) {
