@@ -1,8 +1,10 @@
 #include "draw/surface.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "core/log.h"
 #include "core/shell_link.h"
@@ -14,6 +16,7 @@
 #include "draw/surface_ops.h"
 #include "platform/bmp.h"
 #include "platform/d3dx9.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 namespace {
@@ -341,6 +344,17 @@ BitmapEntry EmptyEntry(int bTransmit, int nMemory, DWORD dwMemoryType, int bNoTe
   return e;
 }
 
+// Why a picture of the system image table did not load, in a few words for a person (English):
+// the system's reason its file does not open, what is wrong with what the file holds, or that the
+// display refused it.
+std::string PictureProblem(const char* lpszFile, int nResult) {
+  if (nResult != DDCREATE_LOADIMAGE_ERR) return "the display cannot hold it";
+  FILE* fp = FileOpen(lpszFile, "rb");
+  if (!fp) return FileErrorText(errno);
+  std::fclose(fp);
+  return "damaged, cut short or not a picture";
+}
+
 }  // namespace
 
 void DDAllocSurfaceObject(DDSURFACEDATA* lpSD) {
@@ -453,7 +467,11 @@ bool DDLoadSystemBitmaps(DDSURFACEDATA* lpSDArray, const int* lpIndexList, int n
                                                static_cast<DWORD>(e.nD3DMemory), e.bNoTexture, e.bPaletteMap,
                                                e.nMirrorCellW, e.nMirrorCellH, 0);
     if (!DDCheckCreateResult(result) && !e.bOptional) {
-      ErrorBoxF("%s の読み込みに失敗！", e.szFileName);
+      // No screen goes on without its pictures: the failure ends the run, its line naming the file.
+      char line[MAX_PATH + 160];
+      std::snprintf(line, sizeof line, "the picture %s cannot be loaded: %s", e.szFileName,
+                    PictureProblem(e.szFileName, result).c_str());
+      ReportFatal(line, "%s の読み込みに失敗！", e.szFileName);
       return false;
     }
   }

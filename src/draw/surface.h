@@ -47,7 +47,9 @@ bool DDCheckCreateResult(int nResult);
 int DDCheckBitmapSize(int* lpTooLarge, const char* szFile, int nMaxWidth, int nMaxHeight);
 
 // (Re)creates the listed system images from the system image table given to DDInit. A failed
-// image that is not optional ends the loading with false after an error box.
+// image that is not optional ends the loading with false, told as a failure that ends the run
+// (ReportFatal): its error box, and a line that names the file and why ("the picture bmp\x.bmp
+// cannot be loaded: No such file or directory").
 bool DDLoadSystemBitmaps(DDSURFACEDATA* lpSDArray, const int* lpIndexList, int nCount);
 
 // Append a zeroed record and its creation entry and create the record as an empty surface.

@@ -577,6 +577,8 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
       {"the world map made by a newer version",
        [](const std::string& project) { WriteFileBytes(project + "/data/WorldMap.dat", ByteWriter().I32(791).I32(0).str()); },
        {}, "tessellwhirl: start-up failed: data\\WorldMap.dat cannot be read: made by a newer version of the program"},
+      {"the first picture missing", [](const std::string& project) { std::filesystem::remove(project + "/bmp/Debug.bmp"); },
+       {}, "tessellwhirl: the picture bmp\\Debug.bmp cannot be loaded: No such file or directory"},
       // The system's libraries that SDL tries for a display keep allocations to the end, which
       // are not the program's leaks.
       {"no display for the window", nullptr,

@@ -9,6 +9,7 @@
 #include "../platform/bmp_builder.h"
 #include "core/log.h"
 #include "draw_fixture.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -328,6 +329,15 @@ TEST_F(DrawTest, SystemImagesRequiredOptionalAndEmpty) {
   table[3] = Entry(missing.c_str(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   table[4] = Entry(tooWide.c_str(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
   table[5] = Entry("E", 1, 1, 0, 0, 0, 0, 0, 0, 16385, 32);
+  const std::string garbage = env->dir().path() + "/garbage.bmp";
+  WriteFileBytes(garbage, "BM not a picture");
+  table[6] = Entry(garbage.c_str(), 1, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  // The lines told of the failures that end the run.
+  static std::vector<std::string> s_told;
+  SetFatalTeller([](const char* line) {
+    s_told.push_back(line);
+    return true;
+  });
   for (int d3d : {1, 0}) {
     SCOPED_TRACE(d3d);
     InitOrFail(d3d, 32, 1);
@@ -347,16 +357,29 @@ TEST_F(DrawTest, SystemImagesRequiredOptionalAndEmpty) {
     ASSERT_TRUE(DDLoadSystemBitmaps(g_SystemImage, loaded, 1));
     EXPECT_EQ(g_RestoreList.size(), listed);
 
+    // A required picture that does not load ends the run: its box, and a line that names the
+    // file and why.
     const size_t boxes = env->Boxes().size();
     const int required[] = {3};
+    s_told.clear();
+    env->TakeCloseRequests();
     EXPECT_FALSE(DDLoadSystemBitmaps(g_SystemImage, required, 1));
     ASSERT_EQ(env->Boxes().size(), boxes + 1);
     EXPECT_EQ(env->Boxes().back().text, missing + " の読み込みに失敗！");
+    EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + missing + " cannot be loaded: No such file or directory"});
+    EXPECT_EQ(env->TakeCloseRequests(), 1);
+    const int damaged[] = {6};
+    s_told.clear();
+    EXPECT_FALSE(DDLoadSystemBitmaps(g_SystemImage, damaged, 1));
+    EXPECT_EQ(env->Boxes().back().text, garbage + " の読み込みに失敗！");
+    EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + garbage + " cannot be loaded: damaged, cut short or not a picture"});
     if (d3d) {
       // A texture the device refuses is a failed load too.
       const int refused[] = {4};
+      s_told.clear();
       EXPECT_FALSE(DDLoadSystemBitmaps(g_SystemImage, refused, 1));
       EXPECT_EQ(env->Boxes().back().text, tooWide + " の読み込みに失敗！");
+      EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + tooWide + " cannot be loaded: the display cannot hold it"});
       // An empty surface that cannot be made ends the run as for a lack of memory.
       const int empty[] = {5};
       env->TakeCloseRequests();
@@ -368,6 +391,7 @@ TEST_F(DrawTest, SystemImagesRequiredOptionalAndEmpty) {
     EXPECT_FALSE(DDLoadSystemBitmaps(g_SystemImage, outside, 1));
     DDEnd();
   }
+  SetFatalTeller(nullptr);
 }
 
 // A vector of surfaces that grows by reallocation: the restore list holds no address inside it.
