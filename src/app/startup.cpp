@@ -374,8 +374,12 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   ErrorLog("DDInit成功");
   if (CloseAsked()) return false;
   if (lpDTCon || g_nScreenBpp == 8) {
-    if (!SetUpPalette() && !StartUpClosed())
-      return Failed("no palette and transparent colour from the picture ", g_SystemBitmapTable[0].szFileName);
+    if (!SetUpPalette() && !StartUpClosed()) {
+      const char* file = g_SystemBitmapTable[0].szFileName;
+      NoteProgramFailure("start-up failed: no palette and transparent colour from the picture %s: %s",
+                         SjisToUtf8(file).c_str(), PictureFileProblem(file).c_str());
+      return false;
+    }
   }
   if (StartUpClosed()) return false;
   ErrorLog("1");

@@ -344,15 +344,10 @@ BitmapEntry EmptyEntry(int bTransmit, int nMemory, DWORD dwMemoryType, int bNoTe
   return e;
 }
 
-// Why a picture of the system image table did not load, in a few words for a person (English):
-// the system's reason its file does not open, what is wrong with what the file holds, or that the
-// display refused it.
+// Why a picture of the system image table did not load: its file's problem, or that the display
+// refused it.
 std::string PictureProblem(const char* lpszFile, int nResult) {
-  if (nResult != DDCREATE_LOADIMAGE_ERR) return "the display cannot hold it";
-  FILE* fp = FileOpen(lpszFile, "rb");
-  if (!fp) return FileErrorText(errno);
-  std::fclose(fp);
-  return "damaged, cut short or not a picture";
+  return nResult == DDCREATE_LOADIMAGE_ERR ? PictureFileProblem(lpszFile) : "the display cannot hold it";
 }
 
 }  // namespace
@@ -441,6 +436,13 @@ int DDCheckBitmapSize(int* lpTooLarge, const char* szFile, int nMaxWidth, int nM
   }
   if (lpTooLarge) *lpTooLarge = bmp.Info().bmWidth > nMaxWidth || bmp.Info().bmHeight > nMaxHeight ? 1 : 0;
   return 1;
+}
+
+std::string PictureFileProblem(const char* lpszFile) {
+  FILE* fp = FileOpen(lpszFile, "rb");
+  if (!fp) return FileErrorText(errno);
+  std::fclose(fp);
+  return "damaged, cut short or not a picture";
 }
 
 bool DDLoadSystemBitmaps(DDSURFACEDATA* lpSDArray, const int* lpIndexList, int nCount) {

@@ -7,6 +7,8 @@
 // address while the record moves with its container.
 #pragma once
 
+#include <string>
+
 #include "core/safe_container.h"
 #include "draw/bitmap_entry.h"
 #include "draw/surface_data.h"
@@ -45,6 +47,10 @@ bool DDCheckCreateResult(int nResult);
 // DirectDraw: whether the bitmap exceeds the limits (*lpTooLarge); 0 when it cannot be read.
 // Direct3D: 1, the flag untouched.
 int DDCheckBitmapSize(int* lpTooLarge, const char* szFile, int nMaxWidth, int nMaxHeight);
+
+// Why a picture's file does not load, in a few words for a person (English): the system's reason
+// it does not open ("No such file or directory"), or "damaged, cut short or not a picture".
+std::string PictureFileProblem(const char* lpszFile);
 
 // (Re)creates the listed system images from the system image table given to DDInit. A failed
 // image that is not optional ends the loading with false, told as a failure that ends the run

@@ -577,6 +577,9 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
       {"the world map made by a newer version",
        [](const std::string& project) { WriteFileBytes(project + "/data/WorldMap.dat", ByteWriter().I32(791).I32(0).str()); },
        {}, "tessellwhirl: start-up failed: data\\WorldMap.dat cannot be read: made by a newer version of the program"},
+      {"the palette's picture damaged", [](const std::string& project) { WriteFileBytes(project + "/bmp/plt/Palette.bmp", "BM"); },
+       {}, "tessellwhirl: start-up failed: no palette and transparent colour from the picture bmp\\plt\\Palette.bmp: "
+           "damaged, cut short or not a picture"},
       {"the first picture missing", [](const std::string& project) { std::filesystem::remove(project + "/bmp/Debug.bmp"); },
        {}, "tessellwhirl: the picture bmp\\Debug.bmp cannot be loaded: No such file or directory"},
       // The system's libraries that SDL tries for a display keep allocations to the end, which
