@@ -344,12 +344,6 @@ BitmapEntry EmptyEntry(int bTransmit, int nMemory, DWORD dwMemoryType, int bNoTe
   return e;
 }
 
-// Why a picture of the system image table did not load: its file's problem, or that the display
-// refused it.
-std::string PictureProblem(const char* lpszFile, int nResult) {
-  return nResult == DDCREATE_LOADIMAGE_ERR ? PictureFileProblem(lpszFile) : "the display cannot hold it";
-}
-
 }  // namespace
 
 void DDAllocSurfaceObject(DDSURFACEDATA* lpSD) {
@@ -445,6 +439,10 @@ std::string PictureFileProblem(const char* lpszFile) {
   return "damaged, cut short or not a picture";
 }
 
+std::string PictureLoadProblem(const char* lpszFile, int nResult) {
+  return nResult == DDCREATE_LOADIMAGE_ERR ? PictureFileProblem(lpszFile) : "the display cannot hold it";
+}
+
 bool DDLoadSystemBitmaps(DDSURFACEDATA* lpSDArray, const int* lpIndexList, int nCount) {
   if (!lpSDArray || !lpIndexList) return false;
   for (int k = 0; k < nCount; ++k) {
@@ -472,7 +470,7 @@ bool DDLoadSystemBitmaps(DDSURFACEDATA* lpSDArray, const int* lpIndexList, int n
       // No screen goes on without its pictures: the failure ends the run, its line naming the file.
       char line[MAX_PATH + 160];
       std::snprintf(line, sizeof line, "the picture %s cannot be loaded: %s", e.szFileName,
-                    PictureProblem(e.szFileName, result).c_str());
+                    PictureLoadProblem(e.szFileName, result).c_str());
       ReportFatal(line, "%s の読み込みに失敗！", e.szFileName);
       return false;
     }

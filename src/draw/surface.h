@@ -51,6 +51,9 @@ int DDCheckBitmapSize(int* lpTooLarge, const char* szFile, int nMaxWidth, int nM
 // Why a picture's file does not load, in a few words for a person (English): the system's reason
 // it does not open ("No such file or directory"), or "damaged, cut short or not a picture".
 std::string PictureFileProblem(const char* lpszFile);
+// Why a picture did not load, from what DDCreateSurfaceFromFile returned: its file's problem
+// (DDCREATE_LOADIMAGE_ERR), or "the display cannot hold it".
+std::string PictureLoadProblem(const char* lpszFile, int nResult);
 
 // (Re)creates the listed system images from the system image table given to DDInit. A failed
 // image that is not optional ends the loading with false, told as a failure that ends the run

@@ -104,9 +104,12 @@ int FindPictureById(const cSafeList<cPicture>& list, int id) {
 
 // Loads the picture file into a new surface at position i of the picture surfaces (the end for
 // -1), with its creation entry beside it; both are taken out again when the file does not load.
-DDSURFACEDATA* LoadPictureSurface(int i, const std::string& file, int percent) {
+DDSURFACEDATA* LoadPictureSurface(int i, const std::string& file, int percent, std::string* lpProblem) {
   // A name that does not fit the creation entry is refused like a file that does not load.
-  if (file.size() >= sizeof(BitmapEntry::szFileName)) return nullptr;
+  if (file.size() >= sizeof(BitmapEntry::szFileName)) {
+    *lpProblem = "its name is too long";
+    return nullptr;
+  }
   const BitmapEntry entry = PictureEntry(file, percent);
   const int n = static_cast<int>(g_lPictureSurface.size());
   const int at = i < 0 || i > n ? n : i;
@@ -118,6 +121,7 @@ DDSURFACEDATA* LoadPictureSurface(int i, const std::string& file, int percent) {
                                              entry.nMirrorCellW, entry.nMirrorCellH, 0);
   if (DDCheckCreateResult(result)) return &*sd;
   DDRemoveSurface(g_lPictureSurface, g_lPictureBmpEntry, &*sd);
+  *lpProblem = PictureLoadProblem(entry.szFileName, result);
   return nullptr;
 }
 
@@ -211,9 +215,10 @@ int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
   }
   const std::string& file = g_Database.m_vPicture[static_cast<size_t>(number)].m_strFile;
   const int percent = cmd.Param(PIC_PERCENT);
-  DDSURFACEDATA* sd = LoadPictureSurface(at, file, percent);
+  std::string problem;
+  DDSURFACEDATA* sd = LoadPictureSurface(at, file, percent, &problem);
   if (!sd) {
-    const std::string line = "the picture " + file + " cannot be loaded";
+    const std::string line = "the picture " + file + " cannot be loaded: " + problem;
     ReportFatal(line.c_str(), "%s 読み込み失敗！", file.c_str());
     return 0;
   }

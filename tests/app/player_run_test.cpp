@@ -864,7 +864,7 @@ TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\pic.stg4"}, err);
   ASSERT_GT(pid, 0);
   EXPECT_EQ(WaitExit(pid, LoadStretchedMs(20000)), 1) << ReadFileBytes(err);
-  const std::string line = "the picture pic\\missing.bmp cannot be loaded";
+  const std::string line = "the picture pic\\missing.bmp cannot be loaded: No such file or directory";
   EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(err);
   const std::string report = ReportOf(project);
   EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;

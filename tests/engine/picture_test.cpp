@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../draw/draw_fixture.h"
+#include "core/log.h"
 #include "defs/cmd_kind.h"
 #include "defs/flow_cmd.h"
 #include "draw/draw.h"
@@ -227,6 +228,13 @@ TEST_F(PictureTest, AFileThatDoesNotLoadIsReportedAndLeavesTheListsInStep) {
   Run(a);
   Run(b);
   env->TakeCloseRequests();
+  // The lines told of the failures that end the run: they name the file and why.
+  static std::vector<std::string> s_told;
+  s_told.clear();
+  SetFatalTeller([](const char* line) {
+    s_told.push_back(line);
+    return true;
+  });
   Show bad;
   bad.number = 4;
   Run(bad);
@@ -235,6 +243,25 @@ TEST_F(PictureTest, AFileThatDoesNotLoadIsReportedAndLeavesTheListsInStep) {
   EXPECT_EQ(CountBoxes(missing_ + " 読み込み失敗！"), 1u);
   EXPECT_NE(Report().find(missing_ + " 読み込み失敗！"), std::string::npos);
   EXPECT_EQ(env->TakeCloseRequests(), 1);
+  EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + missing_ + " cannot be loaded: No such file or directory"});
+  // A name longer than a file name can be (MAX_PATH bytes with its end) is not looked for.
+  const std::string tooLong(MAX_PATH, 'a');
+  g_Database.m_vPicture.push_back(fixture::FileRecord<cPictureData>("l", tooLong));
+  Show longName;
+  longName.number = 5;
+  s_told.clear();
+  Run(longName);
+  EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + tooLong + " cannot be loaded: its name is too long"});
+  EXPECT_EQ(env->TakeCloseRequests(), 1);
+  // One byte shorter, it is looked for: the disk refuses a name of 259 bytes.
+  const std::string longest(MAX_PATH - 1, 'a');
+  g_Database.m_vPicture.push_back(fixture::FileRecord<cPictureData>("l", longest));
+  longName.number = 6;
+  s_told.clear();
+  Run(longName);
+  EXPECT_EQ(s_told, std::vector<std::string>{"the picture " + longest + " cannot be loaded: File name too long"});
+  EXPECT_EQ(env->TakeCloseRequests(), 1);
+  SetFatalTeller(nullptr);
 
   // Replacing ID 5 by it: the old picture has gone, the failed one never came.
   bad.id = 5;
