@@ -1,12 +1,14 @@
 #include "app/palette_anim.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "core/log.h"
 #include "draw/context.h"
 #include "draw/palette.h"
+#include "draw/surface.h"
 #include "platform/ddraw.h"
 #include "platform/file.h"
 #include "platform/gdi.h"
@@ -99,6 +101,18 @@ int LoadHbtPalette(int n) {
   std::memcpy(DDPaletteWork, DDPalette, sizeof(DDPaletteWork));
   if (lpDDPal) lpDDPal->SetEntries(0, 0, 255, DDPaletteWork);
   return 1;
+}
+
+std::string HbtProblem(int n) {
+  char file[MAX_PATH];
+  HbtFileName(file, n);
+  FILE* fp = FileOpen(file, "rb");
+  if (!fp) return FileErrorText(errno);
+  const bool whole = std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) >= static_cast<long>(sizeof(g_BlendTable));
+  std::fclose(fp);
+  if (!whole) return "cut short: a blend table holds 65,536 bytes";
+  return "the palette picture " + std::string(g_SystemBitmapTable[0].szFileName) + ": " +
+         PictureFileProblem(g_SystemBitmapTable[0].szFileName);
 }
 
 void ResetPaletteAnimation() { g_Pulse = PulseState(); }

@@ -2,6 +2,8 @@
 // its blocks rotated or repeated), the 8-bit palette cycling and the Direct3D colour pulses.
 #pragma once
 
+#include <string>
+
 #include <cstdint>
 
 #include "draw/blend_blit.h"
@@ -40,6 +42,10 @@ void HbtFileName(char* lpszFile, int n);
 // Colour scheme n in 8-bit DirectDraw (blend table, palette, scheme, the palette object); 1 on
 // success or outside that mode.
 int LoadHbtPalette(int n);
+// Why colour scheme n did not load, in a few words for a person (English): the system's reason
+// its blend table's file does not open, that the file holds less than a table, or the palette
+// picture's problem.
+std::string HbtProblem(int n);
 
 // One step of the palette animation (8-bit cycling of entries 208..239 every sixth call, or the
 // Direct3D pulses).

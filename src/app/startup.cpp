@@ -400,8 +400,13 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   for (cInput& input : g_vInput) input.SetDefaultButtonMap();
   if (!LoadKeyConfig("user_data\\KeyConfig.dat", &g_KeyConfig)) SetDefaultKeyConfig(&g_KeyConfig);
   g_OptionData.LoadFile("user_data\\Option.dat");
-  if (g_nScreenBpp == 8 && !LoadHbtPalette(g_OptionData.m_nPalette))
-    return Failed("the blend table of the 8-bit colour scheme cannot be read");
+  if (g_nScreenBpp == 8 && !LoadHbtPalette(g_OptionData.m_nPalette)) {
+    char file[MAX_PATH];
+    HbtFileName(file, g_OptionData.m_nPalette);
+    NoteProgramFailure("start-up failed: the 8-bit colour scheme %s cannot be read: %s", SjisToUtf8(file).c_str(),
+                       HbtProblem(g_OptionData.m_nPalette).c_str());
+    return false;
+  }
   if (g_OptionData.m_bBgm) StartBgmPlayer();
   BuildSeTables(static_cast<int>(g_Database.m_vSound.size()));
   if (!DS_Init(g_hWnd, 22050, 8, 1)) {

@@ -580,6 +580,17 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
       {"the palette's picture damaged", [](const std::string& project) { WriteFileBytes(project + "/bmp/plt/Palette.bmp", "BM"); },
        {}, "tessellwhirl: start-up failed: no palette and transparent colour from the picture bmp\\plt\\Palette.bmp: "
            "damaged, cut short or not a picture"},
+      // Full screen under DirectDraw: 8 bits, and the colour scheme's blend table.
+      {"the blend table missing", [](const std::string& project) { WriteFileBytes(project + "/System.ini", "Direct3D=0\nWindowMode=0\nExit\n"); },
+       {}, "tessellwhirl: start-up failed: the 8-bit colour scheme bmp\\hbt\\hbt00.dat cannot be read: No such file or directory"},
+      {"the blend table cut short",
+       [](const std::string& project) {
+         WriteFileBytes(project + "/System.ini", "Direct3D=0\nWindowMode=0\nExit\n");
+         std::filesystem::create_directories(project + "/bmp/hbt");
+         WriteFileBytes(project + "/bmp/hbt/hbt00.dat", std::string(65535, '\0'));
+       },
+       {}, "tessellwhirl: start-up failed: the 8-bit colour scheme bmp\\hbt\\hbt00.dat cannot be read: cut short: a blend "
+           "table holds 65,536 bytes"},
       {"the first picture missing", [](const std::string& project) { std::filesystem::remove(project + "/bmp/Debug.bmp"); },
        {}, "tessellwhirl: the picture bmp\\Debug.bmp cannot be loaded: No such file or directory"},
       // The system's libraries that SDL tries for a display keep allocations to the end, which

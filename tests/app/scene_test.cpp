@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include <new>
 #include <stdexcept>
@@ -21,6 +22,8 @@
 #include "platform/gdi.h"
 #include "platform/message.h"
 #include "project/system_data.h"
+#include "project/system_image.h"
+#include "support/bytes.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -327,6 +330,23 @@ TEST(PaletteSteps, ColourSchemesRotateOrRepeatBlocks) {
   EXPECT_STREQ(file, "bmp\\hbt\\hbt03.dat");
   HbtFileName(file, 23);
   EXPECT_STREQ(file, "bmp\\hbt\\hbt23.dat");
+}
+
+// Why a colour scheme does not load: its blend table's file missing or one byte short of a table,
+// and, with the whole table there, the palette picture's problem.
+TEST(PaletteSteps, AColourSchemeThatDoesNotLoadSaysWhy) {
+  TempDir dir;
+  ScopedChdir here(dir.path());
+  std::filesystem::create_directories(dir / "bmp/hbt");
+  BitmapEntry& palette = g_SystemBitmapTable[0];
+  const BitmapEntry saved = palette;
+  std::snprintf(palette.szFileName, sizeof palette.szFileName, "%s", "bmp\\plt\\Palette.bmp");
+  EXPECT_EQ(HbtProblem(2), "No such file or directory");
+  WriteFileBytes(dir / "bmp/hbt/hbt02.dat", std::string(65535, '\0'));
+  EXPECT_EQ(HbtProblem(2), "cut short: a blend table holds 65,536 bytes");
+  WriteFileBytes(dir / "bmp/hbt/hbt02.dat", std::string(65536, '\0'));
+  EXPECT_EQ(HbtProblem(2), "the palette picture bmp\\plt\\Palette.bmp: No such file or directory");
+  palette = saved;
 }
 
 }  // namespace
