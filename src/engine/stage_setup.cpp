@@ -11,6 +11,7 @@
 
 #include "core/frame_timing.h"
 #include "core/log.h"
+#include "core/save_record.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "draw/context.h"
@@ -255,7 +256,7 @@ void cPlayScene::LoadWorkingStage() {
     cStage scratch;
     // The reader has shown its box; a replay that cannot be played ends the program as a failure.
     if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData))
-      ReportFatalLine(("the replay file " + path + " cannot be read").c_str());
+      ReportFatalLine(("the replay file " + path + " cannot be read: " + RecordFileProblem(path.c_str())).c_str());
   }
   g_StageData.CopyHeaderFrom(g_StageInit);
 }

@@ -119,7 +119,7 @@ TEST(Replay, AReplayThatCannotBeReadAtTheRestartEndsTheProgramAsAFailure) {
   // The stage starts again (as after the recording's end), reading its replay again.
   t.Scene().SetStage(1, 1);
   SetFatalTeller(nullptr);
-  EXPECT_EQ(fatal, std::vector<std::string>{"the replay file " + path + " cannot be read"});
+  EXPECT_EQ(fatal, std::vector<std::string>{"the replay file " + path + " cannot be read: damaged or cut short"});
 }
 
 // The headless tool on a project folder written by the fixture builder.
