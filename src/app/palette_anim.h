@@ -2,9 +2,8 @@
 // its blocks rotated or repeated), the 8-bit palette cycling and the Direct3D colour pulses.
 #pragma once
 
-#include <string>
-
 #include <cstdint>
+#include <string>
 
 #include "draw/blend_blit.h"
 
