@@ -117,7 +117,7 @@ bool DrawingInit(int bDirect3D, int bVSync) {
                 g_SystemImage, g_SystemBitmapTable, SYSTEM_IMAGE_COUNT);
 }
 
-// The palette and the transparent colour (Direct3D, or an 8-bit DirectDraw display).
+// The palette and the transparent colour.
 bool SetUpPalette() {
   if (!DDLoadPaletteFromFile(DDPalette, g_SystemBitmapTable[0].szFileName, g_bWindowed)) {
     ErrorLog("DDLoadPaletteFromFile失敗");
@@ -373,7 +373,10 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   ReportDisplay();
   ErrorLog("DDInit成功");
   if (CloseAsked()) return false;
-  if (lpDTCon || g_nScreenBpp == 8) {
+  // Every drawing set-up has a palette (DirectDraw makes its palette object at every depth). At 16
+  // and 32 bits DirectDraw reads it from the palette picture's block of dots and the key from its
+  // top-left dot; without them every palette colour, the texts' too, and the key would be black.
+  if (lpDTCon || lpDDPal) {
     if (!SetUpPalette() && !StartUpClosed()) {
       const char* file = g_SystemBitmapTable[0].szFileName;
       NoteProgramFailure("start-up failed: no palette and transparent colour from the picture %s: %s",
