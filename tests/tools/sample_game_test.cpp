@@ -492,23 +492,6 @@ TEST_F(SampleGame, PicturesHaveTheSizesTheScreensCutThemBy) {
   EXPECT_EQ(ImageSize("bmp\\StatusWindow.bmp"), std::make_pair(640, 20));
 }
 
-TEST_F(SampleGame, OnlyTheFirstPaletteEntryIsTheTransparentColour) {
-  // The transparent colour is the palette file's top-left dot; every picture shares the file's
-  // colour table, so a second entry of the same colour would punch holes into them.
-  std::ifstream in("bmp/plt/Palette.bmp", std::ios::binary);
-  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(b.size(), 54u + 1024u + 16u * 16u);
-  const uint32_t offset = static_cast<uint8_t>(b[10]) | static_cast<uint8_t>(b[11]) << 8;
-  // Rows are stored bottom-up: the top-left dot starts the last of the 16 rows.
-  const uint8_t topLeft = static_cast<uint8_t>(b[offset + 15 * 16]);
-  EXPECT_EQ(topLeft, 0);
-  const std::string key = b.substr(54 + 4 * topLeft, 3);
-  for (int i = 0; i < 256; ++i) {
-    if (i == topLeft) continue;
-    EXPECT_NE(b.substr(54 + 4 * static_cast<size_t>(i), 3), key) << "entry " << i;
-  }
-}
-
 // A picture as the system's bitmap loader reads it; its palette indexes by (x, y), 0 the
 // transparent colour of every sheet.
 struct Sheet {
@@ -530,6 +513,25 @@ struct Sheet {
     return true;
   }
 };
+
+// The palette's picture: its top-left dot, entry 0, is the transparent colour, and every picture
+// shares the file's colour table, so a second entry of that colour would punch holes into them.
+// Where the display has no palette (DirectDraw at 16 and 32 bits) the system takes the palette
+// from the picture's dots instead of its colour table: entry n from column n mod 16 of row
+// 8 + n / 16. Without those rows every colour of that mode, the text's too, would be black.
+TEST_F(SampleGame, ThePalettesPictureHoldsTheTransparentColourAndEveryEntryInItsPlace) {
+  const Sheet sheet("bmp\\plt\\Palette.bmp");
+  ASSERT_TRUE(sheet.ok);
+  ASSERT_EQ(sheet.dib.bitCount, 8);
+  ASSERT_GE(sheet.dib.width, 16);
+  ASSERT_GE(sheet.dib.height, 24);
+  EXPECT_EQ(sheet.At(0, 0), 0);
+  for (int n = 0; n < 256; ++n) EXPECT_EQ(sheet.At(n % 16, 8 + n / 16), n) << "entry " << n;
+  uint32_t table[256];
+  sheet.dib.PaletteWords(table);
+  EXPECT_EQ(table[0], 0xFF00FFu);
+  for (int i = 1; i < 256; ++i) EXPECT_NE(table[i], table[0]) << "entry " << i;
+}
 
 // The boxes' picture is also the whole-screen panel of the options and challenge screens, of
 // which the screens show its rows 0..477: a stripe every fourth row stands out from the rows

@@ -390,10 +390,13 @@ Canvas DebugFont() {
   return c;
 }
 
+// The palette's picture. Its top-left dot is the transparent colour; rows 8..23 hold the 256
+// entries in order, 16 to a row: where the display has no palette (16 and 32 bits), the
+// system reads the palette from these dots instead of from the colour table.
 Canvas PaletteSwatch() {
-  Canvas c(16, 16);
+  Canvas c(16, 24, C_CLEAR);
   for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) c.Set(x, y, static_cast<uint8_t>(y * 16 + x));
+    for (int x = 0; x < 16; ++x) c.Set(x, 8 + y, static_cast<uint8_t>(y * 16 + x));
   return c;
 }
 
