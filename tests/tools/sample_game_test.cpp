@@ -533,6 +533,42 @@ TEST_F(SampleGame, ThePalettesPictureHoldsTheTransparentColourAndEveryEntryInIts
   for (int i = 1; i < 256; ++i) EXPECT_NE(table[i], table[0]) << "entry " << i;
 }
 
+// The 8-bit display mixes two palette colours through the blend table of the colour scheme the
+// options chose (0..23): the byte at a × 256 + b is the entry nearest to the mix of a and b in
+// the scheme's palette, whose entries 16..207 the scheme turns round (0..11) or fills with one
+// hue (12..23). Black and white mix to (127, 127, 127): nearest is the stone ramp's eighth shade
+// (124, 124, 132), entry 64 + 7 in scheme 0; scheme 3 brings entry 64 to 16, so the shade is
+// entry 23 there; in scheme 12 every block is the sky ramp's, and the grey (150, 150, 160) of
+// entry 14 is nearer than any sky shade: (10, 16, 60) and (170, 220, 255), its darkest and
+// lightest shade, mix to (90, 118, 157), nearest to its ninth (95, 124, 164). Of equal colours
+// the lowest entry is the mix. A mix is never entry 0, which shows as a hole.
+TEST_F(SampleGame, EachColourSchemeHasTheBlendTableOfItsPalette) {
+  const auto table = [](int n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "bmp/hbt/hbt%02d.dat", n);
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const auto mix = [](const std::string& t, int a, int b) { return static_cast<uint8_t>(t[static_cast<size_t>(a * 256 + b)]); };
+  for (int n = 0; n < 24; ++n) {
+    const std::string t = table(n);
+    ASSERT_EQ(t.size(), 65536u) << "scheme " << n;
+    EXPECT_EQ(t.find('\0'), std::string::npos) << "scheme " << n;
+  }
+  const struct {
+    int scheme, a, b, mixed;
+  } cases[] = {
+      {0, 1, 2, 71}, {0, 2, 1, 71}, {3, 1, 2, 23}, {12, 1, 2, 14},
+      // Scheme 12's sky ramp: shades 0 and 15 mix nearest to shade 8, first at 16 + 8.
+      {12, 16, 31, 24},
+      {0, 4, 4, 4},  // a colour mixed with itself stays
+      {3, 16, 16, 16},
+      {0, 241, 241, 2},  // the text's white is entry 2's too: the lower entry
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(mix(table(c.scheme), c.a, c.b), c.mixed) << "scheme " << c.scheme << ", " << c.a << " and " << c.b;
+}
+
 // The boxes' picture is also the whole-screen panel of the options and challenge screens, of
 // which the screens show its rows 0..477: a stripe every fourth row stands out from the rows
 // on either side of it all the way down, as at the top (the title's menu box shows only the

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "fixture/bmp8.h"
+#include "sample_blend.h"
 
 namespace sample {
 
@@ -38,7 +39,9 @@ bool WriteSampleGame(const std::string& root, std::string* error) {
   }
 
   std::string failed;
-  if (!WriteImages(root, &failed) || !WriteSounds(root, &failed) || !WriteMusic(root, &failed)) return fail(failed);
+  if (!WriteImages(root, &failed) || !WriteBlendTables(root, &failed) || !WriteSounds(root, &failed) ||
+      !WriteMusic(root, &failed))
+    return fail(failed);
   if (!fixture::WriteFileBytes((std::filesystem::path(root) / "System.ini").string(), kSystemIni))
     return fail("System.ini");
   return true;

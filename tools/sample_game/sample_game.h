@@ -81,7 +81,8 @@ bool WriteSounds(const std::string& root, std::string* failed);
 bool WriteMusic(const std::string& root, std::string* failed);
 
 // Writes the whole game into root (created when missing): the project files under "data",
-// the pictures under "bmp", sound effects under "wave", music under "bgm", and System.ini.
+// the pictures under "bmp" with the 8-bit display's blend tables under "bmp/hbt", sound effects
+// under "wave", music under "bgm", and System.ini.
 // False with a message in *error when something cannot be written.
 bool WriteSampleGame(const std::string& root, std::string* error);
 
