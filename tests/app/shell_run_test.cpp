@@ -7,6 +7,9 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -31,6 +34,7 @@
 #include "defs/cmd_kind.h"
 #include "defs/def_context.h"
 #include "draw/context.h"
+#include "draw/png_file.h"
 #include "engine/pause_thread.h"
 #include "engine/play_menu.h"
 #include "engine/play_objects.h"
@@ -612,6 +616,116 @@ INSTANTIATE_TEST_SUITE_P(Stages, SampleStageStart, ::testing::Values("c01-1", "c
                              if (c == '-') c = '_';
                            return name;
                          });
+
+// A drawing mode System.ini can name, and what start-up makes of it on this machine, whose
+// desktop has 32 bits. Modes that come to the same back-end, window and depth as another are
+// drawn alike: of those, one is played (`play`), the others are only started.
+struct DrawingMode {
+  const char* name;
+  const char* ini;
+  bool direct3D;
+  int windowed, bpp;
+  bool play;
+};
+
+void PrintTo(const DrawingMode& m, std::ostream* os) { *os << m.name; }
+
+// Light pixels (each channel at least 200: the white of the texts) in [x0, x1) × [y0, y1).
+int LightPixels(const TestPresenter& shown, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = shown.At(x, y);
+      n += ((c >> 16) & 255) >= 200 && ((c >> 8) & 255) >= 200 && (c & 255) >= 200;
+    }
+  return n;
+}
+
+// Pixels near the colour (each channel within 12: a 16-bit display keeps 5 or 6 bits of it).
+int PixelsNear(const TestPresenter& shown, uint32_t rgb, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  const auto near = [](uint32_t a, uint32_t b, int shift) { return std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) <= 12; };
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t c = shown.At(x, y);
+      n += near(c, rgb, 16) && near(c, rgb, 8) && near(c, rgb, 0);
+    }
+  return n;
+}
+
+// The sample game started on its meadow in each drawing mode: the back-end, the window and the
+// depth are those asked for; in play the frames shown have no pixel of the transparent colour
+// (the magenta of the palette file's entry 0), the hero in its colours at its place, the head-up
+// display's numbers and the line printed at the bottom, and the hero walks on its key.
+class SampleDrawingMode : public ShellRunTest, public ::testing::WithParamInterface<DrawingMode> {};
+
+TEST_P(SampleDrawingMode, ShowsTheMeadowAsItIs) {
+  const DrawingMode& mode = GetParam();
+  project_ = env_.dir() / "sample";
+  std::string error;
+  ASSERT_TRUE(sample::WriteSampleGame(project_, &error)) << error;
+  ASSERT_TRUE(appfixture::WriteText(project_ + "/System.ini", mode.ini));
+  // The palettes as a new process has them, not as a test before left them.
+  std::memset(DDPalette, 0, sizeof DDPalette);
+  std::memset(DDPaletteWork, 0, sizeof DDPaletteWork);
+  Launch("data\\stg4\\c01-1.stg4");
+  ASSERT_TRUE(started_);
+  EXPECT_EQ(lpDTCon != nullptr, mode.direct3D);
+  EXPECT_EQ(lpDDCon != nullptr, !mode.direct3D);
+  EXPECT_EQ(g_bWindowed, mode.windowed);
+  EXPECT_EQ(g_nScreenBpp, mode.bpp);
+  if (!mode.play) return;
+  int frames = 0;
+  double startX = 0;
+  const std::vector<Step> steps = {
+      {"play", Playing},
+      {"thirty frames of play", [&] { return ++frames >= 30; }},
+      {"the frame looked at",
+       [&] {
+         startX = g_vPlayer().CheckedAt(0).m_dX;
+         return true;
+       }},
+  };
+  ASSERT_EQ(Run(steps, 1000), steps.size());
+  ASSERT_EQ(presenter_.width, 640);
+  ASSERT_EQ(presenter_.height, 480);
+  if (const char* folder = std::getenv("TW_E2E_SHOTS"))
+    WritePngFile((std::string(folder) + "/mode-" + mode.name + ".png").c_str(), 640, 480, presenter_.argb.data());
+  EXPECT_EQ(PixelsNear(presenter_, 0xFF00FF, 0, 0, 640, 480), 0) << "the transparent colour shows";
+  // The hero's shirt (220, 40, 40) where it stands, the coins' count at the top left, the line
+  // "Space: quit" at the bottom.
+  EXPECT_GE(PixelsNear(presenter_, 0xDC2828, 20, 360, 80, 416), 10);
+  EXPECT_GE(LightPixels(presenter_, 80, 0, 100, 20), 10) << "the coins' count";
+  EXPECT_GE(LightPixels(presenter_, 220, 450, 420, 476), 40) << "the printed line";
+  int walked = 0;
+  const std::vector<Step> walk = {
+      {"right", [] { return true; }, VK_RIGHT},
+      {"moved", [&] { return g_vPlayer().CheckedAt(0).m_dX > startX || ++walked > 30; }},
+  };
+  ASSERT_EQ(Run(walk, 100), walk.size());
+  EXPECT_GT(g_vPlayer().CheckedAt(0).m_dX, startX) << "the hero walks";
+}
+
+const DrawingMode kDrawingModes[] = {
+    {"Direct3DFullScreenAutomatic", "Direct3D=1\nWindowMode=0\nBpp=0\nExit\n", true, 0, 32, false},
+    {"Direct3DFullScreen16", "Direct3D=1\nWindowMode=0\nBpp=16\nExit\n", true, 0, 16, true},
+    {"Direct3DFullScreen32", "Direct3D=1\nWindowMode=0\nBpp=32\nExit\n", true, 0, 32, true},
+    {"Direct3DWindowAutomatic", "Direct3D=1\nWindowMode=1\nBpp=0\nExit\n", true, 1, 32, false},
+    {"Direct3DWindow32", "Direct3D=1\nWindowMode=1\nBpp=32\nExit\n", true, 1, 32, true},
+    {"Direct3DResizableAutomatic", "Direct3D=1\nWindowMode=2\nBpp=0\nExit\n", true, 1, 32, false},
+    {"Direct3DResizable32", "Direct3D=1\nWindowMode=2\nBpp=32\nExit\n", true, 1, 32, false},
+    // The sample's settings choose 8 bits for DirectDraw's full screen.
+    {"DirectDrawFullScreenAutomatic", "Direct3D=0\nWindowMode=0\nBpp=0\nExit\n", false, 0, 8, false},
+    {"DirectDrawFullScreen8", "Direct3D=0\nWindowMode=0\nBpp=8\nExit\n", false, 0, 8, true},
+    {"DirectDrawFullScreen16", "Direct3D=0\nWindowMode=0\nBpp=16\nExit\n", false, 0, 16, true},
+    {"DirectDrawFullScreen32", "Direct3D=0\nWindowMode=0\nBpp=32\nExit\n", false, 0, 32, true},
+    {"DirectDrawWindowAutomatic", "Direct3D=0\nWindowMode=1\nBpp=0\nExit\n", false, 1, 32, false},
+    {"DirectDrawWindow32", "Direct3D=0\nWindowMode=1\nBpp=32\nExit\n", false, 1, 32, true},
+    {"DirectDrawResizableAutomatic", "Direct3D=0\nWindowMode=2\nBpp=0\nExit\n", false, 1, 32, false},
+    {"DirectDrawResizable32", "Direct3D=0\nWindowMode=2\nBpp=32\nExit\n", false, 1, 32, false},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, SampleDrawingMode, ::testing::ValuesIn(kDrawingModes),
+                         [](const ::testing::TestParamInfo<DrawingMode>& info) { return std::string(info.param.name); });
 
 // The sample game's first stage with its music, an Ogg file, claiming a rate of 2,147,483,647
 // frames a second (the rate in its header rewritten, the page's checksum made again): the music
