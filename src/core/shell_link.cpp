@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/log.h"
+#include "platform/font_match.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
 #include "platform/thread.h"
@@ -29,6 +30,12 @@ void OnThreadException(const char* text) {
 }
 
 [[maybe_unused]] const bool s_threadExceptionsHandled = (SetThreadExceptionHandler(&OnThreadException), true);
+
+// The fonts cannot be set up (memory ran out while fontconfig read its configuration): no text
+// can be drawn, a failure that ends the program.
+void OnFontSetUpFailure(const char* line) { ReportFatal(line, "メモリが不足しています！"); }
+
+[[maybe_unused]] const bool s_fontFailuresHandled = (gfx::SetFontFailureTeller(&OnFontSetUpFailure), true);
 
 }  // namespace
 

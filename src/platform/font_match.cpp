@@ -8,11 +8,12 @@
 #include <map>
 #include <mutex>
 
-
 namespace gfx {
 namespace {
 
 std::atomic<void (*)(const char*)> g_reportHook{nullptr};
+std::atomic<void (*)(const char*)> g_failureTeller{nullptr};
+std::atomic<FcConfig* (*)()> g_configLoader{nullptr};
 
 void ReportFontChoice(const std::string& line) {
   if (auto hook = g_reportHook.load()) hook(line.c_str());
@@ -37,15 +38,105 @@ bool CoversJapanese(FcPattern* font) {
   return true;
 }
 
-// Asks fontconfig for a family with the Japanese language; true when the match is that family
-// and covers Japanese.
-bool FindFamily(const char* family, FontFileRef* out) {
-  static std::once_flag init;
-  std::call_once(init, [] {
-    FcInit();
-    // The configuration lives until the process ends; freed then so that nothing is left over.
-    std::atexit(FcFini);
+// fontconfig writes what it meets in its configuration's files, and memory refused while it
+// reads them, with fprintf on the C library's standard error. While the configuration is read,
+// standard error is a stream that hands each of those lines to the report hook. Another thread
+// that writes to standard error meanwhile goes there too; the line is not lost.
+class cFontconfigMessages {
+ public:
+  cFontconfigMessages() {
+    if (!g_reportHook.load()) return;
+    // Made once and kept: a thread that took stderr while it was this stream may write to it later.
+    static FILE* const s_lpStream = [] {
+      cookie_io_functions_t io{};
+      io.write = &Write;
+      FILE* fp = fopencookie(nullptr, "w", io);
+      if (fp) setvbuf(fp, nullptr, _IONBF, 0);
+      return fp;
+    }();
+    if (!s_lpStream) return;
+    m_lpSaved = stderr;
+    stderr = s_lpStream;
+  }
+  ~cFontconfigMessages() {
+    if (!m_lpSaved) return;
+    stderr = m_lpSaved;
+    Write(nullptr, "\n", 1);  // a last line without its end
+  }
+  cFontconfigMessages(const cFontconfigMessages&) = delete;
+  cFontconfigMessages& operator=(const cFontconfigMessages&) = delete;
+
+ private:
+  // The stream's writes come one at a time (the stream's lock); what is held is one line.
+  static ssize_t Write(void*, const char* lpBuf, size_t nSize) {
+    static char s_szLine[512];
+    static size_t s_nUsed = 0;
+    for (size_t i = 0; i < nSize; ++i) {
+      const bool end = lpBuf[i] == '\n';
+      if (!end) s_szLine[s_nUsed++] = lpBuf[i];
+      if (end || s_nUsed == sizeof s_szLine - 1) {
+        s_szLine[s_nUsed] = '\0';
+        if (s_nUsed) Report(s_szLine);
+        s_nUsed = 0;
+      }
+    }
+    return static_cast<ssize_t>(nSize);
+  }
+  // Inside fontconfig, under C frames: nothing may be thrown through them.
+  static void Report(const char* lpszText) {
+    char line[600];
+    std::snprintf(line, sizeof line, "Font : %s", lpszText);
+    try {
+      if (auto hook = g_reportHook.load()) hook(line);
+    } catch (...) {
+    }
+  }
+
+  FILE* m_lpSaved = nullptr;
+};
+
+// Tells that the fonts cannot be set up: the failure teller, or standard error.
+void TellSetUpFailure() {
+  static const char kLine[] = "the fonts cannot be set up: fontconfig's configuration cannot be made: out of memory";
+  if (auto teller = g_failureTeller.load()) {
+    teller(kLine);
+  } else {
+    std::fprintf(stderr, "%s\n", kLine);
+  }
+}
+
+// fontconfig's configuration, made once for the process and checked. fontconfig's own first use
+// (FcInit, or any call given no configuration) makes it again and again while it cannot be made,
+// and never returns then. Made here, it is the current one for every later call. It fails only
+// where memory is refused: a configuration file that is missing or damaged gives fontconfig's
+// built-in configuration. False when it cannot be made; bFirstFailure is set for the call that
+// found it so.
+bool ConfigurationReady(bool* bFirstFailure) {
+  static std::once_flag s_Once;
+  static bool s_bReady = false;
+  std::call_once(s_Once, [bFirstFailure] {
+    FcConfig* config = nullptr;
+    {
+      cFontconfigMessages messages;
+      FcConfig* (*load)() = g_configLoader.load();
+      config = load ? load() : FcInitLoadConfigAndFonts();
+    }
+    // The current configuration holds its own reference: ours goes.
+    s_bReady = config && FcConfigSetCurrent(config);
+    if (config) FcConfigDestroy(config);
+    if (s_bReady) {
+      // The configuration lives until the process ends; freed then so that nothing is left over.
+      std::atexit(FcFini);
+    } else {
+      *bFirstFailure = true;
+    }
   });
+  return s_bReady;
+}
+
+// Asks fontconfig for a family with the Japanese language; true when the match is that family
+// and covers Japanese. The configuration is ready.
+bool FindFamily(const char* family, FontFileRef* out) {
   FcPattern* pat = FcPatternCreate();
   FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcLangSet* langs = FcLangSetCreate();
@@ -111,27 +202,41 @@ bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, Font
   static std::mutex mutex;
   static std::map<std::string, FontFileRef> known;
   const std::string key = face ? face : "";
-  std::lock_guard<std::mutex> lock(mutex);
-  auto it = known.find(key);
-  if (it != known.end()) {
-    *out = it->second;
-    return !out->path.empty();
-  }
-  FontFileRef ref;
-  if (!FindFamily(family, &ref)) {
-    const char* gothic = FamilyOfKind(FaceKind{false, fixedPitch});
-    if (FindFamily(gothic, &ref)) {
-      ReportFontChoice("Font face \"" + key + "\": " + family + " not found; " + gothic + " used");
-    } else {
-      ReportFontChoice("Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic + ") found; text is not drawn");
-      ref = FontFileRef{};
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = known.find(key);
+    if (it != known.end()) {
+      *out = it->second;
+      return !out->path.empty();
+    }
+    if (ConfigurationReady(&failed)) {
+      FontFileRef ref;
+      if (!FindFamily(family, &ref)) {
+        const char* gothic = FamilyOfKind(FaceKind{false, fixedPitch});
+        if (FindFamily(gothic, &ref)) {
+          ReportFontChoice("Font face \"" + key + "\": " + family + " not found; " + gothic + " used");
+        } else {
+          ReportFontChoice("Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic +
+                           ") found; text is not drawn");
+          ref = FontFileRef{};
+        }
+      }
+      known[key] = ref;
+      *out = ref;
+      return !ref.path.empty();
     }
   }
-  known[key] = ref;
-  *out = ref;
-  return !ref.path.empty();
+  // Told outside the lock: the teller may show a box, whose text asks for a font.
+  if (failed) TellSetUpFailure();
+  *out = FontFileRef{};
+  return false;
 }
 
 void SetFontReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }
+
+void SetFontFailureTeller(void (*teller)(const char* line)) { g_failureTeller.store(teller); }
+
+void SetFontConfigLoaderForTests(_FcConfig* (*load)()) { g_configLoader.store(load); }
 
 }  // namespace gfx

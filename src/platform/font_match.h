@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct _FcConfig;
+
 namespace gfx {
 
 // The kind of face a Windows face name stands for.
@@ -34,7 +36,20 @@ bool MatchFontFace(const char* face, FontFileRef* out);
 // Japanese, otherwise the gothic face of that pitch with the report line.
 bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, FontFileRef* out);
 
-// Where the report lines go (the report log, set by the drawing layer).
+// Where the report lines go (the report log, set by the drawing layer): the choices above, and
+// the messages fontconfig writes while it reads its configuration ("Font : Fontconfig error:
+// ..."), which without a hook go to standard error.
 void SetFontReportHook(void (*hook)(const char* line));
+
+// fontconfig's configuration is read once, at the first font asked for. When it cannot be made
+// (memory refused while fontconfig reads it), no font is found for the rest of the process, and
+// the teller is told so, once, with one line naming the fonts and the reason, on the thread that
+// asked, after the lookup (the teller may ask for fonts itself). Null (the default) writes the
+// line to standard error.
+void SetFontFailureTeller(void (*teller)(const char* line));
+
+// Tests: fontconfig's configuration is made by `load` in place of fontconfig's own loading
+// (null: fontconfig's again). Only before the first font is asked for in the process.
+void SetFontConfigLoaderForTests(_FcConfig* (*load)());
 
 }  // namespace gfx

@@ -5,8 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "device_fixture.h"
 #include "platform/d3dx9.h"
@@ -260,4 +269,121 @@ TEST_F(TextEngineDevice, D3DXFontMeasuresLinesAndDrawsThroughItsSprite) {
     inked += p != 0;
   }
   EXPECT_GT(inked, 10);
+}
+
+// fontconfig's configuration: made once for the process and checked. In a process of its own
+// each (a death test), since the configuration is the process's.
+namespace fontsetup {
+
+std::atomic<int> g_nLoads{0};
+std::mutex g_toldMutex;
+std::vector<std::string> g_told;     // what the failure teller was told
+std::vector<std::string> g_written;  // the report hook's lines
+
+void Told(const char* line) {
+  std::lock_guard<std::mutex> lock(g_toldMutex);
+  g_told.emplace_back(line);
+}
+void Written(const char* line) {
+  std::lock_guard<std::mutex> lock(g_toldMutex);
+  g_written.emplace_back(line);
+}
+void Mismatch(const std::string& what) {
+  const std::string line = what + "\n";
+  (void)!write(2, line.data(), line.size());
+}
+
+// What fontconfig's loading gives when memory is refused while it reads its files: nothing,
+// after its message on standard error.
+_FcConfig* RefusedConfiguration() {
+  ++g_nLoads;
+  std::fprintf(stderr, "Fontconfig error: \"/etc/fonts/fonts.conf\", line 101: out of memory\n");
+  return nullptr;
+}
+// fontconfig's own loading, with a message of its own on the way.
+FcConfig* g_lpMade = nullptr;
+_FcConfig* ConfigurationWithAMessage() {
+  ++g_nLoads;
+  std::fprintf(stderr, "Fontconfig warning: a line of the test\n");
+  return g_lpMade = FcInitLoadConfigAndFonts();
+}
+
+// Faces looked up by four threads at once, twice each, and then once more; whether every
+// lookup found its face.
+bool LookUpFromSeveralThreads() {
+  const char* faces[] = {"MS Gothic", "Courier New", "Times New Roman", "Arial"};
+  std::atomic<int> found{0};
+  std::vector<std::thread> threads;
+  for (const char* face : faces) {
+    threads.emplace_back([face, &found] {
+      for (int i = 0; i < 2; ++i) {
+        gfx::FontFileRef ref;
+        if (gfx::MatchFontFace(face, &ref) && !ref.path.empty()) ++found;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  gfx::FontFileRef ref;
+  if (gfx::MatchFontFace("Another Face", &ref)) ++found;
+  return found.load() == 9;
+}
+
+// The configuration cannot be made: asked for once, never again (fontconfig's own first use
+// makes it again for ever); the failure told once with its line, no face found, no line that
+// says a face is missing, and fontconfig's message in the report instead of standard error.
+void LookUpWithTheConfigurationRefused() {
+  gfx::SetFontConfigLoaderForTests(&RefusedConfiguration);
+  gfx::SetFontFailureTeller(&Told);
+  gfx::SetFontReportHook(&Written);
+  gfx::FontFileRef ref;
+  ref.path = "left over";
+  if (gfx::MatchFontFace("MS Mincho", &ref) || !ref.path.empty()) Mismatch("a face was found");
+  if (LookUpFromSeveralThreads()) Mismatch("faces were found");
+  if (g_nLoads.load() != 1) Mismatch("the configuration was asked for " + std::to_string(g_nLoads.load()) + " times");
+  const std::vector<std::string> told{
+      "the fonts cannot be set up: fontconfig's configuration cannot be made: out of memory"};
+  if (g_told != told) Mismatch("told " + std::to_string(g_told.size()) + " lines: " + (g_told.empty() ? "" : g_told[0]));
+  const std::vector<std::string> written{"Font : Fontconfig error: \"/etc/fonts/fonts.conf\", line 101: out of memory"};
+  if (g_written != written) {
+    Mismatch("report lines: " + std::to_string(g_written.size()) + (g_written.empty() ? "" : ", " + g_written[0]));
+  }
+  std::_Exit(0);
+}
+
+// The configuration made: asked for once for every face of every thread, each face found, the
+// failure never told; it is fontconfig's current one (no call makes another of its own); what
+// fontconfig wrote goes to the report.
+void LookUpWithTheConfigurationMade() {
+  gfx::SetFontConfigLoaderForTests(&ConfigurationWithAMessage);
+  gfx::SetFontFailureTeller(&Told);
+  gfx::SetFontReportHook(&Written);
+  if (!LookUpFromSeveralThreads()) Mismatch("a face was not found");
+  if (g_nLoads.load() != 1) Mismatch("the configuration was asked for " + std::to_string(g_nLoads.load()) + " times");
+  if (!g_told.empty()) Mismatch("told: " + g_told[0]);
+  if (!g_lpMade || FcConfigGetCurrent() != g_lpMade) Mismatch("another configuration is the current one");
+  if (g_written.empty() || g_written[0] != "Font : Fontconfig warning: a line of the test")
+    Mismatch("first report line: " + (g_written.empty() ? std::string("(none)") : g_written[0]));
+  std::_Exit(0);
+}
+
+// Without a report hook fontconfig's lines stay on standard error; without a teller the failure's
+// line goes there too.
+void LookUpWithNothingSet() {
+  gfx::SetFontConfigLoaderForTests(&RefusedConfiguration);
+  gfx::SetFontFailureTeller(nullptr);
+  gfx::SetFontReportHook(nullptr);
+  gfx::FontFileRef ref;
+  if (gfx::MatchFontFace("MS Gothic", &ref) || gfx::MatchFontFace("MS Gothic", &ref)) Mismatch("a face was found");
+  std::_Exit(0);
+}
+
+}  // namespace fontsetup
+
+TEST(FontSetUpDeathTest, TheConfigurationIsMadeOnceAndItsFailureToldOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(fontsetup::LookUpWithTheConfigurationRefused(), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(fontsetup::LookUpWithTheConfigurationMade(), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(fontsetup::LookUpWithNothingSet(), testing::ExitedWithCode(0),
+              "^Fontconfig error: [^\n]*out of memory\nthe fonts cannot be set up: fontconfig's configuration cannot be "
+              "made: out of memory\n$");
 }
