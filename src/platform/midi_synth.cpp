@@ -71,6 +71,26 @@ void RouteGLibMessages() {
   dlclose(glib);
 }
 
+}  // namespace
+
+// FluidSynth is built with OpenMP: at every block it renders, it runs the reverb and chorus in a
+// parallel region of one thread, and it loads a soundfont's samples in a region of one thread a
+// processor. For each region the OpenMP library makes the region's team in memory of its own
+// (a region of one thread too, every time), and when that memory is refused it ends the process
+// with exit(1) ("libgomp: Out of memory allocating ..."), under the program's threads, while the
+// music plays. The program's own definition of the region's entry comes first for every library of
+// the process: the region's body runs on the calling thread, without a team, which OpenMP's calls
+// inside a region take as a team of one (thread 0 of 1; barriers and single constructs pass; a
+// task runs at once; critical sections still exclude). The samples are those of the team of one;
+// the samples of a soundfont load on one processor. The Ogg music's resampler, the other library
+// here built with OpenMP, is run on one thread and opens no region.
+extern "C" __attribute__((visibility("default"))) void GOMP_parallel(void (*lpfnBody)(void*), void* lpData,
+                                                                   unsigned, unsigned) {
+  lpfnBody(lpData);
+}
+
+namespace {
+
 class FluidSynthSink : public MidiSynth {
  public:
   ~FluidSynthSink() override {

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,12 @@
 #include "support/spawn.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime has it; the compiler's headers do not declare it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, size_t),
+                                                         void (*free_hook)(const volatile void*));
+#endif
 
 namespace {
 
@@ -361,6 +369,63 @@ TEST(MidiPlayerSynth, TheGeneralMidiSynthSoundsFromTheNote) {
   }
   ReleaseAudioOutput();
   SetAudioOutputManual(false);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The allocations of the thread that counts them, while it does, seen through the sanitizer's
+// hooks (which see every allocation of the process, the libraries' too).
+thread_local bool t_bCountAllocations = false;
+std::atomic<int> g_nAllocations{0};
+void CountAllocation(const volatile void*, size_t) {
+  if (t_bCountAllocations) ++g_nAllocations;
+}
+void IgnoreRelease(const volatile void*) {}
+#endif
+
+// Once it plays, the installed soundfont through FluidSynth renders without taking memory, with
+// reverb and chorus on every note: memory that runs out meanwhile cannot end the program from
+// inside the synthesizer's libraries (the OpenMP library ends the process when a parallel
+// region's memory is refused).
+TEST(MidiPlayerSynth, TheGeneralMidiSynthRendersWithoutTakingMemory) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "allocations are counted through the sanitizer's hooks";
+#else
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &IgnoreRelease) != 0;
+  ASSERT_TRUE(hooked);
+  SetAudioOutputManual(true);
+  AudioMixer* mixer = AcquireAudioOutput();
+  MidiSynth* synth = OpenMidiSynth(mixer->Rate());
+  if (!synth) {
+    ReleaseAudioOutput();
+    SetAudioOutputManual(false);
+    GTEST_SKIP() << "no General MIDI soundfont installed";
+  }
+  float loudest = 0;
+  {
+    std::lock_guard<std::mutex> lock(mixer->Mutex());
+    // Reverb (91) and chorus (93) sends at full on two channels, a note on each.
+    for (DWORD ch : {0u, 1u}) {
+      synth->ShortMessage(0x7F5BB0 | ch, 0);
+      synth->ShortMessage(0x7F5DB0 | ch, 0);
+      synth->ShortMessage(0x7F3C90 | ch | (ch << 10), 0);
+    }
+    std::vector<float> out(2 * 1024);
+    synth->Render(out.data(), 1024);  // the first render makes its buffer
+    g_nAllocations = 0;
+    t_bCountAllocations = true;
+    for (int i = 0; i < 20; ++i) {
+      std::fill(out.begin(), out.end(), 0.0f);
+      synth->Render(out.data(), 1024);
+      for (float s : out) loudest = std::max(loudest, std::fabs(s));
+    }
+    t_bCountAllocations = false;
+    synth->Reset(0);
+  }
+  ReleaseAudioOutput();
+  SetAudioOutputManual(false);
+  EXPECT_GT(loudest, 0.01f);
+  EXPECT_EQ(g_nAllocations.load(), 0);
+#endif
 }
 
 TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
