@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <new>
 
@@ -16,6 +17,14 @@ namespace {
 
 constexpr DWORD kStartDivision = 96;
 constexpr DWORD kStartTempo = 500000;  // microseconds per quarter note
+
+// Memory that ran out while the stream played (a notification's entry in the queue, the
+// synthesizer's buffer): the error that leaves the mixer names the music. Thrown where memory
+// is short: it holds nothing of its own.
+class cMusicOutOfMemory final : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the music cannot play on: out of memory"; }
+};
 
 DWORD Le32At(const char* p) {
   const auto* b = reinterpret_cast<const unsigned char*>(p);
@@ -50,6 +59,7 @@ struct HMIDISTRM__ final : AudioSource {
   uint64_t nextRemainder = 0;
 
   void Mix(float* out, int frames, uint64_t clock) override;
+  void MixEvents(float* out, int frames, uint64_t clock);
 
   void Post(UINT msg, LPARAM lParam) {
     if (callbackThread) PostThreadMessageA(callbackThread, msg, reinterpret_cast<WPARAM>(this), lParam);
@@ -132,6 +142,14 @@ void HMIDISTRM__::Dispatch(DWORD event, const char* params, uint64_t clock) {
 }
 
 void HMIDISTRM__::Mix(float* out, int frames, uint64_t clock) {
+  try {
+    MixEvents(out, frames, clock);
+  } catch (const std::bad_alloc&) {
+    throw cMusicOutOfMemory();
+  }
+}
+
+void HMIDISTRM__::MixEvents(float* out, int frames, uint64_t clock) {
   int done = 0;
   while (running && !queue.empty()) {
     MIDIHDR* h = queue.front();

@@ -334,6 +334,25 @@ TEST_F(MidiStream, ShortMessagesGoOutAtOnceExceptSystemMessages) {
   EXPECT_EQ(m[0].clock, mixer_->SampleClock());
 }
 
+// Memory that runs out while the stream plays leaves the mixer as an error that names the music
+// (the program's line names it), not as memory that ran out somewhere; once memory is there
+// again the stream plays on.
+TEST_F(MidiStream, MemoryRunningOutWhileItPlaysIsToldAsTheMusics) {
+  Queue(0, Records().Short(0, 0x403C90).Short(4000, 0x003C80));
+  ASSERT_EQ(midiStreamRestart(h_), MMSYSERR_NOERROR);
+  Render(512);
+  synth_.RefuseMemory(true);
+  std::string told;
+  try {
+    RenderStereo(mixer_, 512);
+  } catch (const std::exception& e) {
+    told = EscapedExceptionText(e);
+  }
+  synth_.RefuseMemory(false);
+  EXPECT_EQ(told, "the music cannot play on: out of memory");
+  EXPECT_NO_THROW(Render(512));
+}
+
 TEST(MciErrorString, KnownAndUnknownCodes) {
   char text[256];
   EXPECT_TRUE(mciGetErrorStringA(MMSYSERR_ALLOCATED, text, sizeof text));

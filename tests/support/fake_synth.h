@@ -2,8 +2,10 @@
 // silence.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,7 +27,12 @@ class FakeSynth : public MidiSynth {
   void AllNotesOff(uint64_t clock) override { Add(clock, "notes off"); }
   void Reset(uint64_t clock) override { Add(clock, "reset"); }
   void SystemReset(uint64_t clock) override { Add(clock, "system reset"); }
-  void Render(float*, int) override {}
+  // Silence; std::bad_alloc while memory is refused (RefuseMemory), as a synthesizer whose
+  // buffer cannot be made.
+  void Render(float*, int) override {
+    if (refused_.load()) throw std::bad_alloc();
+  }
+  void RefuseMemory(bool refused) { refused_.store(refused); }
 
   std::vector<Event> Events() const;
   // The channel messages only, and the clocks of those whose text starts with `prefix`.
@@ -37,4 +44,5 @@ class FakeSynth : public MidiSynth {
   void Add(uint64_t clock, const std::string& what);
   mutable std::mutex mutex_;
   std::vector<Event> events_;
+  std::atomic<bool> refused_{false};
 };
