@@ -1,11 +1,14 @@
 #include "core/log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/shell_link.h"
+#include "platform/font_match.h"
 #include "platform/msgbox.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
@@ -231,6 +234,33 @@ TEST(MesBox, OutOfMemoryShowsTheMessageAndEndsAsAFailure) {
       << env.ReportText();
   EXPECT_EQ(env.TakeCloseRequests(), 1);
   SetFatalTeller(nullptr);
+}
+
+// The fonts that cannot be set up (memory refused while fontconfig reads its configuration) end
+// the program as a failure: the message in the log and its box, the line told, one close. In a
+// process of its own: the configuration is the process's.
+void LookUpAFontWithoutItsConfiguration() {
+  const auto mismatch = [](const std::string& what) {
+    const std::string line = what + "\n";
+    (void)!write(2, line.data(), line.size());
+  };
+  CoreTestEnv env(true);
+  g_fatalLines.clear();
+  SetFatalTeller(&TellFatalLine);
+  gfx::SetFontConfigLoaderForTests([]() -> _FcConfig* { return nullptr; });
+  gfx::FontFileRef ref;
+  if (gfx::MatchFontFace("MS Gothic", &ref)) mismatch("a face was found");
+  const std::string line = "the fonts cannot be set up: fontconfig's configuration cannot be made: out of memory";
+  if (env.Boxes().size() != 1 || env.Boxes()[0].text != "メモリが不足しています！") mismatch("no box, or another");
+  if (g_fatalLines != std::vector<std::string>{line}) mismatch("told " + std::to_string(g_fatalLines.size()) + " lines");
+  if (env.ReportText().rfind("メモリが不足しています！\nFailure : " + line + "\n", 0) != 0) mismatch("report: " + env.ReportText());
+  if (env.TakeCloseRequests() != 1) mismatch("not one close");
+  std::_Exit(0);
+}
+
+TEST(FontSetUpFailureDeathTest, IsAFailureThatEndsTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(LookUpAFontWithoutItsConfiguration(), testing::ExitedWithCode(0), "^$");
 }
 
 TEST(MesBox, FormattedBoxesAreCutAt1023Bytes) {
