@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -94,7 +95,23 @@ void RenderFailed(const char* lpszWhat) {
   }
 }
 
+// The output's thread takes its thread record at its first render, at start-up: the music's
+// notifications, posted from this thread, need it, and taking it registers its end with the C
+// library, which takes memory and ends the process where that memory is refused. The first
+// notification can come long after the start (a piece's first buffer played out), when memory
+// may be short.
+void TakeThreadRecord() {
+  thread_local bool t_bTaken = false;
+  if (t_bTaken) return;
+  t_bTaken = true;
+  try {
+    (void)GetCurrentThreadId();
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 void DeviceCallback(void* userdata, Uint8* stream, int len) {
+  TakeThreadRecord();
   auto* o = static_cast<Output*>(userdata);
   const int frames = len / static_cast<int>(2 * sizeof(float));
   float* out = reinterpret_cast<float*>(stream);
@@ -134,7 +151,10 @@ void PaceSilently(Output* o, AudioMixer* mixer) {
 
 // The silent output's thread. A failure (memory that ran out in a source) ends the loop and goes
 // to the thread exception handler: the program ends on it.
-void SilentLoop(Output* o, AudioMixer* mixer) { RunThreadBody([o, mixer] { PaceSilently(o, mixer); }); }
+void SilentLoop(Output* o, AudioMixer* mixer) {
+  TakeThreadRecord();
+  RunThreadBody([o, mixer] { PaceSilently(o, mixer); });
+}
 
 // A message of the sound library, in the report log with the output's own lines.
 void ReportLibraryMessage(const char* message) {

@@ -289,6 +289,40 @@ void FailInTheOutput(const char* driver) {
   std::_Exit(0);
 }
 
+// A source that notes the id of the thread that renders it.
+struct RenderingThread : AudioSource {
+  void Mix(float*, int, uint64_t) override { id.store(GetCurrentThreadId()); }
+  std::atomic<DWORD> id{0};
+};
+
+// The output's thread (the device's, driver "dummy", or the silent output's own) has its thread
+// record from its first render on, before any source asks for it (the music's notifications do,
+// possibly much later, when memory may be short: taking a record takes memory). Records are
+// numbered as they are taken: the output's comes before one taken after the output rendered.
+void TakeTheRecordAtTheFirstRender(const char* driver) {
+  setenv("SDL_AUDIODRIVER", driver, 1);
+  AudioMixer* mixer = AcquireAudioOutput();
+  if (!mixer) std::_Exit(3);
+  if (!WaitFor([mixer] { return mixer->SampleClock() > 0; }, LoadStretchedMs(10000))) std::_Exit(4);
+  DWORD later = 0;
+  std::thread([&later] { later = GetCurrentThreadId(); }).join();
+  RenderingThread source;
+  mixer->AddSource(&source);
+  if (!WaitFor([&] { return source.id.load() != 0; }, LoadStretchedMs(10000))) std::_Exit(5);
+  mixer->RemoveSource(&source);
+  ReleaseAudioOutput();
+  if (source.id.load() > later) {
+    Mismatch("the output's thread took record " + std::to_string(source.id.load()) + " after " + std::to_string(later));
+  }
+  std::_Exit(0);
+}
+
+TEST(AudioOutputDeathTest, TheOutputsThreadTakesItsRecordAtItsFirstRender) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(TakeTheRecordAtTheFirstRender("dummy"), testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(TakeTheRecordAtTheFirstRender("no-such-driver"), testing::ExitedWithCode(0), "^$");
+}
+
 TEST(AudioOutputDeathTest, AFailingSourceIsReportedOnceAndNeverEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(FailInTheOutput("dummy"), testing::ExitedWithCode(0), "^$");
