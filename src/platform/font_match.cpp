@@ -55,13 +55,17 @@ class cFontconfigMessages {
       return fp;
     }();
     if (!s_lpStream) return;
+    m_lpStream = s_lpStream;
     m_lpSaved = stderr;
     stderr = s_lpStream;
   }
   ~cFontconfigMessages() {
     if (!m_lpSaved) return;
     stderr = m_lpSaved;
-    Write(nullptr, "\n", 1);  // a last line without its end
+    // A last line without its end, under the stream's lock as the stream's own writes.
+    flockfile(m_lpStream);
+    Write(nullptr, "\n", 1);
+    funlockfile(m_lpStream);
   }
   cFontconfigMessages(const cFontconfigMessages&) = delete;
   cFontconfigMessages& operator=(const cFontconfigMessages&) = delete;
@@ -92,6 +96,7 @@ class cFontconfigMessages {
     }
   }
 
+  FILE* m_lpStream = nullptr;
   FILE* m_lpSaved = nullptr;
 };
 

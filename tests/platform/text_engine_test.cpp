@@ -305,7 +305,10 @@ FcConfig* g_lpMade = nullptr;
 _FcConfig* ConfigurationWithAMessage() {
   ++g_nLoads;
   std::fprintf(stderr, "Fontconfig warning: a line of the test\n");
-  return g_lpMade = FcInitLoadConfigAndFonts();
+  g_lpMade = FcInitLoadConfigAndFonts();
+  std::fprintf(stderr, "Fontconfig error: %s\n", std::string(600, 'x').c_str());
+  std::fprintf(stderr, "a line without its end");
+  return g_lpMade;
 }
 
 // Faces looked up by four threads at once, twice each, and then once more; whether every
@@ -361,8 +364,14 @@ void LookUpWithTheConfigurationMade() {
   if (g_nLoads.load() != 1) Mismatch("the configuration was asked for " + std::to_string(g_nLoads.load()) + " times");
   if (!g_told.empty()) Mismatch("told: " + g_told[0]);
   if (!g_lpMade || FcConfigGetCurrent() != g_lpMade) Mismatch("another configuration is the current one");
-  if (g_written.empty() || g_written[0] != "Font : Fontconfig warning: a line of the test")
-    Mismatch("first report line: " + (g_written.empty() ? std::string("(none)") : g_written[0]));
+  // A line longer than a report line goes in pieces.
+  const std::string longLine = "Fontconfig error: " + std::string(600, 'x');
+  if (g_written.size() < 4 || g_written[0] != "Font : Fontconfig warning: a line of the test" ||
+      g_written[g_written.size() - 3] != "Font : " + longLine.substr(0, 511) ||
+      g_written[g_written.size() - 2] != "Font : " + longLine.substr(511) ||
+      g_written.back() != "Font : a line without its end") {
+    Mismatch("report lines: " + std::to_string(g_written.size()) + (g_written.empty() ? "" : ", " + g_written.back()));
+  }
   std::_Exit(0);
 }
 
