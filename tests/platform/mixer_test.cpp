@@ -258,10 +258,15 @@ struct Failing : AudioSource {
   }
   std::atomic<int> calls{0};
 };
+// The handler's note, written on the output's thread: the first report's text, published by
+// g_bNoted once it is whole (the count alone rises before the text is written).
 std::atomic<int> g_nEscaped{0};
+std::atomic<bool> g_bNoted{false};
 char g_szEscaped[256];
 void NoteEscaped(const char* text) {
-  if (g_nEscaped++ == 0) std::snprintf(g_szEscaped, sizeof g_szEscaped, "%s", text);
+  if (g_nEscaped++ != 0) return;
+  std::snprintf(g_szEscaped, sizeof g_szEscaped, "%s", text);
+  g_bNoted.store(true, std::memory_order_release);
 }
 
 // The output renders a failing source, on the device's thread (driver "dummy") or on the silent
@@ -275,7 +280,7 @@ void FailInTheOutput(const char* driver) {
   if (!mixer) std::_Exit(3);
   Failing source;
   mixer->AddSource(&source);
-  if (!WaitFor([] { return g_nEscaped.load() > 0; }, LoadStretchedMs(10000))) std::_Exit(4);
+  if (!WaitFor([] { return g_bNoted.load(std::memory_order_acquire); }, LoadStretchedMs(10000))) std::_Exit(4);
   const bool device = std::string(driver) == "dummy";
   const int seen = source.calls.load();
   if (device && !WaitFor([&] { return source.calls.load() >= seen + 3; }, LoadStretchedMs(10000))) std::_Exit(5);
