@@ -3,11 +3,12 @@
 #
 #   tools/test.sh [ctest arguments] [-- test program arguments]
 #
-# The arguments before "--" go to ctest, except -R and -E (--tests-regex, --exclude-regex), which
-# choose tests by their own names (Suite.Name, as GoogleTest names them) and the other CTest tests
-# by theirs. Each test program runs its tests in a few processes (tests/support/run_tests.sh),
-# which CTest runs side by side; a failed test is named with its output. The arguments after
-# "--" go to every test program, e.g.
+# The arguments before "--" go to ctest. Without -R or -E (--tests-regex, --exclude-regex) each
+# test program runs its tests in a few processes, its shares (tests/support/runner), which CTest
+# runs side by side; with them CTest runs each test whose name matches (Suite.Name, as GoogleTest
+# names it, or another CTest test's own) in a process of its own, as `ctest -R` in build/test
+# does. A failed test is named with its output. The arguments after "--" go to every test
+# program, e.g.
 #   tools/test.sh -- --gtest_shuffle --gtest_repeat=3
 # runs each program's tests three times in a new order each time, so that tests that leave
 # state behind or depend on the order show up.
@@ -29,12 +30,11 @@ fi
 # The test programs and what they run; the developers' tools are left to a full build.
 cmake --build "$build" --parallel "$(nproc)" --target test_programs
 
-regex=""
-exclude=""
 # The benchmarks and the fuzz targets' seeds (label "extras") are tools/test_extras.sh's.
 label_exclude="extras"
 ctest_args=()
 program_args=()
+chosen=""
 while [ $# -gt 0 ]; do
   if [ "$1" = "--" ]; then
     shift
@@ -42,15 +42,15 @@ while [ $# -gt 0 ]; do
     break
   fi
   case "$1" in
-    -R | --tests-regex) regex=$2; shift ;;
-    -E | --exclude-regex) exclude=$2; shift ;;
+    -R | --tests-regex | -E | --exclude-regex) chosen=1; ctest_args+=("$1" "$2"); shift ;;
     -LE | --label-exclude) label_exclude="$label_exclude|$2"; shift ;;
     *) ctest_args+=("$1") ;;
   esac
   shift
 done
-
 ctest_args+=(-LE "$label_exclude")
+# The whole suite in shares; a choice by name, each chosen test alone.
+if [ -z "$chosen" ]; then export TW_TEST_SHARES=1; fi
 
 # Any sanitizer report fails the run. Each thread's frames live on a fake stack, so that a local
 # used after its function returned is caught; that stack is kept at its smallest (64 KiB for each
@@ -60,39 +60,11 @@ ctest_args+=(-LE "$label_exclude")
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:max_uar_stack_size_log=16"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-export TW_TEST_REGEX="$regex" TW_TEST_EXCLUDE="$exclude" TW_TEST_ARGS="${program_args[*]}"
+export TW_TEST_ARGS="${program_args[*]}"
 results=$PWD/$build/Testing/cases
 rm -rf "$results"
 mkdir -p "$results"
 export TW_TEST_RESULTS=$results
-
-# With a choice of names, the CTest tests to run: a share of a program where one of the chosen
-# tests falls to it (the runner divides the chosen ones among the shares), any other test by its
-# own name.
-if [ -n "$regex$exclude" ]; then
-  declare -A share_list=() share_index=()
-  while read -r test list share shares; do
-    share_list[$test]=$list
-    share_index[$test]=$share
-  done <"$build/tests/shares.txt"
-  chosen=()
-  while read -r test; do
-    if [ -n "${share_list[$test]:-}" ]; then
-      count=$({ grep -E -- "${regex:-.}" "${share_list[$test]}" || true; } |
-        { grep -v -E -- "${exclude:-^$}" || true; } | wc -l)
-      [ "${share_index[$test]}" -le "$count" ] || continue
-    else
-      grep -q -E -- "${regex:-.}" <<<"$test" || continue
-      if [ -n "$exclude" ] && grep -q -E -- "$exclude" <<<"$test"; then continue; fi
-    fi
-    chosen+=("$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$test")")
-  done < <(ctest --test-dir "$build" -N "${ctest_args[@]}" | sed -n 's/^ *Test *#[0-9]*: //p')
-  if [ ${#chosen[@]} -eq 0 ]; then
-    echo "No test matches."
-    exit 1
-  fi
-  ctest_args+=(-R "^($(IFS='|'; echo "${chosen[*]}"))\$")
-fi
 
 # Three tests more than there are processors, of which at most one more than there are
 # processors play in real time (the window tests, which take a "real_time" slot each): those spend
@@ -107,18 +79,27 @@ status=0
 ctest --test-dir "$build" --output-on-failure --parallel "$((processors + 3))" --resource-spec-file "$resources" \
   "${ctest_args[@]}" | tee "$results/ctest.log" || status=$?
 
-# The count of the tests themselves: each program's tests, and the CTest tests run whole.
-declare -A is_share=()
-while read -r test _; do is_share[$test]=1; done <"$build/tests/shares.txt"
+# The count of the tests themselves: those the runner ran (its results, a file for each share,
+# PROGRAM.N, and one for the tests run alone, PROGRAM.each), and each other CTest test, whose name
+# is neither a test's nor a share's.
+declare -A ran=()
+for file in "$results"/test_*; do
+  [ -f "$file" ] || continue
+  name=${file##*/}
+  ran[$name]=1
+  ran[${name%.*}]=1
+  while read -r _ _ name; do ran[$name]=1; done <"$file"
+done
 passed=$(cat "$results"/test_* 2>/dev/null | grep -c '^passed ' || true)
 failed=$(cat "$results"/test_* 2>/dev/null | grep -c '^failed ' || true)
+others=()
 while read -r test outcome; do
-  [ -z "${is_share[$test]:-}" ] || continue
-  if [ "$outcome" = Passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+  [ -z "${ran[$test]:-}" ] || continue
+  if [ "$outcome" = Passed ]; then passed=$((passed + 1)); else failed=$((failed + 1)); others+=("  $test"); fi
 done < <(sed -n 's/^ *[0-9]*\/[0-9]* Test *#[0-9]*: \([^ ]*\) [ .]*\**\([A-Za-z]*\).*/\1 \2/p' "$results/ctest.log")
 if [ "$failed" != 0 ]; then
   echo "Failed:"
-  cat "$results"/test_* 2>/dev/null | sed -n 's/^failed [0-9]* /  /p' | sort -u
+  { cat "$results"/test_* 2>/dev/null | sed -n 's/^failed [0-9]* /  /p'; [ ${#others[@]} -eq 0 ] || printf '%s\n' "${others[@]}"; } | sort -u
 fi
 echo "tests: $passed passed, $failed failed"
 exit "$status"

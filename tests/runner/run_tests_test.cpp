@@ -1,4 +1,4 @@
-// The test runner (tests/support/run_tests.sh) tried on a program with one test of each kind of
+// The test runner (tests/support/runner) tried on a program with one test of each kind of
 // outcome (sample_tests.cpp): the verdict it gives each test, what it names in its output, the
 // results it writes, its exit status, and the share of the tests each of its runs takes.
 #include <sys/wait.h>
@@ -34,14 +34,6 @@ struct RunnerRun {
 // the sample's mode); the variables the suite's own run sets are replaced.
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    list_ = dir_ / "sample.tests";
-    SpawnSpec spec;
-    spec.args = {"bash", TW_TEST_RUNNER, "--list", TW_RUNNER_SAMPLE, list_};
-    spec.env = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"};
-    ASSERT_EQ(Wait(SpawnProgram("/bin/bash", spec)), 0);
-  }
-
   static int Wait(pid_t pid) {
     if (pid <= 0) return -1;
     int status = 0;
@@ -56,15 +48,18 @@ class RunnerTest : public ::testing::Test {
     std::string results;  // its results file ("" without a results folder)
   };
 
-  // Starts the runner; its results go to a folder of its own, or to the one named (which other
-  // runs may share), or, with kNoResults, nowhere.
-  Started Start(const std::vector<std::string>& env, int limit = 120, std::string results = {}) {
+  // Starts the runner on the sample's share, or on the test NAME alone; its results go to a
+  // folder of its own, or to the one named (which other runs may share), or, with kNoResults,
+  // nowhere.
+  Started Start(const std::vector<std::string>& env, int limit = 120, std::string results = {},
+                const std::string& name = {}) {
     const int n = ++runs_;
     if (results.empty()) results = "results" + std::to_string(n);
     SpawnSpec spec;
-    spec.args = {"bash", TW_TEST_RUNNER, TW_RUNNER_SAMPLE, list_, std::to_string(limit)};
-    spec.env = {"TW_TEST_REGEX", "TW_TEST_EXCLUDE", "TW_TEST_ARGS", "TW_TEST_CLAIM", "GTEST_TOTAL_SHARDS",
-                "GTEST_SHARD_INDEX", "TW_RUNNER_SAMPLE", "GTEST_OUTPUT"};
+    spec.args = {TW_TEST_RUNNER, TW_RUNNER_SAMPLE, std::to_string(limit)};
+    if (!name.empty()) spec.args.push_back(name);
+    spec.env = {"TW_TEST_ARGS", "TW_TEST_CLAIM", "GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "TW_RUNNER_SAMPLE",
+                "GTEST_OUTPUT"};
     Started started;
     if (results == kNoResults) {
       spec.env.push_back("TW_TEST_RESULTS");
@@ -74,11 +69,12 @@ class RunnerTest : public ::testing::Test {
       std::string share = "1";
       for (const std::string& v : env)
         if (v.rfind("GTEST_SHARD_INDEX=", 0) == 0) share = std::to_string(std::stoi(v.substr(18)) + 1);
+      if (!name.empty()) share = "each";
       started.results = dir_ / (results + "/" + TW_RUNNER_SAMPLE_NAME + "." + share);
     }
     spec.env.insert(spec.env.end(), env.begin(), env.end());
     spec.out = spec.err = started.out = dir_ / ("runner" + std::to_string(n) + ".out");
-    started.pid = SpawnProgram("/bin/bash", spec);
+    started.pid = SpawnProgram(TW_TEST_RUNNER, spec);
     return started;
   }
 
@@ -97,8 +93,9 @@ class RunnerTest : public ::testing::Test {
     return run;
   }
 
-  RunnerRun Run(const std::vector<std::string>& env, int limit = 120, const std::string& results = {}) {
-    return Finish(Start(env, limit, results));
+  RunnerRun Run(const std::vector<std::string>& env, int limit = 120, const std::string& results = {},
+                const std::string& name = {}) {
+    return Finish(Start(env, limit, results, name));
   }
 
   static constexpr const char* kNoResults = "-";
@@ -118,7 +115,6 @@ class RunnerTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::string list_;
   int runs_ = 0;
 };
 
@@ -205,82 +201,63 @@ TEST_F(RunnerTest, PassingSharesPassAndSplitTheTestsByTurns) {
 }
 
 // A failure in any of several runs of the tests (--gtest_repeat) stays a failure, though the
-// result file holds the last run only.
+// last run passes.
 TEST_F(RunnerTest, AFailureInAnEarlierRepetitionFails) {
-  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=FirstTime|^Sample\\.Passes$",
-                             "TW_TEST_ARGS=--gtest_repeat=2"});
+  const RunnerRun run = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_ARGS=--gtest_repeat=2"}, 120, {},
+                            "Sample.FailsTheFirstTime");
   EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.Passes", "passed"},
-                                                             {"Sample.FailsTheFirstTime", "failed"}}))
-      << Shown(run.out);
-  // Named as the failed test it is, not found again by running the tests alone.
+  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.FailsTheFirstTime", "failed"}})) << Shown(run.out);
+  // Named as the failed test it is, with its words, not as a report at the exit.
   EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.FailsTheFirstTime\n")) << Shown(run.out);
+  EXPECT_TRUE(Has(run.out, "the first time")) << Shown(run.out);
   EXPECT_FALSE(Has(run.out, "report at its exit")) << Shown(run.out);
 }
 
-// A list of tests older than the program (a test added since) fails the run: the program's
-// share and the runner's differ.
-TEST_F(RunnerTest, AListOlderThanTheProgramFails) {
-  std::string list = ReadFileBytes(list_);
-  const std::string last = "Sample.FailsTheFirstTime\n";
-  ASSERT_EQ(list.substr(list.size() - last.size()), last);
-  WriteFileBytes(list_, list.substr(0, list.size() - last.size()));
-  const RunnerRun run = Run({});
-  EXPECT_NE(run.status, 0);
-  EXPECT_TRUE(Has(run.out, "---- FAILED: Sample.FailsTheFirstTime ran, but is not of this share")) << Shown(run.out);
-}
+// A test named alone runs alone, however the others would end: a passing one passes, a crash
+// is the crash of that test, and a name the program does not have (its list older than it)
+// fails.
+TEST_F(RunnerTest, ATestNamedAloneRunsAlone) {
+  const RunnerRun passes = Run({"TW_RUNNER_SAMPLE=misbehave"}, 120, {}, "Sample.RunsAfterACrash");
+  EXPECT_EQ(passes.status, 0) << Shown(passes.out);
+  EXPECT_EQ(passes.verdict, (std::map<std::string, std::string>{{"Sample.RunsAfterACrash", "passed"}}));
+  EXPECT_TRUE(Has(passes.out, "\n1 passed, 0 failed\n")) << Shown(passes.out);
 
-// The choice by name comes before the shares: of the tests whose names match and are not
-// excluded, each share takes its turn; a test left out does not run, however it would end.
-TEST_F(RunnerTest, ChoiceByNameThenShare) {
-  const std::vector<std::string> choice = {"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=After|Passes|Fails$",
-                                           "TW_TEST_EXCLUDE=^Sample\\.Fails$", "GTEST_TOTAL_SHARDS=2"};
-  std::vector<std::string> env = choice;
-  env.push_back("GTEST_SHARD_INDEX=0");
-  const RunnerRun first = Run(env);
-  env.back() = "GTEST_SHARD_INDEX=1";
-  const RunnerRun second = Run(env);
-  EXPECT_EQ(first.status, 0) << Shown(first.out);
-  EXPECT_EQ(second.status, 0) << Shown(second.out);
-  EXPECT_EQ(first.order, (std::vector<std::string>{"Sample.Passes", "Sample.RunsAfterAHang"}));
-  EXPECT_EQ(second.order, (std::vector<std::string>{"Sample.RunsAfterACrash"}));
+  const RunnerRun crashes = Run({"TW_RUNNER_SAMPLE=misbehave"}, 120, {}, "Sample.Crashes");
+  EXPECT_NE(crashes.status, 0);
+  EXPECT_EQ(crashes.verdict, (std::map<std::string, std::string>{{"Sample.Crashes", "failed"}})) << Shown(crashes.out);
+  EXPECT_TRUE(Has(crashes.out, "---- FAILED: Sample.Crashes (the program ended during it with status "));
 
-  // A share with nothing chosen passes without running the program.
-  const RunnerRun none = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=NoSuchTest"});
-  EXPECT_EQ(none.status, 0);
-  EXPECT_TRUE(Has(none.out, "No test of this share matches.")) << Shown(none.out);
-
-  // A chosen test that fails fails the share.
-  const RunnerRun fails = Run({"TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=Fails$"});
-  EXPECT_NE(fails.status, 0);
-  EXPECT_EQ(fails.verdict, (std::map<std::string, std::string>{{"Sample.Fails", "failed"}}));
+  const RunnerRun missing = Run({}, 120, {}, "Sample.NoLongerThere");
+  EXPECT_NE(missing.status, 0);
+  EXPECT_EQ(missing.verdict, (std::map<std::string, std::string>{{"Sample.NoLongerThere", "failed"}}));
+  EXPECT_TRUE(Has(missing.out, "---- FAILED: none of 1 tests began")) << Shown(missing.out);
 }
 
 // Shares that take their tests as they run (TW_TEST_CLAIM), one after the other in one results
 // folder: the first takes every test, each in a process of its own (a leak at the exit of a run
 // whose stacks show no test is the test's that ran alone in it), with the verdicts a run of the
-// whole share gives (the hang, whose limit is the same either way, left out); the second finds
-// none left and passes.
+// whole share gives; the second finds none left and passes.
 TEST_F(RunnerTest, ClaimingSharesTakeEachTestOnceInAProcessOfItsOwn) {
-  const std::vector<std::string> claim = {"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=misbehave", "TW_TEST_EXCLUDE=Hangs$",
-                                          "GTEST_TOTAL_SHARDS=2"};
+  const std::vector<std::string> claim = {"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=misbehave", "GTEST_TOTAL_SHARDS=2"};
   std::vector<std::string> env = claim;
   env.push_back("GTEST_SHARD_INDEX=0");
-  const RunnerRun first = Run(env, 120, "claimed");
+  const RunnerRun first = Run(env, 2, "claimed");
   SCOPED_TRACE(Shown(first.out));
   EXPECT_NE(first.status, 0);
   EXPECT_EQ(first.order, (std::vector<std::string>{"Sample.Passes", "Sample.Fails", "Sample.Crashes",
-                                                   "Sample.RunsAfterACrash", "Sample.RunsAfterAHang",
+                                                   "Sample.RunsAfterACrash", "Sample.Hangs", "Sample.RunsAfterAHang",
                                                    "Sample.LeaksInItsBody", "Sample.LeaksOnAThread",
                                                    "Sample.LeavesItsLineOpen", "Sample.FailsTheFirstTime"}));
   const char* leak = kLeaksReported ? "failed" : "passed";
   EXPECT_EQ(first.verdict, (std::map<std::string, std::string>{
                                {"Sample.Passes", "passed"}, {"Sample.Fails", "failed"},
                                {"Sample.Crashes", "failed"}, {"Sample.RunsAfterACrash", "passed"},
-                               {"Sample.RunsAfterAHang", "passed"}, {"Sample.LeaksInItsBody", leak},
+                               {"Sample.Hangs", "failed"}, {"Sample.RunsAfterAHang", "passed"},
+                               {"Sample.LeaksInItsBody", leak},
                                {"Sample.LeaksOnAThread", leak}, {"Sample.LeavesItsLineOpen", "failed"},
                                {"Sample.FailsTheFirstTime", "failed"}}));
   EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.Crashes (the program ended during it with status "));
+  EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.Hangs (ran past 2 s and was stopped)"));
   if (kLeaksReported) {
     EXPECT_TRUE(Has(first.out, "---- FAILED: Sample.LeaksOnAThread (the program's report at its exit, after this "
                                "test alone ran)"));
@@ -291,7 +268,7 @@ TEST_F(RunnerTest, ClaimingSharesTakeEachTestOnceInAProcessOfItsOwn) {
   }
 
   env.back() = "GTEST_SHARD_INDEX=1";
-  const RunnerRun second = Run(env, 120, "claimed");
+  const RunnerRun second = Run(env, 2, "claimed");
   EXPECT_EQ(second.status, 0) << Shown(second.out);
   EXPECT_TRUE(Has(second.out, "The other shares took every test.")) << Shown(second.out);
   EXPECT_TRUE(second.order.empty());
@@ -317,26 +294,8 @@ TEST_F(RunnerTest, ClaimingSharesAtOnceSplitTheTestsBetweenThem) {
   for (const auto& [name, count] : runs) EXPECT_EQ(count, 1) << name;
 }
 
-// Claiming takes the chosen tests only, and a chosen test that does not begin (a list older than
-// the program) fails without stopping the share, which goes on to take the others. Without a
-// results folder to claim in, a share takes its turns as any other.
-TEST_F(RunnerTest, ClaimingTakesTheChoiceAndGoesOnPastATestThatDoesNotBegin) {
-  WriteFileBytes(list_, "Sample.NoLongerThere\n" + ReadFileBytes(list_));
-  const RunnerRun run = Run({"TW_TEST_CLAIM=1", "TW_RUNNER_SAMPLE=misbehave", "TW_TEST_REGEX=After|NoLonger"});
-  SCOPED_TRACE(Shown(run.out));
-  EXPECT_NE(run.status, 0);
-  EXPECT_EQ(run.order,
-            (std::vector<std::string>{"Sample.NoLongerThere", "Sample.RunsAfterACrash", "Sample.RunsAfterAHang"}));
-  EXPECT_EQ(run.verdict, (std::map<std::string, std::string>{{"Sample.NoLongerThere", "failed"},
-                                                             {"Sample.RunsAfterACrash", "passed"},
-                                                             {"Sample.RunsAfterAHang", "passed"}}));
-  EXPECT_TRUE(Has(run.out, "---- FAILED: none of 1 tests began"));
-
-  const RunnerRun none = Run({"TW_TEST_CLAIM=1", "TW_TEST_REGEX=NoSuchTest"});
-  EXPECT_EQ(none.status, 0);
-  EXPECT_TRUE(Has(none.out, "No test of this share matches.")) << Shown(none.out);
-
-  WriteFileBytes(list_, ReadFileBytes(list_).substr(std::string("Sample.NoLongerThere\n").size()));
+// Without a results folder to claim in, a claiming share takes its turns as any other.
+TEST_F(RunnerTest, ClaimingWithoutAResultsFolderTakesTurns) {
   const RunnerRun turns =
       Run({"TW_TEST_CLAIM=1", "GTEST_TOTAL_SHARDS=2", "GTEST_SHARD_INDEX=1"}, 120, kNoResults);
   EXPECT_EQ(turns.status, 0) << Shown(turns.out);
