@@ -101,5 +101,9 @@ if [ "$failed" != 0 ]; then
   echo "Failed:"
   { cat "$results"/test_* 2>/dev/null | sed -n 's/^failed [0-9]* /  /p'; [ ${#others[@]} -eq 0 ] || printf '%s\n' "${others[@]}"; } | sort -u
 fi
+if [ $((passed + failed)) -eq 0 ]; then
+  echo "No test matches."
+  exit 1
+fi
 echo "tests: $passed passed, $failed failed"
 exit "$status"

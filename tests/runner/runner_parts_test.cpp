@@ -25,7 +25,7 @@ TEST(RunnerMarks, SpansPairStartAndEndAndACutLineIsLeftOut) {
       "start A.Two 55 20 /src/a test.cpp\nend A.Two pass");
   EXPECT_EQ(marks.plan, (std::vector<std::string>{"A.One", "A.Two"}));
   ASSERT_EQ(marks.spans.size(), 3u);
-  // Each end closes the last start of its name: a repeated test has a span for each run.
+  // Each end closes the test begun last: a repeated test has a span for each run.
   EXPECT_EQ(marks.spans[0].verdict, "failed");
   EXPECT_EQ(marks.spans[0].from, 10);
   EXPECT_EQ(marks.spans[0].to, 40);

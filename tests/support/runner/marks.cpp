@@ -26,16 +26,12 @@ Marks ParseMarks(const std::string& text) {
       std::string verdict;
       long long ms = 0, to = 0;
       if (!(line >> name >> verdict >> ms >> to)) continue;
-      // The end of the last span of that name (a test's marks do not interleave with another's).
-      for (auto span = marks.spans.rbegin(); span != marks.spans.rend(); ++span) {
-        if (span->name != name) continue;
-        if (!span->Ended()) {
-          span->verdict = verdict;
-          span->ms = ms;
-          span->to = to;
-        }
-        break;
-      }
+      // The end of the test begun last: one test runs at a time.
+      if (marks.spans.empty() || marks.spans.back().Ended()) continue;
+      TestSpan& span = marks.spans.back();
+      span.verdict = verdict;
+      span.ms = ms;
+      span.to = to;
     } else if (kind == "done" && line >> marks.doneAt) {
       marks.done = true;
     }
