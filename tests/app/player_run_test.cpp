@@ -773,6 +773,30 @@ TEST(PlayerRun, PlacingAStageWithTheMemoryRunningShortEndsAsAFailure) {
   EXPECT_GT(placingFailures, 0) << "no limit ran short in the placing";
 }
 
+// 200 piled characters: the characters' room past the first 64 comes in blocks of 2 MiB, which
+// the system refuses (allocations above 1,600 KiB refused: the start-up's largest, the screen's
+// surfaces of 1,200 KiB, are had). The memory runs out while the stage is placed, and that is
+// what the line says, not a reference to the report log.
+TEST(PlayerRun, MemoryRunningOutWhileTheStageIsPlacedIsToldAsSuch) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage piled = fixture::PiledStage(200, 10);
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(piled, "piled"));
+  }
+  const auto userData = FilesUnder(project + "/user_data");
+  const std::string err = dir / "err.txt";
+  const pid_t pid = SpawnRefusing(project, "data\\stg4\\piled.stg4", err, {"TW_REFUSE_ABOVE_KB=1600"});
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+  const std::string line = "the stage data\\stg4\\piled.stg4_000 cannot be set up for play: out of memory";
+  EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(err);
+  EXPECT_NE(ReportOf(project).find("\nFailure : " + line + "\n"), std::string::npos) << ReportOf(project);
+  EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+}
+
 // A stage whose two placed blocks are named with 10 and 14 MiB. With allocations above 15 MiB
 // refused, both names are had and the stage plays; above 8 MiB refused, the names cannot be had:
 // a failure, out of memory. A name whose stored length is one byte longer than all the file holds

@@ -4,6 +4,7 @@
 // does then without exhausting the machine (and under AddressSanitizer, whose own operator new
 // never throws):
 //   TW_REFUSE_ABOVE_MB=N  any single allocation above N MiB
+//   TW_REFUSE_ABOVE_KB=N  any single allocation above N KiB (the smaller of the two)
 //   TW_REFUSE_TOTAL_MB=N  any allocation that would take the bytes held through operator new
 //                         above N MiB
 //   TW_REFUSE_MAIN_ON_SIGUSR1=1  every allocation of the process's main thread (the window
@@ -12,6 +13,7 @@
 #include <malloc.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +23,13 @@
 
 namespace {
 
-size_t LimitFromEnvironment(const char* name) {
+size_t LimitFromEnvironment(const char* name, int shift = 20) {
   const char* value = std::getenv(name);
   if (!value || !*value) return SIZE_MAX;
-  return static_cast<size_t>(std::strtoull(value, nullptr, 10)) << 20;
+  return static_cast<size_t>(std::strtoull(value, nullptr, 10)) << shift;
 }
 
-const size_t g_nAbove = LimitFromEnvironment("TW_REFUSE_ABOVE_MB");
+const size_t g_nAbove = std::min(LimitFromEnvironment("TW_REFUSE_ABOVE_MB"), LimitFromEnvironment("TW_REFUSE_ABOVE_KB", 10));
 const size_t g_nTotal = LimitFromEnvironment("TW_REFUSE_TOTAL_MB");
 std::atomic<size_t> g_nHeld{0};
 

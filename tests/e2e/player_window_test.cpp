@@ -514,6 +514,44 @@ TEST_F(PlayerWindow, ADisplayThatRefusesOpenGlContextsPlaysAndTheCloseIsClean) {
   EXPECT_EQ(report.find("\nDisplay : "), std::string::npos) << report;
 }
 
+// The person turns to another program: the game stops and its picture stands still, and no
+// frame comes to draw the window again. The window resized by another program (made half as
+// large, then as large as before) shows the same picture, scaled to its new size each time:
+// the window thread draws it again at each change of size, without a new frame.
+TEST_F(PlayerWindow, AWindowResizedWhileThePictureStandsStillIsDrawnAgain) {
+  StartPlayer();
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(WaitTitle(30000)) << TitleMismatches(Capture()) << " grid points differ from Title.bmp";
+  ASSERT_NE(display_.OpenFocusedWindow(), 0u);
+  Shot still;
+  ASSERT_TRUE(WaitSteady([](const Shot& shot) { return shot.w == 640 && shot.h == 480; },
+                         [](const Shot& a, const Shot& b) { return a.px == b.px; }, kAnswerMs, &still));
+  // Points of an 8-pixel grid of a half-size shot whose colour is none of the four pixels of the
+  // still picture it stands for (the scaling takes one of them).
+  auto halfMismatches = [&still](const Shot& shot) {
+    if (shot.w != 320 || shot.h != 240) return -1;
+    int bad = 0;
+    for (int y = 0; y < 240; y += 8)
+      for (int x = 0; x < 320; x += 8) {
+        const uint32_t c = shot.At(x, y);
+        bool found = false;
+        for (int dy = 0; dy < 2; ++dy)
+          for (int dx = 0; dx < 2; ++dx) found = found || still.At(2 * x + dx, 2 * y + dy) == c;
+        bad += !found;
+      }
+    return bad;
+  };
+  const std::string id = std::to_string(window_);
+  ASSERT_EQ(display_.Xdotool({"windowsize", id, "320", "240"}), 0);
+  int bad = -1;
+  EXPECT_TRUE(WaitShot([&](const Shot& shot) { return (bad = halfMismatches(shot)) == 0; }, kAnswerMs))
+      << "the half-size window does not show the picture scaled: " << bad << " grid points differ";
+  ASSERT_EQ(display_.Xdotool({"windowsize", id, "640", "480"}), 0);
+  EXPECT_TRUE(WaitShot([&](const Shot& shot) { return shot.px == still.px; }, kAnswerMs))
+      << "the window made as large as before does not show the picture as before";
+  CloseAndExpectCleanExit();
+}
+
 // A display that goes away under the running program ends it (the X library's fatal error
 // exits the process) without any thread touching what the exit has freed.
 TEST_F(PlayerWindow, LostDisplayEndsTheProgramWithoutASanitizerReport) {

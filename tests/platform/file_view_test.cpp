@@ -10,9 +10,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -159,6 +162,64 @@ TEST(FileView, ACutViewIsToldFromTheViewsBelowIt) {
   EXPECT_TRUE(second.Cut());
   EXPECT_FALSE(third.Cut());
   EXPECT_EQ(bytes[0], 'u');
+}
+
+// The kilobytes of the process's memory that the mapping starting at `at` holds (its Rss in
+// /proc/self/smaps); -1 when it is not found.
+long MappingResidentKb(const void* at) {
+  std::ifstream smaps("/proc/self/smaps");
+  const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2) {
+      inside = from == start;
+      continue;
+    }
+    long kb = 0;
+    if (inside && std::sscanf(line.c_str(), "Rss: %ld kB", &kb) == 1) return kb;
+  }
+  return -1;
+}
+
+// A 64 MB file read from its start to its end as a reader reads records: each read at the
+// position the last one ended, rarely on a page's edge, telling the view where it has come.
+// The pages behind the reading go back to the system all along the read, not only at its
+// first step: the view holds no more than the step of the give-back and a little around the
+// reading, never the file whole (about 65,600 KB).
+TEST(FileView, ThePagesTheReadingHasPassedAreGivenBackAllAlongTheRead) {
+  TempDir dir;
+  const std::string path = dir / "large.dat";
+  constexpr size_t kSize = size_t{64} << 20;
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string chunk(1 << 20, 'r');
+    for (size_t i = 0; i < kSize; i += chunk.size()) out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    ASSERT_TRUE(out.good());
+  }
+  cFileView view;
+  ASSERT_TRUE(view.Open(path.c_str()));
+  ASSERT_EQ(view.Size(), kSize);
+  const volatile unsigned char* bytes = view.Data();
+  long most = 0;
+  size_t sum = 0, touched = 0;
+  size_t measured = 0;
+  // Reads of 4,099 bytes: the positions fall on a page's edge only once in 4,096 reads.
+  for (size_t at = 0; at < kSize; at += 4099) {
+    view.Passed(at);
+    const size_t end = std::min(kSize, at + 4099);
+    for (size_t i = at; i < end; i += 512, ++touched) sum += bytes[i];
+    if (at >= measured) {
+      const long kb = MappingResidentKb(view.Data());
+      ASSERT_GE(kb, 0) << "the view's mapping is not in /proc/self/smaps";
+      most = std::max(most, kb);
+      measured += size_t{1} << 20;
+    }
+  }
+  EXPECT_EQ(sum, touched * 'r');
+  // The step of the give-back is 1 MB; twice that and a little, at most, stays.
+  EXPECT_LE(most, 3 * 1024) << "the view kept " << most << " KB of a file of " << kSize / 1024 << " KB";
 }
 
 }  // namespace

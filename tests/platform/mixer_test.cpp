@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -140,6 +141,52 @@ TEST(AudioOutput, TheDeviceDrivesTheMixerWithoutAReportLine) {
   EXPECT_TRUE(ReportLines::lines().empty());
   EXPECT_TRUE(g_silenceTold.empty());
   EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+// What the device is handed, read back from SDL's disk driver, which writes each block the
+// callback fills to a file as it stands: a source's frames clipped to ±1.0, and silence before
+// the source is added and after it is removed. Nothing else: no block is lost or silenced.
+TEST(AudioOutput, TheDeviceIsHandedTheRenderedFrames) {
+  TempDir dir;
+  const std::string file = dir / "device.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+  ReportLines report;
+  AudioMixer* mixer = AcquireAudioOutput();
+  ASSERT_NE(mixer, nullptr);
+  // 0.75 passes; -1.25 saturates to -1.0.
+  Constant source(0.75f, -1.25f);
+  mixer->AddSource(&source);
+  // Two whole blocks of the source (512 frames each) are at the device once the clock has gone
+  // three blocks past the one it was added in.
+  const uint64_t added = mixer->SampleClock();
+  EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= added + 4 * 512; }, LoadStretchedMs(10000)));
+  mixer->RemoveSource(&source);
+  const uint64_t removed = mixer->SampleClock();
+  EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= removed + 2 * 512; }, LoadStretchedMs(10000)));
+  ReleaseAudioOutput();
+  EXPECT_TRUE(ReportLines::lines().empty());
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> frames;
+  float pair[2];
+  while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) frames.insert(frames.end(), pair, pair + 2);
+  ASSERT_GE(frames.size(), 2u * 6 * 512);
+  // Silence, the source, silence: each frame one or the other, in that order.
+  size_t sounding = 0, firstSounding = frames.size(), lastSounding = 0;
+  for (size_t i = 0; i < frames.size(); i += 2) {
+    const bool silent = frames[i] == 0.0f && frames[i + 1] == 0.0f;
+    const bool source = frames[i] == 0.75f && frames[i + 1] == -1.0f;
+    ASSERT_TRUE(silent || source) << "frame " << i / 2 << ": " << frames[i] << ", " << frames[i + 1];
+    if (source) {
+      ++sounding;
+      firstSounding = std::min(firstSounding, i);
+      lastSounding = i;
+    }
+  }
+  EXPECT_GE(sounding, 2u * 512);
+  EXPECT_EQ(sounding, (lastSounding - firstSounding) / 2 + 1) << "a silent frame amid the source's";
+  EXPECT_LT(lastSounding / 2 + 1, frames.size() / 2) << "no silence after the source was removed";
 }
 
 TEST(AudioOutput, WithoutADeviceItRunsSilentlyAndSaysSoOnce) {

@@ -419,6 +419,53 @@ TEST(RasterPathTest, AStripIsSearchedFromItsLengthAndAnEarlyRepeat) {
   EXPECT_EQ(leftOut(strip(1400, 256, 1, 0)), 0u);
 }
 
+// A pile of 1,400 copies of one 8 × 8 sprite on one spot, under the alpha blend, whose texels are
+// opaque but for those of its last column, its last row or its last corner, of alpha 1 (white).
+// Each copy blends those pixels once more: from the ground's channel d, a copy makes
+// (255 × 1 + d × 254 + 127) / 255, a step up while d is below 128, and the pile's copies take
+// every channel to 128 (one copy alone leaves 0x20 0x30 0x40 at 0x21 0x31 0x41). The opaque
+// texels show as they are.
+TEST(RasterPathTest, APileWhoseOnlyTranslucentTexelsLieAtItsEdgeBlendsThemEveryCopy) {
+  struct Edge {
+    const char* name;
+    bool (*translucent)(int x, int y);
+  };
+  const Edge edges[] = {
+      {"last column", [](int x, int) { return x == 7; }},
+      {"last row", [](int, int y) { return y == 7; }},
+      {"last corner", [](int x, int y) { return x == 7 && y == 7; }},
+  };
+  constexpr int kCopies = 1400;
+  constexpr uint32_t kGround = 0xFF203040u, kOpaque = 0xFF4080C0u;
+  // The ground under the translucent texels after the pile, channel by channel.
+  uint32_t blended = 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    uint32_t d = (kGround >> shift) & 0xFF;
+    for (int k = 0; k < kCopies; ++k) d = (255 * 1 + d * 254 + 127) / 255;
+    blended |= d << shift;
+  }
+  ASSERT_EQ(blended, 0xFF808080u);
+  for (const Edge& edge : edges) {
+    SCOPED_TRACE(edge.name);
+    PixelBuffer target, tex;
+    ASSERT_TRUE(target.Allocate(PixelFormat::kX8R8G8B8, 32, 32));
+    ASSERT_TRUE(tex.Allocate(PixelFormat::kA8R8G8B8, 8, 8));
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) tex.Set(x, y, edge.translucent(x, y) ? 0x01FFFFFFu : kOpaque);
+    target.Fill(0, 0, 32, 32, kGround);
+    std::vector<std::array<gfx::Vertex, 4>> quads(kCopies, Sprite(10.0f, 12.0f, 8, 8, tex, 0, 0, 0xFFFFFFFFu));
+    const std::vector<gfx::Vertex> v = JoinedStrip(quads);
+    ASSERT_GE(v.size() - 2, 8192u) << "a strip the device searches for repeated quads";
+    gfx::DrawTriangleStrip(target, &tex, AlphaBlendedTexture(), v.data(), static_cast<int>(v.size()) - 2);
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        const bool inside = x >= 10 && x < 18 && y >= 12 && y < 20;
+        const uint32_t want = !inside ? kGround : edge.translucent(x - 10, y - 12) ? blended : kOpaque;
+        ASSERT_EQ(target.Get(x, y) | 0xFF000000u, want) << "pixel (" << x << ", " << y << ")";
+      }
+  }
+}
+
 // Magnified quads (a few texels over many pixels) at any fraction of a pixel and of a texel,
 // mirrored or wrapping, some hugely magnified or nearly one to one: the span paths fill their
 // index tables by stretches and must land on the reference's texel at every pixel.

@@ -397,7 +397,8 @@ TEST_F(WindowTest, FramesOfTheDevicesAreShownInTheWindow) {
 
 // A screen that stands still hands over the same pixels each frame: the window already shows
 // them, and they are counted as shown without being drawn again. Other pixels are drawn, and so
-// is the frame the window shows when the display asks for it again (exposed).
+// is the frame the window shows when the display asks for it again (exposed) or the window's
+// size changes (the picture is scaled anew; a change to the size it has is none).
 TEST_F(WindowTest, AFrameOfThePixelsTheWindowShowsIsNotDrawnAgainUnlessTheDisplayAsks) {
   ShowWindow(hwnd, SW_SHOW);
   IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -409,27 +410,40 @@ TEST_F(WindowTest, AFrameOfThePixelsTheWindowShowsIsNotDrawnAgainUnlessTheDispla
   const D3DRECT last{639, 479, 640, 480};
   // Each step: the pixels of the frame, whether the display asks for the window again before
   // it, and the counts of frames shown and drawn after it.
+  enum class Before { kNothing, kExposed, kResized, kSameSize };
   struct Step {
     uint32_t colour, corner;
-    bool exposed;
+    Before before;
     int shown, drawn;
   };
   const Step steps[] = {
-      {0xFF0000FF, 0xFF0000FF, false, 1, 1},  // the first frame
-      {0xFF0000FF, 0xFF0000FF, false, 2, 1},  // the same pixels
-      {0xFF0000FF, 0xFFFFFFFF, false, 3, 2},  // its last pixel differs
-      {0xFF0000FF, 0xFFFFFFFF, false, 4, 2},
-      {0xFF0000FF, 0xFFFFFFFF, true, 5, 3},   // drawn for the display; the frame is not
-      {0xFF00FF00, 0xFF00FF00, false, 6, 4},
+      {0xFF0000FF, 0xFF0000FF, Before::kNothing, 1, 1},  // the first frame
+      {0xFF0000FF, 0xFF0000FF, Before::kNothing, 2, 1},  // the same pixels
+      {0xFF0000FF, 0xFFFFFFFF, Before::kNothing, 3, 2},  // its last pixel differs
+      {0xFF0000FF, 0xFFFFFFFF, Before::kNothing, 4, 2},
+      {0xFF0000FF, 0xFFFFFFFF, Before::kExposed, 5, 3},  // drawn for the display; the frame is not
+      {0xFF0000FF, 0xFFFFFFFF, Before::kResized, 6, 4},  // drawn at the new size; the frame is not
+      {0xFF0000FF, 0xFFFFFFFF, Before::kSameSize, 7, 4},
+      {0xFF00FF00, 0xFF00FF00, Before::kNothing, 8, 5},
   };
+  SDL_Window* sdl = SDL_GetWindowFromID(WindowSdlIdForTest(hwnd));
+  ASSERT_NE(sdl, nullptr);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.shown);
-    if (step.exposed) {
+    if (step.before == Before::kExposed || step.before == Before::kSameSize) {
+      int width = 0, height = 0;
+      SDL_GetWindowSize(sdl, &width, &height);
       SDL_Event e{};
       e.type = SDL_WINDOWEVENT;
-      e.window.event = SDL_WINDOWEVENT_EXPOSED;
+      e.window.event = step.before == Before::kExposed ? SDL_WINDOWEVENT_EXPOSED : SDL_WINDOWEVENT_SIZE_CHANGED;
       e.window.windowID = WindowSdlIdForTest(hwnd);
+      e.window.data1 = width;
+      e.window.data2 = height;
       ASSERT_EQ(SDL_PushEvent(&e), 1);
+      Pump();
+    } else if (step.before == Before::kResized) {
+      // The display's own report of the new size (SDL_WINDOWEVENT_SIZE_CHANGED).
+      SDL_SetWindowSize(sdl, 320, 240);
       Pump();
     }
     dev->Clear(0, nullptr, D3DCLEAR_TARGET, step.colour, 1.0f, 0);
@@ -452,8 +466,8 @@ TEST_F(WindowTest, AFrameOfThePixelsTheWindowShowsIsNotDrawnAgainUnlessTheDispla
   Pump();
   ASSERT_TRUE(WindowShownFrameForTest(hwnd, &w, &h, &argb, &count));
   EXPECT_EQ(w, 480);
-  EXPECT_EQ(count, 7);
-  EXPECT_EQ(WindowDrawnCountForTest(hwnd), 5);
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(WindowDrawnCountForTest(hwnd), 6);
   dev->Release();
   d3d->Release();
 }
