@@ -647,6 +647,33 @@ TEST_F(PlayerWindow, WindowDestroyedAsSoonAsItShowsIsAClose) {
   EXPECT_EQ(LinesStartingWith(player_->Output(), "tessellwhirl: ").size(), 1u) << player_->Output();
 }
 
+// System.ini leaves the back-end open (Direct3D=2): the start dialog asks for it before the main
+// window shows. Another program destroys the dialog's window: a close from outside, not a failed
+// start-up. Status 0 within the close limit, one line that says the dialog was closed from
+// outside, no failure in the report log, and no choice saved.
+TEST_F(PlayerWindow, TheStartDialogDestroyedByAnotherProgramIsAClose) {
+  WriteFileBytes(project_ + "/System.ini", "Direct3D=2\nWindowMode=1\nVSync=1\nShowFps=0\nEnglish=1\nExit\n");
+  StartPlayer();
+  ASSERT_FALSE(HasFatalFailure());
+  const unsigned long dialog = window_;
+  SleepMs(LoadStretchedMs(300));  // until it takes keys: the dialog has started
+  ASSERT_EQ(display_.Xdotool({"windowclose", std::to_string(dialog)}), 0);
+  const CloseClock close;
+  const int code = player_->WaitExit(ExitWaitMs());
+  ASSERT_NE(code, -1) << "the program did not end";
+  EXPECT_EQ(code, 0) << player_->Output();
+  EXPECT_TRUE(close.WithinLimit("the end after the dialog's loss"))
+      << "the program ends within two seconds, not " << close.ElapsedMs() << " ms";
+  ExpectNoSanitizerReport();
+  const std::string out = player_->Output();
+  EXPECT_TRUE(NamesTheLostDialog(out)) << out;
+  EXPECT_EQ(LinesStartingWith(out, "tessellwhirl: ").size(), 1u) << out;
+  EXPECT_EQ(out.find("start-up failed"), std::string::npos) << out;
+  const std::string report = ReadFileBytes(project_ + "/Report_Game.txt");
+  EXPECT_TRUE(LinesStartingWith(report, "Failure : ").empty()) << report;
+  EXPECT_FALSE(fs::exists(project_ + "/user_data/Boot.dat"));
+}
+
 // The screens of the sample game that another program may destroy the window on.
 enum class ShownScreen { kTitle, kWorldMap, kChallenge, kChallengeRanking, kOptions, kStage, kFileDialog };
 
