@@ -298,6 +298,28 @@ TEST_F(HitPass, AHitIsRefusedWhileThePauseRunsOrTheCharacterIsOutOfPlay) {
   EXPECT_TRUE(world_->events.empty());
 }
 
+// The damage pause refuses only shots that attack: a shot without power, impact or item still
+// meets a character in its pause, under both settings of the switch, and fires its hit event
+// (key 7); the pause runs on as it was.
+TEST_F(HitPass, AShotWithoutPowerStillFiresTheHitEventOnACharacterInItsPause) {
+  for (const int legacyB : {0, 1}) {
+    SCOPED_TRACE(legacyB);
+    NewWorld();
+    g_StageData.m_nCharaContactPause = 5;
+    g_SystemData.m_bLegacy763B = legacyB;
+    cStageChara& paused = Chara(2, 100);
+    paused.m_nPause = 3;
+    Shot(1, nullptr, 100, 100, 0);
+    EXPECT_EQ(Pass(), 0);
+    const std::vector<int> keys = world_->KeysOf(paused.m_nId);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), 7);
+    EXPECT_EQ(paused.m_nHp, 10);
+    EXPECT_EQ(paused.m_nPause, 3);
+  }
+  g_SystemData.m_bLegacy763B = 0;
+}
+
 TEST_F(HitPass, TheScheduleSkipsTheShotsButNotTheCharacters) {
   g_StageData.m_nHitChecks = 1;
   world_->scene.m_vHitSchedule = cSafeVector<int32_t>{1, 0};
@@ -569,6 +591,24 @@ TEST_F(HitPass, AHeroKilledByAShotEndsTheShotPass) {
     EXPECT_EQ(hero.m_nHp, 0);
     EXPECT_EQ(later.m_nHp, 10);
     EXPECT_TRUE(world_->KeysOf(later.m_nId).empty());
+  }
+}
+
+// The same end for the shots after it in its list: a later shot over a character (of the hero's
+// list, or of another) hits nothing, and the pass reports the hero's death.
+TEST_F(HitPass, AHeroKilledByAShotEndsThePassForTheLaterShotsOfItsList) {
+  for (const int laterLayer : {2, 3}) {
+    SCOPED_TRACE(laterLayer);
+    NewWorld();
+    cPlayer& hero = Hero(2, 100, 100, 1);
+    cStageChara& later = Chara(laterLayer, 300);
+    Shot(1, nullptr, 100);
+    cShot& next = Shot(1, nullptr, 300);
+    EXPECT_EQ(Pass(), 2);
+    EXPECT_EQ(hero.m_nHp, 0);
+    EXPECT_EQ(later.m_nHp, 10);
+    EXPECT_TRUE(world_->KeysOf(later.m_nId).empty());
+    EXPECT_TRUE(next.m_lHitList.empty());
   }
 }
 

@@ -53,6 +53,33 @@ TEST(ObjectIdIndex, ANewAttemptsCharactersAreFoundAfresh) {
   }
 }
 
+// The stage's characters are made in the list's own room (Make, then Add), placed or summoned
+// while play goes on: each one made after the index was last asked is found by its id, as are
+// the ones made on the heap beside them.
+TEST(ObjectIdIndex, CharactersMadeInTheListsRoomAreFoundOnceAdded) {
+  cPlaySession session;
+  const cCharaData def = fixture::Chara(2);
+  const int32_t none[4] = {0, 0, 0, 0};
+  cObjectList<cStageChara>& list = session.Objects().m_lChara;
+  auto made = [&](int32_t id) -> cStageChara& {
+    auto c = list.Make();
+    c->Reset(&def, none, 0);
+    c->m_nId = id;
+    return list.Add(std::move(c));
+  };
+  cStageChara& placed = made(3);
+  EXPECT_EQ(session.Objects().FindChara(3), &placed);
+  cStageChara& summoned = made(4);
+  EXPECT_EQ(session.Objects().FindChara(4), &summoned) << "made after the index was asked";
+  cStageChara& heap = list.Add(std::make_unique<cStageChara>());
+  heap.Reset(&def, none, 0);
+  heap.m_nId = 5;
+  cStageChara& second = made(6);
+  EXPECT_EQ(session.Objects().FindChara(5), &heap);
+  EXPECT_EQ(session.Objects().FindChara(6), &second);
+  EXPECT_EQ(session.Objects().FindChara(3), &placed);
+}
+
 TEST(ObjectIdIndex, RemovedAndFreedMembersAreNotGiven) {
   cObjectList<IdObject> list;
   cObjectIdIndex<IdObject> index(list);
