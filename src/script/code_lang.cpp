@@ -1,6 +1,8 @@
 #include "script/code_lang.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -57,16 +59,6 @@ int ParseInt(const char* p) {
 }
 
 int Wrap(long long v) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
-
-// The index just past the ")" that closes the "(" at open, or npos.
-size_t FindClose(const std::string& s, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < s.size(); ++i) {
-    if (s[i] == '(') ++depth;
-    if (s[i] == ')' && --depth == 0) return i;
-  }
-  return std::string::npos;
-}
 
 cChara* OwnerOf(int object, cChara& chara, bool& missing) {
   missing = false;
@@ -224,6 +216,204 @@ bool Reduce(int op, const cCodeToken& left, const cCodeToken& right, const std::
   }
 }
 
+// A code text under evaluation: the text, the ")" that closes each of its "(" (found once, for
+// every level to look up), and the running character.
+struct cCodeText {
+  cCodeText(const std::string& text, cChara& chara) : text(text), partner(text.size(), std::string::npos), chara(chara) {
+    std::vector<size_t> open;
+    for (size_t k = 0; k < text.size(); ++k) {
+      if (text[k] == '(') {
+        open.push_back(k);
+      } else if (text[k] == ')' && !open.empty()) {
+        partner[open.back()] = k;
+        open.pop_back();
+      }
+    }
+  }
+  const std::string& text;
+  // For a "(": the index of its ")", or npos when the text ends first.
+  std::vector<size_t> partner;
+  cChara& chara;
+};
+
+// The text of one level (the whole statement, a group or an argument of a call) as the
+// substitutions have made it so far: what the level has written itself (m_Built), then the
+// original text from m_nRest to m_nEnd. Everything after the last substitution is still the
+// original's, so a level holds only what it wrote, never a copy of what is left to read, and
+// the groups inside it are read in place.
+class cCodeLevelText {
+ public:
+  cCodeLevelText(const std::string& text, size_t from, size_t to) : m_Text(text), m_nRest(from), m_nEnd(to) {}
+
+  size_t Size() const { return m_Built.size() + (m_nEnd - m_nRest); }
+  char At(size_t k) const { return k < m_Built.size() ? m_Built[k] : m_Text[Original(k)]; }
+  // The index in the original text of a character after what the level wrote.
+  size_t Original(size_t k) const { return m_nRest + (k - m_Built.size()); }
+  // The end of the level's text, as an index in the original.
+  size_t End() const { return m_nEnd; }
+
+  // The call or group that runs from the word start w to the ")" at close (an index in the
+  // original) replaced by its value, as FormatString writes "%s%d%s" (the text before and the
+  // text after each up to a NUL byte, the whole cut at the buffer's size). The word start lies
+  // beyond what the level wrote: a substitution leaves the scan on the digits it wrote, and only a
+  // blank after them starts the next word that can be replaced.
+  void Substitute(size_t w, size_t close, int value) {
+    AppendOriginal(m_nRest, Original(w));
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    m_Built += digits;
+    if (m_Built.size() >= kTextMax) {
+      m_Built.resize(kTextMax);
+      m_nRest = m_nEnd;
+      return;
+    }
+    m_nRest = close + 1;
+    m_nEnd = std::min(m_nEnd, m_nRest + (kTextMax - m_Built.size()));
+    m_nEnd = UpToNul(m_nRest, m_nEnd);
+  }
+
+  // The flat statement.
+  std::string Whole() const { return m_Built + m_Text.substr(m_nRest, m_nEnd - m_nRest); }
+
+ private:
+  // The longest text FormatString writes (its buffer less the terminator).
+  static constexpr size_t kTextMax = 5119;
+
+  size_t UpToNul(size_t from, size_t to) const {
+    const void* nul = std::memchr(m_Text.data() + from, '\0', to - from);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - m_Text.data()) : to;
+  }
+  void AppendOriginal(size_t from, size_t to) { m_Built.append(m_Text, from, UpToNul(from, to) - from); }
+
+  const std::string& m_Text;
+  std::string m_Built;
+  size_t m_nRest;
+  size_t m_nEnd;
+};
+
+// Whether the level's characters from w up to k spell "rand".
+bool NamesRandCall(const cCodeLevelText& s, size_t w, size_t k) {
+  static const char kRand[] = "rand";
+  if (k - w != 4) return false;
+  for (size_t j = 0; j < 4; ++j)
+    if (s.At(w + j) != kRand[j]) return false;
+  return true;
+}
+
+// One level of the evaluation under way: the text of the statement, of a group or of an
+// argument of a call, at its depth of parentheses (0 for the statement), with its scan, and the
+// group or call whose value it waits for.
+struct cCodeLevel {
+  cCodeLevel(const std::string& text, size_t from, size_t to, int depth) : s(text, from, to), nDepth(depth) {}
+
+  cCodeLevelText s;
+  int nDepth;
+  // The start of the current word and the scan position, as indexes into s.
+  size_t w = 0;
+  size_t i = 0;
+  enum { NOTHING, GROUP, CALL } waiting = NOTHING;
+  // The ")" of the group or call waited for (an index in the original).
+  size_t close = 0;
+  // A call: where its next argument starts and where the search for its end goes on (indexes
+  // in the original), and the arguments so far.
+  size_t argStart = 0;
+  size_t argScan = 0;
+  int count = 0;
+  int a = 0;
+  int b = 0;
+};
+
+// The next argument of the call the level waits for, split at the commas outside nested
+// parentheses and passed over when empty: true with its text in [from, to); false when the
+// call's ")" has been reached.
+bool NextCodeArgument(const cCodeText& code, cCodeLevel& l, size_t& from, size_t& to) {
+  for (size_t k = l.argScan; k <= l.close; ++k) {
+    // A nested pair holds no comma of this call: the search goes on after its ")".
+    if (k < l.close && code.text[k] == '(') {
+      k = code.partner[k];
+      continue;
+    }
+    if (k < l.close && code.text[k] != ',') continue;
+    const size_t start = l.argStart;
+    l.argStart = k + 1;
+    if (k > start) {
+      l.argScan = k + 1;
+      from = start;
+      to = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Goes on with the level: true when it needs the value of the original text [from, to) first
+// (a group or an argument; the value comes back through TakeCodeValue), false when the level has
+// ended with its value.
+bool ContinueCodeLevel(const cCodeText& code, cCodeLevel& l, size_t& from, size_t& to, int& value) {
+  for (;;) {
+    if (l.waiting == cCodeLevel::CALL) {
+      if (NextCodeArgument(code, l, from, to)) return true;
+      l.waiting = cCodeLevel::NOTHING;
+      if (l.count != 2) {
+        ErrorBoxF("関数 %s の引数が不正です！", "rand");
+        Fail();
+        value = 0;
+        return false;
+      }
+      l.s.Substitute(l.w, l.close, RandRange(l.a < l.b ? l.a : l.b, l.a < l.b ? l.b : l.a));
+      l.i = l.w;
+    }
+    if (l.i >= l.s.Size()) break;
+    const char c = l.s.At(l.i);
+    if (c == ' ') {
+      l.w = ++l.i;
+      continue;
+    }
+    if (c != '(') {
+      ++l.i;
+      continue;
+    }
+    // A "(" is never among what the level wrote (digits), so it is the original's.
+    const size_t open = l.s.Original(l.i);
+    const size_t close = code.partner[open];
+    if (close == std::string::npos || close >= l.s.End()) {
+      ErrorBox("\")\"が見つかりません！");
+      Fail();
+      value = 0;
+      return false;
+    }
+    l.close = close;
+    if (l.i == l.w) {
+      l.waiting = cCodeLevel::GROUP;
+      from = open + 1;
+      to = close;
+      return true;
+    }
+    if (!NamesRandCall(l.s, l.w, l.i)) {
+      ++l.i;
+      continue;
+    }
+    l.waiting = cCodeLevel::CALL;
+    l.argStart = l.argScan = open + 1;
+    l.count = 0;
+  }
+  value = EvalCodeStatement(l.s.Whole(), code.chara);
+  return false;
+}
+
+// The value of the group or argument the level waited for.
+void TakeCodeValue(cCodeLevel& l, int value) {
+  if (l.waiting == cCodeLevel::GROUP) {
+    l.waiting = cCodeLevel::NOTHING;
+    l.s.Substitute(l.w, l.close, value);
+    l.i = l.w;
+    return;
+  }
+  if (l.count == 0) l.a = value;
+  if (l.count == 1) l.b = value;
+  ++l.count;
+}
+
 }  // namespace
 
 void cCodeToken::Init(int value, void* storage, int kind) {
@@ -253,59 +443,32 @@ int ExecCode(const std::string& text, cChara& chara) {
 }
 
 int EvalCodeText(const std::string& text, cChara& chara) {
-  std::string s = text;
-  size_t w = 0;
-  size_t i = 0;
-  while (i < s.size()) {
-    char c = s[i];
-    if (c == ' ') {
-      w = ++i;
-      continue;
-    }
-    if (c != '(') {
-      ++i;
-      continue;
-    }
-    size_t close = FindClose(s, i);
-    if (close == std::string::npos) {
-      ErrorBox("\")\"が見つかりません！");
-      Fail();
-      return 0;
-    }
-    std::string head = s.substr(0, w);
-    std::string tail = s.substr(close + 1);
+  // The levels stand in a list of their own, not on the stack: a text nested as deep as the
+  // bound takes no more stack than a flat one.
+  const cCodeText code(text, chara);
+  std::vector<cCodeLevel> levels;
+  levels.emplace_back(text, 0, text.size(), 0);
+  for (;;) {
+    size_t from = 0;
+    size_t to = 0;
     int value = 0;
-    if (i == w) {
-      value = EvalCodeText(s.substr(i + 1, close - i - 1), chara);
-    } else {
-      std::string name = s.substr(w, i - w);
-      if (name != "rand") {
-        ++i;
+    if (ContinueCodeLevel(code, levels.back(), from, to, value)) {
+      const int depth = levels.back().nDepth + 1;
+      if (depth <= MAX_CODE_DEPTH) {
+        levels.emplace_back(text, from, to, depth);
         continue;
       }
-      // The arguments: split at the commas outside nested parentheses.
-      std::vector<int> args;
-      size_t start = i + 1;
-      int depth = 0;
-      for (size_t k = i + 1; k <= close; ++k) {
-        if (s[k] == '(') ++depth;
-        if (s[k] == ')' && k < close) --depth;
-        if ((s[k] == ',' && depth == 0) || k == close) {
-          if (k > start) args.push_back(EvalCodeText(s.substr(start, k - start), chara));
-          start = k + 1;
-        }
-      }
-      if (args.size() != 2) {
-        ErrorBoxF("関数 %s の引数が不正です！", name.c_str());
-        Fail();
-        return 0;
-      }
-      value = RandRange(args[0] < args[1] ? args[0] : args[1], args[0] < args[1] ? args[1] : args[0]);
+      // Nested deeper than the bound: a bad expression, whose part reads 0.
+      ReportLog("Code command: parentheses nested deeper than %d levels; that part reads as 0", MAX_CODE_DEPTH);
+      ErrorBoxF("括弧の入れ子が深すぎます！(%d段まで)", MAX_CODE_DEPTH);
+      Fail();
+      TakeCodeValue(levels.back(), 0);
+      continue;
     }
-    FormatString(s, "%s%d%s", head.c_str(), value, tail.c_str());
-    i = w;
+    levels.pop_back();
+    if (levels.empty()) return value;
+    TakeCodeValue(levels.back(), value);
   }
-  return EvalCodeStatement(s, chara);
 }
 
 int EvalCodeStatement(const std::string& statement, cChara& chara) {
@@ -376,29 +539,34 @@ int EvalCodeStatement(const std::string& statement, cChara& chara) {
     word += c;
   }
 
+  // Each pass reduces its operators from the left: the leftmost operator of the pass takes its
+  // two neighbours, and the constant that replaces the three is the left neighbour of the
+  // pass's next operator. One sweep does it: tokens[0, kept) are the tokens the pass is done
+  // with, the operators of the pass among them already reduced.
   int result = tokens.empty() ? 0 : tokens.back().m_nTokenValue;
   for (int pass = 0; pass < 3; ++pass) {
-    for (;;) {
-      size_t k = 0;
-      while (k < tokens.size() &&
-             !(tokens[k].m_nTokenKind == TOKEN_OPERATOR && kOperatorPass[tokens[k].m_nField] == pass))
-        ++k;
-      if (k == tokens.size()) break;
+    size_t kept = 0;
+    for (size_t k = 0; k < tokens.size(); ++k) {
+      if (!(tokens[k].m_nTokenKind == TOKEN_OPERATOR && kOperatorPass[tokens[k].m_nField] == pass)) {
+        tokens[kept++] = tokens[k];
+        continue;
+      }
       // An operator needs a value on each side.
-      if (k == 0 || k + 1 == tokens.size() || tokens[k - 1].m_nTokenKind == TOKEN_OPERATOR ||
+      if (kept == 0 || k + 1 == tokens.size() || tokens[kept - 1].m_nTokenKind == TOKEN_OPERATOR ||
           tokens[k + 1].m_nTokenKind == TOKEN_OPERATOR) {
         ErrorBox("演算子のエラー（未定義？）");
         Fail();
         return 0;
       }
       int w = 0;
-      if (!Reduce(tokens[k].m_nField, tokens[k - 1], tokens[k + 1], statement, chara, w)) return 0;
+      if (!Reduce(tokens[k].m_nField, tokens[kept - 1], tokens[k + 1], statement, chara, w)) return 0;
       cCodeToken t;
       t.Init(w, nullptr, TOKEN_CONSTANT);
-      tokens[k - 1] = t;
-      tokens.erase(tokens.begin() + static_cast<long>(k), tokens.begin() + static_cast<long>(k) + 2);
+      tokens[kept - 1] = t;
+      ++k;
       result = w;
     }
+    tokens.resize(kept);
   }
   return result;
 }

@@ -29,13 +29,20 @@ struct cCodeToken {
   void Init(int value, void* storage, int kind);
 };
 
+// Parentheses (groups and the argument lists of calls) nest at most this deep in a code text;
+// a part nested deeper is refused as a bad expression: its error box, a line in the report
+// log, and 0 for that part.
+constexpr int MAX_CODE_DEPTH = 256;
+
 // Cleared by ExecCode, set by every error of the language.
 extern int32_t g_bCodeError;
 
 // Runs a code text for a character: 1 on success, 0 when an error was reported (assignments
 // made before the error stay). HP and SP changes of the character start its gauge animations.
 int ExecCode(const std::string& text, cChara& chara);
-// Resolves groups and rand calls by substitution, then evaluates the flat statement.
+// Resolves groups and rand calls by substitution, then evaluates the flat statement. The
+// groups are read where they stand in the text: the memory it takes grows with the text, not
+// with the text times its depth.
 int EvalCodeText(const std::string& text, cChara& chara);
 // Tokenises and reduces one flat statement.
 int EvalCodeStatement(const std::string& statement, cChara& chara);

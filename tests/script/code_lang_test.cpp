@@ -1,7 +1,10 @@
 // The code language: precedence and passes, the blank rules of words, groups and rand calls,
 // every error with its exact box text (answered through the message-box hook), the clamped
-// and width-cut assignments of character fields and system values and their side effects.
+// and width-cut assignments of character fields and system values and their side effects; the
+// substituted texts as the text buffer writes them; the bound on nested parentheses, and deep
+// texts evaluated in little stack and memory.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
@@ -12,6 +15,20 @@
 #include "platform/msgbox.h"
 #include "script/code_lang.h"
 #include "script_kit.h"
+#include "support/temp_dir.h"
+#include "support/test_thread.h"
+
+// Under AddressSanitizer the heap is its own, and it counts what it holds.
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_HEAP_FROM_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_HEAP_FROM_ASAN 1
+#endif
+#endif
+#ifdef TW_HEAP_FROM_ASAN
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace scriptkit;
 
@@ -42,6 +59,20 @@ class CodeLang : public ::testing::Test {
   cStageChara& other;
   std::vector<std::string> boxes;
 };
+
+// The bytes the program holds on the heap now (every thread's).
+size_t HeapBytesInUse() {
+#ifdef TW_HEAP_FROM_ASAN
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
+
+// A text of n nested groups around the core.
+std::string Nested(int n, const std::string& core) {
+  return std::string(static_cast<size_t>(n), '(') + core + std::string(static_cast<size_t>(n), ')');
+}
 
 using Vars = std::vector<std::pair<int, int>>;
 const struct {
@@ -89,6 +120,23 @@ const struct {
     {"= 5", {}, {}, "演算子のエラー（未定義？）"},
     {"C1 = * 5", {{1, 9}}, {{1, 9}}, "演算子のエラー（未定義？）"},
     {"C1 = (2 + 3", {{1, 9}}, {{1, 9}}, "\")\"が見つかりません！"},
+    // A ")" that closes nothing is a character of its word ("3)" reads 3), and pairs with no "(".
+    {"C1 = 3) + (4)", {{1, 9}}, {{1, 7}}, nullptr},
+    // The ")" is looked for before the name: a "(" that closes nowhere is an error wherever it stands.
+    {"C1 = abc(1", {{1, 9}}, {{1, 9}}, "\")\"が見つかりません！"},
+    // The scan goes on inside the pair of a word that is no call: a group there is replaced
+    // ("C1 = abc(1 3)", whose words abc(1 and 3) read 0 and 3).
+    {"C1 = abc(1 (C2 = 3))", {{1, 9}}, {{1, 0}, {2, 3}}, nullptr},
+    // After a group has been replaced the word starts with its value: a "(" later in the word is
+    // neither a group nor a call ("C1 = 4(C2 = 5)": 4(C2 reads 4, and the second "=" has the
+    // value of the first on its left).
+    {"C1 = (4)(C2 = 5)", {{1, 9}}, {{1, 4}, {2, 0}}, "代入先が不正です！"},
+    {"C1 = (1)rand(2, 2)", {{1, 9}}, {{1, 1}}, nullptr},
+    // Commas inside nested pairs belong to them: the first argument is the group "(2, 5)",
+    // whose words 2, and 5 read 2 and 5, the value the last one.
+    {"C1 = rand((2, 5), 5)", {{1, 9}}, {{1, 5}}, nullptr},
+    // Empty arguments are passed over.
+    {"C1 = rand(,6,,6,)", {{1, 9}}, {{1, 6}}, nullptr},
     {"C1 = rand(1)", {{1, 9}}, {{1, 9}}, "関数 rand の引数が不正です！"},
     {"C1 = rand(1, 2, 3)", {{1, 9}}, {{1, 9}}, "関数 rand の引数が不正です！"},
     {"C1 = (rand(1))", {{1, 9}}, {{1, 0}}, "関数 rand の引数が不正です！"},
@@ -150,6 +198,105 @@ TEST_F(CodeLang, TextsLongerThanTheBuffersAreCut) {
   boxes.clear();
   EXPECT_EQ(Run("C1 = (1)" + std::string(6000, ' ') + "+ 1"), 1);
   EXPECT_EQ(C(1), 1);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CodeLang, AReplacedGroupIsWrittenAsTheTextBufferWritesIt) {
+  // The text before the group, its value and the text after it, each up to a NUL byte, the
+  // whole cut at 5119 bytes.
+  const struct {
+    std::string code;
+    int c1;              // C1 afterwards (9 before)
+    const char* error;   // null: no box and success
+  } rows[] = {
+      // The text before the group ends at its NUL: "C1 = 1 + 2".
+      {std::string("C1 = 1 + \0 (2)", 14), 3, nullptr},
+      // So does the text after it: "C1 = 2".
+      {std::string("C1 = (2)\0 + 1", 13), 2, nullptr},
+      // 5117 bytes before the group leave room for two digits of its value.
+      {"C1 = " + std::string(5112, ' ') + "(123) + 1", 12, nullptr},
+      // 5119 bytes or more before it leave nothing after them: the statement ends with "=".
+      {"C1 = " + std::string(6000, ' ') + "(3)", 9, "演算子のエラー（未定義？）"},
+      // A "(" the cut leaves without its ")": the second group is looked for in the cut text.
+      {"C1 = (1) " + std::string(5100, ' ') + "(2" + std::string(100, ' ') + ")", 9, "\")\"が見つかりません！"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code.substr(0, 20));
+    C(1) = 9;
+    boxes.clear();
+    EXPECT_EQ(Run(row.code), row.error ? 0 : 1);
+    EXPECT_EQ(C(1), row.c1);
+    if (row.error) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], row.error);
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+}
+
+TEST_F(CodeLang, ParenthesesNestUpToTheBoundAndDeeperIsRefused) {
+  const int n = MAX_CODE_DEPTH;
+  const struct {
+    std::string code;
+    int c1;  // C1 afterwards (9 before)
+    bool refused;
+  } rows[] = {
+      {"C1 = " + Nested(n, "7"), 7, false},
+      // One group more: that group reads 0, and the text goes on with it.
+      {"C1 = " + Nested(n + 1, "7"), 0, true},
+      {"C1 = " + Nested(n + 1, "7") + " + 5", 5, true},
+      // A call's argument list is a level too.
+      {"C1 = rand(" + Nested(n - 1, "4") + ", 4)", 4, false},
+      {"C1 = rand(" + Nested(n, "4") + ", 0)", 0, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.code.substr(0, 20) + "...");
+    CoreTestEnv env;
+    C(1) = 9;
+    EXPECT_EQ(Run(row.code), row.refused ? 0 : 1);
+    EXPECT_EQ(g_bCodeError, row.refused ? 1 : 0);
+    EXPECT_EQ(C(1), row.c1);
+    const std::string line = "parentheses nested deeper than " + std::to_string(n) + " levels";
+    if (row.refused) {
+      ASSERT_EQ(env.Boxes().size(), 1u);
+      EXPECT_EQ(env.Boxes()[0].text, "括弧の入れ子が深すぎます！(" + std::to_string(n) + "段まで)");
+      EXPECT_NE(env.ReportText().find(line), std::string::npos) << env.ReportText();
+    } else {
+      EXPECT_TRUE(env.Boxes().empty());
+      EXPECT_EQ(env.ReportText().find(line), std::string::npos) << env.ReportText();
+    }
+  }
+}
+
+TEST_F(CodeLang, ThirtyThousandNestedGroupsTakeLittleStackAndMemory) {
+  // 30,000 groups around "1": refused past the bound, on a thread of 64 KB of stack, holding
+  // meanwhile (at the refusal's box, when every level stands open) a few bytes for each byte of
+  // the text, where a copy of what is left of it at each level would take the text's size more
+  // than two hundred times.
+  const std::string text = Nested(30000, "1");
+  size_t before = 0;
+  size_t deepest = 0;
+  SetMessageBoxHook([&](const char* box, const char*, UINT) {
+    boxes.push_back(box);
+    deepest = HeapBytesInUse();
+    return IDOK;
+  });
+  int result = -1;
+  RunOnStackOf(64 * 1024, [&] {
+    before = HeapBytesInUse();
+    result = ExecCode("C1 = " + text, me);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(C(1), 0);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_GT(deepest, before);
+  EXPECT_LT(deepest - before, 16 * text.size()) << deepest - before;
+  // The bound's own depth evaluates there too.
+  boxes.clear();
+  RunOnStackOf(64 * 1024, [&] { result = ExecCode("C1 = " + Nested(MAX_CODE_DEPTH, "1 + 1"), me); });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(C(1), 2);
   EXPECT_TRUE(boxes.empty());
 }
 

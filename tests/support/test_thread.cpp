@@ -1,6 +1,7 @@
 #include "support/test_thread.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -31,6 +32,21 @@ bool TestThread::Join(DWORD ms) { return WaitForSingleObject(handle_, ms) == WAI
 unsigned TestThread::Run(void* self) {
   static_cast<TestThread*>(self)->fn_();
   return 0;
+}
+
+void RunOnStackOf(size_t bytes, const std::function<void()>& fn) {
+  pthread_attr_t attr;
+  ASSERT_EQ(pthread_attr_init(&attr), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0) << bytes << " bytes of stack";
+  pthread_t thread;
+  auto body = [](void* arg) -> void* {
+    (*static_cast<const std::function<void()>*>(arg))();
+    return nullptr;
+  };
+  const int started = pthread_create(&thread, &attr, body, const_cast<std::function<void()>*>(&fn));
+  pthread_attr_destroy(&attr);
+  ASSERT_EQ(started, 0);
+  pthread_join(thread, nullptr);
 }
 
 bool WaitUntil(const std::function<bool()>& cond) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 
 #include "platform/wintypes.h"
@@ -28,6 +29,10 @@ class TestThread {
   HANDLE handle_ = nullptr;
   DWORD id_ = 0;
 };
+
+// Runs fn on a thread whose stack holds `bytes` (a POSIX thread of its own) and waits for it
+// to end: a function that needs more stack than that ends the test program by a fault.
+void RunOnStackOf(size_t bytes, const std::function<void()>& fn);
 
 // Sets its flag when destroyed: shows that a thread's stack was unwound.
 struct SetWhenDestroyed {
