@@ -119,6 +119,7 @@ const struct {
     {"C1 = 5 +", {{1, 9}}, {{1, 9}}, "演算子のエラー（未定義？）"},
     {"= 5", {}, {}, "演算子のエラー（未定義？）"},
     {"C1 = * 5", {{1, 9}}, {{1, 9}}, "演算子のエラー（未定義？）"},
+    {"C1 = 5 * + 3", {{1, 9}}, {{1, 9}}, "演算子のエラー（未定義？）"},
     {"C1 = (2 + 3", {{1, 9}}, {{1, 9}}, "\")\"が見つかりません！"},
     // A ")" that closes nothing is a character of its word ("3)" reads 3), and pairs with no "(".
     {"C1 = 3) + (4)", {{1, 9}}, {{1, 7}}, nullptr},
@@ -132,6 +133,11 @@ const struct {
     // value of the first on its left).
     {"C1 = (4)(C2 = 5)", {{1, 9}}, {{1, 4}, {2, 0}}, "代入先が不正です！"},
     {"C1 = (1)rand(2, 2)", {{1, 9}}, {{1, 1}}, nullptr},
+    // Only "rand" itself is a call.
+    {"C1 = rank(1, 1)", {{1, 9}}, {{1, 0}}, nullptr},
+    {"C1 = randx(1, 1)", {{1, 9}}, {{1, 0}}, nullptr},
+    {"C1 = rand(1, 1) + rand(2, 2)", {{1, 9}}, {{1, 3}}, nullptr},
+    {"C1 = 5 (", {{1, 9}}, {{1, 9}}, "\")\"が見つかりません！"},
     // Commas inside nested pairs belong to them: the first argument is the group "(2, 5)",
     // whose words 2, and 5 read 2 and 5, the value the last one.
     {"C1 = rand((2, 5), 5)", {{1, 9}}, {{1, 5}}, nullptr},
