@@ -6,6 +6,41 @@
 #include "engine/flow_scope.h"
 #include "engine/play_scene.h"
 
+namespace {
+
+// The starts before the stage whose commands are running now, one inside another; the starts
+// made inside the outermost one so far; the refusals already reported for it.
+int g_nStartDepth = 0;
+int g_nNestedStarts = 0;
+enum { REFUSED_AGAIN = 1, REFUSED_DEEP = 2, REFUSED_MANY = 4 };
+int g_nStartRefusals = 0;
+
+// Whether a start before the stage may run its commands now: the outermost always does; one
+// inside it only within the bounds.
+bool MayStartBeforeStageRun() {
+  if (g_nStartDepth == 0) {
+    g_nNestedStarts = 0;
+    g_nStartRefusals = 0;
+    return true;
+  }
+  if (g_nStartDepth >= MAX_START_DEPTH) {
+    if (!(g_nStartRefusals & REFUSED_DEEP))
+      ReportLog("Flows before the stage started inside their starts %d deep: not started", g_nStartDepth);
+    g_nStartRefusals |= REFUSED_DEEP;
+    return false;
+  }
+  if (g_nNestedStarts >= MAX_NESTED_STARTS) {
+    if (!(g_nStartRefusals & REFUSED_MANY))
+      ReportLog("Flows before the stage started %d flows inside one start: no more are started", g_nNestedStarts);
+    g_nStartRefusals |= REFUSED_MANY;
+    return false;
+  }
+  ++g_nNestedStarts;
+  return true;
+}
+
+}  // namespace
+
 bool IsChainingMessage(const cFlowCmd& cmd) {
   return cmd.FlowKind() == CMD_MESSAGE && cmd.Param(6) == 0 && cmd.Param(15) == 0;
 }
@@ -46,9 +81,12 @@ void cFlowRun::FlagGroupStopped(cChara& owner) const {
 
 void cFlowRun::Start(cChara& owner) {
   if (m_bStarting) {
-    ReportLog("Flow %d started again while its start runs: not started", m_nRunId);
+    if (!(g_nStartRefusals & REFUSED_AGAIN)) ReportLog("Flow %d started again while its start runs: not started", m_nRunId);
+    g_nStartRefusals |= REFUSED_AGAIN;
     return;
   }
+  const bool runsAtOnce = m_pFlow && !m_vCmdState.empty() && m_pFlow->m_byTrigger == TRIGGER_BEFORE_STAGE;
+  if (runsAtOnce && !MayStartBeforeStageRun()) return;
   m_bRunning = 1;
   m_nCurrent = 0;
   m_nTicks = 0;
@@ -60,16 +98,20 @@ void cFlowRun::Start(cChara& owner) {
     owner.m_vGroupRunning.CheckedAt(m_pFlow->m_byGroup) = 1;
     owner.m_vGroupStarted.CheckedAt(m_pFlow->m_byGroup) = 1;
   }
-  if (m_vCmdState.empty() || m_pFlow->m_byTrigger != TRIGGER_BEFORE_STAGE) return;
+  if (!runsAtOnce) return;
 
   // Before the stage: the zero-time commands of kind 16 and up run at once, with the owner as
   // the subject; the context of whatever started this run is put back afterwards.
-  // The starting flag goes down, after the context is put back, however the start ends (a
-  // command may throw).
+  // The starting flag and the depth of starts go down, after the context is put back, however
+  // the start ends (a command may throw).
   m_bStarting = 1;
+  ++g_nStartDepth;
   struct cStarting {
     int32_t& flag;
-    ~cStarting() { flag = 0; }
+    ~cStarting() {
+      flag = 0;
+      --g_nStartDepth;
+    }
   } starting{m_bStarting};
   const cFlowScope scope = cFlowScope::StartingRun(owner, *this);
   m_bAbort = 0;

@@ -14,6 +14,14 @@ class cChara;
 class cFlow;
 class cKeyList;
 
+// A flow before the stage runs its commands as it starts, and they may start other such flows,
+// whose commands run at once too: these starts nest at most MAX_START_DEPTH deep (the outermost
+// counted), and inside one outermost start at most MAX_NESTED_STARTS of them run (flows that
+// start each other would otherwise try every order of them). A start beyond either is not made;
+// each kind of refusal is written to the report log once for the outermost start.
+constexpr int MAX_START_DEPTH = 16;
+constexpr int MAX_NESTED_STARTS = 1024;
+
 // An animation a command of the run starts at a given tick of the run.
 struct cAnimSchedule {
   int32_t m_nStartTick = 0;
@@ -62,7 +70,8 @@ class cFlowRun {
   int32_t m_bStarting = 0;
 
   // Starts at the first command. The group flags go to the owner; a before-the-stage flow runs
-  // its zero-time commands (kinds 16 and up) at once and ends stopped.
+  // its zero-time commands (kinds 16 and up) at once and ends stopped (a start of such a flow
+  // from inside its own start, or beyond the bounds above, is not made).
   void Start(cChara& owner);
   // One sub-step; 1 when the last command has finished.
   int Step();

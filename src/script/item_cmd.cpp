@@ -10,8 +10,41 @@
 
 namespace {
 
-// Depth of item lists running inside item lists (an item taken by a list).
+// Depth of item lists running inside item lists (an item taken by a list); the commands of the
+// lists run inside the outermost one so far; whether its cuts have been reported.
 int g_nListDepth = 0;
+long long g_nNestedListCmds = 0;
+bool g_bDepthCutReported = false;
+bool g_bCountCutReported = false;
+
+// One list running: the depth goes down again however the list ends (a command may throw).
+struct cListDepthScope {
+  cListDepthScope() { ++g_nListDepth; }
+  ~cListDepthScope() { --g_nListDepth; }
+};
+
+// Whether a list of n commands may run at the current depth; a list inside another is counted.
+bool ListMayRun(size_t n) {
+  if (g_nListDepth == 0) {
+    g_nNestedListCmds = 0;
+    g_bDepthCutReported = false;
+    g_bCountCutReported = false;
+    return true;
+  }
+  if (g_nListDepth >= MAX_ITEM_LIST_DEPTH) {
+    if (!g_bDepthCutReported) ReportLog("Item command lists nested %d deep: the list is not run", g_nListDepth);
+    g_bDepthCutReported = true;
+    return false;
+  }
+  if (static_cast<long long>(n) > MAX_NESTED_LIST_CMDS - g_nNestedListCmds) {
+    if (!g_bCountCutReported)
+      ReportLog("Item command lists run by one list reached %d commands: the list is not run", MAX_NESTED_LIST_CMDS);
+    g_bCountCutReported = true;
+    return false;
+  }
+  g_nNestedListCmds += static_cast<long long>(n);
+  return true;
+}
 
 int RunImpl(cChara& chara, cFlowCmd& cmd, int flowKind) {
   CmdImpl impl = g_apfnCmdImpl[flowKind];
@@ -70,11 +103,8 @@ const ListCmdHandler g_apfnListCmdHandler[LISTCMD_KIND_COUNT] = {
 };
 
 int RunCommandList(cChara& hero, cSafeVector<cFlowCmd>& cmds) {
-  if (g_nListDepth >= MAX_ITEM_LIST_DEPTH) {
-    ReportLog("Item command lists nested %d deep: the list is not run", g_nListDepth);
-    return 0;
-  }
-  ++g_nListDepth;
+  if (!ListMayRun(cmds.size())) return 0;
+  const cListDepthScope depth;
   if (g_lpPlayScene) g_lpPlayScene->m_bListMsgCont = 0;
   int result = 0;
   for (size_t i = 0; i < cmds.size(); ++i) {
@@ -92,6 +122,5 @@ int RunCommandList(cChara& hero, cSafeVector<cFlowCmd>& cmds) {
     }
   }
   if (result == 0 && hero.m_nHp <= 0) result = 2;
-  --g_nListDepth;
   return result;
 }

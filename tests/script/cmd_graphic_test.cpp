@@ -1,6 +1,11 @@
-// Taking an item by command (both palettes, the stage result, items that take themselves),
-// changing the graphic, the basic animation set, and starting an animation with its owner tag.
+// Taking an item by command (both palettes, the stage result, items that take themselves, the
+// bounds on lists taken by lists), changing the graphic, the basic animation set, and starting an
+// animation with its owner tag.
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "defs/flow_cmd.h"
 #include "fixture/fixture.h"
@@ -12,6 +17,7 @@
 #include "script/flow_run.h"
 #include "script/item_cmd.h"
 #include "script_kit.h"
+#include "support/temp_dir.h"
 
 using namespace scriptkit;
 using playkit::ItemListRecorder;
@@ -90,6 +96,68 @@ TEST_F(TakeItemTest, AnItemThatTakesItselfStopsAtTheListDepth) {
   rec.taken.clear();
   Run(Take(0, 1));
   EXPECT_EQ(rec.taken, (std::vector<int>{8}));
+}
+
+// How many times a text occurs in another.
+size_t CountOf(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(TakeItemTest, ListsTakenByAListRunUpToTheBoundOfTheirCommands) {
+  // Item 1 runs 1024 tagged commands; item 0 takes it 64 times (65,536 commands), then once
+  // more: that list is not run.
+  std::vector<cFlowCmd> tags(1024, ItemListRecorder::Tagged(1));
+  cItemData many = fixture::Item(1);
+  many.m_vCmd.assign(tags.begin(), tags.end());
+  for (const int takes : {MAX_NESTED_LIST_CMDS / 1024, MAX_NESTED_LIST_CMDS / 1024 + 1}) {
+    SCOPED_TRACE(takes);
+    std::vector<cFlowCmd> list(static_cast<size_t>(takes), ListTake(0, 1));
+    cItemData taker = fixture::Item(1);
+    taker.m_vCmd.assign(list.begin(), list.end());
+    g_CommonPalette.m_vItem = {taker, many};
+    CoreTestEnv env;
+    rec.taken.clear();
+    Run(Take(0, 0));
+    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(MAX_NESTED_LIST_CMDS));
+    EXPECT_EQ(CountOf(env.ReportText(), "reached 65536 commands: the list is not run"), takes > 64 ? 1u : 0u)
+        << env.ReportText();
+    // Each item taken from outside the lists starts the count again.
+    rec.taken.clear();
+    Run(Take(0, 0));
+    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(MAX_NESTED_LIST_CMDS));
+  }
+}
+
+TEST_F(TakeItemTest, AnItemThatTakesItselfTwiceStopsAtBothBoundsAndSaysSoOnceATake) {
+  // Depth 16 of a list that takes itself twice would be 65,535 lists; the commands' bound
+  // (two a list) stops them first, after the depth has cut some.
+  g_CommonPalette.m_vItem = {ItemOf({ListTake(0, 0), ListTake(0, 0), ItemListRecorder::Tagged(7)})};
+  CoreTestEnv env;
+  for (size_t take = 1; take <= 2; ++take) {
+    rec.taken.clear();
+    Run(Take(0, 0));
+    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(1 + MAX_NESTED_LIST_CMDS / 3));
+    EXPECT_EQ(CountOf(env.ReportText(), "nested 16 deep: the list is not run"), take) << env.ReportText();
+    EXPECT_EQ(CountOf(env.ReportText(), "reached 65536 commands: the list is not run"), take) << env.ReportText();
+  }
+}
+
+// A list command that throws.
+int ThrowingSound(cChara&, cFlowCmd&) { throw std::runtime_error("thrown"); }
+
+TEST_F(TakeItemTest, AListLeftByAnExceptionLeavesTheDepthAsItWas) {
+  ImplSwap sound(CMD_SOUND, ThrowingSound);
+  cFlowCmd throwing = ListCmd(CMD_SOUND - LISTCMD_KIND_OFFSET);
+  g_CommonPalette.m_vItem = {ItemOf({ListTake(0, 0), ItemListRecorder::Tagged(7)}), ItemOf({ListTake(0, 2), throwing}),
+                             ItemOf({throwing})};
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_THROW(Run(Take(0, 1)), std::runtime_error);
+    rec.taken.clear();
+    Run(Take(0, 0));
+    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(MAX_ITEM_LIST_DEPTH)) << attempt;
+  }
 }
 
 class GraphicTest : public ::testing::Test {

@@ -1,9 +1,10 @@
 // Flow runs: command durations in sub-steps, chains of zero-time commands, the before-the-stage
-// flows, pause and resume, the permanent stop, flows that restart themselves, the group flags
-// of the owner, and a character's flows stepped for some hundred sub-steps against a trace
-// worked out by hand.
+// flows and the bounds on their starts inside starts, pause and resume, the permanent stop,
+// flows that restart themselves, the group flags of the owner, and a character's flows stepped
+// for some hundred sub-steps against a trace worked out by hand.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/play_scene.h"
 #include "script/flow_run.h"
 #include "script_kit.h"
+#include "support/temp_dir.h"
 
 using namespace scriptkit;
 
@@ -207,6 +209,108 @@ TEST_P(FlowRunTest, BeforeTheStageFlowsStartingThemselvesEndAfterOnePass) {
     EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(w.chara.m_vFlowRun[0].m_bRunning, 0);
     EXPECT_EQ(w.chara.m_vFlowRun[1].m_bRunning, 0);
+  }
+}
+
+// A before-the-stage flow of ID id: it logs its tag, then starts the flows of ID next (the
+// real flow operation, "開始" of the own flows of an ID).
+cFlow CountingStarter(int id, int next) {
+  cFlowCmd log = Cmd(CMD_STATUS, 0, 1, std::to_string(id));
+  cFlowCmd start = CmdWith(CMD_FLOW_OPERATION, {0, 2, next, 0});
+  start.m_bZeroTime = 1;
+  return Flow(TRIGGER_BEFORE_STAGE, {log, start}, id);
+}
+
+// How many times a line's text occurs in the report log.
+size_t ReportCount(const CoreTestEnv& env, const std::string& text) {
+  const std::string report = env.ReportText();
+  size_t n = 0;
+  for (size_t at = report.find(text); at != std::string::npos; at = report.find(text, at + 1)) ++n;
+  return n;
+}
+
+TEST(BeforeTheStageStarts, NestUpToTheDepthBoundAndNoDeeper) {
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  for (const int chain : {MAX_START_DEPTH, MAX_START_DEPTH + 1}) {
+    SCOPED_TRACE(chain);
+    // Flow i starts flow i + 1: the first start and the ones inside it, one deeper each. Past
+    // the bound there are two flows of the last ID, both refused, in one line.
+    std::vector<cFlow> flows;
+    for (int i = 1; i <= chain; ++i) flows.push_back(CountingStarter(i, i + 1));
+    if (chain > MAX_START_DEPTH) flows.push_back(CountingStarter(chain, chain + 1));
+    CoreTestEnv env;
+    ScriptWorld w(1, flows);
+    w.chara.m_vFlowRun[0].Start(w.chara);
+    ASSERT_EQ(Log().size(), static_cast<size_t>(MAX_START_DEPTH));
+    EXPECT_EQ(Log().back(), std::to_string(MAX_START_DEPTH));
+    const std::string line = "started inside their starts 16 deep: not started";
+    EXPECT_EQ(ReportCount(env, line), chain > MAX_START_DEPTH ? 1u : 0u) << env.ReportText();
+    // Every run has ended its start, and the next start is an outermost one again: from flow 2
+    // the chain reaches its end (past the bound, both flows of the last ID), within the bound.
+    for (const cFlowRun& run : w.chara.m_vFlowRun) EXPECT_EQ(run.m_bRunning, 0);
+    Log().clear();
+    w.chara.m_vFlowRun[1].Start(w.chara);
+    EXPECT_EQ(Log().size(), static_cast<size_t>(chain > MAX_START_DEPTH ? chain : chain - 1));
+  }
+}
+
+TEST(BeforeTheStageStarts, OneStartMakesUpToTheBoundOfStartsInsideIt) {
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  for (const int flows : {MAX_NESTED_STARTS, MAX_NESTED_STARTS + 2}) {
+    SCOPED_TRACE(flows);
+    // The first flow starts all the flows of ID 2 (each only logs its tag, and starts the
+    // flows of ID 3, which there are none of), and last a flow of ID 2 that runs no commands at
+    // its start: such a start does not count.
+    std::vector<cFlow> list(1, CountingStarter(1, 2));
+    for (int i = 0; i < flows; ++i) list.push_back(CountingStarter(2, 3));
+    list.push_back(Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1)}, 2));
+    CoreTestEnv env;
+    ScriptWorld w(1, list);
+    for (int start = 1; start <= 2; ++start) {
+      // Each start of flow 1 is an outermost one: the count starts again.
+      Log().clear();
+      w.chara.m_vFlowRun[0].Start(w.chara);
+      EXPECT_EQ(Log().size(), static_cast<size_t>(1 + MAX_NESTED_STARTS));
+      EXPECT_EQ(w.chara.m_vFlowRun.back().m_bRunning, 1);
+      w.chara.m_vFlowRun.back().Stop(w.chara);
+      const std::string line = "started 1024 flows inside one start: no more are started";
+      EXPECT_EQ(ReportCount(env, line), flows > MAX_NESTED_STARTS ? static_cast<size_t>(start) : 0u) << env.ReportText();
+    }
+  }
+}
+
+TEST(BeforeTheStageStarts, AStartOfAFlowWhileItStartsIsRefusedInOneLine) {
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  // Flow 1 starts flow 2, which starts flow 1 twice: both refused.
+  cFlowCmd again = CmdWith(CMD_FLOW_OPERATION, {0, 2, 1, 0});
+  again.m_bZeroTime = 1;
+  CoreTestEnv env;
+  ScriptWorld w(1, {CountingStarter(1, 2), Flow(TRIGGER_BEFORE_STAGE, {again, again}, 2)});
+  for (int start = 1; start <= 2; ++start) {
+    Log().clear();
+    w.chara.m_vFlowRun[0].Start(w.chara);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(ReportCount(env, "started again while its start runs: not started"), static_cast<size_t>(start));
+  }
+}
+
+// A start before the stage whose command throws leaves the depth of starts as it found it.
+void ThrowOnTag1(cChara& chara, cCmdState& state) {
+  RecordTick(chara, state);
+  if (state.m_pCmd->m_strText == "1") throw std::runtime_error("thrown");
+}
+
+TEST(BeforeTheStageStarts, AStartLeftByAnExceptionLeavesTheDepthAsItWas) {
+  HandlerSwap status(CMD_STATUS, ThrowOnTag1);
+  std::vector<cFlow> flows;
+  for (int i = 1; i <= MAX_START_DEPTH + 1; ++i) flows.push_back(CountingStarter(i, i + 1));
+  ScriptWorld w(1, flows);
+  // Flow 2 starts flow 3 ... and, 16 deep, flow 17; flow 1 throws from inside each start.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_THROW(w.chara.m_vFlowRun[0].Start(w.chara), std::runtime_error);
+    Log().clear();
+    w.chara.m_vFlowRun[1].Start(w.chara);
+    EXPECT_EQ(Log().size(), static_cast<size_t>(MAX_START_DEPTH)) << attempt;
   }
 }
 
