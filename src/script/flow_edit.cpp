@@ -74,7 +74,7 @@ void cChara::CopyFlowState(const cChara& o) {
 
 void CmdChangeFlow(cChara& chara, const cFlowCmd& cmd, int bNow) {
   const bool isHero = !g_vPlayer().empty() && &chara == &g_vPlayer()[0];
-  if (!bNow && isHero && g_lpPlayScene && g_lpPlayScene->m_pCurChara == &chara) {
+  if (!bNow && isHero && g_lpPlayScene && (g_lpPlayScene->m_pCurChara == &chara || StartBeforeStageRunning())) {
     chara.m_vDeferredFlowCmd.push_back(cmd);
     return;
   }

@@ -41,6 +41,8 @@ bool MayStartBeforeStageRun() {
 
 }  // namespace
 
+bool StartBeforeStageRunning() { return g_nStartDepth > 0; }
+
 bool IsChainingMessage(const cFlowCmd& cmd) {
   return cmd.FlowKind() == CMD_MESSAGE && cmd.Param(6) == 0 && cmd.Param(15) == 0;
 }

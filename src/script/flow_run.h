@@ -22,6 +22,11 @@ class cKeyList;
 constexpr int MAX_START_DEPTH = 16;
 constexpr int MAX_NESTED_STARTS = 1024;
 
+// Whether the commands of a start before the stage are running now. A run of any character may
+// then be in use further up (a start of another character's flow runs inside it), so a command
+// takes no run away and adds none at once: it leaves that to the character's turn.
+bool StartBeforeStageRunning();
+
 // An animation a command of the run starts at a given tick of the run.
 struct cAnimSchedule {
   int32_t m_nStartTick = 0;

@@ -2,7 +2,9 @@
 // frame, a code command of 30,000 nested groups; flows before the stage that start each other;
 // an item whose list takes the item again, three times over. Each stops at its bound, and play
 // goes on: the part of the code past the bound reads 0 (its box answered) and the flow goes on
-// to its next command, the starts and the lists past their bounds are not made.
+// to its next command, the starts and the lists past their bounds are not made. A start inside
+// a start that takes flows away from a character, or gives the hero more, leaves that to the
+// character's turn: the runs further up stay where they are.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,6 +110,56 @@ TEST(DeepNesting, AnItemThatTakesItselfThreeTimesStopsAtTheListsBound) {
   p.To(3);
   EXPECT_EQ(p.S(1), 1 + MAX_NESTED_LIST_CMDS / 4);
   EXPECT_GT(g_vPlayer()[0].m_nHp, 0);
+}
+
+// Character 1's flow before the stage (ID 5) starts character 2's (ID 9), which deletes
+// character 1's flows of ID 5, among them the one whose start is running: it goes at character
+// 1's turn, its start ended by the deletion (S1 stays 0).
+TEST(DeepNesting, AStartInsideAStartDeletesTheStartingFlowAtItsOwnersTurn) {
+  cFlowCmd startTwo = Now(Cmd(CMD_FLOW_OPERATION, {0, 2, 9, 1}));
+  cFlowCmd deleteOne = Now(Cmd(CMD_FLOW_OPERATION, {4, 2, 5, 1}));
+  cStage s = FloorStage(40);
+  fixture::Place(s, Flyer(1, 2, {Flow(TRIGGER_BEFORE_STAGE, {Now(TargetById(2)), startTwo, Now(CountInS(1))}, 5)}),
+                 8, 10);
+  fixture::Place(s, Flyer(2, 2, {Flow(TRIGGER_BEFORE_STAGE, {Now(TargetById(1)), deleteOne, Now(CountInS(2))}, 9)}),
+                 12, 10);
+  Play p(s);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.S(1), 0);
+  EXPECT_EQ(p.S(2), 1);
+  ASSERT_NE(InPlay(1), nullptr);
+  EXPECT_EQ(InPlay(1)->m_vFlowRun.size(), 1u);
+  p.To(1);
+  EXPECT_TRUE(InPlay(1)->m_vFlowRun.empty());
+  EXPECT_EQ(InPlay(2)->m_vFlowRun.size(), 1u);
+}
+
+// The hero's flow before the stage starts character 2's, which takes stage item 1: its list
+// adds to the hero a flow counting in S3 every frame. The hero's flows grow at its turn, not
+// under its running start.
+TEST(DeepNesting, AStartInsideAStartAddsTheHerosFlowAtItsTurn) {
+  cFlowCmd add = Cmd(CMD_FLOW_OPERATION);
+  add.m_bySelector = 1;
+  add.m_byKind = 1;
+  add.m_vParam = {0, 0};
+  add.m_vFlow.assign(1, Flow(TRIGGER_ALWAYS, {CountInS(3)}));
+  cStage s = FloorStage(40, {Flow(TRIGGER_BEFORE_STAGE, {Now(TargetById(2)), Now(Cmd(CMD_FLOW_OPERATION, {0, 2, 9, 1})),
+                                                         Now(CountInS(1))})});
+  fixture::Place(s, Flyer(2, 2, {Flow(TRIGGER_BEFORE_STAGE, {Now(Cmd(CMD_TAKE_ITEM, {1, 1})), Now(CountInS(2))}, 9)}),
+                 12, 10);
+  cItemData item = fixture::Item(1);
+  item.m_vCmd.assign(1, add);
+  s.m_vItem.resize(1);
+  s.m_vItem.push_back(item);
+  Play p(s);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.S(1), 1);
+  EXPECT_EQ(p.S(2), 1);
+  EXPECT_EQ(g_vPlayer()[0].m_vFlowRun.size(), 1u);
+  p.To(1);
+  EXPECT_EQ(g_vPlayer()[0].m_vFlowRun.size(), 2u);
+  p.To(3);
+  EXPECT_EQ(p.S(3), 2);
 }
 
 }  // namespace
