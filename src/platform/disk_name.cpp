@@ -41,7 +41,7 @@ void AppendCode(std::string& out, unsigned code) {
 }
 
 // What a piece of a Shift-JIS name is.
-enum class Piece {
+enum class NamePiece {
   kAscii,      // one byte below 0x80
   kEscape,     // an escape: a character or a byte unit
   kCharacter,  // a character of code page 932 (one byte or a pair), outside the user-defined area
@@ -56,14 +56,14 @@ void ForEachPiece(std::string_view sjis, bool escapes, F f) {
   for (size_t i = 0; i < sjis.size();) {
     const unsigned char b = static_cast<unsigned char>(sjis[i]);
     if (b < 0x80) {
-      f(Piece::kAscii, static_cast<char32_t>(b), sjis.substr(i, 1));
+      f(NamePiece::kAscii, static_cast<char32_t>(b), sjis.substr(i, 1));
       ++i;
       continue;
     }
     char32_t unit;
     if (escapes) {
       if (const size_t n = NameEscapeAt(sjis, i, &unit)) {
-        f(Piece::kEscape, unit, sjis.substr(i, n));
+        f(NamePiece::kEscape, unit, sjis.substr(i, n));
         i += n;
         continue;
       }
@@ -71,21 +71,21 @@ void ForEachPiece(std::string_view sjis, bool escapes, F f) {
     if (IsSjisLeadByte(b) && i + 1 < sjis.size() && IsSjisTrailByte(static_cast<unsigned char>(sjis[i + 1]))) {
       const unsigned code = b << 8 | static_cast<unsigned char>(sjis[i + 1]);
       if (IsUserCode(code)) {
-        f(Piece::kUserCode, kPrivateFirst + UserCodeIndex(code), sjis.substr(i, 2));
+        f(NamePiece::kUserCode, kPrivateFirst + UserCodeIndex(code), sjis.substr(i, 2));
         i += 2;
         continue;
       }
       if (const char32_t c = Cp932ToUnicode(code)) {
-        f(Piece::kCharacter, c, sjis.substr(i, 2));
+        f(NamePiece::kCharacter, c, sjis.substr(i, 2));
         i += 2;
         continue;
       }
     } else if (const char32_t c = Cp932ToUnicode(b)) {
-      f(Piece::kCharacter, c, sjis.substr(i, 1));
+      f(NamePiece::kCharacter, c, sjis.substr(i, 1));
       ++i;
       continue;
     }
-    f(Piece::kStrayByte, kByteUnit + b, sjis.substr(i, 1));
+    f(NamePiece::kStrayByte, kByteUnit + b, sjis.substr(i, 1));
     ++i;
   }
 }
@@ -94,8 +94,8 @@ void ForEachPiece(std::string_view sjis, bool escapes, F f) {
 std::string RawNameToSjis(std::string_view disk) {
   std::string out;
   out.reserve(disk.size() + 8);
-  ForEachPiece(disk, false, [&](Piece piece, char32_t u, std::string_view bytes) {
-    if (piece == Piece::kStrayByte || u == '\\') {
+  ForEachPiece(disk, false, [&](NamePiece piece, char32_t u, std::string_view bytes) {
+    if (piece == NamePiece::kStrayByte || u == '\\') {
       AppendEscape(out, u);
     } else {
       out.append(bytes);
@@ -130,21 +130,21 @@ std::string Utf8NameToSjis(std::string_view disk) {
 std::string ToDisk(std::string_view sjis, bool raw) {
   std::string out;
   out.reserve(sjis.size() * 3 / 2);
-  ForEachPiece(sjis, true, [&](Piece piece, char32_t u, std::string_view bytes) {
+  ForEachPiece(sjis, true, [&](NamePiece piece, char32_t u, std::string_view bytes) {
     switch (piece) {
-      case Piece::kAscii:
-      case Piece::kStrayByte:
+      case NamePiece::kAscii:
+      case NamePiece::kStrayByte:
         out.append(bytes);
         break;
-      case Piece::kEscape:
+      case NamePiece::kEscape:
         if (IsByteUnit(u)) {
           out.push_back(static_cast<char>(u - kByteUnit));
         } else {
           AppendUtf8(out, u);  // the backslash is a byte of ASCII in both forms
         }
         break;
-      case Piece::kCharacter:
-      case Piece::kUserCode:
+      case NamePiece::kCharacter:
+      case NamePiece::kUserCode:
         if (raw) {
           out.append(bytes);
         } else {
@@ -215,10 +215,10 @@ std::string DiskNameToSjis(std::string_view disk) {
 std::string DiskNameToSjisBytes(std::string_view disk) {
   std::string out;
   out.reserve(disk.size() * 4);
-  ForEachPiece(disk, false, [&](Piece piece, char32_t u, std::string_view bytes) {
-    if (piece == Piece::kAscii && u != '\\') {
+  ForEachPiece(disk, false, [&](NamePiece piece, char32_t u, std::string_view bytes) {
+    if (piece == NamePiece::kAscii && u != '\\') {
       out.append(bytes);
-    } else if (piece == Piece::kAscii) {
+    } else if (piece == NamePiece::kAscii) {
       AppendEscape(out, u);
     } else {
       for (unsigned char b : bytes) AppendEscape(out, kByteUnit + b);
@@ -236,8 +236,8 @@ std::string ArgumentPathToSjis(std::string_view arg) {
   // Shift-JIS: a name ends at a separator that is a character of its own.
   std::string out;
   size_t start = 0;
-  ForEachPiece(arg, false, [&](Piece piece, char32_t u, std::string_view bytes) {
-    if (piece != Piece::kAscii || (u != '/' && u != '\\')) return;
+  ForEachPiece(arg, false, [&](NamePiece piece, char32_t u, std::string_view bytes) {
+    if (piece != NamePiece::kAscii || (u != '/' && u != '\\')) return;
     const size_t at = static_cast<size_t>(bytes.data() - arg.data());
     out += RawNameToSjis(arg.substr(start, at - start));
     out.push_back(static_cast<char>(u));
@@ -256,6 +256,6 @@ std::string SjisNameToRawDisk(std::string_view sjis) { return ToDisk(sjis, true)
 std::u32string FoldedName(std::string_view sjis) {
   std::u32string out;
   out.reserve(sjis.size());
-  ForEachPiece(sjis, true, [&](Piece, char32_t u, std::string_view) { out.push_back(Fold(u)); });
+  ForEachPiece(sjis, true, [&](NamePiece, char32_t u, std::string_view) { out.push_back(Fold(u)); });
   return out;
 }
