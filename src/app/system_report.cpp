@@ -20,6 +20,7 @@
 #include "core/text.h"
 #include "platform/d3d9.h"
 #include "platform/ddraw.h"
+#include "platform/report_sink.h"
 
 namespace {
 
@@ -180,6 +181,9 @@ int WriteReport(const std::string& text) {
   return ReportLog("%s", t.c_str());
 }
 
+// A report line of the platform layer.
+void WritePlatformLine(const char* line) { ReportLog("%s", line); }
+
 }  // namespace
 
 int ReportSystemInfo(const ClockWaitEnd& lpfnEnd) {
@@ -188,6 +192,7 @@ int ReportSystemInfo(const ClockWaitEnd& lpfnEnd) {
 
 int BeginReportLog(const char* path, const ClockWaitEnd& lpfnEnd) {
   if (!SetReportLogPath(path)) return 0;
+  SetReportSink(&WritePlatformLine);
   ReportLog("App : ver %s", "790");
   ReportSystemInfo(lpfnEnd);
   return 1;

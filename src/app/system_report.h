@@ -59,7 +59,9 @@ int ReportSystemInfo(const ClockWaitEnd& lpfnEnd = {});
 
 // The head of the report log at program start: the log made empty at path, "App : ver 790",
 // then the machine lines, whose clock is measured over a second unless lpfnEnd ends the wait
-// before. 0 when the log cannot be created.
+// before. From then on the platform's report lines (the sound output, the synthesizer, the Ogg
+// library, the fonts and the libraries under them) go to the log too. 0 when the log cannot be
+// created.
 int BeginReportLog(const char* path, const ClockWaitEnd& lpfnEnd = {});
 
 // What the display lines read of the drawing layer.

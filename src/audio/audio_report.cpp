@@ -2,14 +2,9 @@
 
 #include <cstdio>
 
-#include "core/log.h"
-#include "platform/midi_synth.h"
 #include "platform/mixer.h"
-#include "platform/vox.h"
 
 namespace {
-
-void WriteAudioReport(const char* line) { ReportLog("%s", line); }
 
 // In the form of the program's other lines on standard error.
 void TellSilenceOnStandardError(const char* reason) {
@@ -18,9 +13,4 @@ void TellSilenceOnStandardError(const char* reason) {
 
 }  // namespace
 
-void RouteAudioReportToLog() {
-  SetAudioReportHook(&WriteAudioReport);
-  SetAudioSilenceTeller(&TellSilenceOnStandardError);
-  SetMidiReportHook(&WriteAudioReport);
-  SetVoxReportHook(&WriteAudioReport);
-}
+void RouteSilenceToStandardError() { SetAudioSilenceTeller(&TellSilenceOnStandardError); }

@@ -130,7 +130,7 @@ cBgm::~cBgm() { Release(); }
 int cBgm::Init(int nChannels, char* lpOggName, char* lpMidiName, int nSlots) {
   std::lock_guard<std::recursive_mutex> lock(m_Lock);
   if (m_bInit) Release();
-  RouteAudioReportToLog();
+  RouteSilenceToStandardError();
   AcquireAudioOutput();
   m_bInit = 1;
   m_Midi.DeleteAll();

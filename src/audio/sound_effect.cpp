@@ -32,7 +32,7 @@ int SeAttenuation(int nStep) {
 }
 
 bool DS_Init(HWND hWnd, DWORD dwRate, WORD wBits, WORD wChannels) {
-  RouteAudioReportToLog();
+  RouteSilenceToStandardError();
   if (DirectSoundCreate(nullptr, &lpDS, nullptr) != DS_OK) {
     ErrorLog("DIRECTSOUNDCREATE_ERR!");
     lpDS = nullptr;

@@ -10,7 +10,6 @@
 #include "draw/fill.h"
 #include "draw/surface.h"
 #include "draw/surface_ops.h"
-#include "platform/font_match.h"
 #include "platform/message.h"
 #include "platform/text_engine.h"
 
@@ -26,8 +25,6 @@ std::list<cFont*> g_FontList;
 cFont g_Font[FONT_COUNT_MAX];
 
 namespace {
-
-void ReportFontLine(const char* line) { ReportLog("%s", line); }
 
 // A surface the font cannot draw without: its developer-log text as before, and the program ends
 // as a failure (the surfaces are memory, which is what runs out).
@@ -62,7 +59,6 @@ cFont::~cFont() { Release(); }
 
 void cFont::Create(const char* lpszFace, int nWidth, int nHeight, int nCellWidth_, int nLineHeight_, int nColor,
                    DDSURFACEDATA* lpBoxSD, int nBoxMargin_, int nBoxColor_, DDSURFACEDATA* lpPictureSD, int nCache) {
-  gfx::SetFontReportHook(&ReportFontLine);
   gfx::UseTextEngine();
   g_lpfnDDRestoreFonts = &DDRestoreFonts;
   m_lpszFace = lpszFace;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/report_sink.h"
+
 namespace {
 
 // libasound's snd_lib_error_handler_t, snd_local_error_handler_t, snd_lib_error_set_handler,
@@ -18,14 +20,9 @@ typedef int (*AlsaSetErrorHandler)(AlsaErrorHandler handler);
 typedef AlsaLocalHandler (*AlsaSetLocalHandler)(AlsaLocalHandler handler);
 typedef const char* (*AlsaStrError)(int errnum);
 
-std::atomic<void (*)(const char*)> g_hook{nullptr};
 std::atomic<AlsaStrError> g_strerror{nullptr};
 std::atomic<AlsaSetLocalHandler> g_setLocal{nullptr};
-std::atomic<int> g_nLines{0};
-
-void Write(const char* line) {
-  if (auto hook = g_hook.load()) hook(line);
-}
+constinit cLibraryReport g_AlsaReport("Audio : ", "ALSA lib");
 
 // What the library's default handler does, into a line of its own. The library's own code
 // silences the messages of a search (the device list that SDL reads) by a handler local to the
@@ -42,15 +39,6 @@ void OnAlsaMessage(const char* file, int line, const char* function, int err, co
       return;
     }
   }
-  // Counted up to one past the limit, and no further.
-  int n = g_nLines.load();
-  do {
-    if (n > kAlsaMessageLines) return;
-  } while (!g_nLines.compare_exchange_weak(n, n + 1));
-  if (n == kAlsaMessageLines) {
-    Write("ALSA lib: more messages follow, not written");
-    return;
-  }
   char text[512];
   const int used = std::snprintf(text, sizeof text, "ALSA lib %s:%d:(%s) ", file, line, function);
   if (used < static_cast<int>(sizeof text)) {
@@ -64,7 +52,7 @@ void OnAlsaMessage(const char* file, int line, const char* function, int err, co
     const size_t len = std::strlen(text);
     std::snprintf(text + len, sizeof text - len, ": %s", strerror(err));
   }
-  Write(text);
+  g_AlsaReport.Write(text);
 }
 
 // Installs the handler into the library, once; true when the library is there.
@@ -82,8 +70,7 @@ bool Install() {
 
 }  // namespace
 
-bool RouteAlsaMessages(void (*hook)(const char* line)) {
-  g_hook.store(hook);
+bool RouteAlsaMessages() {
   static const bool installed = Install();
   return installed;
 }

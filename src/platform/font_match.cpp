@@ -8,16 +8,14 @@
 #include <map>
 #include <mutex>
 
+#include "platform/report_sink.h"
+
 namespace gfx {
 namespace {
 
-std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 std::atomic<void (*)(const char*)> g_failureTeller{nullptr};
 std::atomic<FcConfig* (*)()> g_configLoader{nullptr};
-
-void ReportFontChoice(const std::string& line) {
-  if (auto hook = g_reportHook.load()) hook(line.c_str());
-}
+constinit cLibraryReport g_FontconfigReport("Font : ", "Fontconfig");
 
 bool Contains(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
@@ -40,12 +38,12 @@ bool CoversJapanese(FcPattern* font) {
 
 // fontconfig writes what it meets in its configuration's files, and memory refused while it
 // reads them, with fprintf on the C library's standard error. While the configuration is read,
-// standard error is a stream that hands each of those lines to the report hook. Another thread
-// that writes to standard error meanwhile goes there too; the line is not lost.
+// standard error is a stream that hands each of those lines to the report (which, without a
+// sink, writes them to standard error as they were). Another thread that writes to standard
+// error meanwhile goes there too; the line is not lost.
 class cFontconfigMessages {
  public:
   cFontconfigMessages() {
-    if (!g_reportHook.load()) return;
     // Made once and kept: a thread that took stderr while it was this stream may write to it later.
     static FILE* const s_lpStream = [] {
       cookie_io_functions_t io{};
@@ -80,20 +78,11 @@ class cFontconfigMessages {
       if (!end) s_szLine[s_nUsed++] = lpBuf[i];
       if (end || s_nUsed == sizeof s_szLine - 1) {
         s_szLine[s_nUsed] = '\0';
-        if (s_nUsed) Report(s_szLine);
+        if (s_nUsed) g_FontconfigReport.Write(s_szLine);
         s_nUsed = 0;
       }
     }
     return static_cast<ssize_t>(nSize);
-  }
-  // Inside fontconfig, under C frames: nothing may be thrown through them.
-  static void Report(const char* lpszText) {
-    char line[600];
-    std::snprintf(line, sizeof line, "Font : %s", lpszText);
-    try {
-      if (auto hook = g_reportHook.load()) hook(line);
-    } catch (...) {
-    }
   }
 
   FILE* m_lpStream = nullptr;
@@ -220,10 +209,11 @@ bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, Font
       if (!FindFamily(family, &ref)) {
         const char* gothic = FamilyOfKind(FaceKind{false, fixedPitch});
         if (FindFamily(gothic, &ref)) {
-          ReportFontChoice("Font face \"" + key + "\": " + family + " not found; " + gothic + " used");
+          ReportPlatformLine(("Font face \"" + key + "\": " + family + " not found; " + gothic + " used").c_str());
         } else {
-          ReportFontChoice("Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic +
-                           ") found; text is not drawn");
+          const std::string line =
+              "Font face \"" + key + "\": no Japanese font (" + family + ", " + gothic + ") found; text is not drawn";
+          ReportPlatformLine(line.c_str());
           ref = FontFileRef{};
         }
       }
@@ -237,8 +227,6 @@ bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, Font
   *out = FontFileRef{};
   return false;
 }
-
-void SetFontReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }
 
 void SetFontFailureTeller(void (*teller)(const char* line)) { g_failureTeller.store(teller); }
 

@@ -36,10 +36,9 @@ bool MatchFontFace(const char* face, FontFileRef* out);
 // Japanese, otherwise the gothic face of that pitch with the report line.
 bool MatchFontFamily(const char* face, const char* family, bool fixedPitch, FontFileRef* out);
 
-// Where the report lines go (the report log, set by the drawing layer): the choices above, and
-// the messages fontconfig writes while it reads its configuration ("Font : Fontconfig error:
-// ..."), which without a hook go to standard error.
-void SetFontReportHook(void (*hook)(const char* line));
+// The choices above are report lines (platform/report_sink.h), and so are the messages that
+// fontconfig writes while it reads its configuration ("Font : Fontconfig error: ..."), which
+// without a sink stay on standard error.
 
 // fontconfig's configuration is read once, at the first font asked for. When it cannot be made
 // (memory refused while fontconfig reads it), no font is found for the rest of the process, and

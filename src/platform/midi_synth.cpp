@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/report_sink.h"
+
 namespace {
 
 // Gain of the synthesizer's output, set by ear against sound effects and Ogg music at full
@@ -28,37 +30,34 @@ const char* const kSoundfonts[] = {
     "/usr/share/sounds/sf2/TimGM6mb.sf2",
 };
 
-std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 std::atomic<MidiSynth*> g_testSynth{nullptr};
-
-void ReportSynth(const char* line) {
-  if (auto hook = g_reportHook.load()) hook(line);
-}
+constinit cLibraryReport g_FluidReport("Midi : ", "synthesizer");
+constinit cLibraryReport g_GLibReport("Midi : ", "GLib");
 
 bool IsFile(const char* path) {
   struct stat st {};
   return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// FluidSynth's own messages: errors go to the report log, the chatter nowhere.
+// FluidSynth's own messages: errors are reported, the chatter nowhere.
 void FluidLog(int level, const char* message, void*) {
   if (level > FLUID_ERR) return;
   char line[512];
-  std::snprintf(line, sizeof line, "Midi : synthesizer: %s", message);
-  ReportSynth(line);
+  std::snprintf(line, sizeof line, "synthesizer: %s", message ? message : "");
+  g_FluidReport.Write(line);
 }
 
 // The messages of the libraries under FluidSynth that log through GLib (the soundfont reader's
-// "CRITICAL" assertions, where a soundfont is damaged or memory runs out): to the report log
-// as the synthesizer's own, not to standard error. The levels GLib shows by default only
+// "CRITICAL" assertions, where a soundfont is damaged or memory runs out): reported as the
+// synthesizer's own, in place of GLib's default handler. The levels GLib shows by default only
 // (error, critical, warning, message); its info and debug chatter nowhere. GLib is reached by
 // name in the process, where FluidSynth brought it; its header is not needed for one call.
 void GLibLog(const char* domain, int level, const char* message, void*) {
   constexpr int kShownLevels = (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);  // error .. message
   if ((level & kShownLevels) == 0) return;
   char line[512];
-  std::snprintf(line, sizeof line, "Midi : %s: %s", domain && *domain ? domain : "GLib", message ? message : "");
-  ReportSynth(line);
+  std::snprintf(line, sizeof line, "%s: %s", domain && *domain ? domain : "GLib", message ? message : "");
+  g_GLibReport.Write(line);
 }
 
 void RouteGLibMessages() {
@@ -196,7 +195,7 @@ SynthState& State() {
 void ReportOnce(SynthState& s, const std::string& line) {
   if (line == s.lastReport) return;
   s.lastReport = line;
-  ReportSynth(line.c_str());
+  ReportPlatformLine(line.c_str());
 }
 
 // The soundfont named by TW_SOUNDFONT, else the first Debian General MIDI soundfont found.
@@ -246,7 +245,5 @@ MidiSynth* OpenMidiSynth(int rate) {
   ReportOnce(s, "Midi : soundfont " + path);
   return s.synth.get();
 }
-
-void SetMidiReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }
 
 void SetMidiSynthForTests(MidiSynth* synth) { g_testSynth.store(synth); }

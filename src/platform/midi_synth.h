@@ -30,11 +30,10 @@ class MidiSynth {
 // call and kept (made again for another rate or soundfont). The soundfont is the file named
 // by the environment variable TW_SOUNDFONT, else the first of the Debian General MIDI
 // soundfonts found. Null when none is found or it does not load: music is then silent, and a
-// line through the report hook says why (once, not at every stream).
+// report line says why (once, not at every stream). The first call takes over the messages of
+// FluidSynth and of the libraries under it that log through GLib: they are reported
+// (platform/report_sink.h) as "Midi : synthesizer: ..." and "Midi : DOMAIN: ...".
 MidiSynth* OpenMidiSynth(int rate);
-
-// Where the synthesizer's report lines go (the report log, set by the audio subsystem).
-void SetMidiReportHook(void (*hook)(const char* line));
 
 // Tests: the synthesizer streams opened from now on use instead of the process's one (null
 // restores that).

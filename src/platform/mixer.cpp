@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/alsa_messages.h"
+#include "platform/report_sink.h"
 #include "platform/thread.h"
 
 AudioMixer::AudioMixer(int rate) : m_nRate(rate > 0 ? rate : 44100) {}
@@ -50,8 +51,6 @@ struct Output {
   std::mutex mutex;  // guards everything below (not the mixer's own lock)
   int refs = 0;
   bool manual = false;
-  // Read also by the sound library's messages, on whatever thread writes them.
-  std::atomic<void (*)(const char*)> hook{nullptr};
   std::atomic<void (*)(const char*)> silenceTeller{nullptr};
   bool silenceTold = false;  // once in the process
   std::unique_ptr<AudioMixer> mixer;
@@ -156,20 +155,10 @@ void SilentLoop(Output* o, AudioMixer* mixer) {
   RunThreadBody([o, mixer] { PaceSilently(o, mixer); });
 }
 
-// A message of the sound library, in the report log with the output's own lines.
-void ReportLibraryMessage(const char* message) {
-  if (auto hook = TheOutput().hook.load()) {
-    std::string line = std::string("Audio : ") + message;
-    hook(line.c_str());
-  } else {
-    std::fprintf(stderr, "%s\n", message);
-  }
-}
-
 bool OpenDevice(Output* o, std::string* error) {
   // SDL's ALSA driver, the first it tries, writes the library's complaints (no card, no default
   // device) to standard error unless the library is given a handler first.
-  RouteAlsaMessages(&ReportLibraryMessage);
+  RouteAlsaMessages();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = SDL_GetError();
     return false;
@@ -230,11 +219,9 @@ AudioMixer* AcquireAudioOutput() {
   }
   std::string error;
   if (OpenDevice(&o, &error)) return o.mixer.get();
-  if (auto hook = o.hook.load()) {
-    char line[512];
-    std::snprintf(line, sizeof line, "Audio : no output device (%s), sound is silent", error.c_str());
-    hook(line);
-  }
+  char line[512];
+  std::snprintf(line, sizeof line, "Audio : no output device (%s), sound is silent", error.c_str());
+  ReportPlatformLine(line);
   if (auto teller = o.silenceTeller.load(); teller && !o.silenceTold) {
     o.silenceTold = true;
     teller(error.c_str());
@@ -251,8 +238,6 @@ void ReleaseAudioOutput() {
   if (o.refs == 0 || --o.refs > 0) return;
   CloseOutput(&o);
 }
-
-void SetAudioReportHook(void (*hook)(const char* line)) { TheOutput().hook.store(hook); }
 
 void SetAudioSilenceTeller(void (*teller)(const char* reason)) { TheOutput().silenceTeller.store(teller); }
 

@@ -55,15 +55,12 @@ class AudioMixer {
 // The shared output. The first Acquire opens the audio device (default device, stereo float,
 // about 44100 Hz: the mixer's Rate tells the rate obtained) and the last Release closes it.
 // When no device can be opened, the mixer is driven by a thread of its own at the same pace
-// into a silent output, one line goes to the report hook and, the first time in the process, the
-// reason to the silence teller; everything else runs the same.
+// into a silent output, one report line says so ("Audio : no output device (REASON), sound is
+// silent") and, the first time in the process, the reason goes to the silence teller; everything
+// else runs the same. The sound library's messages met while opening a device or playing are
+// reported too (platform/alsa_messages.h).
 AudioMixer* AcquireAudioOutput();
 void ReleaseAudioOutput();
-
-// Where the output writes its report lines (the report log, set by the audio subsystem): that no
-// device opened, and the messages of the sound library met while opening one or playing ("Audio :
-// ALSA lib ..."), which without a hook go to standard error.
-void SetAudioReportHook(void (*hook)(const char* line));
 
 // Who is told, once in the process, that there is no sound: the first time no device opens, with
 // SDL's reason (the player: a line on standard error). Not told for a device that opens, whatever

@@ -24,6 +24,7 @@
 
 #include "platform/file.h"
 #include "platform/mixer.h"
+#include "platform/report_sink.h"
 #include "platform/thread.h"
 
 namespace {
@@ -45,19 +46,16 @@ constexpr long kMinRate = 100;
 constexpr long kMaxRate = 200000;
 constexpr int kMaxChannels = 8;
 
-std::atomic<void (*)(const char*)> g_reportHook{nullptr};
 // The most bytes of a file that one decoded piece has read (for the tests).
 std::atomic<size_t> g_largestPieceRead{0};
 
 // One report line for a file that does not play, or (link above 1) that does not play on from
 // that link of a chained file.
 void Report(const std::string& fileName, const std::string& why, int link = 1) {
-  auto hook = g_reportHook.load();
-  if (!hook) return;
   std::string line = "Ogg : " + fileName + " is not played";
   if (link > 1) line += " from link " + std::to_string(link) + " on";
   line += ": " + why;
-  hook(line.c_str());
+  ReportPlatformLine(line.c_str());
 }
 
 void NotePieceRead(size_t bytes) {
@@ -555,7 +553,5 @@ BOOL FreeLibrary(HMODULE hLibModule) { return hLibModule == reinterpret_cast<HMO
 void SetCreateVoxForTests(LPCREATEVOX lpfnCreate) { g_createVox.store(lpfnCreate); }
 
 void UseBuiltinVox() { g_createVox.store(&CreateBuiltinVox); }
-
-void SetVoxReportHook(void (*hook)(const char* line)) { g_reportHook.store(hook); }
 
 size_t TakeVoxLargestPieceRead() { return g_largestPieceRead.exchange(0); }

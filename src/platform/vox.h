@@ -50,10 +50,6 @@ FARPROC GetProcAddress(HMODULE hModule, const char* lpProcName);
 // Stands in for FreeLibrary.
 BOOL FreeLibrary(HMODULE hLibModule);
 
-// Where the built-in objects write their report lines (the report log, set by the audio
-// subsystem).
-void SetVoxReportHook(void (*hook)(const char* line));
-
 // Bytes of a file that one decoded piece of music may read at most: a long stretch of bytes that
 // holds no Ogg page is read past that much at a time, so that no piece holds up the output.
 constexpr size_t kVoxStepReadBytes = size_t{1} << 20;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/report_sink.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
 #include "app/system_report.h"
@@ -45,10 +46,13 @@ TEST(SystemReport, MachineLinesInTheirFormats) {
             "HD Free : 2048MB\n");
 }
 
+// The log begun, the platform's report lines go to it.
 TEST(SystemReport, ReportLogStartsWithTheVersionAndHasEveryMachineLine) {
   CoreTestEnv env;
+  SetReportSink(nullptr);
   const std::string path = env.dir() / "Report_Game.txt";
   ASSERT_EQ(BeginReportLog(path.c_str()), 1);
+  ReportPlatformLine("Audio : a line of the platform");
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
@@ -61,6 +65,7 @@ TEST(SystemReport, ReportLogStartsWithTheVersionAndHasEveryMachineLine) {
       "HD Free : +[0-9]+MB",
   };
   for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(std::regex_match(lines[i + 1], std::regex(formats[i]))) << lines[i + 1];
+  EXPECT_EQ(lines.back(), "Audio : a line of the platform");
 }
 
 TEST(SystemReport, DiskFreeIsCappedAndAMissingFolderGivesZero) {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "audio/audio_report.h"
 #include "platform/midi_synth.h"
 #include "platform/mixer.h"
 #include "support/bytes.h"
@@ -432,7 +431,6 @@ TEST(MidiPlayerSynth, TheGeneralMidiSynthRendersWithoutTakingMemory) {
 TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
   CoreTestEnv env;
   ScopedChdir cd(env.dir().path());
-  RouteAudioReportToLog();
   SetAudioOutputManual(true);
   AudioMixer* mixer = AcquireAudioOutput();
   WriteFileBytes(env.dir() / "junk.sf2", "not a soundfont");
@@ -469,7 +467,6 @@ TEST(MidiPlayerSynth, ASoundfontThatDoesNotLoadLeavesMusicSilentAndSaysWhy) {
 TEST(MidiPlayerSynth, TheTestsSmallSoundfontLoadsQuietlyAndEveryChannelSounds) {
   CoreTestEnv env;
   ScopedChdir cd(env.dir().path());
-  RouteAudioReportToLog();
   SetAudioOutputManual(true);
   AudioMixer* mixer = AcquireAudioOutput();
   const std::string variable = SmallSoundfontVariable();
@@ -522,13 +519,13 @@ TEST(MidiPlayerSynth, ThePlayersOfTheTestsGetTheSmallSoundfontUnlessTheTestNames
   }
 }
 
-// The libraries under the synthesizer that log through GLib (the soundfont reader's assertions
-// on a damaged soundfont or where memory runs out): their messages go to the report log as the
-// synthesizer's own, not to standard error; their info chatter nowhere.
+// The synthesizer's own errors, and the messages of the libraries under it that log through GLib
+// (the soundfont reader's assertions on a damaged soundfont or where memory runs out), go to the
+// report log as the synthesizer's, not to standard error; their warnings (the synthesizer's) and
+// info chatter nowhere.
 TEST(MidiPlayerSynth, TheSoundfontReadersOwnMessagesGoToTheReportLogNotStandardError) {
   CoreTestEnv env;
   ScopedChdir cd(env.dir().path());
-  RouteAudioReportToLog();
   SetAudioOutputManual(true);
   AcquireAudioOutput();
   // A stream opens the synthesizer, which takes over the libraries' messages.
@@ -551,6 +548,13 @@ TEST(MidiPlayerSynth, TheSoundfontReadersOwnMessagesGoToTheReportLogNotStandardE
   log("libInstPatch", kCritical, "%s", "ipatch_container_init_iter: assertion failed");
   log(nullptr, kWarning, "%s", "a warning");
   log("libInstPatch", kInfo, "%s", "chatter");
+  using FluidLog = int (*)(int, const char*, ...);
+  const auto fluidLog = reinterpret_cast<FluidLog>(dlsym(RTLD_DEFAULT, "fluid_log"));
+  constexpr int kFluidError = 1, kFluidWarning = 2;
+  if (fluidLog) {
+    fluidLog(kFluidError, "%s", "a voice cannot be made");
+    fluidLog(kFluidWarning, "%s", "a warning of the synthesizer");
+  }
   dup2(saved, 2);
   close(saved);
   close(err);
@@ -560,6 +564,9 @@ TEST(MidiPlayerSynth, TheSoundfontReadersOwnMessagesGoToTheReportLogNotStandardE
       << report;
   EXPECT_NE(report.find("Midi : GLib: a warning\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("chatter"), std::string::npos) << report;
+  ASSERT_NE(fluidLog, nullptr);
+  EXPECT_NE(report.find("Midi : synthesizer: a voice cannot be made\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("a warning of the synthesizer"), std::string::npos) << report;
   EXPECT_EQ(ReadFileBytes(errPath), "");
   ReleaseAudioOutput();
   SetAudioOutputManual(false);

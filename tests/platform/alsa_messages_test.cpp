@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/report_sink.h"
+
 namespace {
 
 // The library's handler as the library itself calls it: through its variable snd_lib_error.
@@ -32,14 +34,17 @@ void Mismatch(const std::string& what) {
   (void)!write(2, line.data(), line.size());
 }
 
-void ExpectLine(size_t index, const std::string& want) {
+// The report line `index` is the audio output's line of the library's message `message`.
+void ExpectLine(size_t index, const std::string& message) {
+  const std::string want = "Audio : " + message;
   if (index >= g_alsaLines.size()) return Mismatch("line " + std::to_string(index) + " missing, wanted: " + want);
   if (g_alsaLines[index] != want) Mismatch("line " + std::to_string(index) + ": " + g_alsaLines[index] + "\n  wanted: " + want);
 }
 
 // In a process of its own: the count of lines written is the process's.
 void LibraryMessagesInTheirOwnForm() {
-  if (!RouteAlsaMessages(&CollectAlsaLine)) {
+  SetReportSink(&CollectAlsaLine);
+  if (!RouteAlsaMessages()) {
     Mismatch("libasound not installed");
     std::_Exit(1);
   }
@@ -60,10 +65,8 @@ void LibraryMessagesInTheirOwnForm() {
   // past it (then nothing of the text is written).
   const std::string longText(3000, 'x');
   (*handler)("a.c", 1, "f", 0, "%s", longText.c_str());
+  ExpectLine(2, "ALSA lib a.c:1:(f) " + longText.substr(0, 511 - 19));
   size_t lines = 3;
-  if (g_alsaLines.size() < lines || g_alsaLines[2] != "ALSA lib a.c:1:(f) " + longText.substr(0, 511 - 19)) {
-    Mismatch("long text: " + (g_alsaLines.size() < lines ? "" : g_alsaLines[2].substr(0, 40)));
-  }
   for (const size_t head : {510, 511, 512, 513, 3000}) {
     // "ALSA lib " + file + ":1:(f) " is `head` characters long.
     const std::string file(head - 9 - 7, 'y');
@@ -79,15 +82,15 @@ void LibraryMessagesInTheirOwnForm() {
   if (g_localCalls != std::vector<std::string>{"namehint.c hidden card"}) Mismatch("the local handler was not called");
   if (g_alsaLines.size() != lines) Mismatch("a message under a local handler reached the hook");
 
-  // 64 lines in all, then one line that says more follow, then none.
-  for (int i = static_cast<int>(g_alsaLines.size()); i < kAlsaMessageLines + 10; ++i) (*handler)("b.c", i, "g", 0, "%d", i);
-  ExpectLine(kAlsaMessageLines - 1, "ALSA lib b.c:63:(g) 63");
-  ExpectLine(kAlsaMessageLines, "ALSA lib: more messages follow, not written");
-  if (g_alsaLines.size() != kAlsaMessageLines + 1) Mismatch("lines written: " + std::to_string(g_alsaLines.size()));
+  // The libraries' limit of lines in all, then one line that says more follow, then none.
+  for (int i = static_cast<int>(g_alsaLines.size()); i < kLibraryReportLines + 10; ++i) (*handler)("b.c", i, "g", 0, "%d", i);
+  ExpectLine(kLibraryReportLines - 1, "ALSA lib b.c:63:(g) 63");
+  ExpectLine(kLibraryReportLines, "ALSA lib: more messages follow, not written");
+  if (g_alsaLines.size() != kLibraryReportLines + 1) Mismatch("lines written: " + std::to_string(g_alsaLines.size()));
   std::_Exit(0);
 }
 
-TEST(AlsaMessagesDeathTest, GoToTheHookInTheLibrarysFormWithinALimit) {
+TEST(AlsaMessagesDeathTest, AreReportedInTheLibrarysFormWithinALimit) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(LibraryMessagesInTheirOwnForm(), testing::ExitedWithCode(0), "^$");
 }

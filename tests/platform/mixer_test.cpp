@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/report_sink.h"
 #include "platform/thread.h"
 #include "support/temp_dir.h"
 #include "support/wait.h"
@@ -64,9 +65,9 @@ class ReportLines {
  public:
   ReportLines() {
     lines().clear();
-    SetAudioReportHook(&Add);
+    SetReportSink(&Add);
   }
-  ~ReportLines() { SetAudioReportHook(nullptr); }
+  ~ReportLines() { SetReportSink(nullptr); }
   static std::vector<std::string>& lines() {
     static std::vector<std::string> v;
     return v;
@@ -253,16 +254,16 @@ void UseFailingAlsaDevice(const TempDir& dir) {
   setenv("SDL_AUDIODRIVER", "alsa", 1);
 }
 
-// Opens the output twice through the ALSA driver on a device that fails. With a report hook:
+// Opens the output twice through the ALSA driver on a device that fails. With a report sink:
 // the library's message goes there before the line that no device opened, the silence is told
 // once with SDL's reason, and nothing goes to standard error. Without one, the library's
-// messages go to standard error as the library writes them.
-void OpenAFailingAlsaDevice(bool withHook) {
+// messages go to standard error as the library writes them, and the output's own lines nowhere.
+void OpenAFailingAlsaDevice(bool withSink) {
   {
     TempDir dir;
     UseFailingAlsaDevice(dir);
     ReportLines report;
-    if (!withHook) SetAudioReportHook(nullptr);
+    if (!withSink) SetReportSink(nullptr);
     SetAudioSilenceTeller(&TellSilence);
     for (int i = 0; i < 2; ++i) {
       if (!AcquireAudioOutput()) Mismatch("no mixer");
@@ -273,14 +274,14 @@ void OpenAFailingAlsaDevice(bool withHook) {
     for (size_t i = 0; i < lines.size(); ++i) {
       if (lines[i].rfind("Audio : no output device (", 0) == 0) noDevice.push_back(i);
     }
-    if (noDevice.size() != 2) Mismatch("\"no output device\" lines: " + std::to_string(noDevice.size()));
-    if (withHook) {
+    if (withSink && noDevice.size() != 2) Mismatch("\"no output device\" lines: " + std::to_string(noDevice.size()));
+    if (withSink) {
       if (noDevice.empty() || noDevice[0] == 0 || lines[0].rfind("Audio : ALSA lib ", 0) != 0 ||
           lines[0].find("tw_no_such_card") == std::string::npos) {
         Mismatch("no message of the library first: " + (lines.empty() ? std::string("(none)") : lines[0]));
       }
-    } else if (noDevice.size() != lines.size()) {
-      Mismatch("a line that is not the output's own went to the report: " + lines[0]);
+    } else if (!lines.empty()) {
+      Mismatch("a line went to a sink taken away: " + lines[0]);
     }
     if (g_silenceTold.size() != 1) Mismatch("silence told " + std::to_string(g_silenceTold.size()) + " times");
     if (!g_silenceTold.empty() && !noDevice.empty() &&
@@ -294,7 +295,8 @@ void OpenAFailingAlsaDevice(bool withHook) {
 TEST(AudioOutputDeathTest, TheSoundLibrarysMessagesGoToTheReportAndTheSilenceIsToldOnce) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(OpenAFailingAlsaDevice(true), testing::ExitedWithCode(0), "^$");
-  EXPECT_EXIT(OpenAFailingAlsaDevice(false), testing::ExitedWithCode(0), "^ALSA lib [^\n]*tw_no_such_card");
+  EXPECT_EXIT(OpenAFailingAlsaDevice(false), testing::ExitedWithCode(0),
+              "^ALSA lib [^\n]*tw_no_such_card[^\n]*\n(ALSA lib [^\n]*\n)*$");
 }
 
 // A source that fails on every call (memory that ran out in its decoding).

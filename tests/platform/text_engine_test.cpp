@@ -21,6 +21,7 @@
 #include "platform/d3dx9.h"
 #include "platform/font_match.h"
 #include "platform/gdi.h"
+#include "platform/report_sink.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ std::vector<std::string> g_reports;
 // face of the same pitch, with one report line per face name.
 TEST(TextEngine, UnmatchedFacesFallBackToGothic) {
   g_reports.clear();
-  gfx::SetFontReportHook([](const char* line) { g_reports.emplace_back(line); });
+  SetReportSink([](const char* line) { g_reports.emplace_back(line); });
   // Face names are remembered for the process: each run of the test uses new ones.
   static int run = 0;
   const std::string n = std::to_string(++run);
@@ -140,7 +141,7 @@ TEST(TextEngine, UnmatchedFacesFallBackToGothic) {
     ASSERT_TRUE(gfx::MatchFontFamily(c.face.c_str(), c.family, c.fixed, &ref));  // remembered
     EXPECT_EQ(ref.family, c.used);
   }
-  gfx::SetFontReportHook(nullptr);
+  SetReportSink(nullptr);
   ASSERT_EQ(g_reports.size(), 3u);
   EXPECT_EQ(g_reports[0], "Font face \"" + a + "\": No Such Family 8q not found; IPAGothic used");
   EXPECT_EQ(g_reports[2], "Font face \"" + c3 + "\": DejaVu Sans not found; IPAPGothic used");
@@ -278,7 +279,7 @@ namespace fontsetup {
 std::atomic<int> g_nLoads{0};
 std::mutex g_toldMutex;
 std::vector<std::string> g_told;     // what the failure teller was told
-std::vector<std::string> g_written;  // the report hook's lines
+std::vector<std::string> g_written;  // the report sink's lines
 
 void Told(const char* line) {
   std::lock_guard<std::mutex> lock(g_toldMutex);
@@ -337,7 +338,7 @@ bool LookUpFromSeveralThreads() {
 void LookUpWithTheConfigurationRefused() {
   gfx::SetFontConfigLoaderForTests(&RefusedConfiguration);
   gfx::SetFontFailureTeller(&Told);
-  gfx::SetFontReportHook(&Written);
+  SetReportSink(&Written);
   gfx::FontFileRef ref;
   ref.path = "left over";
   if (gfx::MatchFontFace("MS Mincho", &ref) || !ref.path.empty()) Mismatch("a face was found");
@@ -359,7 +360,7 @@ void LookUpWithTheConfigurationRefused() {
 void LookUpWithTheConfigurationMade() {
   gfx::SetFontConfigLoaderForTests(&ConfigurationWithAMessage);
   gfx::SetFontFailureTeller(&Told);
-  gfx::SetFontReportHook(&Written);
+  SetReportSink(&Written);
   if (!LookUpFromSeveralThreads()) Mismatch("a face was not found");
   if (g_nLoads.load() != 1) Mismatch("the configuration was asked for " + std::to_string(g_nLoads.load()) + " times");
   if (!g_told.empty()) Mismatch("told: " + g_told[0]);
@@ -375,12 +376,12 @@ void LookUpWithTheConfigurationMade() {
   std::_Exit(0);
 }
 
-// Without a report hook fontconfig's lines stay on standard error; without a teller the failure's
+// Without a report sink fontconfig's lines stay on standard error; without a teller the failure's
 // line goes there too.
 void LookUpWithNothingSet() {
   gfx::SetFontConfigLoaderForTests(&RefusedConfiguration);
   gfx::SetFontFailureTeller(nullptr);
-  gfx::SetFontReportHook(nullptr);
+  SetReportSink(nullptr);
   gfx::FontFileRef ref;
   if (gfx::MatchFontFace("MS Gothic", &ref) || gfx::MatchFontFace("MS Gothic", &ref)) Mismatch("a face was found");
   std::_Exit(0);

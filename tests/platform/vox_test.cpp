@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mixer.h"
+#include "platform/report_sink.h"
 #include "support/bytes.h"
 #include "fixture/ogg_encode.h"
 #include "support/render.h"
@@ -72,9 +73,9 @@ class VoxReports {
  public:
   VoxReports() {
     Take();
-    SetVoxReportHook(&Keep);
+    SetReportSink(&Keep);
   }
-  ~VoxReports() { SetVoxReportHook(nullptr); }
+  ~VoxReports() { SetReportSink(nullptr); }
   // The lines since the last call.
   std::vector<std::string> Take() {
     std::lock_guard<std::mutex> lock(Mutex());

@@ -16,6 +16,7 @@
 #include "core/shell_link.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/report_sink.h"
 #include "support/bytes.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 LRESULT TestMainWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
+
+// The platform's report lines, in the report log as the program's start puts them.
+void WritePlatformLine(const char* line) { ReportLog("%s", line); }
 
 // Whether a file can be made in the folder (one is made and removed again).
 bool CanMakeFileIn(const std::string& dir) {
@@ -117,6 +121,7 @@ CoreTestEnv::CoreTestEnv(bool errorLogOn) : boxes_(new std::vector<Box>), answer
   EXPECT_EQ(SetReportLogPath(report.c_str()), 1);
   SetErrorLogPath(errorLogOn ? 1 : 0, error.c_str());
   g_bErrorLogWritten = 0;
+  SetReportSink(&WritePlatformLine);
   std::vector<Box>* boxes = boxes_;
   int* answer = answer_;
   SetMessageBoxHook([boxes, answer](const char* text, const char* caption, UINT type) {
@@ -131,6 +136,7 @@ CoreTestEnv::CoreTestEnv(bool errorLogOn) : boxes_(new std::vector<Box>), answer
 }
 
 CoreTestEnv::~CoreTestEnv() {
+  SetReportSink(nullptr);
   SetMessageBoxHook(nullptr);
   g_hWnd = oldMainWindow_;
   DestroyWindowHandle(window_);

@@ -56,7 +56,8 @@ class ScopedUnwritableDir {
 };
 
 // The core services pointed at a temporary folder for one test: the report log and the
-// error log live there (the error log switched as asked), message boxes are recorded and
+// error log live there (the error log switched as asked), the platform's report lines go to that
+// report log as in the program, message boxes are recorded and
 // answered, and a main window of the test's thread stands in g_hWnd, so that the close
 // requests posted to it from any thread can be counted. Everything is put back afterwards.
 class CoreTestEnv {

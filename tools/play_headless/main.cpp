@@ -41,6 +41,7 @@
 #include "platform/file.h"
 #include "platform/message.h"
 #include "platform/msgbox.h"
+#include "platform/report_sink.h"
 #include "platform/sjis.h"
 #include "platform/thread.h"
 #include "platform/time.h"
@@ -296,8 +297,11 @@ std::string OpenProblem(const std::string& path) {
 }
 
 // The report log of a run: a temporary file, removed when the tool ends. The program's messages
-// reach standard error as boxes once the report log has taken them.
+// reach standard error as boxes once the report log has taken them. The platform's report lines
+// go there too, as in the program.
 std::string g_reportLog;
+
+void WritePlatformLine(const char* line) { ReportLog("%s", line); }
 
 void RemoveReportLog() {
   if (!g_reportLog.empty()) std::remove(g_reportLog.c_str());
@@ -311,7 +315,9 @@ bool OpenReportLog() {
   close(fd);
   g_reportLog = name;
   std::atexit(&RemoveReportLog);
-  return SetReportLogPath(DiskPathToSjis(name).c_str()) != 0;
+  if (!SetReportLogPath(DiskPathToSjis(name).c_str())) return false;
+  SetReportSink(&WritePlatformLine);
+  return true;
 }
 
 // The program's message boxes (the loaders' messages) are written to standard error, one line
