@@ -8,7 +8,6 @@
 
 #include "core/shell_link.h"
 #include "platform/file.h"
-#include "platform/message.h"
 #include "platform/msgbox.h"
 
 char g_szErrorLog[MAX_PATH] = "";
@@ -102,15 +101,6 @@ int ErrorLog(const char* format, ...) {
   if (!g_bErrorLogEnable) return 0;
   FORMAT_1024(buf, format);
   return ErrorLogWrite(buf);
-}
-
-int ErrorLogAndClose(HWND hWnd, const char* format, ...) {
-  if (g_bErrorLogEnable) {
-    FORMAT_1024(buf, format);
-    ErrorLogWrite(buf);
-  }
-  PostMessageA(hWnd, WM_CLOSE, 0, 0);
-  return 0;
 }
 
 int SetReportLogPath(const char* path) {

@@ -19,7 +19,6 @@ void SetErrorLogPath(int bEnable, const char* path);
 int ErrorLogWrite(const char* text);
 int ErrorLogText(const char* text);
 int ErrorLog(const char* format, ...) TW_PRINTF(1, 2);
-int ErrorLogAndClose(HWND hWnd, const char* format, ...) TW_PRINTF(2, 3);
 
 // Report log.
 int SetReportLogPath(const char* path);

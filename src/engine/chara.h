@@ -309,7 +309,6 @@ class cChara : public cObject {
   void EndFlowTurn();
   // EndFlowTurn, then the standing animation when nothing moved the character.
   void EndAct();
-  void RemoveBackRef(const cCharaRef& ref);
 
  public:
   // Flow runs: one run per flow of m_Data.m_vFlow, in the same order.

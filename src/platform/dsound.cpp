@@ -30,7 +30,6 @@ class Engine : public AudioSource {
   void Start() { m_pMixer->AddSource(this); }
   void Stop() { m_pMixer->RemoveSource(this); }
 
-  AudioMixer* Mixer() const { return m_pMixer; }
   std::mutex& Mutex() const { return m_pMixer->Mutex(); }
 
   // Both with the mixer's lock held.

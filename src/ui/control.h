@@ -33,7 +33,6 @@ class cControl {
   virtual void Reserved() {}
   virtual void Update() {}
   virtual void OnKillFocus() {}
-  virtual void Redraw() {}
   virtual void OnKeyDown(WPARAM, LPARAM, int) {}
 
   // Binds the control to the dialog's child window with the id.

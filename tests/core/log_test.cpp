@@ -25,15 +25,15 @@ TEST(ErrorLog, FirstWriteOfARunEmptiesTheFileLaterOnesAppend) {
   EXPECT_EQ(env.ErrorText(), "one\ntwo 2\nthree\n");
 }
 
-TEST(ErrorLog, SwitchedOffWritesNothingButStillCloses) {
+TEST(ErrorLog, SwitchedOffWritesNothingAndShowsNoBox) {
   CoreTestEnv env(false);
   EXPECT_EQ(ErrorLogWrite("x"), 0);
-  ErrorLog("y");
+  EXPECT_EQ(ErrorLog("y"), 0);
+  EXPECT_EQ(ErrorLogText("z"), 0);
   EXPECT_EQ(DebugErrorBoxF("box %d", 1), 0);
-  ErrorLogAndClose(g_hWnd, "z");
   EXPECT_EQ(ReadFileBytes(env.dir() / "EC_Game.txt"), "");
   EXPECT_TRUE(env.Boxes().empty());
-  EXPECT_EQ(env.TakeCloseRequests(), 1);
+  EXPECT_EQ(env.TakeCloseRequests(), 0);
 }
 
 TEST(ReportLog, AppendsLinesToTheFileMadeAtStart) {
