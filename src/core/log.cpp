@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/shell_link.h"
@@ -43,6 +44,11 @@ void CopyPath(char* dst, const char* src) {
 // resolver takes memory) the log is opened by it directly, so that the failure's lines are kept.
 char g_szReportLogOnDisk[4096] = "";
 
+// Held from the report log's open to its close: each writer finds the end, writes there and
+// closes the file before the next one looks for the end, so that lines of threads that write at
+// once (the game's, the sound's) are all kept, none written over another.
+std::mutex g_ReportLogMutex;
+
 FILE* OpenReportLog() {
   FILE* fp = nullptr;
   try {
@@ -62,13 +68,16 @@ void WriteLine(FILE* fp, const char* text) {
 // A line for both logs, then optionally the same text in an error box; nothing at all when
 // the report log cannot be opened.
 int ReportErrorText(const char* text, bool box) {
-  FILE* fp = OpenReportLog();
-  if (!fp) return 0;
-  WriteLine(fp, text);
-  ErrorLogWrite(text);
-  // The line is written out before the box, which is modal: a box shown without a display
-  // appends to the same log.
-  std::fclose(fp);
+  {
+    std::lock_guard<std::mutex> lock(g_ReportLogMutex);
+    FILE* fp = OpenReportLog();
+    if (!fp) return 0;
+    WriteLine(fp, text);
+    ErrorLogWrite(text);
+    // The line is written out before the box, which is modal: a box shown without a display
+    // appends to the same log.
+    std::fclose(fp);
+  }
   if (box) ErrorBoxF("%s", text);
   return 1;
 }
@@ -113,6 +122,7 @@ int SetReportLogPath(const char* path) {
 }
 
 int ReportLog(const char* format, ...) {
+  std::lock_guard<std::mutex> lock(g_ReportLogMutex);
   FILE* fp = OpenReportLog();
   if (!fp) return 0;
   va_list ap;

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/shell_link.h"
@@ -43,6 +46,36 @@ TEST(ReportLog, AppendsLinesToTheFileMadeAtStart) {
   EXPECT_EQ(ReportErrorLog("bad %d", 7), 1);
   EXPECT_EQ(env.ReportText(), "App : ver 790\nbad 7\n");
   EXPECT_EQ(env.ErrorText(), "bad 7\n");
+}
+
+// Threads that write at once, lines and error lines, each keep every line, whole.
+TEST(ReportLog, LinesOfThreadsWritingAtOnceAreAllKept) {
+  CoreTestEnv env;
+  constexpr int kThreads = 4, kLines = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        if (t % 2) {
+          ReportErrorLog("Thread %d : line %d", t, i);
+        } else {
+          ReportLog("Thread %d : line %d", t, i);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::string> lines;
+  std::istringstream in(env.ReportText());
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  int missing = 0;
+  for (int t = 0; t < kThreads; ++t) {
+    for (int i = 0; i < kLines; ++i) {
+      if (!lines.erase("Thread " + std::to_string(t) + " : line " + std::to_string(i))) ++missing;
+    }
+  }
+  EXPECT_EQ(missing, 0);
+  EXPECT_TRUE(lines.empty()) << lines.size() << " lines of no thread, the first: " << *lines.begin();
 }
 
 TEST(ReportLog, MissingReportLogWritesNothingAnywhere) {
