@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 
+#include "platform/fault_signals.h"
 #include "platform/file.h"
 
 namespace {
@@ -33,53 +34,29 @@ static_assert(std::atomic<uintptr_t>::is_always_lock_free && std::atomic<bool>::
 constexpr int kGuards = 64;
 Guard g_guards[kGuards];
 uintptr_t g_nPage = 4096;
-struct sigaction g_previous;
-
-// Hands the signal on as the handler before ours would have had it.
-void PassOn(int sig, siginfo_t* info, void* context) {
-  if (g_previous.sa_flags & SA_SIGINFO) {
-    if (g_previous.sa_sigaction) g_previous.sa_sigaction(sig, info, context);
-    return;
-  }
-  if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
-    g_previous.sa_handler(sig);
-    return;
-  }
-  // The default action: the fault comes again on return and ends the process; a signal sent by
-  // a program is sent again.
-  struct sigaction fallback {};
-  fallback.sa_handler = SIG_DFL;
-  sigemptyset(&fallback.sa_mask);
-  sigaction(sig, &fallback, nullptr);
-  if (info->si_code <= 0) raise(sig);
-}
 
 // A touch of a guarded mapping past the end of a file cut shorter: from the page touched to the
-// mapping's end, zeros in place of the pages that are gone, and the view is marked cut. Only
+// mapping's end, zeros in place of the pages that are gone, and the view is marked cut; every
+// other signal is left to the next guard or the program's end (platform/fault_signals.h). Only
 // system calls here (the mapping without the C library's own, which tools may wrap).
-void OnBusError(int sig, siginfo_t* info, void* context) {
+bool TakeBusError(int sig, siginfo_t* info) {
+  if (sig != SIGBUS || info->si_code <= 0) return false;
   const uintptr_t at = reinterpret_cast<uintptr_t>(info->si_addr);
-  if (info->si_code > 0) {
-    for (Guard& guard : g_guards) {
-      const uintptr_t end = guard.end.load(std::memory_order_acquire);
-      if (at >= end || at < guard.begin.load(std::memory_order_relaxed)) continue;
-      const uintptr_t page = at & ~(g_nPage - 1);
-      const long zeros = syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-      if (zeros == -1) break;
-      guard.cut.store(true, std::memory_order_relaxed);
-      return;
-    }
+  for (Guard& guard : g_guards) {
+    const uintptr_t end = guard.end.load(std::memory_order_acquire);
+    if (at >= end || at < guard.begin.load(std::memory_order_relaxed)) continue;
+    const uintptr_t page = at & ~(g_nPage - 1);
+    const long zeros = syscall(SYS_mmap, page, end - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (zeros == -1) return false;
+    guard.cut.store(true, std::memory_order_relaxed);
+    return true;
   }
-  PassOn(sig, info, context);
+  return false;
 }
 
 void InstallHandler() {
   g_nPage = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  struct sigaction action {};
-  action.sa_sigaction = OnBusError;
-  action.sa_flags = SA_SIGINFO | SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGBUS, &action, &g_previous);
+  AddFaultGuard(&TakeBusError);
 }
 
 int TakeGuard() {

@@ -7,8 +7,9 @@
 //
 // A mapped file cut shorter by another program while it is viewed (an editor that saves over
 // it) loses the pages past its new end, and a touch of them would end the process with SIGBUS.
-// A handler of that signal, put in with the first view, puts zeros in their place and marks the
-// view cut: whoever reads the view asks Cut() after touching it and takes none of those bytes
+// The views' guard of that signal (platform/fault_signals.h: asked before the program's end of
+// a fault, whichever was put in first), added with the first view, puts zeros in their place
+// and marks the view cut: whoever reads the view asks Cut() after touching it and takes none of those bytes
 // as the file's. (The bytes of the page that holds the new end, past it, read as zeros without
 // the signal: a file cut inside the page read last is not told from a file that holds zeros.)
 #pragma once

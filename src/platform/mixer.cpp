@@ -88,21 +88,24 @@ void RenderFailed(const char* lpszWhat) {
   if (g_bRenderFailed.exchange(true)) return;
   std::snprintf(g_szRenderFailure, sizeof g_szRenderFailure, "%s", lpszWhat);
   try {
-    std::thread([] { ReportThreadException(g_szRenderFailure); }).detach();
+    std::thread([] {
+      PrepareThisThread();
+      ReportThreadException(g_szRenderFailure);
+    }).detach();
   } catch (const std::exception&) {
     ReportThreadException(g_szRenderFailure);
   }
 }
 
-// The output's thread takes its thread record at its first render, at start-up: the music's
-// notifications, posted from this thread, need it, and taking it registers its end with the C
-// library, which takes memory and ends the process where that memory is refused. The first
-// notification can come long after the start (a piece's first buffer played out), when memory
-// may be short.
+// The output's thread (the sound library's) is readied at its first render, at start-up, as the
+// program's own threads are as they start (an alternate signal stack), and takes its thread
+// record then: the music's notifications, posted from this thread, need it, and the first can come
+// long after the start (a piece's first buffer played out), when memory may be short.
 void TakeThreadRecord() {
   thread_local bool t_bTaken = false;
   if (t_bTaken) return;
   t_bTaken = true;
+  PrepareThisThread();
   try {
     (void)GetCurrentThreadId();
   } catch (const std::bad_alloc&) {

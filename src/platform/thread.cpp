@@ -1,12 +1,16 @@
 #include "platform/thread.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <memory>
 #include <system_error>
 #include <thread>
 
+#include "platform/fault_signals.h"
 #include "platform/thread_state.h"
 
 namespace platform_internal {
@@ -20,34 +24,67 @@ namespace {
 
 std::atomic<DWORD> g_lastThreadId{0};
 
-// Holds the calling thread's record; a thread that ends without having been started by
-// _beginthreadex (the main thread, a test's thread) loses its queue and windows here.
-struct SelfHolder {
-  std::shared_ptr<ThreadRecord> rec;
-  ~SelfHolder() {
-    if (!rec) return;
+// The calling thread's record, held in storage of the thread's own that needs no destructor
+// registered with the C library (which takes memory at the thread's first use, and aborts the
+// process when it cannot have it); a key of the threads library ends the record as the thread
+// ends: a thread that ends without having been started by _beginthreadex (a test's thread, a
+// sound thread) loses its queue and windows there. The main thread's record lasts to the
+// process's end.
+using SelfSlot = std::shared_ptr<ThreadRecord>;
+alignas(SelfSlot) thread_local unsigned char t_selfStorage[sizeof(SelfSlot)];
+thread_local bool t_bSelfMade = false;
+
+SelfSlot& TheSelfSlot() { return *std::launder(reinterpret_cast<SelfSlot*>(t_selfStorage)); }
+
+void EndSelf(void*) {
+  if (!t_bSelfMade) return;
+  SelfSlot& slot = TheSelfSlot();
+  if (slot) {
     Lock lock(Shared().mutex);
-    EndThread(*rec);
+    EndThread(*slot);
     lock.unlock();
     NotifyChange();
   }
-};
+  slot.~SelfSlot();
+  t_bSelfMade = false;
+}
 
-thread_local SelfHolder t_self;
+pthread_key_t SelfKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made{};
+    pthread_key_create(&made, &EndSelf);
+    return made;
+  }();
+  return key;
+}
+
+// Made as the program starts, among the first keys, whose values a thread holds without taking
+// memory.
+const pthread_key_t s_selfKey = SelfKey();
 
 }  // namespace
 
 DWORD NewThreadId() { return ++g_lastThreadId; }
 
 const std::shared_ptr<ThreadRecord>& Self() {
-  if (!t_self.rec) {
-    t_self.rec = std::make_shared<ThreadRecord>();
-    t_self.rec->id = NewThreadId();
+  if (!t_bSelfMade || !TheSelfSlot()) {
+    auto rec = std::make_shared<ThreadRecord>();
+    rec->id = NewThreadId();
+    BindSelf(std::move(rec));
   }
-  return t_self.rec;
+  return TheSelfSlot();
 }
 
-void BindSelf(std::shared_ptr<ThreadRecord> rec) { t_self.rec = std::move(rec); }
+void BindSelf(std::shared_ptr<ThreadRecord> rec) {
+  if (t_bSelfMade) {
+    TheSelfSlot() = std::move(rec);
+    return;
+  }
+  new (t_selfStorage) SelfSlot(std::move(rec));
+  t_bSelfMade = true;
+  (void)s_selfKey;
+  pthread_setspecific(SelfKey(), t_selfStorage);
+}
 
 Deadline DeadlineAfter(DWORD ms) {
   if (ms == INFINITE) return std::nullopt;
@@ -96,6 +133,7 @@ void ReportEscapedException(DWORD id, const char* what) {
 }
 
 void ThreadMain(std::shared_ptr<ThreadRecord> rec, unsigned (*start)(void*), void* arg) {
+  PrepareThisThread();
   BindSelf(rec);
   try {
     {
@@ -203,10 +241,11 @@ BOOL TerminateThread(HANDLE hThread, DWORD) {
 DWORD GetCurrentThreadId() { return Self()->id; }
 
 void ThreadCheckPoint() {
-  const ThreadRecord* self = t_self.rec.get();
+  if (!t_bSelfMade) return;
+  ThreadRecord* self = TheSelfSlot().get();
   if (!self || !self->attention.load(std::memory_order_relaxed)) return;
   Lock lock(Shared().mutex);
-  WaitPoint(lock, *t_self.rec);
+  WaitPoint(lock, *self);
 }
 
 void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text)) { g_exceptionHandler.store(lpfnHandler); }
@@ -220,3 +259,5 @@ void ReportThreadException(const char* lpszWhat) {
   }
   ReportEscapedException(id, lpszWhat ? lpszWhat : "");
 }
+
+void PrepareThisThread() { PrepareFaultStack(); }

@@ -85,10 +85,18 @@ inline const char* EscapedExceptionText(const std::exception& e) {
   return e.what();
 }
 
-// Not a Windows call: runs the body of such a thread, and hands an exception that escapes it
-// to ReportThreadException instead of ending the process. True when the body returned.
+// Not a Windows call: readies the calling thread before its work: an alternate signal stack, on
+// which a fault of a stack that overflowed still ends the program as a fault
+// (platform/fault_signals.h). Every thread of the program does it first: those that
+// _beginthreadex and RunThreadBody run do so there, the main thread as its run begins.
+void PrepareThisThread();
+
+// Not a Windows call: runs the body of such a thread (readied first), and hands an exception
+// that escapes it to ReportThreadException instead of ending the process. True when the body
+// returned.
 template <class F>
 bool RunThreadBody(F&& body) {
+  PrepareThisThread();
   try {
     body();
     return true;

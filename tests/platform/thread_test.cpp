@@ -299,4 +299,19 @@ TEST(Thread, AnExceptionEscapingAnotherThreadsBodyIsReportedNotTheProcessEnd) {
   }
 }
 
+// A thread that _beginthreadex did not start (a test's own, a sound library's) loses its windows
+// and its queue as it ends.
+TEST(Thread, AnotherThreadLosesItsWindowsAndQueueAsItEnds) {
+  HWND window = nullptr;
+  DWORD id = 0;
+  std::thread([&] {
+    window = CreateWindowHandle([](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    id = GetCurrentThreadId();
+  }).join();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindow(window));
+  EXPECT_FALSE(PostThreadMessageA(id, WM_THREAD_TEST, 0, 0));
+  EXPECT_FALSE(PostMessageA(window, WM_THREAD_TEST, 0, 0));
+}
+
 }  // namespace

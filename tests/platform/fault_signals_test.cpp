@@ -1,0 +1,157 @@
+// The owner of the fault signals: a guard is asked before the program's end, whichever was put in
+// first; a fault inside the end itself still ends the process with status 1; and each thread's
+// alternate signal stack is made when it has none fit for the handler, and goes with the thread.
+#include "platform/fault_signals.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_nTraps{0};
+
+bool TakeTraps(int sig, siginfo_t*) {
+  if (sig != SIGTRAP) return false;
+  ++g_nTraps;
+  return true;
+}
+
+// Writes "end <signal number>" and ends the process with status 3.
+void EndThree(int sig) {
+  char line[] = "end 00\n";
+  line[4] = static_cast<char>('0' + sig / 10);
+  line[5] = static_cast<char>('0' + sig % 10);
+  (void)!write(2, line, sizeof line - 1);
+  _exit(3);
+}
+
+void FaultingEnd(int) {
+  void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  *static_cast<volatile int*>(page) = 1;
+  _exit(4);
+}
+
+// Each case in a process started afresh: the owner's handler is put in by the case itself.
+class FaultSignalsDeathTest : public testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(FaultSignalsDeathTest, AGuardIsAskedBeforeTheEndWhicheverCameFirst) {
+  for (const bool endFirst : {true, false}) {
+    SCOPED_TRACE(endFirst ? "the end first" : "the guard first");
+    EXPECT_EXIT(
+        {
+          if (endFirst) SetFaultEnd(&EndThree);
+          AddFaultGuard(&TakeTraps);
+          if (!endFirst) SetFaultEnd(&EndThree);
+          // Taken by the guard, twice: the program goes on.
+          raise(SIGTRAP);
+          raise(SIGTRAP);
+          if (g_nTraps.load() != 2) _exit(9);
+          raise(SIGFPE);
+          _exit(0);
+        },
+        testing::ExitedWithCode(3), "^end 08\n$");
+  }
+}
+
+TEST_F(FaultSignalsDeathTest, AFaultInsideTheEndEndsTheProcessWithStatusOne) {
+  EXPECT_EXIT(
+      {
+        SetFaultEnd(&FaultingEnd);
+        raise(SIGSEGV);
+        _exit(0);
+      },
+      testing::ExitedWithCode(1), "");
+}
+
+// Whether the page at `at` is mapped.
+bool Mapped(const void* at) {
+  const uintptr_t page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
+  return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+}
+
+// The thread's alternate stack: made where it had none or one too small for the handler, kept
+// where it had one large enough; the one made released as the thread ends, any other left alone.
+TEST(FaultStack, AThreadsOwnStackIsMadeWhereNeededAndGoesWithTheThread) {
+  struct Case {
+    const char* before;
+    size_t size;  // of the stack the thread has before; 0: none
+    bool kept;
+  } cases[] = {{"none", 0, false}, {"one of 4 KiB", 4096, false}, {"one of 256 KiB", 256 * 1024, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    void* before = nullptr;
+    stack_t made{};
+    bool prepared = false;
+    std::thread([&] {
+      stack_t set{};
+      if (c.size) {
+        before = mmap(nullptr, c.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        set.ss_sp = before;
+        set.ss_size = c.size;
+      } else {
+        set.ss_flags = SS_DISABLE;
+      }
+      sigaltstack(&set, nullptr);
+      prepared = PrepareFaultStack();
+      sigaltstack(nullptr, &made);
+      // Once is enough: a second call keeps what the first made.
+      PrepareFaultStack();
+      stack_t again{};
+      sigaltstack(nullptr, &again);
+      if (again.ss_sp != made.ss_sp) made.ss_flags = SS_DISABLE;
+      // The test's own stack kept is the test's to release (a sanitizer releases the one in place
+      // as a thread ends).
+      if (c.kept) {
+        stack_t off{};
+        off.ss_flags = SS_DISABLE;
+        sigaltstack(&off, nullptr);
+      }
+    }).join();
+    ASSERT_TRUE(prepared);
+    ASSERT_FALSE(made.ss_flags & SS_DISABLE);
+    if (c.kept) {
+      EXPECT_EQ(made.ss_sp, before);
+    } else {
+      EXPECT_NE(made.ss_sp, before);
+      EXPECT_GE(made.ss_size, 64u * 1024);
+      // Gone with the thread.
+      EXPECT_FALSE(Mapped(made.ss_sp));
+    }
+    if (before) {
+      EXPECT_TRUE(Mapped(before)) << "a stack the platform did not make is not its to release";
+      munmap(before, c.size);
+    }
+  }
+}
+
+// A stack the platform made that another put out of place and released before the thread's end
+// (as a sanitizer does) is not released again: what was mapped at its addresses since stays.
+TEST(FaultStack, AStackReleasedBeforeTheThreadsEndIsNotReleasedAgain) {
+  void* since = nullptr;
+  std::thread([&] {
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    if (!PrepareFaultStack()) return;
+    stack_t made{};
+    sigaltstack(nullptr, &made);
+    sigaltstack(&off, nullptr);
+    munmap(made.ss_sp, made.ss_size);
+    since = mmap(made.ss_sp, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (since == MAP_FAILED) since = nullptr;
+  }).join();
+  ASSERT_NE(since, nullptr);
+  EXPECT_TRUE(Mapped(since));
+  munmap(since, 4096);
+}
+
+}  // namespace
