@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "platform/thread_state.h"
 #include "platform/time.h"
@@ -40,14 +41,25 @@ ThreadRecord* FindQueue(DWORD id) {
 
 bool Post(ThreadRecord& target, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, bool input = false) {
   std::deque<MSG>& queue = input ? target.input : target.posted;
-  if (!target.hasQueue || target.ended || queue.size() >= kQueueLimit) return false;
+  if (!target.hasQueue || target.ended || queue.size() + (input ? 0 : target.hasSpare) >= kQueueLimit) return false;
   MSG m{};
   m.hwnd = hWnd;
   m.message = Msg;
   m.wParam = wParam;
   m.lParam = lParam;
   m.time = timeGetTime();
-  queue.push_back(m);
+  try {
+    // The message in the spare place goes into the queue first, to keep the order.
+    if (!input && target.hasSpare) {
+      queue.push_back(target.spare);
+      target.hasSpare = false;
+    }
+    queue.push_back(m);
+  } catch (const std::bad_alloc&) {
+    if (input || target.hasSpare) throw;
+    target.spare = m;
+    target.hasSpare = true;
+  }
   return true;
 }
 
@@ -59,6 +71,12 @@ bool TakePosted(ThreadRecord& self, MSG* lpMsg, HWND hWnd, UINT lo, UINT hi, boo
       if (!FilterMatches(*it, hWnd, lo, hi)) continue;
       if (lpMsg) *lpMsg = *it;
       if (remove) queue->erase(it);
+      return true;
+    }
+    // The spare place follows the posted messages.
+    if (queue == &self.posted && self.hasSpare && FilterMatches(self.spare, hWnd, lo, hi)) {
+      if (lpMsg) *lpMsg = self.spare;
+      if (remove) self.hasSpare = false;
       return true;
     }
   }
@@ -177,6 +195,7 @@ void EndThread(ThreadRecord& rec) {
   ReleaseSent(rec, [](const SentCall&) { return true; });
   rec.posted.clear();
   rec.input.clear();
+  rec.hasSpare = false;
   rec.quitPending = false;
   rec.hasQueue = false;
   Shared().queues.erase(rec.id);
@@ -293,7 +312,7 @@ BOOL WaitMessage() {
     if (!WaitPoint(lock, self)) return FALSE;
     Pump(lock, self);
     if (RunSentMessages(lock, self)) return TRUE;
-    if (!self.posted.empty() || !self.input.empty() || self.quitPending) return TRUE;
+    if (!self.posted.empty() || self.hasSpare || !self.input.empty() || self.quitPending) return TRUE;
     WaitChange(lock, PumpDeadline(self));
   }
 }
@@ -368,6 +387,7 @@ BOOL DestroyWindowHandle(HWND hWnd) {
     queue->erase(std::remove_if(queue->begin(), queue->end(), [hWnd](const MSG& m) { return m.hwnd == hWnd; }),
                  queue->end());
   }
+  if (self.hasSpare && self.spare.hwnd == hWnd) self.hasSpare = false;
   ReleaseSent(self, [hWnd](const SentCall& c) { return c.hwnd == hWnd; });
   lock.unlock();
   NotifyChange();

@@ -12,7 +12,9 @@
 
 // Stands in for PostMessageA: queues the message for the thread that owns hWnd, without
 // waiting; a null hWnd queues it for the calling thread, as a thread message. FALSE when hWnd
-// is not a window or the queue is full (10000 messages).
+// is not a window or the queue is full (10000 messages). A message the queue cannot have the
+// memory for takes the queue's one spare place, in order (a close asked for while memory is
+// short still comes); std::bad_alloc while that place is taken. PostThreadMessageA likewise.
 BOOL PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 
 // The display's keyboard and mouse input for a window, queued for the thread that owns it as

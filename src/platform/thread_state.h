@@ -49,6 +49,11 @@ struct ThreadRecord {
   // input (PostInputMessage), each in order.
   std::deque<MSG> posted;
   std::deque<MSG> input;
+  // The queue's one spare place, for a message posted when the queue cannot have the memory for
+  // it (a close asked for with memory short must still come): it comes after every message
+  // posted before it, and those posted after it follow it.
+  bool hasSpare = false;
+  MSG spare{};
   std::deque<std::shared_ptr<SentCall>> sent;
   // Counts the calls sent to this thread, and those of them a pump or a sleep has seen: a sleep
   // ends when a call arrives that neither has seen (time.cpp), once for each such arrival.
