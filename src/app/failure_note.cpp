@@ -4,14 +4,20 @@
 
 #include "platform/display_errors.h"
 
-void cFailureNote::Note(Kind kind, const char* lpszText) {
+bool cFailureNote::Note(Kind kind, const char* lpszText) {
   std::lock_guard<std::mutex> lock(m_Mutex);
   const bool replaces = (kind == kWindowDestroyed && m_Kind == kDisplayRefused) ||
                         (kind == kOther && m_Kind == kWindowDestroyed);
-  if (m_bNoted && !replaces) return;
+  if (m_bNoted && !replaces) return false;
   std::snprintf(m_szText, sizeof m_szText, "%s", lpszText ? lpszText : "");
   m_bNoted = true;
   m_Kind = kind;
+  return true;
+}
+
+bool cFailureNote::Final() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  return m_bNoted && m_Kind == kOther;
 }
 
 bool cFailureNote::ClosedFromOutside() {
@@ -19,7 +25,7 @@ bool cFailureNote::ClosedFromOutside() {
   return m_bNoted && m_Kind == kWindowDestroyed;
 }
 
-void cFailureNote::NoteDisplayFailure(const char* lpszText, int nKind) {
+bool cFailureNote::NoteDisplayFailure(const char* lpszText, int nKind) {
   const char* format = "the window was lost: %s";
   Kind kind = nKind == DISPLAY_REFUSED ? kDisplayRefused : kOther;
   if (nKind == DISPLAY_WINDOW_DESTROYED || nKind == DISPLAY_DIALOG_DESTROYED) {
@@ -29,5 +35,5 @@ void cFailureNote::NoteDisplayFailure(const char* lpszText, int nKind) {
   }
   char line[512];
   std::snprintf(line, sizeof line, format, lpszText ? lpszText : "");
-  Note(kind, line);
+  return Note(kind, line);
 }

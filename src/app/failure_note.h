@@ -15,13 +15,15 @@ class cFailureNote {
     kWindowDestroyed,  // the window destroyed by another program
   };
 
-  // Notes the line (cut to the note's size) unless the note stands.
-  void Note(Kind kind, const char* lpszText);
+  // Notes the line (cut to the note's size) unless the note stands; whether it was noted.
+  bool Note(Kind kind, const char* lpszText);
+  // Whether the note is a failure of the program (kOther), which no later note replaces.
+  bool Final();
   // Notes a failure of the display (lpszText the display layer's line, nKind one of its
   // DISPLAY_ kinds): "the window was lost: ..." for a refused request or the lost connection,
   // "the window was closed from outside: ..." and "the dialog was closed from outside: ..." for a
-  // window or dialog destroyed by another program.
-  void NoteDisplayFailure(const char* lpszText, int nKind);
+  // window or dialog destroyed by another program. Whether it was noted.
+  bool NoteDisplayFailure(const char* lpszText, int nKind);
   // The note, empty while there is none.
   const char* Text() const { return m_szText; }
   // The note says that another program destroyed the window or a dialog's window: the person

@@ -1,6 +1,5 @@
 #include "app/process.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/failure_line.h"
 #include "app/failure_note.h"
 #include "app/fault_exit.h"
 #include "app/font_setup.h"
@@ -123,6 +123,17 @@ class cTermWatcher {
 
  private:
   void Watch(const sigset_t& set) {
+    // Named, to be told from the other threads (a debugger's list, the tests of memory refused to
+    // it alone).
+    pthread_setname_np(pthread_self(), "close watch");
+    // The thread's record and message queue are made now, while there is memory for them: the
+    // close posted later takes none of its own (and a queue that cannot have the memory for the
+    // close holds it in its spare place).
+    try {
+      MSG msg{};
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    } catch (const std::bad_alloc&) {
+    }
     const timespec wait{0, 20 * 1000 * 1000};
     while (!m_bStop.load()) {
       const int sig = sigtimedwait(&set, nullptr, &wait);
@@ -162,22 +173,31 @@ char s_szExitReport[4096] = "";
 // calling thread's own, those made after this was registered).
 void EndAtOnceWhileRunning() {
   if (!s_bRunning.load()) return;
-  static const char kLine[] = "Exit : the program was ended from outside its shutdown\n";
-  if (s_szExitReport[0]) {
-    // A FIFO put at its name is not waited on.
-    const int fd = open(s_szExitReport, O_WRONLY | O_APPEND | O_NONBLOCK);
-    if (fd >= 0) {
-      (void)!write(fd, kLine, sizeof kLine - 1);
-      close(fd);
-    }
-  }
-  static const char kError[] = "tessellwhirl: the program was ended from outside its shutdown\n";
-  (void)!write(2, kError, sizeof kError - 1);
+  static const char kWhy[] = "the program was ended from outside its shutdown";
+  AppendWholeLine(s_szExitReport, "Exit : ", kWhy);
+  // A failure told already keeps its line alone.
+  if (TakeFailureLine()) WriteWholeLine(2, "tessellwhirl: ", kWhy);
   std::_Exit(1);
 }
 
 // Why the program fails.
 cFailureNote s_Failure;
+
+// Tells the failure once in the run (failure_line.h): "Failure : <line>" in the report log where
+// lpszLogPrefix is given, then the line on standard error. Only system calls on plain buffers:
+// memory may be what ran out.
+void TellFailureLine(const char* lpszText, const char* lpszLogPrefix) {
+  if (!TakeFailureLine()) return;
+  if (lpszLogPrefix) AppendWholeLine(s_szExitReport, lpszLogPrefix, lpszText);
+  WriteWholeLine(2, "tessellwhirl: ", lpszText);
+}
+
+// A failure of the program noted (no later note takes its place) is told at once, before any
+// teardown begins: what a library does on the way out (an abort, a fault) cannot then take its
+// line, and adds none. lpszLogPrefix as above.
+void TellNotedFailure(bool bNoted, const char* lpszLogPrefix) {
+  if (bNoted && s_Failure.Final()) TellFailureLine(s_Failure.Text(), lpszLogPrefix);
+}
 // A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
 std::atomic<bool> s_bOwnFailure{false};
 
@@ -187,9 +207,10 @@ std::atomic<bool> s_bOwnFailure{false};
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  s_Failure.NoteDisplayFailure(lpszText, nKind);
+  TellNotedFailure(s_Failure.NoteDisplayFailure(lpszText, nKind), "Failure : ");
   if (nKind == DISPLAY_LOST) {
-    std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
+    // Whatever stands is told (a refusal noted before the loss).
+    TellFailureLine(ProgramFailure(), "Failure : ");
     std::fflush(nullptr);
     std::_Exit(1);
   }
@@ -206,13 +227,16 @@ void TellFailureOnStandardError(const char* lpszText) {
 // exit status and the line on standard error at the end. Returns whether it is the program's
 // first failure, the one whose box is shown.
 // Memory may have run out: the line is then noted as it is.
+// Its "Failure : " line is in the report log already (core/log.h).
 bool NoteFatalFailure(const char* lpszLine) {
   const bool first = !s_bOwnFailure.exchange(true);
+  bool noted = false;
   try {
-    s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
+    noted = s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
   } catch (const std::bad_alloc&) {
-    s_Failure.Note(cFailureNote::kOther, lpszLine);
+    noted = s_Failure.Note(cFailureNote::kOther, lpszLine);
   }
+  TellNotedFailure(noted, nullptr);
   return first;
 }
 
@@ -239,12 +263,15 @@ void HandleWindowMessage(const MSG& msg) {
 [[noreturn]] void EndOnWindowThreadError(const char* lpszWhat) {
   char line[512];
   std::snprintf(line, sizeof line, "the window thread ended on an error: %s", lpszWhat);
-  NoteFatalFailure(line);
+  int logged = 0;
   try {
-    ReportLog("Failure : %s", line);
+    logged = ReportLog("Failure : %s", line);
   } catch (const std::exception&) {
   }
-  std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
+  if (!logged) AppendWholeLine(s_szExitReport, "Failure : ", line);
+  NoteFatalFailure(line);
+  // A failure noted before, not told yet (a refused request of the display), is told now.
+  TellFailureLine(ProgramFailure(), "Failure : ");
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -261,21 +288,20 @@ bool QuitQueued() {
   return PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) != 0;
 }
 
-// A fault of the processor ends the program as a failure, told on standard error and, once
-// there is one, in the report log. The sanitizer builds report a fault themselves, with more to
-// say.
-void EndFaultsAsFailures(const char* lpszReportLog) {
+// A fault of the processor, an abort or a trap ends the program as a failure, told on standard
+// error and, once there is one, in the report log. The sanitizer builds report a fault
+// themselves, with more to say.
+void EndFaultsAsFailures() {
 #if !defined(__SANITIZE_ADDRESS__)
-  InstallFaultExit(lpszReportLog);
-#else
-  (void)lpszReportLog;
+  InstallFaultExit();
 #endif
 }
 
-// Keeps the report log's path on disk for EndAtOnceWhileRunning and a fault's line.
+// Keeps the report log's path on disk for EndAtOnceWhileRunning, the failure's line and a
+// fault's.
 void RememberReportLogForExit() {
   std::snprintf(s_szExitReport, sizeof s_szExitReport, "%s", ResolvePath(g_szReportLog).c_str());
-  EndFaultsAsFailures(s_szExitReport);
+  SetFaultExitReportLog(s_szExitReport);
 }
 
 }  // namespace
@@ -430,14 +456,19 @@ void NoteProgramFailure(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  s_Failure.Note(cFailureNote::kOther, line);
+  TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), "Failure : ");
 }
+
+void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
 
 const char* ProgramFailure() { return s_Failure.Text(); }
 
 bool ProgramFailedOnItsOwn() { return s_bOwnFailure.load(); }
 
 int RunPlayer(const PlayerArgs& args) {
+  IgnoreBrokenPipes();
+  PrepareThisThread();
+  EndFaultsAsFailures();
   // Registered after the global objects were made, so it runs before their destructors.
   static const bool s_bGuarded = std::atexit(&EndAtOnceWhileRunning) == 0;
   (void)s_bGuarded;
@@ -447,7 +478,6 @@ int RunPlayer(const PlayerArgs& args) {
                  std::strerror(error));
     return 1;
   }
-  EndFaultsAsFailures("");
   g_dwWindowThread = GetCurrentThreadId();
   cTermWatcher watcher;
   // The text engine draws the texts of the GDI calls and the D3DX fonts from the start, so that
@@ -474,10 +504,11 @@ int RunPlayer(const PlayerArgs& args) {
   SetDisplayErrorHandler(nullptr);
   SetFailureTeller(nullptr);
   SetFatalTeller(nullptr);
+  // A failure told as it was noted has its line already.
   if (code != 0) {
-    std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure()[0] ? ProgramFailure() : "failed");
+    TellFailureLine(ProgramFailure()[0] ? ProgramFailure() : "failed", "Failure : ");
   } else if (ClosedFromOutside()) {
-    std::fprintf(stderr, "tessellwhirl: %s\n", ProgramFailure());
+    TellFailureLine(ProgramFailure(), nullptr);
   }
   return code;
 }

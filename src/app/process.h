@@ -30,13 +30,19 @@ struct PlayerArgs {
 // RunPlayer does it too (harmless when done twice).
 void BlockCloseSignals();
 
+// Ignores SIGPIPE: a write to a pipe whose reader has gone (standard error handed over by a
+// launcher that did not keep it) fails and changes nothing, where the signal would end the
+// process. Done before main by the player's entry, and by RunPlayer.
+void IgnoreBrokenPipes();
+
 // The program: changes into the project folder and runs WinMain; the exit code, 0 only after a
 // normal close. Otherwise the reason the program noted is written to standard error as one line.
 int RunPlayer(const PlayerArgs& args);
 
 // Notes why the program ends other than by a normal close (a failed start-up, the window lost):
 // one line of UTF-8 for standard error (names of the game's files converted by the caller); the
-// first note of a run stands.
+// first note of a run stands, and is told at once, before any teardown: "tessellwhirl: <line>"
+// on standard error and "Failure : <line>" in the report log (once there is one).
 void NoteProgramFailure(const char* format, ...) TW_PRINTF(1, 2);
 // The note, empty while there is none.
 const char* ProgramFailure();

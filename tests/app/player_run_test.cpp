@@ -907,6 +907,73 @@ TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
   EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
 }
 
+// Whether the signal waits, sent to the process and not yet taken by any of its threads.
+bool SignalPending(pid_t pid, int sig) {
+  const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
+  const size_t at = status.find("\nShdPnd:");
+  if (at == std::string::npos) return false;
+  const unsigned long long pending = std::strtoull(status.c_str() + at + 8, nullptr, 16);
+  return (pending >> (sig - 1)) & 1;
+}
+
+// A close (SIGTERM) while the signal watcher can have no memory at all (the copy of the player
+// refusing every allocation of that thread from a SIGUSR1 on): the close comes all the same, and
+// the program closes in order within the limit, status 0, saving what a close saves.
+TEST(PlayerRun, ACloseWhileTheSignalWatcherHasNoMemoryIsAClose) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  const std::string err = dir / "err.txt";
+  const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_THREAD_ON_SIGUSR1=close watch"});
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+  kill(pid, SIGUSR1);
+  EXPECT_TRUE(WaitFor([&] { return !SignalPending(pid, SIGUSR1); }, LoadStretchedMs(5000)));
+  kill(pid, SIGTERM);
+  const CloseClock close;
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+  EXPECT_TRUE(close.WithinLimit("closing with the signal watcher's memory refused"));
+  EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{}) << ReadFileBytes(err);
+  // Closed in order: the window placement is saved (32 bytes).
+  EXPECT_EQ(ReadFileBytes(project + "/user_data/Window.dat").size(), 32u);
+}
+
+// Standard error a pipe whose reader has gone (a launcher that did not keep it): every line the
+// program writes there is lost, and nothing else changes: a stage named that is not there is
+// told and the program plays on until its close (status 0), a start-up that fails ends with
+// status 1; never an end by SIGPIPE.
+TEST(PlayerRun, ABrokenPipeOnStandardErrorChangesNothing) {
+  struct Case {
+    const char* what;
+    bool spoil;  // the game's data removed: the start-up fails
+    int status;
+  } cases[] = {{"a stage named that is not there, then a close", false, 0}, {"a start-up that fails", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string project = dir / "game";
+    ASSERT_TRUE(appfixture::WriteProject(project));
+    if (c.spoil) std::filesystem::remove_all(project + "/data");
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    SpawnSpec spec;
+    spec.args = {"tessellwhirl", "--project", project, "data\\stg4\\none.stg4"};
+    spec.errFd = ends[1];
+    const pid_t pid = SpawnProgram(TW_PLAYER_EXE, spec);
+    close(ends[1]);
+    ASSERT_GT(pid, 0);
+    if (c.status == 0) {
+      EXPECT_TRUE(WaitStarted(project, pid));
+      kill(pid, SIGTERM);
+    }
+    EXPECT_EQ(WaitExit(pid, c.status == 0 ? ExitWaitMs() : LoadStretchedMs(20000)), c.status);
+    // The line was written all the same (in the report log too).
+    EXPECT_NE(ReportOf(project).find(c.spoil ? "Failure : start-up failed" : "data\\stg4\\none.stg4"), std::string::npos)
+        << ReportOf(project);
+  }
+}
+
 // Memory that runs out on the window thread (the copy of the player refusing every allocation of
 // its main thread from a SIGUSR1 on): early in the start (the report log begun), and in play
 // followed by a close. The program ends as a failure each time: status 1, one line naming the

@@ -14,6 +14,7 @@ struct SpawnSpec {
   std::vector<std::string> env;
   std::string out;  // standard output goes to this file when given
   std::string err;  // standard error likewise; the same file as out takes both
+  int errFd = -1;   // standard error to this descriptor of the test's when not -1 (in place of err)
 };
 
 // The process id, or -1 when the program cannot be started.
