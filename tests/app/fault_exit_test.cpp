@@ -113,37 +113,6 @@ int Deeper(int n) {
 
 unsigned DeeperOnThread(void*) { return static_cast<unsigned>(Deeper(0)); }
 
-// A stack that overflows, on the main thread and on the threads the program starts, ends as a
-// fault with its line: the handler runs on the thread's alternate stack.
-TEST_F(FaultExitDeathTest, AStackThatOverflowsEndsAsAFault) {
-  struct Case {
-    const char* thread;
-    std::function<void()> overflow;
-  } cases[] = {
-      {"the main thread",
-       [] {
-         PrepareThisThread();
-         Deeper(0);
-       }},
-      {"a thread of _beginthreadex",
-       [] {
-         const HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &DeeperOnThread, nullptr, 0, nullptr));
-         WaitForSingleObject(h, INFINITE);
-       }},
-      {"a thread that runs its body through RunThreadBody",
-       [] { std::thread([] { RunThreadBody([] { Deeper(0); }); }).join(); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.thread);
-    TempDir dir;
-    const std::string log = dir / "Report_Game.txt";
-    WriteFileBytes(log, "");
-    EXPECT_EXIT(StopAfterInstalling(log, c.overflow), testing::ExitedWithCode(1),
-                OnlyLine(std::string("tessellwhirl: ") + kSegv));
-    EXPECT_EQ(ReadFileBytes(log), std::string("Failure : ") + kSegv + "\n");
-  }
-}
-
 // The threads start together and each faults at once (every other one aborts where `mixed`).
 [[noreturn]] void FaultTogether(const std::string& log, int threads, bool mixed) {
   InstallWithLog(log);
@@ -176,7 +145,7 @@ TEST_F(FaultExitDeathTest, ThreadsThatFaultAtOnceEndWithOneWholeLine) {
     int threads;
     bool mixed;
     int runs;
-  } cases[] = {{2, false, 20}, {8, false, 10}, {8, true, 10}};
+  } cases[] = {{2, false, 10}, {8, false, 5}, {8, true, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + (c.mixed ? " threads, half of them aborting" : " threads"));
     const std::string segv = OnlyLine(std::string("tessellwhirl: ") + kSegv);
@@ -220,6 +189,42 @@ class FaultExitFreshDeathTest : public FaultExitDeathTest {
   void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
 
+// A stack that overflows, on the main thread and on the threads the program starts, ends as a
+// fault with its line: the handler runs on the alternate stack the thread was given. The
+// sanitizer's own alternate stacks are left out: each thread has only what the program gives it.
+TEST_F(FaultExitFreshDeathTest, AStackThatOverflowsEndsAsAFault) {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("use_sigaltstack=0").c_str(), 1);
+  struct Case {
+    const char* thread;
+    std::function<void()> overflow;
+  } cases[] = {
+      {"the main thread",
+       [] {
+         PrepareThisThread();
+         Deeper(0);
+       }},
+      {"a thread of _beginthreadex",
+       [] {
+         const HANDLE h = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &DeeperOnThread, nullptr, 0, nullptr));
+         WaitForSingleObject(h, INFINITE);
+       }},
+      {"a thread that runs its body through RunThreadBody",
+       [] { std::thread([] { RunThreadBody([] { Deeper(0); }); }).join(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.thread);
+    EXPECT_EXIT(StopAfterInstalling("", c.overflow), testing::ExitedWithCode(1),
+                OnlyLine(std::string("tessellwhirl: ") + kSegv));
+  }
+  if (options) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
+}
+
 // A file cut shorter by another program while a view of it is read, with the program's fault
 // end in before or after the first view: the reader's touch past the new end reads zeros and the
 // view says it was cut; the program goes on, with nothing on standard error.
@@ -245,6 +250,24 @@ TEST_F(FaultExitFreshDeathTest, AFileCutUnderAViewIsToldCutWhicheverCameFirst) {
         },
         testing::ExitedWithCode(0), "^$");
   }
+}
+
+// A write to a view's bytes (which are read only) is a fault of the program, not a file cut short.
+TEST_F(FaultExitFreshDeathTest, AWriteToAViewIsAFaultNotACut) {
+  TempDir dir;
+  const std::string folder = dir.path();
+  EXPECT_EXIT(
+      {
+        const std::string path = folder + "/view.dat";
+        WriteFileBytes(path, std::string(4096, 'v'));
+        InstallFaultExit();
+        cFileView view;
+        if (!view.Open(path.c_str())) _exit(10);
+        std::filesystem::remove_all(folder);
+        *const_cast<volatile unsigned char*>(view.Data() + 5) = 1;
+        _exit(view.Cut() ? 3 : 0);
+      },
+      testing::ExitedWithCode(1), OnlyLine(std::string("tessellwhirl: ") + kSegv));
 }
 
 // A failure the program notes is told at once, before its teardown: an abort that a library

@@ -553,14 +553,21 @@ TEST_F(PlayerWindow, AWindowResizedWhileThePictureStandsStillIsDrawnAgain) {
 }
 
 // A display that goes away under the running program ends it (the X library's fatal error
-// exits the process) without any thread touching what the exit has freed.
+// exits the process) without any thread touching what the exit has freed: a failure, status 1,
+// told in one line, the same in the report log.
 TEST_F(PlayerWindow, LostDisplayEndsTheProgramWithoutASanitizerReport) {
   StartPlayer(kDesktopRenderer);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(WaitTitle(30000));
   display_.Kill();
-  EXPECT_NE(player_->WaitExit(ExitWaitMs()), -1) << "the program did not end";
+  EXPECT_EQ(player_->WaitExit(ExitWaitMs()), 1) << player_->Output();
   ExpectNoSanitizerReport();
+  const std::vector<std::string> lines = LinesStartingWith(player_->Output(), "tessellwhirl: ");
+  ASSERT_EQ(lines.size(), 1u) << player_->Output();
+  EXPECT_EQ(lines[0].rfind("tessellwhirl: the window was lost: ", 0), 0u) << lines[0];
+  const std::string report = ReadFileBytes(project_ + "/Report_Game.txt");
+  EXPECT_NE(report.find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"), std::string::npos)
+      << report;
 }
 
 TEST_F(PlayerWindow, FreePlayThroughTheFileDialogThenF1SavesAReplayThatLoadsFromTheTitle) {

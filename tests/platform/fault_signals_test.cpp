@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -80,17 +81,19 @@ bool Mapped(const void* at) {
 
 // The thread's alternate stack: made where it had none or one too small for the handler, kept
 // where it had one large enough; the one made released as the thread ends, any other left alone.
-TEST(FaultStack, AThreadsOwnStackIsMadeWhereNeededAndGoesWithTheThread) {
+// What went otherwise, one line each.
+std::string MadeKeptAndReleased() {
+  std::string problems;
   struct Case {
     const char* before;
     size_t size;  // of the stack the thread has before; 0: none
     bool kept;
   } cases[] = {{"none", 0, false}, {"one of 4 KiB", 4096, false}, {"one of 256 KiB", 256 * 1024, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
     void* before = nullptr;
     stack_t made{};
     bool prepared = false;
+    bool again = false;
     std::thread([&] {
       stack_t set{};
       if (c.size) {
@@ -105,37 +108,25 @@ TEST(FaultStack, AThreadsOwnStackIsMadeWhereNeededAndGoesWithTheThread) {
       sigaltstack(nullptr, &made);
       // Once is enough: a second call keeps what the first made.
       PrepareFaultStack();
-      stack_t again{};
-      sigaltstack(nullptr, &again);
-      if (again.ss_sp != made.ss_sp) made.ss_flags = SS_DISABLE;
-      // The test's own stack kept is the test's to release (a sanitizer releases the one in place
-      // as a thread ends).
-      if (c.kept) {
-        stack_t off{};
-        off.ss_flags = SS_DISABLE;
-        sigaltstack(&off, nullptr);
-      }
+      stack_t now{};
+      sigaltstack(nullptr, &now);
+      again = now.ss_sp == made.ss_sp;
     }).join();
-    ASSERT_TRUE(prepared);
-    ASSERT_FALSE(made.ss_flags & SS_DISABLE);
-    if (c.kept) {
-      EXPECT_EQ(made.ss_sp, before);
-    } else {
-      EXPECT_NE(made.ss_sp, before);
-      EXPECT_GE(made.ss_size, 64u * 1024);
-      // Gone with the thread.
-      EXPECT_FALSE(Mapped(made.ss_sp));
-    }
-    if (before) {
-      EXPECT_TRUE(Mapped(before)) << "a stack the platform did not make is not its to release";
-      munmap(before, c.size);
-    }
+    const std::string name = std::string(c.before) + ": ";
+    if (!prepared || (made.ss_flags & SS_DISABLE)) problems += name + "no stack\n";
+    if (!again) problems += name + "made again\n";
+    if (c.kept && made.ss_sp != before) problems += name + "not kept\n";
+    if (!c.kept && (made.ss_sp == before || made.ss_size < 64 * 1024)) problems += name + "not made\n";
+    if (!c.kept && Mapped(made.ss_sp)) problems += name + "the stack made not released with the thread\n";
+    if (before && !Mapped(before)) problems += name + "a stack the platform did not make was released\n";
+    if (before) munmap(before, c.size);
   }
+  return problems;
 }
 
 // A stack the platform made that another put out of place and released before the thread's end
 // (as a sanitizer does) is not released again: what was mapped at its addresses since stays.
-TEST(FaultStack, AStackReleasedBeforeTheThreadsEndIsNotReleasedAgain) {
+std::string NotReleasedTwice() {
   void* since = nullptr;
   std::thread([&] {
     stack_t off{};
@@ -149,9 +140,32 @@ TEST(FaultStack, AStackReleasedBeforeTheThreadsEndIsNotReleasedAgain) {
     since = mmap(made.ss_sp, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
     if (since == MAP_FAILED) since = nullptr;
   }).join();
-  ASSERT_NE(since, nullptr);
-  EXPECT_TRUE(Mapped(since));
+  if (!since) return "no mapping at the stack's addresses\n";
+  const bool mapped = Mapped(since);
   munmap(since, 4096);
+  return mapped ? "" : "the stack's addresses released a second time\n";
+}
+
+// In a process of its own without the sanitizer's alternate stacks, which it makes and releases
+// with each thread itself; what went otherwise on standard error.
+TEST_F(FaultSignalsDeathTest, AThreadsOwnStackIsMadeWhereNeededAndGoesWithTheThread) {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  const std::string saved = options ? options : "";
+  setenv("ASAN_OPTIONS", (saved.empty() ? std::string() : saved + ":").append("use_sigaltstack=0").c_str(), 1);
+  for (const auto check : {&MadeKeptAndReleased, &NotReleasedTwice}) {
+    EXPECT_EXIT(
+        {
+          const std::string problems = check();
+          (void)!write(2, problems.data(), problems.size());
+          _exit(problems.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "^$");
+  }
+  if (options) {
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
+  } else {
+    unsetenv("ASAN_OPTIONS");
+  }
 }
 
 }  // namespace

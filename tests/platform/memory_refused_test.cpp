@@ -90,7 +90,11 @@ TEST(MemoryRefused, AMessageTheQueueHasNoMemoryForStillComesInOrder) {
   const size_t refusedBefore = RefusedAllocations();
   for (int round = 0; round < 64 && !HasFailure(); ++round) {
     RefuseThisThreadsAllocations(true);
-    const bool alone = post();
+    bool alone = false;
+    try {
+      alone = post();
+    } catch (const std::bad_alloc&) {
+    }
     RefuseThisThreadsAllocations(false);
     ASSERT_TRUE(alone) << n;
     ASSERT_TRUE(allTaken()) << "message " << n << " was not taken";
