@@ -588,13 +588,39 @@ uint32_t EventWindowId(const SDL_Event& e) {
   }
 }
 
+// Whether a window event asks for the window's picture again: the display lost what it showed
+// (another window lay over it, it was hidden, made smaller or minimised) or shows it anew.
+bool AsksForThePicture(const SDL_Event& e) {
+  if (e.type != SDL_WINDOWEVENT) return false;
+  switch (e.window.event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The dialog an event of the display is for: the innermost running dialog takes the events of
-// its own window; those of other dialogs are dropped (they are disabled while it runs).
+// its own window, and those of no window (the program's quit). A dialog under it takes none of
+// the events of its window while it runs (it is disabled then: no keys, no clicks, no close);
+// when the display asks for its picture, the dialog is marked to be drawn again, by the
+// innermost dialog's loop, which draws every running dialog that needs it.
 Dialog* EventDialog(const SDL_Event& e) {
   if (g_running.empty()) return nullptr;
   Dialog* top = g_running.back();
   const uint32_t id = EventWindowId(e);
-  return e.type == SDL_QUIT || id == 0 || (top->sdl && SDL_GetWindowID(top->sdl) == id) ? top : nullptr;
+  if (e.type == SDL_QUIT || id == 0 || (top->sdl && SDL_GetWindowID(top->sdl) == id)) return top;
+  if (AsksForThePicture(e)) {
+    for (Dialog* d : g_running) {
+      if (d->sdl && SDL_GetWindowID(d->sdl) == id) d->dirty = true;
+    }
+  }
+  return nullptr;
 }
 
 // An event the dialog's own loop read: handled now.
@@ -922,7 +948,10 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
     }
     if (d->ended) break;
     EndShownRefusals(d.get());
-    if (d->dirty) PaintDialog(*d);
+    // The dialogs under this one are drawn here too: their own loops wait for it to end.
+    for (Dialog* shown : g_running) {
+      if (shown->dirty) PaintDialog(*shown);
+    }
     if (!any) SDL_WaitEventTimeout(nullptr, 5);
   }
   // The owner is enabled again before the dialog goes, and then it (or the window that was

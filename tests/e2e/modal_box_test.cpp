@@ -29,17 +29,6 @@ namespace {
 
 constexpr uint32_t kPaper = 0xFFFFFF;
 
-// The row of the title menu the star cursor is on (column x 176, rows 32 pixels high from
-// y 240); -1 when none shows it.
-int CursorRow(const Shot& shot) {
-  if (shot.w != 640 || shot.h != 480) return -1;
-  for (int row = 0; row < 7; ++row) {
-    const uint32_t c = shot.At(192, 256 + 32 * row);
-    if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 160 && (c & 255) < 120) return row;
-  }
-  return -1;
-}
-
 class ModalBox : public testing::Test {
  protected:
   void SetUp() override {
@@ -79,19 +68,18 @@ class ModalBox : public testing::Test {
                       "--repeat", std::to_string(clicks), "--delay", "80", "1"});
   }
 
-  // Free play from the title: the title menu's cursor moved to its row, each press awaited, then
-  // z held until the file dialog shows. The dialog, focused; 0 when none came.
-  unsigned long OpenFreePlayDialog() {
-    if (!WaitShot(window_, [](const Shot& s) { return CursorRow(s) != -1; }, 30000)) return 0;
-    int now = CursorRow(Capture(window_));
-    for (int i = 0; i < 16 && now != kRowFreePlay; ++i) {
+  // Free play (or another entry) from the title: the title menu's cursor moved to its row, each
+  // press awaited, then z held until the file dialog shows. The dialog, focused; 0 when none came.
+  unsigned long OpenFreePlayDialog(int row = kRowFreePlay) {
+    if (!WaitShot(window_, [](const Shot& s) { return TitleCursorRow(s) != -1; }, 30000)) return 0;
+    int now = TitleCursorRow(Capture(window_));
+    for (int i = 0; i < 16 && now != row; ++i) {
       const int before = now;
-      display_.Xdotool({"keydown", now > kRowFreePlay ? "Up" : "Down", "sleep", "0.15", "keyup",
-                        now > kRowFreePlay ? "Up" : "Down"});
-      WaitShot(window_, [&](const Shot& s) { return (now = CursorRow(s)) != -1 && now != before; }, 5000);
+      display_.Xdotool({"keydown", now > row ? "Up" : "Down", "sleep", "0.15", "keyup", now > row ? "Up" : "Down"});
+      WaitShot(window_, [&](const Shot& s) { return (now = TitleCursorRow(s)) != -1 && now != before; }, 5000);
       if (now == -1) now = before;
     }
-    if (now != kRowFreePlay) return 0;
+    if (now != row) return 0;
     return HoldForWindow("z");
   }
 
@@ -146,6 +134,46 @@ class ModalBox : public testing::Test {
       return found.size() == count;
     }, ms);
     return at;
+  }
+
+  // What the screen shows in the window's place, waited for.
+  bool WaitScreen(unsigned long window, const std::function<bool(const Shot&)>& cond, int ms) const {
+    return WaitFor([&] { return cond(CaptureOnScreenKept(display_, window)); }, LoadStretchedMs(ms), 20);
+  }
+
+  // The dialog as the screen shows it while the box stands over it: the same in two shots in a
+  // row.
+  Shot Settled(unsigned long dialog) {
+    Shot last;
+    EXPECT_TRUE(WaitScreen(dialog, [&](const Shot& s) {
+      const bool same = s.w == last.w && s.h == last.h && s.px == last.px;
+      last = s;
+      return same;
+    }, 10000)) << "the dialog does not stand still";
+    return last;
+  }
+
+  // Another program's window laid over the dialog while the box stands over it, and taken away:
+  // the dialog is drawn again at once, and the screen shows what it showed before, as the box and
+  // the main window are; not the other window's pixels for as long as the box waits.
+  void ExpectDrawnAgainWhenUncovered(unsigned long dialog, const char* what) {
+    constexpr uint32_t kCover = 0x20C040;
+    const Shot before = Settled(dialog);
+    const unsigned long cover = display_.Cover(dialog, kCover);
+    ASSERT_NE(cover, 0u) << what;
+    EXPECT_TRUE(WaitScreen(dialog, [](const Shot& s) { return (s.At(2, 2) & 0xFFFFFF) == kCover; }, 5000))
+        << what << ": the other window does not show over the dialog";
+    display_.Uncover(cover);
+    Shot last;
+    const bool again = WaitScreen(dialog, [&](const Shot& s) {
+      last = s;
+      return s.w == before.w && s.h == before.h && s.px == before.px;
+    }, 10000);
+    size_t differ = 0;
+    if (last.w == before.w && last.h == before.h) {
+      for (size_t i = 0; i < last.px.size(); ++i) differ += last.px[i] != before.px[i];
+    }
+    EXPECT_TRUE(again) << what << ": the dialog is not drawn again; " << differ << " of its pixels differ from before";
   }
 
   // The program ends in order (status 0) within the close limit where the machine lets that be
@@ -276,6 +304,90 @@ TEST_F(ModalBox, TheOverwriteQuestionKeepsOrReplacesTheReplayAndEndsWithTheProgr
   display_.RequestClose(window_);
   ExpectEndsWithinTheLimit(close, "the close request with the question up");
   EXPECT_EQ(ReadFileBytes(replay), written) << "the close replaced or lost the file";
+}
+
+// The free-play dialog under its "not found" box, and then F1's save dialog under its overwrite
+// question: another window laid over each dialog and taken away leaves the dialog as it was.
+// While the box stands, the dialog under it takes no input: keys typed into it, a double click on
+// a stage of its list and its close request change nothing, and once the box is answered the
+// dialog is as it was, with the name in its field; the stage is then chosen from it as before.
+TEST_F(ModalBox, ADialogUnderItsBoxIsDrawnAgainWhenUncoveredAndTakesNoInput) {
+  const std::string replay = project_ + "/user_data/rpl4/keep.rpl4_790";
+  fs::create_directories(project_ + "/user_data/rpl4");
+  WriteFileBytes(replay, "an older replay");
+  ASSERT_NO_FATAL_FAILURE(StartPlayer());
+  unsigned long dialog = OpenFreePlayDialog();
+  ASSERT_NE(dialog, 0u) << "no file dialog";
+  Tap("Tab");
+  ASSERT_EQ(display_.Xdotool({"type", "nosuch.stg4_000"}), 0);
+  ASSERT_NE(TextIn(dialog, "nosuch.stg4_000", kPaper).first, -1) << "the name field does not show the name";
+  const std::pair<int, int> stage = TextIn(dialog, "c01-1.stg4_000", kPaper);
+  ASSERT_NE(stage.first, -1) << "the list does not show c01-1";
+  unsigned long box = BoxAfter("Return", dialog, "ファイルが見つかりません。");
+  ASSERT_NE(box, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnAgainWhenUncovered(dialog, "the free-play dialog"));
+
+  // The dialog given the keyboard and the pointer while the box stands.
+  display_.Focus(dialog);
+  Focused(dialog);
+  ASSERT_EQ(display_.Xdotool({"type", "abc"}), 0);
+  Tap("BackSpace");
+  Tap("Return");
+  ClickAt(dialog, stage.first + 10, stage.second + 6, 2);
+  display_.RequestClose(dialog);
+  SleepMs(LoadStretchedMs(700));
+  EXPECT_FALSE(display_.WaitWindowGone(box, 0)) << "the dialog's input answered the box";
+  EXPECT_FALSE(display_.WaitWindowGone(dialog, 0)) << "the dialog took its input while the box stood";
+  EXPECT_EQ(display_.WindowsOf(player_->Pid()).size(), 3u) << "the dialog's input opened another window";
+  display_.Focus(box);
+  Focused(box);
+  Tap("Return");
+  BackToTheDialog(box, dialog, "Return");
+  EXPECT_NE(TextIn(dialog, "nosuch.stg4_000", kPaper).first, -1) << "the name field lost the name";
+  EXPECT_TRUE(FindDialogText(Capture(dialog), "nosuch.stg4_000a", kPaper).empty())
+      << "the name field took the keys typed while the box stood";
+  EXPECT_FALSE(display_.WaitWindowGone(dialog, LoadStretchedMs(700))) << "the dialog ended on input of the box's time";
+
+  // The double click on the stage's row now chooses it.
+  ClickAt(dialog, stage.first + 10, stage.second + 6, 2);
+  ASSERT_TRUE(display_.WaitWindowGone(dialog, LoadStretchedMs(10000))) << "the stage was not chosen";
+  display_.Focus(window_);
+  ASSERT_TRUE(WaitShot(window_, SampleHeroAtStart, 30000)) << "the stage is not drawn";
+  dialog = HoldForWindow("F1");
+  ASSERT_NE(dialog, 0u) << "no save dialog";
+  ASSERT_EQ(display_.Xdotool({"type", "keep"}), 0);
+  ASSERT_NE(TextIn(dialog, "keep", kPaper, 2).first, -1) << "the name field does not show the name";
+  box = BoxAfter("Return", dialog, "上書きしますか？");
+  ASSERT_NE(box, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnAgainWhenUncovered(dialog, "the save dialog"));
+  Tap("Tab");
+  Tap("space");
+  BackToTheDialog(box, dialog, "No");
+  EXPECT_EQ(ReadFileBytes(replay), "an older replay");
+  const CloseClock close;
+  display_.RequestClose(window_);
+  ExpectEndsWithinTheLimit(close, "the close request with the save dialog up");
+}
+
+// The replay dialog under its "not found" box: another window laid over the dialog and taken
+// away leaves it as it was.
+TEST_F(ModalBox, TheReplayDialogUnderItsBoxIsDrawnAgainWhenUncovered) {
+  fs::create_directories(project_ + "/user_data/rpl4");
+  WriteFileBytes(project_ + "/user_data/rpl4/keep.rpl4_790", "an older replay");
+  ASSERT_NO_FATAL_FAILURE(StartPlayer());
+  const unsigned long dialog = OpenFreePlayDialog(kRowReplay);
+  ASSERT_NE(dialog, 0u) << "no replay dialog";
+  Tap("Tab");
+  ASSERT_EQ(display_.Xdotool({"type", "nosuch.rpl4_790"}), 0);
+  ASSERT_NE(TextIn(dialog, "nosuch.rpl4_790", kPaper).first, -1) << "the name field does not show the name";
+  const unsigned long box = BoxAfter("Return", dialog, "ファイルが見つかりません。");
+  ASSERT_NE(box, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnAgainWhenUncovered(dialog, "the replay dialog"));
+  Tap("Return");
+  BackToTheDialog(box, dialog, "Return");
+  const CloseClock close;
+  display_.RequestClose(window_);
+  ExpectEndsWithinTheLimit(close, "the close request with the replay dialog up");
 }
 
 // 4,000 presses of z typed at once in play, then SIGTERM: the close is not held behind the keys.

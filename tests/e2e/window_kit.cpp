@@ -44,6 +44,15 @@ void KeyPause::BeforePress() const {
   if (left > 0) SleepMs(static_cast<int>(left));
 }
 
+int TitleCursorRow(const Shot& shot) {
+  if (shot.w != 640 || shot.h != 480) return -1;
+  for (int row = 0; row < 7; ++row) {
+    const uint32_t c = shot.At(192, 256 + 32 * row);
+    if (((c >> 16) & 255) > 200 && ((c >> 8) & 255) > 160 && (c & 255) < 120) return row;
+  }
+  return -1;
+}
+
 bool LoadedOpenGl(pid_t pid) {
   return ReadFileBytes("/proc/" + std::to_string(pid) + "/maps").find("/libGLX") != std::string::npos;
 }
@@ -88,9 +97,10 @@ void StartTestDisplay(XDisplay& display) {
   ASSERT_TRUE(display.Start(&error, LoadStretchedMs(10000))) << error;
 }
 
-Shot CaptureKept(const XDisplay& display, unsigned long window) {
-  Shot shot;
-  EXPECT_TRUE(display.Capture(window, &shot));
+namespace {
+
+// Writes the shot to the folder of TW_E2E_SHOTS, when set.
+void Keep(const Shot& shot) {
   if (const char* folder = std::getenv("TW_E2E_SHOTS")) {
     static int count = 0;
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
@@ -101,6 +111,21 @@ Shot CaptureKept(const XDisplay& display, unsigned long window) {
     std::snprintf(file, sizeof file, "%s/%s-%03d.png", folder, name.c_str(), count++);
     WritePngFile(file, shot.w, shot.h, shot.px.data());
   }
+}
+
+}  // namespace
+
+Shot CaptureKept(const XDisplay& display, unsigned long window) {
+  Shot shot;
+  EXPECT_TRUE(display.Capture(window, &shot));
+  Keep(shot);
+  return shot;
+}
+
+Shot CaptureOnScreenKept(const XDisplay& display, unsigned long window) {
+  Shot shot;
+  EXPECT_TRUE(display.CaptureOnScreen(window, &shot));
+  Keep(shot);
   return shot;
 }
 

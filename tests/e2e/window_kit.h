@@ -81,6 +81,10 @@ constexpr int kRowFreePlay = 3;
 constexpr int kRowReplay = 4;
 constexpr int kRowOptions = 5;
 
+// The row of the sample's title menu that the star cursor is on (column x 176, rows 32 pixels
+// high from y 240) in a 640 x 480 shot; -1 when none shows it.
+int TitleCursorRow(const Shot& shot);
+
 // Whether the sample's hero stands at its place at the stage's start: its shirt (the sample's
 // red, 220 40 40) in a 640 x 480 shot.
 bool SampleHeroAtStart(const Shot& shot);
@@ -94,6 +98,8 @@ void StartTestDisplay(XDisplay& display);
 // set to a folder, each shot is also written there as a PNG file numbered in order and named by
 // the test, for a person to look at.
 Shot CaptureKept(const XDisplay& display, unsigned long window);
+// The same of what the screen shows in the window's place (XDisplay::CaptureOnScreen).
+Shot CaptureOnScreenKept(const XDisplay& display, unsigned long window);
 
 // Whether the player's output says that its window was closed from outside, as it says when it
 // ends on it: "the window was closed from outside: window 0x... destroyed by another program"

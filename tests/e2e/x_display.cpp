@@ -362,29 +362,69 @@ unsigned long XDisplay::OpenFocusedWindow() {
   return w;
 }
 
+unsigned long XDisplay::Cover(unsigned long window, uint32_t rgb) {
+  if (!dpy_) return 0;
+  XWindowAttributes attr;
+  if (!XGetWindowAttributes(dpy_, window, &attr)) return 0;
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(dpy_, window, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child);
+  // The screen's 24-bit visual takes the colour as its pixel value.
+  const Window w = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), x, y, static_cast<unsigned>(attr.width / 3),
+                                       static_cast<unsigned>(attr.height / 3), 0, 0, rgb);
+  if (!w) return 0;
+  // Mapped and filled with its background once the sync returns.
+  XMapRaised(dpy_, w);
+  XSync(dpy_, False);
+  return w;
+}
+
+void XDisplay::Uncover(unsigned long cover) {
+  if (!dpy_ || !cover) return;
+  XDestroyWindow(dpy_, cover);
+  XSync(dpy_, False);
+}
+
 bool XDisplay::Capture(unsigned long window, Shot* out) const {
   if (!dpy_) return false;
   const Window w = window ? window : DefaultRootWindow(dpy_);
   XWindowAttributes attr;
   if (!XGetWindowAttributes(dpy_, w, &attr)) return false;
+  return CaptureArea(w, 0, 0, attr.width, attr.height, out);
+}
+
+bool XDisplay::CaptureOnScreen(unsigned long window, Shot* out) const {
+  if (!dpy_ || !window) return false;
+  XWindowAttributes attr;
+  if (!XGetWindowAttributes(dpy_, window, &attr)) return false;
+  int x = 0, y = 0;
+  Window child = 0;
+  const Window root = DefaultRootWindow(dpy_);
+  if (!XTranslateCoordinates(dpy_, window, root, 0, 0, &x, &y, &child)) return false;
+  return CaptureArea(root, x, y, attr.width, attr.height, out);
+}
+
+bool XDisplay::CaptureArea(unsigned long drawable, int x, int y, int width, int height, Shot* out) const {
+  XWindowAttributes attr;
+  if (!XGetWindowAttributes(dpy_, drawable, &attr)) return false;
   XImage* image = nullptr;
   SharedImage* shared = Shared();
-  if (shared && static_cast<size_t>(attr.width) * attr.height * 4 <= shared->bytes) {
+  if (shared && static_cast<size_t>(width) * height * 4 <= shared->bytes) {
     image = XShmCreateImage(dpy_, attr.visual, static_cast<unsigned>(attr.depth), ZPixmap, shared->info.shmaddr,
-                            &shared->info, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height));
-    if (image && !XShmGetImage(dpy_, w, image, 0, 0, AllPlanes)) {
+                            &shared->info, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image && !XShmGetImage(dpy_, drawable, image, x, y, AllPlanes)) {
       // Refused as XGetImage refuses it (a window not wholly on the screen, or gone).
       XDestroyImage(image);
       return false;
     }
   }
   if (!image) {
-    image = XGetImage(dpy_, w, 0, 0, static_cast<unsigned>(attr.width), static_cast<unsigned>(attr.height), AllPlanes,
+    image = XGetImage(dpy_, drawable, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
                       ZPixmap);
   }
   if (!image) return false;
-  out->w = attr.width;
-  out->h = attr.height;
+  out->w = width;
+  out->h = height;
   const size_t pixels = static_cast<size_t>(out->w) * out->h;
   if (out->px.capacity() < pixels) out->px = TakePixels(pixels);
   if (image->bits_per_pixel == 32 && image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&

@@ -74,9 +74,20 @@ class XDisplay {
   // the person turns to: it has the pointer and the keyboard focus. It stays until the display is
   // killed. Its number, 0 when it cannot be made.
   unsigned long OpenFocusedWindow();
+  // Lays a window of the test's own over the top left part of the window (a third of its width
+  // and height: clear of a box in its middle), filled with the colour (0xRRGGBB), as another
+  // program's window comes over it; it takes neither the focus nor the pointer. Its number, 0
+  // when it cannot be made.
+  unsigned long Cover(unsigned long window, uint32_t rgb);
+  // Takes a window of the test's own away again (it is destroyed): the display asks the windows
+  // under it for their pictures.
+  void Uncover(unsigned long cover);
   // The window's pixels (0 for the root: the whole screen); false when it cannot be read. The
   // server writes them into memory shared with it where it can, otherwise through the connection.
   bool Capture(unsigned long window, Shot* out) const;
+  // What the screen shows in the window's place: the window as a person sees it, with the
+  // windows over it (Capture gives the window's own pixels, black where others cover it).
+  bool CaptureOnScreen(unsigned long window, Shot* out) const;
   // Asks the window to close as a window manager does (WM_DELETE_WINDOW).
   void RequestClose(unsigned long window) const;
 
@@ -87,6 +98,8 @@ class XDisplay {
   struct SharedImage;
   // The shared memory of the captures, made at the first one (null when the server has none).
   SharedImage* Shared() const;
+  // The pixels of a rectangle of the drawable.
+  bool CaptureArea(unsigned long drawable, int x, int y, int width, int height, Shot* out) const;
 
   std::string name_;
   Display* dpy_ = nullptr;

@@ -531,4 +531,133 @@ TEST_F(MessageBoxDialog, TheMainWindowsCloseRequestEndsABoxInsideADialog) {
   EXPECT_EQ(m.message, WM_QUIT);
 }
 
+// A dialog with a name field and two buttons: "Open" asks a question in a box, "Act" does
+// something. It records the commands it gets while its box stands, and ends itself once the box
+// is answered.
+const DialogItemTemplate kUnderItems[] = {
+    {"edit", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 10, 10, 10, 80, 12},
+    {"button", "Open", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 100, 10, 30, 50, 14},
+    {"button", "Act", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 101, 70, 30, 50, 14},
+};
+const DialogTemplate kUnderDialog = {WS_POPUP | WS_CAPTION | DS_MODALFRAME, "under", 140, 60, kUnderItems, 3};
+
+struct UnderState {
+  bool boxUp = false;
+  std::vector<int> commandsUnderTheBox;
+  int answer = 0;
+  std::string field;  // the name field once the box is answered
+};
+UnderState g_under;
+
+LRESULT UnderProc(HWND h, UINT msg, WPARAM w, LPARAM) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetDlgItemTextA(h, 10, "keep");
+      return TRUE;
+    case WM_COMMAND:
+      if (HIWORD(w) != BN_CLICKED) return TRUE;
+      if (g_under.boxUp) g_under.commandsUnderTheBox.push_back(LOWORD(w));
+      if (LOWORD(w) == 100 && !g_under.boxUp) {
+        g_under.boxUp = true;
+        g_under.answer = MessageBoxA(h, "question", "box", MB_OKCANCEL);
+        g_under.boxUp = false;
+        char text[64] = "";
+        GetDlgItemTextA(h, 10, text, sizeof text);
+        g_under.field = text;
+        EndDialog(h, 555);
+      } else if (LOWORD(w) == IDCANCEL) {
+        EndDialog(h, IDCANCEL);
+      }
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// An event of the display for a dialog's window.
+SDL_Event EventFor(HWND dlg, Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  const Uint32 id = DialogSdlIdForTest(dlg);
+  e.key.windowID = e.text.windowID = e.button.windowID = e.window.windowID = id;
+  return e;
+}
+
+// What a person does to the dialog while its box stands: keys (Return, Escape, a letter,
+// Backspace), text typed into its focused field, a click on a button and its close request.
+void EverythingTo(HWND dlg) {
+  for (int scancode : {SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE, SDL_SCANCODE_A, SDL_SCANCODE_BACKSPACE}) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e = EventFor(dlg, type);
+      e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+      e.key.keysym.sym = SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode));
+      SDL_PushEvent(&e);
+    }
+  }
+  SDL_Event text = EventFor(dlg, SDL_TEXTINPUT);
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "abc");
+  SDL_PushEvent(&text);
+  for (int id : {101, 100, 10}) {
+    RECT r{};
+    GetDlgItemRectForTest(dlg, id, &r);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+      SDL_Event e = EventFor(dlg, type);
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = (r.left + r.right) / 2;
+      e.button.y = (r.top + r.bottom) / 2;
+      SDL_PushEvent(&e);
+    }
+  }
+  SDL_Event close = EventFor(dlg, SDL_WINDOWEVENT);
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  SDL_PushEvent(&close);
+}
+
+// While a box stands over a dialog, the dialog takes none of its input: keys, text, clicks and
+// its close request change nothing and send it no command, with the window layer's pump reading
+// the display (a main window) and without it. Then the box, answered, goes, and the dialog ends
+// as its procedure ends it, its field as it was.
+TEST_F(MessageBoxDialog, ADialogTakesNoInputWhileItsBoxStands) {
+  for (const bool withMain : {true, false}) {
+    SCOPED_TRACE(withMain ? "over a main window" : "without a main window");
+    HWND main = withMain ? MakeQuittingMainWindow() : nullptr;
+    if (withMain) {
+      ASSERT_NE(main, nullptr);
+    }
+    g_under = UnderState{};
+    HWND under = nullptr;
+    DialogDriver driver([&](DialogDriver& d, HWND dlg) {
+      if (d.opened() == 1) {
+        under = dlg;
+        d.Click(100);
+        return;
+      }
+      EverythingTo(under);
+      // Answered after all that.
+      d.Key(SDL_SCANCODE_RETURN);
+    });
+    LRESULT result = 0;
+    bool fired = false;
+    {
+      LoopWatchdog watchdog;
+      result = DialogBoxIndirectParamA(nullptr, &kUnderDialog, main, &UnderProc, 0);
+      fired = watchdog.Fired();
+    }
+    EXPECT_FALSE(fired) << "the box did not take its answer";
+    EXPECT_EQ(driver.opened(), 2) << "the dialog's input opened another box";
+    EXPECT_EQ(g_under.answer, IDOK);
+    EXPECT_EQ(result, 555) << "the dialog ended on its input while the box stood";
+    EXPECT_EQ(g_under.commandsUnderTheBox, std::vector<int>{}) << "the dialog took commands while the box stood";
+    EXPECT_EQ(g_under.field, "keep") << "the dialog's field took keys while the box stood";
+    if (main) DestroyWindow(main);
+    MSG m{};
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+}
+
 }  // namespace
