@@ -496,6 +496,26 @@ void EndShownRefusals(Dialog* d) {
   }
 }
 
+// Milliseconds until the first refusal the dialog's edits show is over; INFINITE for none.
+DWORD UntilShownRefusalsEnd(const Dialog* d) {
+  DWORD left = INFINITE;
+  const uint32_t now = SDL_GetTicks();
+  for (auto& c : d->controls) {
+    if (!c->refusing) continue;
+    const uint32_t shown = now - c->refusedAt;
+    left = std::min<DWORD>(left, shown >= kRefusalShowMs ? 0 : kRefusalShowMs - shown);
+  }
+  return left;
+}
+
+// Whether a running dialog waits to be drawn.
+bool AnyToDraw() {
+  for (const Dialog* d : g_running) {
+    if (d->dirty) return true;
+  }
+  return false;
+}
+
 Control* ControlAt(Dialog* d, int x, int y) {
   for (auto& c : d->controls) {
     if (c->kind == Kind::kGroup || c->kind == Kind::kStatic || c->kind == Kind::kPicture || c->kind == Kind::kIcon) {
@@ -952,7 +972,17 @@ LRESULT DialogBoxIndirectParamA(HINSTANCE, const DialogTemplate* t, HWND hWndPar
     for (Dialog* shown : g_running) {
       if (shown->dirty) PaintDialog(*shown);
     }
-    if (!any) SDL_WaitEventTimeout(nullptr, 5);
+    if (any) continue;
+    if (WindowLayerPumps()) {
+      // Nothing to do: the thread sleeps until a message comes, the pump hands over an event of
+      // a running dialog's window (for this dialog, or to draw one again), its window is found
+      // destroyed, or a refusal shown in one of its fields is over.
+      Dialog* self = d.get();
+      WaitMessageOrHanded([self] { return !self->events.empty() || AnyToDraw() || WindowDestroyedFromOutside(self->sdl); },
+                          UntilShownRefusalsEnd(self));
+    } else {
+      SDL_WaitEventTimeout(nullptr, 5);
+    }
   }
   // The owner is enabled again before the dialog goes, and then it (or the window that was
   // active before) is the active window with the keyboard focus again.

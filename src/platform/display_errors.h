@@ -72,8 +72,8 @@ bool WindowDestroyedFromOutsideNow(SDL_Window* window);
 
 // The display's report of a destroyed window is not always seen (it was missed under SDL's
 // renderer on the software GL driver, which then drew on without a refusal either): the window
-// thread asks the display every kWatchCheckMs whether each watched window is still there, and
-// one that is not is told as above. Called by the window layer's pump, on the window thread;
-// does nothing between its turns.
+// thread asks the display every kWatchCheckMs whether each watched window is still there (every
+// other one while it sleeps for want of anything to do), and one that is not is told as above.
+// Called by the window layer's pump, on the window thread; does nothing between its turns.
 constexpr int kWatchCheckMs = 250;
 void CheckWatchedWindows();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <new>
 
 #include "platform/thread_state.h"
@@ -128,8 +130,37 @@ void Pump(Lock& lock, const ThreadRecord& self) {
   lock.lock();
 }
 
-// How long a wait lasts before the pump's thread pumps again.
-Deadline PumpDeadline(const ThreadRecord& self) { return PumpsHere(self) ? DeadlineAfter(10) : Deadline{}; }
+// The display's wait and its wake-up (SetMessagePumpWait), and whether the pump's thread waits
+// in it now: the next change wakes it then, once.
+std::atomic<bool (*)(DWORD)> g_pumpWait{nullptr};
+std::atomic<void (*)()> g_pumpWake{nullptr};
+std::atomic<bool> g_inPumpWait{false};
+
+// Waits for the next change, or until the deadline (lock held; released meanwhile). The pump's
+// thread waits for the display's events too: in the display's wait where there is one that can
+// wait, otherwise 10 ms at most, so that it pumps again (its callers look at their deadline at
+// each turn).
+void WaitForChange(Lock& lock, const ThreadRecord& self, const Deadline& deadline = Deadline{}) {
+  if (!PumpsHere(self)) {
+    WaitChange(lock, deadline);
+    return;
+  }
+  if (bool (*wait)(DWORD) = g_pumpWait.load()) {
+    DWORD ms = INFINITE;
+    if (deadline) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+      ms = static_cast<DWORD>(std::max<int64_t>(0, left.count()));
+    }
+    // Set while the lock is held: a change made after this is seen with it, and wakes the wait.
+    g_inPumpWait = true;
+    lock.unlock();
+    const bool waited = wait(ms);
+    g_inPumpWait = false;
+    lock.lock();
+    if (waited) return;
+  }
+  WaitChange(lock, DeadlineAfter(10));
+}
 
 // Takes a waiting sender's call out of the owner's queue when the sender gives up.
 void DropSentCall(DWORD owner, const std::shared_ptr<SentCall>& call) {
@@ -145,6 +176,11 @@ void EnsureQueue(ThreadRecord& self) {
   if (self.hasQueue || self.ended) return;
   self.hasQueue = true;
   Shared().queues[self.id] = Self();
+}
+
+void WakePumpWait() {
+  if (!g_inPumpWait.exchange(false)) return;
+  if (void (*wake)() = g_pumpWake.load()) wake();
 }
 
 bool RunSentMessages(Lock& lock, ThreadRecord& self) {
@@ -286,7 +322,7 @@ BOOL GetMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) 
       if (lpMsg) *lpMsg = m;
       return m.message == WM_QUIT ? 0 : 1;
     }
-    WaitChange(lock, PumpDeadline(self));
+    WaitForChange(lock, self);
   }
 }
 
@@ -313,7 +349,26 @@ BOOL WaitMessage() {
     Pump(lock, self);
     if (RunSentMessages(lock, self)) return TRUE;
     if (!self.posted.empty() || self.hasSpare || !self.input.empty() || self.quitPending) return TRUE;
-    WaitChange(lock, PumpDeadline(self));
+    WaitForChange(lock, self);
+  }
+}
+
+BOOL WaitMessageOrHanded(const std::function<bool()>& handed, DWORD dwMilliseconds) {
+  Lock lock(Shared().mutex);
+  ThreadRecord& self = *Self();
+  EnsureQueue(self);
+  const Deadline deadline = DeadlineAfter(dwMilliseconds);
+  for (;;) {
+    if (!WaitPoint(lock, self)) return FALSE;
+    Pump(lock, self);
+    if (RunSentMessages(lock, self)) return TRUE;
+    if (!self.posted.empty() || self.hasSpare || !self.input.empty() || self.quitPending) return TRUE;
+    lock.unlock();
+    const bool done = handed();
+    lock.lock();
+    if (done) return TRUE;
+    if (deadline && std::chrono::steady_clock::now() >= *deadline) return FALSE;
+    WaitForChange(lock, self, deadline);
   }
 }
 
@@ -356,7 +411,7 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     Pump(lock, self);
     if (RunSentMessages(lock, self)) continue;
     if (call->done) return call->result;
-    WaitChange(lock, PumpDeadline(self));
+    WaitForChange(lock, self);
   }
 }
 
@@ -406,6 +461,12 @@ void SetMessagePump(void (*pump)()) {
   Lock lock(Shared().mutex);
   g_pump = pump;
   g_pumpThread = pump ? Self()->id : 0;
+}
+
+void SetMessagePumpWait(bool (*wait)(DWORD ms), void (*wake)()) {
+  Lock lock(Shared().mutex);
+  g_pumpWait = wait;
+  g_pumpWake = wake;
 }
 
 int CountPendingSentMessages() {

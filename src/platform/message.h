@@ -8,6 +8,8 @@
 // WaitMessage, or while it waits in a SendMessageA of its own), also in nested loops.
 #pragma once
 
+#include <functional>
+
 #include "platform/wintypes.h"
 
 // Stands in for PostMessageA: queues the message for the thread that owns hWnd, without
@@ -83,6 +85,21 @@ void SetMessageShutdown(BOOL bOn);
 // waits in SendMessageA), before it looks at its queue and at least every 10 ms while it
 // waits, so that the display's events reach the queue. Null removes it.
 void SetMessagePump(void (*pump)());
+
+// The display's wait, beside the pump: while the pump's thread waits in a message call it waits
+// in `wait` instead of pumping every 10 ms, and pumps when that returns. `wait` returns once the
+// display has events for the pump, after `wake` was called, or after at most ms milliseconds
+// (INFINITE: a time of its own); it returns false at once when it cannot wait so (the 10 ms turns
+// then go on). Every change of the queues, windows and threads calls `wake` while the pump's
+// thread waits there, from whichever thread made it, with or without this layer's locks held:
+// `wake` takes none of them and calls none of this layer's functions. Null removes them.
+void SetMessagePumpWait(bool (*wait)(DWORD ms), void (*wake)());
+
+// Not a Windows call: the wait of a modal loop whose display events the pump hands over apart
+// from the queue (the dialogs'). As WaitMessage, and it also ends once `handed` (asked after each
+// pump) holds, or after dwMilliseconds (INFINITE: no limit). TRUE when it ended for a message or
+// for `handed`, FALSE when the time ran out.
+BOOL WaitMessageOrHanded(const std::function<bool()>& handed, DWORD dwMilliseconds);
 
 // Tests: the number of messages other threads sent to the calling thread's windows that wait
 // to be run.

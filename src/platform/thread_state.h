@@ -115,8 +115,15 @@ bool WaitPoint(Lock& lock, ThreadRecord& self);
 // Blocks until the shared state changes or the deadline passes; false when it has passed.
 bool WaitChange(Lock& lock, const Deadline& deadline);
 
+// Wakes the pump's thread when it waits for the display (SetMessagePumpWait in message.h); with
+// or without the lock.
+void WakePumpWait();
+
 // Wakes every waiting thread (call after a change, with or without the lock).
-inline void NotifyChange() { Shared().changed.notify_all(); }
+inline void NotifyChange() {
+  Shared().changed.notify_all();
+  WakePumpWait();
+}
 
 // Gives the calling thread its message queue (lock held).
 void EnsureQueue(ThreadRecord& self);

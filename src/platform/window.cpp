@@ -21,6 +21,7 @@
 #include "platform/msgbox.h"
 #include "platform/sjis.h"
 #include "platform/thread.h"
+#include "platform/thread_state.h"
 #include "platform/video.h"
 
 namespace {
@@ -87,6 +88,11 @@ HWND g_activeWindow = nullptr;
 bool g_appActive = false;
 gfx::DisplayMode g_desktop{1920, 1080, 60, 32};
 SDL_Rect g_workArea{0, 0, 1920, 1080};
+// The event type that wakes the window thread from its wait for the display (registered once), 0
+// while that wait is not set (below); and its lock, which only ever guards the wake-up itself, so
+// that any thread may wake the window thread whatever locks it holds.
+std::mutex g_wakeMutex;
+Uint32 g_wakeEvent = 0;
 
 const HWND kDesktopWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10010));
 
@@ -116,8 +122,12 @@ void OnWindowThreadDo(std::function<void()> f) {
     f();
     return;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_tasks.push_back(std::move(f));
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_tasks.push_back(std::move(f));
+  }
+  // Run by the window thread's pump, also while it waits for messages.
+  platform_internal::WakePumpWait();
 }
 
 std::atomic<bool> g_desktopRead{false};
@@ -540,6 +550,8 @@ void Pump() {
     SDL_PumpEvents();
     SDL_Event e;
     for (int n = 0; n < kEventsPerPump && SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1; ++n) {
+      // A wake-up of the thread's wait has done its work.
+      if (g_wakeEvent && e.type == g_wakeEvent) continue;
       HandleEvent(e, sends);
     }
     input_internal::RefreshJoysticks();
@@ -555,6 +567,58 @@ void Pump() {
     CheckWatchedWindows();
   }
   RenderPending();
+}
+
+// ---- The window thread's wait ----
+
+// While the window thread waits for messages, SDL waits on the display's connection for it: the
+// thread sleeps until the display has an event, another thread changes its messages (the message
+// layer calls WakeDisplayWait, which puts an event of its own in SDL's queue), or the time of the
+// watch over the windows comes. That watch asks the display about each window (a round trip,
+// which the thread sleeps through too) every other kWatchCheckMs while nothing happens: the
+// display's own report of a destroyed window wakes the thread at once, and the watch only stands
+// in for a report that was missed. SDL waits so on X alone: with other drivers (the tests' dummy
+// driver) its wait would poll every millisecond, and with a joystick attached SDL reads the
+// joystick by polling in its wait too; the message layer's 10 ms turns stay then.
+constexpr DWORD kIdleWatchMs = 2 * kWatchCheckMs;
+bool WaitForDisplay(DWORD ms) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::string(driver) != "x11" || SDL_NumJoysticks() > 0) return false;
+  // SDL's wait leaves the event in its queue for the pump (no event structure given). It waits so
+  // while the program has a window (the main window, while this wait is set).
+  SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<DWORD>(ms, kIdleWatchMs)));
+  return true;
+}
+
+void WakeDisplayWait() {
+  std::lock_guard<std::mutex> lock(g_wakeMutex);
+  if (!g_wakeEvent) return;
+  SDL_Event e{};
+  e.type = g_wakeEvent;
+  // Put in the queue without the event watchers (SDL_PushEvent would run them, and one of them
+  // posts messages): SDL wakes its waiting thread for it all the same.
+  SDL_PeepEvents(&e, 1, SDL_ADDEVENT, 0, 0);
+}
+
+void StartDisplayWait() {
+  static const Uint32 s_type = SDL_RegisterEvents(1);
+  if (s_type == static_cast<Uint32>(-1)) return;
+  {
+    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    g_wakeEvent = s_type;
+  }
+  SetMessagePumpWait(&WaitForDisplay, &WakeDisplayWait);
+}
+
+void StopDisplayWait() {
+  SetMessagePumpWait(nullptr, nullptr);
+  Uint32 type = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_wakeMutex);
+    type = g_wakeEvent;
+    g_wakeEvent = 0;
+  }
+  if (type) SDL_FlushEvent(type);
 }
 
 // The presenter of the graphics devices while windows exist.
@@ -602,7 +666,12 @@ class WindowPresenter : public gfx::Presenter {
       w->frameVsync = vsync;
       w->framePending = true;
     }
-    if (OnWindowThread()) RenderPending();
+    if (OnWindowThread()) {
+      RenderPending();
+    } else {
+      // Shown by the window thread's pump, also while it waits for messages.
+      platform_internal::WakePumpWait();
+    }
   }
   // The display's refresh is followed by a clock: every wait ends at the next multiple of the
   // refresh period, whether or not the renderer itself waits for the display.
@@ -755,6 +824,7 @@ HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWin
   if (first) {
     gfx::SetPresenter(&g_presenter);
     SetMessagePump(&Pump);
+    StartDisplayWait();
   }
   // The window thread's relay for the work other threads hand it; it lives with the thread.
   if (!g_relay.load()) g_relay = CreateWindowHandle(&RelayProc);
@@ -797,6 +867,7 @@ BOOL DestroyWindow(HWND hWnd) {
   if (rec->sdl) SDL_DestroyWindow(rec->sdl);
   if (wasActive) SetActiveWindowHandle(nullptr);
   if (last) {
+    StopDisplayWait();
     SetMessagePump(nullptr);
     gfx::SetPresenter(nullptr);
     input_internal::ReleaseAllKeys();

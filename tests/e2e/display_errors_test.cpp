@@ -458,6 +458,69 @@ TEST_F(DisplayErrors, ADialogDestroyedByAnotherProgramEndsUnansweredAndIsTold) {
   XSetErrorHandler(before);
 }
 
+// The same over a main window, whose pump reads the display's events and hands the dialog its
+// own while the dialog's loop sleeps: the destruction, found by the pump, wakes the loop, and the
+// dialog ends unanswered at once.
+TEST_F(DisplayErrors, ADialogOverTheMainWindowDestroyedByAnotherProgramEndsUnanswered) {
+  const XErrorHandler before = XSetErrorHandler(ProgramsXErrorHandler());
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = &DefWindowProcA;
+  wc.lpszClassName = "DialogOwner";
+  static const bool s_bRegistered = RegisterClassExA(&wc) != 0;
+  ASSERT_TRUE(s_bRegistered);
+  const HWND main = CreateWindowExA(0, "DialogOwner", "owner", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr,
+                                    nullptr);
+  ASSERT_NE(main, nullptr) << WindowCreationError();
+  Window id = 0;
+  long long destroyedAt = 0;
+  // Destroyed once the dialog's loop has had a moment to fall asleep.
+  std::thread destroyer;
+  std::atomic<bool> ended{false};
+  SetDialogOpenHook([&](HWND dlg) {
+    id = XWindowOf(SDL_GetWindowFromID(DialogSdlIdForTest(dlg)));
+    destroyer = std::thread([&, target = id] {
+      if (WaitFor([&] { return ended.load(); }, LoadStretchedMs(300), 10)) return;
+      Display* other = XOpenDisplay(display_.Name().c_str());
+      XDestroyWindow(other, target);
+      XSync(other, False);
+      XCloseDisplay(other);
+      destroyedAt = NowMs();
+    });
+  });
+  const DWORD self = GetCurrentThreadId();
+  std::thread watchdog([&] {
+    if (!WaitFor([&] { return ended.load(); }, LoadStretchedMs(8000), 10)) PostThreadMessageA(self, WM_QUIT, 0, 0);
+  });
+  const DialogTemplate tmpl{WS_POPUP | WS_CAPTION, "gone", 100, 40, nullptr, 0};
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_disable();
+#endif
+  const LRESULT result = DialogBoxIndirectParamA(
+      nullptr, &tmpl, main, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return FALSE; }, 0);
+#if defined(__SANITIZE_ADDRESS__)
+  __lsan_enable();
+#endif
+  const long long took = NowMs() - destroyedAt;
+  ended = true;
+  destroyer.join();
+  watchdog.join();
+  SetDialogOpenHook(nullptr);
+  MSG quit{};
+  while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  EXPECT_EQ(result, 0);
+  ASSERT_NE(id, 0u);
+  ASSERT_NE(destroyedAt, 0) << "the dialog ended before its window was destroyed";
+  EXPECT_LT(took, LoadStretchedMs(2000)) << "the dialog waited on after its window was destroyed";
+  ASSERT_FALSE(g_told.empty());
+  EXPECT_EQ(g_kinds[0], DISPLAY_DIALOG_DESTROYED);
+  XSetErrorHandler(&IgnoreXError);
+  DestroyWindow(main);
+  XSync(other_, False);
+  XSetErrorHandler(before);
+}
+
 // The size of a window that is gone, asked as Mesa's software OpenGL asks it through the X
 // library before every frame it draws there: every library of the process finds the program's own
 // XGetGeometry, which measures such a window 0 × 0 (the X library's would leave the caller's

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/thread.h"
 #include "platform/time.h"
 #include "support/test_thread.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -222,6 +226,21 @@ TEST_F(ThreadQueue, WaitMessageReturnsWhenAnotherThreadPosts) {
   EXPECT_EQ(msg.message, WM_TEST);
 }
 
+// A modal loop's wait on a thread that no pump serves: it ends for a message another thread
+// posts, at once when what it was handed holds already, and when its time runs out.
+TEST_F(ThreadQueue, AModalLoopsWaitWithoutAPump) {
+  MSG msg;
+  PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+  EXPECT_TRUE(WaitMessageOrHanded([] { return true; }, INFINITE));
+  EXPECT_FALSE(WaitMessageOrHanded([] { return false; }, 20));
+  const DWORD self = GetCurrentThreadId();
+  TestThread t([&] { PostThreadMessageA(self, WM_TEST, 0, 0); });
+  EXPECT_TRUE(WaitMessageOrHanded([] { return false; }, INFINITE));
+  ASSERT_TRUE(t.Join());
+  EXPECT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_TEST);
+}
+
 TEST_F(SendMessage, WithinOneThreadTheProcedureIsCalledDirectly) {
   Recorder r;
   HWND w = MakeWindow(&r);
@@ -404,6 +423,240 @@ TEST_F(SendMessage, SendersAreReleasedWhenTheWindowOrItsThreadGoes) {
   ASSERT_TRUE(sender2.Join());
   EXPECT_EQ(result2.load(), 0);
   EXPECT_TRUE(theirs.calls.empty());
+}
+
+// ---- The pump's thread waiting for the display ----
+
+// A display for the pump's thread of a test, standing in for the window layer's: its wait
+// sleeps until the message layer wakes it or the display has an event for the pump, which the
+// pump then posts to the thread's window, as the window layer posts a key. It counts its waits,
+// wake-ups and pumps (other tests' threads that end in the process may wake a wait too). A wait
+// that is never ended gives up after ten seconds and ends the thread's waiting with a quit, so
+// that the test fails where it would hang.
+struct FakeDisplay {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool canWait = true;
+  bool inWait = false;
+  bool woken = false;
+  bool event = false;
+  bool gaveUp = false;
+  int waits = 0;
+  int wakes = 0;
+  int pumps = 0;
+  HWND window = nullptr;
+  // Events become messages, or are handed over apart from the queue, as to a modal loop.
+  bool postEvents = true;
+  int handedOver = 0;
+
+  template <class T>
+  T Read(T FakeDisplay::*what) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return this->*what;
+  }
+  // An event of the display arrives (it wakes the wait by itself, as the display's connection
+  // does).
+  void Event() {
+    std::lock_guard<std::mutex> lock(mutex);
+    event = true;
+    changed.notify_all();
+  }
+};
+FakeDisplay* g_display = nullptr;
+// What the fake display's pump posts for an event, as the window layer posts a key.
+constexpr UINT WM_DISPLAY_EVENT = WM_TEST + 2;
+
+bool FakeDisplayWait(DWORD ms) {
+  FakeDisplay& d = *g_display;
+  std::unique_lock<std::mutex> lock(d.mutex);
+  if (!d.canWait) return false;
+  ++d.waits;
+  d.inWait = true;
+  const bool limited = ms != INFINITE;
+  const bool ended = d.changed.wait_for(lock, std::chrono::milliseconds(limited ? ms : LoadStretchedMs(10000)),
+                                        [&] { return d.woken || d.event; });
+  d.inWait = false;
+  d.woken = false;
+  if (!ended && !limited) {
+    d.gaveUp = true;
+    lock.unlock();
+    PostQuitMessage(0);
+  }
+  return true;
+}
+
+void FakeDisplayWake() {
+  FakeDisplay& d = *g_display;
+  std::lock_guard<std::mutex> lock(d.mutex);
+  ++d.wakes;
+  d.woken = true;
+  d.changed.notify_all();
+}
+
+void FakeDisplayPump() {
+  FakeDisplay& d = *g_display;
+  HWND post = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(d.mutex);
+    ++d.pumps;
+    if (d.event && d.postEvents) post = d.window;
+    if (d.event && !d.postEvents) ++d.handedOver;
+    d.event = false;
+  }
+  if (post) PostMessageA(post, WM_DISPLAY_EVENT, 0, 0);
+}
+
+// The test's thread as the pump's thread, with the fake display's wait.
+class PumpWait : public ThreadQueue {
+ protected:
+  void SetUp() override {
+    ThreadQueue::SetUp();
+    g_display = &display_;
+    display_.window = MakeWindow(&recorder_);
+    SetMessagePump(&FakeDisplayPump);
+    SetMessagePumpWait(&FakeDisplayWait, &FakeDisplayWake);
+  }
+  void TearDown() override {
+    SetMessagePumpWait(nullptr, nullptr);
+    SetMessagePump(nullptr);
+    DestroyWindowHandle(display_.window);
+    g_display = nullptr;
+    ThreadQueue::TearDown();
+  }
+  FakeDisplay display_;
+  Recorder recorder_;
+};
+
+// While the pump's thread waits for messages it sleeps in the display's wait, and pumps only
+// when that ends: what another thread does to its messages wakes it (each wait once at most,
+// however much it does), and so does the display's own event. WaitMessage then returns with
+// what came.
+TEST_F(PumpWait, ThePumpsThreadSleepsInTheDisplaysWaitUntilSomethingComes) {
+  const DWORD self = GetCurrentThreadId();
+  const HWND window = display_.window;
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // on another thread, once the pump's thread waits
+    UINT expected;              // the message then waiting, 0 for none
+  };
+  std::atomic<LRESULT> sent{-1};
+  const Case cases[] = {
+      {"three posts to its window",
+       [&] {
+         for (int i = 0; i < 3; ++i) PostMessageA(window, WM_TEST, 0, 0);
+       },
+       WM_TEST},
+      {"a thread message", [&] { PostThreadMessageA(self, WM_TEST + 1, 0, 0); }, WM_TEST + 1},
+      {"a message sent to its window", [&] { sent = SendMessageA(window, WM_TEST, 4, 0); }, 0},
+      {"the quit", [&] { PostThreadMessageA(self, WM_QUIT, 0, 0); }, WM_QUIT},
+      {"an event of the display", [&] { display_.Event(); }, WM_DISPLAY_EVENT},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> lock(display_.mutex);
+      display_.waits = display_.wakes = display_.pumps = 0;
+    }
+    recorder_.calls.clear();
+    TestThread other([&] {
+      if (WaitUntil([&] { return display_.Read(&FakeDisplay::inWait); })) c.act();
+    });
+    EXPECT_TRUE(WaitMessage()) << c.what;
+    ASSERT_TRUE(other.Join()) << c.what;
+    EXPECT_FALSE(display_.Read(&FakeDisplay::gaveUp)) << c.what << ": nothing woke the wait";
+    const int waits = display_.Read(&FakeDisplay::waits);
+    EXPECT_GE(waits, 1) << c.what;
+    EXPECT_LE(display_.Read(&FakeDisplay::wakes), waits) << c.what;
+    // Before each wait, and once after the last.
+    EXPECT_EQ(display_.Read(&FakeDisplay::pumps), waits + 1) << c.what;
+    MSG msg{};
+    if (c.expected) {
+      ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << c.what;
+      EXPECT_EQ(msg.message, c.expected) << c.what;
+    } else {
+      EXPECT_EQ(sent.load(), 8) << c.what;
+      ASSERT_EQ(recorder_.calls.size(), 1u) << c.what;
+      EXPECT_EQ(recorder_.calls[0].thread, self) << c.what;
+    }
+    DiscardMessages();
+  }
+}
+
+// The pump's thread waiting for another thread's answer to its SendMessageA sleeps in the
+// display's wait, and the answer wakes it.
+TEST_F(PumpWait, TheAnswerToItsOwnSendWakesThePumpsThread) {
+  Recorder theirs;
+  std::atomic<bool> answer{false};
+  theirs.reply = [&](UINT, WPARAM w) {
+    // Answered once the pump's thread waits for it.
+    WaitUntil([&] { return display_.Read(&FakeDisplay::inWait); });
+    answer = true;
+    return static_cast<LRESULT>(w + 1);
+  };
+  WindowThread third(&theirs);
+  EXPECT_EQ(SendMessageA(third.window(), WM_TEST, 6, 0), 7);
+  EXPECT_TRUE(answer.load());
+  EXPECT_FALSE(display_.Read(&FakeDisplay::gaveUp)) << "the answer did not wake the wait";
+  EXPECT_GE(display_.Read(&FakeDisplay::wakes), 1);
+}
+
+// A modal loop's wait: it ends for a message as WaitMessage does, and also for what the pump
+// handed over apart from the queue (asked after each pump: the display's event here), or when its
+// time runs out; asleep in the display's wait meanwhile.
+TEST_F(PumpWait, AModalLoopsWaitEndsForWhatThePumpHandsOverOrItsTime) {
+  const HWND window = display_.window;
+  {
+    std::lock_guard<std::mutex> lock(display_.mutex);
+    display_.postEvents = false;
+  }
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // on another thread, once the pump's thread waits
+    DWORD ms;
+    BOOL result;
+    bool message;  // a message waits afterwards
+  };
+  const Case cases[] = {
+      {"a posted message", [&] { PostMessageA(window, WM_TEST, 0, 0); }, INFINITE, TRUE, true},
+      {"an event handed over", [&] { display_.Event(); }, INFINITE, TRUE, false},
+      {"nothing, for 30 ms", [] {}, 30, FALSE, false},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> lock(display_.mutex);
+      display_.handedOver = 0;
+    }
+    TestThread other([&] {
+      if (WaitUntil([&] { return display_.Read(&FakeDisplay::inWait); })) c.act();
+    });
+    EXPECT_EQ(WaitMessageOrHanded([&] { return display_.Read(&FakeDisplay::handedOver) > 0; }, c.ms), c.result)
+        << c.what;
+    ASSERT_TRUE(other.Join()) << c.what;
+    EXPECT_FALSE(display_.Read(&FakeDisplay::gaveUp)) << c.what;
+    EXPECT_GE(display_.Read(&FakeDisplay::waits), 1) << c.what;
+    MSG msg{};
+    EXPECT_EQ(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) != FALSE, c.message) << c.what;
+    DiscardMessages();
+  }
+}
+
+// A display that cannot wait so (another driver, a joystick that is read by polling): the pump's
+// thread pumps again every few milliseconds while it waits.
+TEST_F(PumpWait, WithoutTheDisplaysWaitThePumpTurnsWhileTheThreadWaits) {
+  {
+    std::lock_guard<std::mutex> lock(display_.mutex);
+    display_.canWait = false;
+  }
+  const DWORD self = GetCurrentThreadId();
+  TestThread other([&] {
+    if (WaitUntil([&] { return display_.Read(&FakeDisplay::pumps) >= 4; })) PostThreadMessageA(self, WM_TEST, 0, 0);
+  });
+  EXPECT_TRUE(WaitMessage());
+  ASSERT_TRUE(other.Join());
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_TEST);
+  EXPECT_EQ(display_.Read(&FakeDisplay::waits), 0);
+  EXPECT_GE(display_.Read(&FakeDisplay::pumps), 4);
 }
 
 }  // namespace

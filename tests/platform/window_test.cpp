@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "platform/thread.h"
 #include "support/dialog_driver.h"
 #include "support/test_thread.h"
+#include "support/thread_wakeups.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -505,6 +509,108 @@ TEST_F(WindowTest, EightBitFramesAreConvertedThroughThePaletteByTheWindowThread)
   primary->Release();
   EXPECT_EQ(dd->Release(), 0u);
   EXPECT_FALSE(WindowFullscreenForTest(hwnd));
+}
+
+// A wait of the display for the window thread in place of SDL's (which the tests' dummy driver
+// cannot do without polling): it sleeps until the message layer wakes it, and counts.
+struct DisplayWaitStandIn {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool inWait = false;
+  bool woken = false;
+  int wakes = 0;
+  template <class T>
+  T Read(T DisplayWaitStandIn::*what) {
+    std::lock_guard<std::mutex> lock(mutex);
+    return this->*what;
+  }
+};
+DisplayWaitStandIn* g_standIn = nullptr;
+
+bool StandInWait(DWORD) {
+  DisplayWaitStandIn& d = *g_standIn;
+  std::unique_lock<std::mutex> lock(d.mutex);
+  d.inWait = true;
+  // Far beyond the test's own waits: a wake-up that never comes fails the test first.
+  d.changed.wait_for(lock, std::chrono::milliseconds(LoadStretchedMs(30000)), [&] { return d.woken; });
+  d.inWait = d.woken = false;
+  return true;
+}
+
+void StandInWake() {
+  std::lock_guard<std::mutex> lock(g_standIn->mutex);
+  ++g_standIn->wakes;
+  g_standIn->woken = true;
+  g_standIn->changed.notify_all();
+}
+
+// While the window thread waits for messages in the display's wait, a frame another thread hands
+// over wakes it, and the frame is shown; so does work another thread gives it, which is done;
+// neither needs a message. (The window's destruction at the test's end takes the stand-in away.)
+TEST_F(WindowTest, FramesAndWorkOfOtherThreadsWakeTheWaitingWindowThread) {
+  ShowWindow(hwnd, SW_SHOW);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS pp = WindowedParameters();
+  IDirect3DDevice9* dev = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev), D3D_OK);
+  dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+  Pump();
+  DisplayWaitStandIn standIn;
+  g_standIn = &standIn;
+  SetMessagePumpWait(&StandInWait, &StandInWake);
+  SDL_Window* sdl = SDL_GetWindowFromID(WindowSdlIdForTest(hwnd));
+  std::atomic<bool> shown{false}, done{false};
+  std::string title;
+  {
+    TestThread game([&] {
+      if (!WaitUntil([&] { return standIn.Read(&DisplayWaitStandIn::inWait); })) return;
+      EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      shown = WaitUntil([&] {
+        int w = 0, h = 0, count = 0;
+        std::vector<uint32_t> argb;
+        return WindowShownFrameForTest(hwnd, &w, &h, &argb, &count) && count == 1;
+      });
+      if (!WaitUntil([&] { return standIn.Read(&DisplayWaitStandIn::inWait); })) return;
+      const int wakes = standIn.Read(&DisplayWaitStandIn::wakes);
+      SetWindowTextA(hwnd, "woken");
+      // The title is set by the window thread's pump after the wake-up, which then waits again.
+      done = WaitUntil([&] {
+        return standIn.Read(&DisplayWaitStandIn::wakes) > wakes && standIn.Read(&DisplayWaitStandIn::inWait);
+      });
+      PostMessageA(hwnd, WM_USER + 9, 0, 0);
+    });
+    EXPECT_TRUE(WaitMessage());
+    title = SDL_GetWindowTitle(sdl);
+  }
+  EXPECT_TRUE(shown.load()) << "the frame handed over did not wake the window thread";
+  EXPECT_TRUE(done.load()) << "the work handed over did not wake the window thread";
+  EXPECT_EQ(title, "woken");
+  dev->Release();
+  d3d->Release();
+  DestroyWindow(hwnd);
+  g_standIn = nullptr;
+}
+
+// A display that cannot wait for the window thread (the tests' dummy driver, where SDL's wait
+// would poll every millisecond): waiting for messages, the window thread pumps every 10 ms, and
+// sleeps in between.
+TEST_F(WindowTest, WithADisplayThatCannotWaitTheWindowThreadPumpsEveryTenMilliseconds) {
+  ShowWindow(hwnd, SW_SHOW);
+  Pump();
+  const pid_t self = CurrentThreadId();
+  std::atomic<double> perSecond{0};
+  {
+    TestThread other([&] {
+      const long long before = ThreadSleeps(0, self);
+      const long long start = NowMs();
+      SleepMs(LoadStretchedMs(300));
+      perSecond = static_cast<double>(ThreadSleeps(0, self) - before) * 1000.0 / static_cast<double>(NowMs() - start);
+      PostMessageA(hwnd, WM_USER + 9, 0, 0);
+    });
+    EXPECT_TRUE(WaitMessage());
+  }
+  EXPECT_GT(perSecond.load(), 0.0);
+  EXPECT_LT(perSecond.load(), 150.0) << "the waiting window thread polls";
 }
 
 TEST_F(WindowTest, WaitingForMessagesAlsoWaitsForTheDisplay) {
