@@ -96,7 +96,7 @@ LRESULT cMainWindow::WindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lPara
       return DefWindowProcA(hWnd, msg, wParam, lParam);
     case WM_ACTIVATEAPP:
       if (!g_bActive && wParam && lpDTCon && !g_bWindowed) SendMessageA(g_hWnd, WM_RESTORE_DEVICE, 0, 0);
-      g_bActive = wParam ? 1 : 0;
+      SetApplicationActive(wParam ? 1 : 0);
       return 0;
     case WM_GETMINMAXINFO:
       if (UsingDirectDraw()) {

@@ -38,6 +38,7 @@
 #include "platform/sjis.h"
 #include "platform/text_engine.h"
 #include "platform/thread.h"
+#include "platform/thread_name.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "project/global_data.h"
@@ -54,6 +55,10 @@ namespace {
 
 // The game thread's start message: it proves that the thread's queue exists.
 constexpr UINT WM_START_PING = 0x8000;
+// The game thread's wake-up when the application becomes active; dropped as every thread message.
+constexpr UINT WM_WAKE_GAME = 0x8001;
+// The thread that runs GameLoop (0 before one runs): the one to wake.
+std::atomic<DWORD> s_dwGameLoopThread{0};
 // The main window's style: a popup with caption, system menu, minimise and maximise boxes.
 constexpr DWORD kMainWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
@@ -307,6 +312,8 @@ void RememberReportLogForExit() {
 }  // namespace
 
 unsigned GameLoop(void*) {
+  s_dwGameLoopThread = GetCurrentThreadId();
+  NameThisThread("GameLoop");
   MSG msg{};
   for (;;) {
     if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -317,12 +324,24 @@ unsigned GameLoop(void*) {
       continue;
     }
     if (!g_bActive.load()) {
-      Sleep(1);
+      // The game stands still: the thread sleeps until a message comes (the application
+      // becoming active posts one, the close WM_QUIT).
+      WaitMessage();
       continue;
     }
     // A frame that cannot go on has ended the program as a failure.
     if (!g_SceneManager.Tick()) return 1;
   }
+}
+
+void SetApplicationActive(int bActive) {
+  if (!bActive) {
+    g_bActive = 0;
+    return;
+  }
+  // Set before the message is posted: the game thread that takes it finds the application active.
+  if (g_bActive.exchange(1)) return;
+  if (const DWORD dwThread = s_dwGameLoopThread.load()) PostThreadMessageA(dwThread, WM_WAKE_GAME, 0, 0);
 }
 
 void ExitApplication() {

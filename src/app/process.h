@@ -53,8 +53,11 @@ bool ProgramFailedOnItsOwn();
 // The process entry: nCmdShow 5 means test play. Returns the exit code.
 int WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, const char* lpCmdLine, int nCmdShow);
 // The game thread: frame ticks while the application is active, until WM_QUIT; a tick that
-// fails closes the window. Returns 1.
+// fails closes the window. Returns 1. While the application is inactive it waits for messages.
 unsigned GameLoop(void* lpParam);
+// The application becomes active or inactive (WM_ACTIVATEAPP): g_bActive, and a game thread that
+// stands still (it waits for a message while the application is inactive) is woken.
+void SetApplicationActive(int bActive);
 // Releases the subsystems after the message loop or a failed start-up.
 void ExitApplication();
 // Suspend and resume the game, pause, ranking and loader threads around a modal dialog.
