@@ -31,7 +31,9 @@
 // by its own modal loop, one at a time with the messages each causes, also when the window
 // layer's pump read them: a box or dialog that a dialog procedure opens (a box in a dialog, a
 // dialog in a dialog, a box in a box) runs its own loop and takes its own events, at any depth,
-// while the events typed ahead for the dialog under it wait for it in order. The dialog's
+// while the events typed ahead for the dialog under it wait for it in order. A dialog under
+// another takes none of the input of its window while the other runs (no keys, clicks or close),
+// and the innermost loop draws it again when the display asks for its picture. The dialog's
 // window takes the keyboard focus when it opens; when it closes, its owner is enabled again and
 // becomes the active window with the focus (SetForegroundWindow), as there may be no window
 // manager to hand the focus back.

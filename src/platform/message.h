@@ -82,8 +82,9 @@ void SetMessageShutdown(BOOL bOn);
 
 // The display's pump: the window layer sets it on the thread that owns its windows, which
 // then calls it in every message call (PeekMessageA, GetMessageA, WaitMessage, and while it
-// waits in SendMessageA), before it looks at its queue and at least every 10 ms while it
-// waits, so that the display's events reach the queue. Null removes it.
+// waits in SendMessageA), before it looks at its queue and, while it waits, whenever the
+// display's wait (below) ends, or every 10 ms without one, so that the display's events reach
+// the queue. Null removes it.
 void SetMessagePump(void (*pump)());
 
 // The display's wait, beside the pump: while the pump's thread waits in a message call it waits
