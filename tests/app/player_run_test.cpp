@@ -907,6 +907,37 @@ TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
   EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
 }
 
+// Two failures in one run, one after the other on the game thread as the title screen is set up:
+// its picture is not there, and its menu, one entry named with 1,100 characters, is wider than
+// any surface (32 x 1,100 + 34 pixels, past 32,768). Each failure comes with a box when it comes
+// alone; here only the first one's is shown (without a display a box is kept in the report log,
+// "[caption] text"). Both are in the report log as failures; the program ends with status 1 and
+// the first one's line alone on standard error.
+TEST(PlayerRun, TwoFailuresInOneRunShowOneBox) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    fixture::Project files(project);
+    files.systemData.m_bTitleMenuCentre = 0;
+    files.systemData.m_vTitleMenu.CheckedAt(0).m_strName.assign(1100, 'x');
+    ASSERT_TRUE(files.WriteSystemData());
+  }
+  ASSERT_EQ(std::remove((project + "/bmp/Title.bmp").c_str()), 0);
+  const std::string err = dir / "err.txt";
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project}, err);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitExit(pid, LoadStretchedMs(20000)), 1) << ReadFileBytes(err);
+  const std::string first = "the picture bmp\\Title.bmp cannot be loaded: No such file or directory";
+  EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + first}) << ReadFileBytes(err);
+  const std::string report = ReportOf(project);
+  EXPECT_NE(report.find("\nFailure : " + first + "\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nFailure : the title menu's panel cannot be made: out of memory\n"), std::string::npos)
+      << "the second failure did not come: " << report;
+  EXPECT_EQ(LinesStartingWith(report, "[エラー] "), std::vector<std::string>{"[エラー] bmp\\Title.bmp の読み込みに失敗！"})
+      << report;
+}
+
 // Whether the signal waits, sent to the process and not yet taken by any of its threads.
 bool SignalPending(pid_t pid, int sig) {
   const std::string status = ReadFileBytes("/proc/" + std::to_string(pid) + "/status");
