@@ -9,6 +9,7 @@
 
 #include "app/failure_line.h"
 #include "platform/fault_signals.h"
+#include "platform/whole_line.h"
 
 namespace {
 

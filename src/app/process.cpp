@@ -40,6 +40,7 @@
 #include "platform/thread.h"
 #include "platform/thread_name.h"
 #include "platform/time.h"
+#include "platform/whole_line.h"
 #include "platform/window.h"
 #include "project/global_data.h"
 #include "project/shell_state.h"

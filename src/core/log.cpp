@@ -10,6 +10,7 @@
 #include "core/shell_link.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
+#include "platform/whole_line.h"
 
 char g_szErrorLog[MAX_PATH] = "";
 int g_bErrorLogEnable = 0;
@@ -148,20 +149,30 @@ namespace {
 std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
 std::atomic<bool (*)(const char*)> g_lpfnFatalTeller{nullptr};
 
-// The failure told as one that ends the program (before any box, which waits for the person:
-// a close meanwhile must not end the program as if nothing had failed). The log's line may fail
-// where memory runs out: the failure is told all the same. Returns whether its box is to be
-// shown: the teller says whether this is the first failure of the run (a failure that follows
-// from it, such as memory running out on another thread too, adds no box over the first);
-// without a teller every failure has its box. `written`, when given: whether the log's line was
-// written.
-bool TellFatal(const char* lpszLine, int* written = nullptr) {
-  const char* line = lpszLine ? lpszLine : "";
+// "Failure : <line>" in the report log; whether it was written. Where memory has run out the
+// log cannot be opened as a C library file (its record takes memory): the line is then appended
+// by a system call from a buffer on the stack, to the log's path on disk, so that the log holds
+// the same line as standard error. A log that is not there is not made.
+int LogFailureLine(const char* line) {
   int logged = 0;
   try {
     logged = ReportLog("Failure : %s", line);
   } catch (const std::bad_alloc&) {
   }
+  if (logged) return 1;
+  std::lock_guard<std::mutex> lock(g_ReportLogMutex);
+  return g_szReportLog[0] && AppendWholeLine(g_szReportLogOnDisk, "Failure : ", line) ? 1 : 0;
+}
+
+// The failure told as one that ends the program (before any box, which waits for the person:
+// a close meanwhile must not end the program as if nothing had failed). Returns whether its box
+// is to be shown: the teller says whether this is the first failure of the run (a failure that
+// follows from it, such as memory running out on another thread too, adds no box over the
+// first); without a teller every failure has its box. `written`, when given: whether the log's
+// line was written.
+bool TellFatal(const char* lpszLine, int* written = nullptr) {
+  const char* line = lpszLine ? lpszLine : "";
+  const int logged = LogFailureLine(line);
   if (written) *written = logged;
   if (bool (*tell)(const char*) = g_lpfnFatalTeller.load()) return tell(line);
   return true;

@@ -34,7 +34,8 @@ int ReportLog(const char* format, ...) TW_PRINTF(1, 2);
 // Telling a failure that ends the program: lpszLine, one English line that names the file and
 // the reason (a game file's name as stored, Shift-JIS), goes to the report log as
 // "Failure : <line>" and to the fatal teller the program sets (the player notes it: the program
-// then ends with status 1 and writes the line on standard error). The teller returns whether the
+// then ends with status 1 and writes the line on standard error); the "Failure" line is written
+// where memory has run out too, without taking any. The teller returns whether the
 // failure is the run's first: only the first shows its box (one failure, such as memory running
 // out, can reach several threads). The teller and the close come even when the report log cannot
 // be opened, and then without a box.

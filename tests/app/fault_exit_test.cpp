@@ -22,6 +22,7 @@
 #include "app/process.h"
 #include "platform/file_view.h"
 #include "platform/thread.h"
+#include "platform/whole_line.h"
 #include "support/bytes.h"
 #include "support/temp_dir.h"
 
