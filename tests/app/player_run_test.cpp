@@ -1048,4 +1048,37 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
   }
 }
 
+// Memory refused in play on every thread, malloc itself (the C library's files, every library's
+// memory) as well as operator new, from the 1st, 3rd and 1,000th call after a SIGUSR1 on (the
+// copy of the player whose malloc refuses, support/refusing_malloc.cpp): whichever thread fails
+// first, the program ends as a failure, status 1, with one whole line on standard error that names
+// memory running out, and the same line as "Failure : ..." in the report log.
+TEST(PlayerRun, MallocRefusedOnEveryThreadEndsWithTheFailureLineInBothPlaces) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const char* from : {"1", "3", "1000"}) {
+    SCOPED_TRACE(std::string("malloc refused from the call ") + from);
+    std::remove((project + "/Report_Game.txt").c_str());
+    const std::string err = dir / "err.txt";
+    SpawnSpec spec;
+    spec.args = {"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"};
+    spec.env = {std::string("TW_REFUSE_MALLOC_FROM_SIGUSR1=") + from};
+    spec.err = err;
+    const pid_t pid = SpawnProgram(TW_REFUSING_MALLOC_PLAYER_EXE, spec);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+    kill(pid, SIGUSR1);
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
+    const std::string errText = ReadFileBytes(err);
+    const std::vector<std::string> lines = ProgramLines(errText);
+    ASSERT_EQ(lines.size(), 1u) << errText;
+    EXPECT_NE(errText.find(lines[0] + "\n"), std::string::npos) << errText;
+    EXPECT_NE(lines[0].find("out of memory"), std::string::npos) << lines[0];
+    EXPECT_NE(ReportOf(project).find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"),
+              std::string::npos)
+        << ReportOf(project);
+  }
+}
+
 }  // namespace
