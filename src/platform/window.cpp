@@ -24,6 +24,11 @@
 #include "platform/thread_state.h"
 #include "platform/video.h"
 
+#ifdef TW_HAVE_XLIB
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace {
 
 constexpr int kDefaultWidth = 640;
@@ -245,6 +250,29 @@ void ApplySizeLimits(HWND h) {
   }
 }
 
+// Makes a window in full screen cover its display (window thread). SDL takes its request for full screen as carried out: it gives the
+// window the display's size at once and draws for that size, but only a window manager carries
+// the request out. With none running (or one that does not answer) the window stayed at its size
+// and showed the top-left part of a frame scaled for the whole display. So the window is moved
+// and sized to the display's bounds here as well: without a window manager the display does that
+// at once, a window manager takes it as the window's own request (one that has already given the
+// window the screen sees no change). X only.
+void CoverDisplay(SDL_Window* sdl) {
+#ifdef TW_HAVE_XLIB
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(sdl), &bounds) != 0) return;
+  Display* display = info.info.x11.display;
+  XMoveResizeWindow(display, info.info.x11.window, bounds.x, bounds.y, static_cast<unsigned int>(bounds.w),
+                    static_cast<unsigned int>(bounds.h));
+  XFlush(display);
+#else
+  (void)sdl;
+#endif
+}
+
 // Shows the pending frame of a window (window thread). A window that another program destroyed
 // is not drawn in any more: the program closes on it.
 void RenderWindow(WindowRecord& w, bool again) {
@@ -402,6 +430,8 @@ void WindowEvent(const SDL_WindowEvent& e, Sends& sends) {
         w->y = e.data2;
         break;
       case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // SDL gives a window in full screen the display's size; the window on the display follows.
+        if (w->fullscreen) CoverDisplay(w->sdl);
         sized = w->width != e.data1 || w->height != e.data2;
         w->width = e.data1;
         w->height = e.data2;

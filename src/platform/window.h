@@ -7,7 +7,8 @@
 // window rectangle equals the client rectangle on the screen. Frames shown in a window (the
 // presentation of the graphics devices, display.h) are scaled to its client area with their
 // aspect kept, bars around them black. A window with WS_THICKFRAME can be resized; a graphics
-// device in full screen makes its window fill the desktop.
+// device in full screen makes its window fill the desktop, through the display's window manager
+// or, where none carries the request out, by moving and sizing the window itself.
 //
 // The thread that makes the first window is the window thread: it alone talks to SDL. Calls
 // from other threads that change a window (showing, the cursor, full screen) are carried out by

@@ -39,37 +39,10 @@ namespace {
 
 
 
-// An 8-bit BMP of the sample game, read by hand: the colour of each pixel.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> rgb;  // 0x00RRGGBB, rows top-down
-};
-
 uint32_t Le32(const std::string& b, size_t at) {
   return static_cast<uint32_t>(static_cast<uint8_t>(b[at])) | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
          static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
-bool ReadBmp8(const std::string& path, Picture* out) {
-  const std::string b = ReadFileBytes(path);
-  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
-  const uint32_t offset = Le32(b, 10), header = Le32(b, 14);
-  const int w = static_cast<int>(Le32(b, 18)), h = static_cast<int>(Le32(b, 22));
-  if ((Le32(b, 28) & 0xFFFF) != 8 || Le32(b, 30) != 0 || w <= 0 || h <= 0) return false;
-  uint32_t colours = Le32(b, 46);
-  if (colours == 0) colours = 256;
-  const size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
-  if (b.size() < offset + stride * h || 14 + header + 4 * colours > offset) return false;
-  out->w = w;
-  out->h = h;
-  out->rgb.assign(static_cast<size_t>(w) * h, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint8_t index = static_cast<uint8_t>(b[offset + stride * (h - 1 - y) + x]);
-      out->rgb[static_cast<size_t>(y) * w + x] = index < colours ? Le32(b, 14 + header + 4 * index) & 0xFFFFFF : 0;
-    }
-  return true;
 }
 
 // The hero's standing place at the stage's start (window pixels), and the stretch of ground

@@ -22,6 +22,32 @@
 const std::vector<std::string> kSoftwareRenderer = {"SDL_RENDER_DRIVER=software", "SDL_FRAMEBUFFER_ACCELERATION=0"};
 const std::vector<std::string> kDesktopRenderer = {"SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"};
 
+bool ReadBmp8(const std::string& path, Picture* out) {
+  const std::string b = ReadFileBytes(path);
+  const auto Le32 = [](const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+  };
+  if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return false;
+  const uint32_t offset = Le32(b, 10), header = Le32(b, 14);
+  const int w = static_cast<int>(Le32(b, 18)), h = static_cast<int>(Le32(b, 22));
+  if ((Le32(b, 28) & 0xFFFF) != 8 || Le32(b, 30) != 0 || w <= 0 || h <= 0) return false;
+  uint32_t colours = Le32(b, 46);
+  if (colours == 0) colours = 256;
+  const size_t stride = (static_cast<size_t>(w) + 3) & ~size_t{3};
+  if (b.size() < offset + stride * h || 14 + header + 4 * colours > offset) return false;
+  out->w = w;
+  out->h = h;
+  out->rgb.assign(static_cast<size_t>(w) * h, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uint8_t index = static_cast<uint8_t>(b[offset + stride * (h - 1 - y) + x]);
+      out->rgb[static_cast<size_t>(y) * w + x] = index < colours ? Le32(b, 14 + header + 4 * index) & 0xFFFFFF : 0;
+    }
+  return true;
+}
+
 Player::Player(const std::string& display, const std::string& project, const std::string& log,
                const std::string& stage, const std::vector<std::string>& env)
     : log_(log) {

@@ -85,6 +85,13 @@ constexpr int kRowOptions = 5;
 // high from y 240) in a 640 x 480 shot; -1 when none shows it.
 int TitleCursorRow(const Shot& shot);
 
+// An 8-bit BMP of the sample game, read by hand: the colour of each pixel.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> rgb;  // 0x00RRGGBB, rows top-down
+};
+bool ReadBmp8(const std::string& path, Picture* out);
+
 // Whether the sample's hero stands at its place at the stage's start: its shirt (the sample's
 // red, 220 40 40) in a 640 x 480 shot.
 bool SampleHeroAtStart(const Shot& shot);
