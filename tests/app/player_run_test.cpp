@@ -1054,6 +1054,11 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
 // first, the program ends as a failure, status 1, with one whole line on standard error that names
 // memory running out, and the same line as "Failure : ..." in the report log.
 TEST(PlayerRun, MallocRefusedOnEveryThreadEndsWithTheFailureLineInBothPlaces) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer's run-time, while it starts, looks up symbols, which takes memory from
+  // malloc: the malloc taken over is instrumented and faults before the run-time is up.
+  GTEST_SKIP() << "a malloc of the program's own does not start under ThreadSanitizer";
+#endif
   TempDir dir;
   const std::string project = dir / "game";
   ASSERT_TRUE(appfixture::WriteProject(project));

@@ -501,10 +501,12 @@ TEST_F(DisplayErrors, ADialogOverTheMainWindowDestroyedByAnotherProgramEndsUnans
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif
-  const long long took = NowMs() - destroyedAt;
+  const long long returnedAt = NowMs();
   ended = true;
+  // The destroyer's time is read once it has ended: the dialog may end before it has written it.
   destroyer.join();
   watchdog.join();
+  const long long took = returnedAt - destroyedAt;
   SetDialogOpenHook(nullptr);
   MSG quit{};
   while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {

@@ -64,6 +64,12 @@ TEST_F(FaultSignalsDeathTest, AGuardIsAskedBeforeTheEndWhicheverCameFirst) {
 }
 
 TEST_F(FaultSignalsDeathTest, AFaultInsideTheEndEndsTheProcessWithStatusOne) {
+#if defined(__SANITIZE_THREAD__)
+  // ThreadSanitizer runs the handler from one of its own, which holds the signal back while it
+  // runs: a fault inside the handler then ends the process by the signal, whatever the program
+  // asked for.
+  GTEST_SKIP() << "ThreadSanitizer holds a fault signal back inside its handler";
+#endif
   EXPECT_EXIT(
       {
         SetFaultEnd(&FaultingEnd);

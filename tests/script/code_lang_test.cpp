@@ -18,15 +18,16 @@
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
 
-// Under AddressSanitizer the heap is its own, and it counts what it holds.
-#if defined(__SANITIZE_ADDRESS__)
-#define TW_HEAP_FROM_ASAN 1
+// Under AddressSanitizer or ThreadSanitizer the heap is the sanitizer's, and it counts what it
+// holds (the C library's figures then stay at nothing).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TW_HEAP_FROM_SANITIZER 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TW_HEAP_FROM_ASAN 1
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TW_HEAP_FROM_SANITIZER 1
 #endif
 #endif
-#ifdef TW_HEAP_FROM_ASAN
+#ifdef TW_HEAP_FROM_SANITIZER
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -62,7 +63,7 @@ class CodeLang : public ::testing::Test {
 
 // The bytes the program holds on the heap now (every thread's).
 size_t HeapBytesInUse() {
-#ifdef TW_HEAP_FROM_ASAN
+#ifdef TW_HEAP_FROM_SANITIZER
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;
