@@ -58,18 +58,20 @@ double LoadFactor() {
 
 }  // namespace
 
+// ThreadSanitizer runs the program several times slower than the other builds: every wait and
+// limit grows by as much, on top of the load.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kBuildSlowness = 3;
+#else
+constexpr int kBuildSlowness = 1;
+#endif
+
 int LoadStretchedMs(int ms) {
   const double factor = LoadFactor();
-  return factor > 1 ? static_cast<int>(ms * factor) : ms;
+  return kBuildSlowness * (factor > 1 ? static_cast<int>(ms * factor) : ms);
 }
 
-int CloseLimitMs(int ms) {
-#if defined(__SANITIZE_THREAD__)
-  return 3 * LoadStretchedMs(ms);
-#else
-  return LoadStretchedMs(ms);
-#endif
-}
+int CloseLimitMs(int ms) { return LoadStretchedMs(ms); }
 
 int ExitWaitMs() { return std::max(120000, 20 * CloseLimitMs()); }
 

@@ -13,12 +13,12 @@ bool WaitFor(const std::function<bool()>& cond, int ms, int stepMs = 5);
 // load: when more processes want to run than there are processors (the test suite runs in
 // parallel, other builds run), each gets that much less of one, and the span grows by that
 // factor. The load is the larger of the last minute's average and the processes runnable now.
+// A program built with ThreadSanitizer (the test programs are built as the program is) runs
+// several times slower, most of all in its threads' ends: there the span is three times that.
 int LoadStretchedMs(int ms);
 
 // The time a program gets to end after a close request: two seconds (or the figure given),
-// stretched by the load. A program built with ThreadSanitizer (the test programs are built as
-// the program is) runs several times slower, most of all in its threads' ends: it gets three
-// times that.
+// stretched as above.
 int CloseLimitMs(int ms = 2000);
 
 // How long a test awaits a program's end after a close request: far beyond any orderly end, so
