@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 
 #include <cstring>
+#include <string>
 
 #include "app/scene.h"
 #include "app/start_game.h"
@@ -199,14 +200,15 @@ void cMainWindow::OnOpenStageRequest() {
   }
   // A stage that does not load closes the program; the requester is told it did not load, so
   // that it does not go into play. A load ended by the close is no failure of the stage.
-  const StageLoad loaded = StartGameFromFile(path.c_str(), 0);
+  std::string untold;
+  const StageLoad loaded = StartGameFromFile(path.c_str(), 0, &untold);
   if (loaded == StageLoad::kClosed) {
     AnswerWindowRequest(0);
     return;
   }
   if (loaded != StageLoad::kLoaded) {
-    // The loader's box has told it (the first failure told stands for the line).
-    ReportFatalLine(StageLoadFailureLine(path.c_str(), 0).c_str());
+    // The loader's box has told it; what the loader did not tell as a failure is told here.
+    if (!untold.empty()) ReportFatalLine(untold.c_str());
     AnswerWindowRequest(0);
     return;
   }

@@ -84,10 +84,12 @@ int FadeOutStep() {
 
 // The stage file played again is the one that was played, not a newer numbered version.
 // A stage file that does not load again ends the program as a failure (the loader has shown its
-// box); a load ended by the close is no failure of the stage.
+// box, and told what ends the program itself); a load ended by the close is no failure of the
+// stage.
 int RestartStageFile(const char* lpszPath) {
-  const StageLoad loaded = StartGameFromFile(lpszPath, 0);
-  if (loaded == StageLoad::kFailed) ReportFatalLine(StageLoadFailureLine(lpszPath, 0).c_str());
+  std::string untold;
+  const StageLoad loaded = StartGameFromFile(lpszPath, 0, &untold);
+  if (!untold.empty()) ReportFatalLine(untold.c_str());
   return loaded == StageLoad::kLoaded ? 1 : 0;
 }
 

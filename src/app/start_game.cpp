@@ -9,13 +9,14 @@
 #include "project/stage_load.h"
 #include "project/system_data.h"
 
-StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest) {
+StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest, std::string* lpUntold) {
+  if (lpUntold) lpUntold->clear();
   if (!lpszPath) return StageLoad::kFailed;
   // The name is held whole: the caller's text may change while the stage loads.
   std::string path = lpszPath;
 
   g_SaveData.ResetGameData();
-  const StageLoad loaded = LoadStageFile(path.c_str(), bFindNewest, &g_StageInit);
+  const StageLoad loaded = LoadStageFile(path.c_str(), bFindNewest, &g_StageInit, lpUntold);
   if (loaded != StageLoad::kLoaded) return loaded;
 
   g_SaveData.m_nStageIndex = 1;

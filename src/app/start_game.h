@@ -4,8 +4,11 @@
 // the open-stage request and the free-play restart use it.
 #pragma once
 
+#include <string>
+
 #include "project/stage_load.h"
 
 // kLoaded when the stage loaded; play starts only then. kClosed when the program's close ended
-// the load (nothing is told then). The name is held whole, whatever its length.
-StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest);
+// the load (nothing is told then). The name is held whole, whatever its length. lpUntold as
+// LoadStageFile's: the line of a failure not told yet.
+StageLoad StartGameFromFile(const char* lpszPath, int bFindNewest, std::string* lpUntold = nullptr);

@@ -430,7 +430,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   ErrorLog("4");
   if (!g_SystemIni.FreeStage.empty() && ResolveFreeStage(g_SystemIni.FreeStage)) {
     g_bFreePlay = 1;
-    const StageLoad loaded = StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1);
+    std::string untold;
+    const StageLoad loaded = StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1, &untold);
     if (loaded == StageLoad::kClosed) {
       // The close came while the stage loaded: the program ends as a close does, the stage was
       // not found wanting.
@@ -438,16 +439,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
       ErrorLog("start-up closed");
       return false;
     }
-    if (loaded != StageLoad::kLoaded) {
-      // A name that opens no file (a folder, FIFO or device under it) is told with its reason.
-      if (FILE* fp = FileOpen(g_SystemIni.FreeStage.c_str(), "rb")) {
-        std::fclose(fp);
-      } else {
-        return FailedToRead(g_SystemIni.FreeStage.c_str());
-      }
-      return Failed("the stage cannot be played (damaged, made by a newer version, or without a hero): ",
-                    g_SystemIni.FreeStage.c_str());
-    }
+    // The loader has told what ends the program itself (a damaged end mark, no hero, memory).
+    if (loaded != StageLoad::kLoaded) return untold.empty() ? false : Failed("", untold.c_str());
     g_nGameMode = GAMEMODE_FREE;
     g_SceneManager.m_bRanking = 1;
     g_nPlayMode = PLAYMODE_FREE_STAGE;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/menu_box.h"
 #include "app/palette_anim.h"
@@ -363,12 +364,14 @@ bool cWorldMapScene::Arrive() {
         PlaceWalker(g_SaveData.m_nPrevMapX, g_SaveData.m_nPrevMapY);
       }
     } else if (g_SceneManager.m_nPrevScene != SCENE_SAVE && StartsByItself()) {
-      const StageLoad loaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit);
+      std::string untold;
+      const StageLoad loaded = LoadStageFile(m_lpStage->m_strStageFile.c_str(), 1, &g_StageInit, &untold);
       if (loaded == StageLoad::kClosed) return false;
       if (loaded != StageLoad::kLoaded) {
-        // The walker cannot stand on a stage that starts by itself and does not load.
+        // The walker cannot stand on a stage that starts by itself and does not load (what the
+        // loader told as a failure itself is not told again).
         const char* file = m_lpStage->m_strStageFile.c_str();
-        ReportFatal(StageLoadFailureLine(file, 1).c_str(), kLoadError, file);
+        if (!untold.empty()) ReportFatal(untold.c_str(), kLoadError, file);
         return false;
       }
       PrepareStagePlay();

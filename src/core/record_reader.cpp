@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/save_record.h"
+#include "platform/file.h"
 
 cRecordReader::cRecordReader() : m_nVersion(g_nDataVersion) {}
 
@@ -13,7 +14,11 @@ bool cRecordReader::OpenRecordFileRead(const char* path) {
   m_nPos = 0;
   m_bFailed = false;
   m_eOpen = eOpen::CANNOT_OPEN;
-  if (!m_Bytes.Open(path && *path ? path : "err")) return false;
+  m_nOpenError = 0;
+  if (!m_Bytes.Open(path && *path ? path : "err")) {
+    m_nOpenError = errno;
+    return false;
+  }
   int32_t version;
   const bool whole = Read(&version, sizeof version);
   if (whole) m_nVersion = version;
@@ -68,3 +73,18 @@ bool cRecordReader::SeekFromEnd(size_t n) {
 }
 
 void cRecordReader::Fail() { m_bFailed = true; }
+
+const char* cRecordReader::Problem() const {
+  switch (m_eOpen) {
+    case eOpen::CANNOT_OPEN:
+      return m_nOpenError == ENOMEM ? kOutOfMemoryProblem : FileErrorText(m_nOpenError);
+    case eOpen::TOO_SHORT:
+      return "damaged or cut short";
+    case eOpen::TOO_NEW:
+      return "made by a newer version of the program";
+    default:
+      break;
+  }
+  if (CutShort()) return "cut short while it was read";
+  return Failed() ? "damaged or cut short" : "";
+}

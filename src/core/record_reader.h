@@ -7,7 +7,9 @@
 // Reads are bounded by the bytes the file holds. A read that asks for more bytes than are left
 // reads nothing, marks the reader failed and leaves it at the end: every later read fails too.
 // A file cut shorter by another program while it is read fails the reader at the first read that
-// touches the bytes it lost (they read as zeros, and are never taken as the file's).
+// touches the bytes it lost (they read as zeros, and are never taken as the file's), but for
+// those of the page that held its new end, which read as zeros without a sign: a reader that has
+// read what it wants asks CutShort before it takes what it read as the file's.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +17,9 @@
 #include <string_view>
 
 #include "platform/file_view.h"
+
+// What cRecordReader::Problem says of a file that cannot be held for want of memory.
+inline constexpr char kOutOfMemoryProblem[] = "out of memory";
 
 class cRecordReader {
  public:
@@ -69,6 +74,17 @@ class cRecordReader {
   // True once a read ran past the end, a count was refused, or bytes read were cut from the
   // file.
   bool Failed() const { return m_bFailed || m_Bytes.Cut(); }
+  // True when bytes of the file were found gone while it was read, or when the file now holds
+  // fewer bytes than the reader does (cut inside the page it read last: what it read there may
+  // be zeros in place of the file's bytes). Asks the system for the file's size: once the reading
+  // is done, not at each read.
+  bool CutShort() const { return m_Bytes.Cut() || m_Bytes.Shrunk(); }
+  // Why the file does not read, in a few words for a person (English), after an open or a read
+  // that failed: the system's reason it does not open ("out of memory" where the system cannot
+  // give the memory to hold it; "not a file"), "made by a newer version of the program", "cut
+  // short while it was read" (CutShort), "damaged or cut short" (fewer bytes than its version or
+  // its records need, or counts it cannot hold); "" while nothing failed.
+  const char* Problem() const;
   // Marks the reader failed: no read gives bytes from now on, and none are left.
   void Fail();
   // The bytes between the read position and the end; none once the reader failed.
@@ -84,5 +100,7 @@ class cRecordReader {
   size_t m_nPos = 0;
   int m_nVersion;
   eOpen m_eOpen = eOpen::NONE;
+  // errno of an open that failed (CANNOT_OPEN).
+  int m_nOpenError = 0;
   bool m_bFailed = false;
 };

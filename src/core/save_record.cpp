@@ -123,13 +123,8 @@ void SetRecordWriteLimitForTests(long long bytes) { g_writeLimit = bytes < 0 ? -
 // ---- Record files ----
 
 std::string RecordFileProblem(const char* path) {
-  FILE* fp = FileOpen(path && *path ? path : "err", "rb");
-  if (!fp) return FileErrorText(errno);
-  int32_t version = 0;
-  const bool whole = std::fread(&version, 1, 4, fp) == 4;
-  std::fclose(fp);
-  if (whole && static_cast<uint32_t>(version) > static_cast<uint32_t>(g_nDataVersion))
-    return "made by a newer version of the program";
+  cRecordReader in;
+  if (!in.OpenRecordFileRead(path)) return in.Problem();
   return "damaged or cut short";
 }
 
@@ -536,7 +531,7 @@ int cSaveRecord::LoadFile(const char* path) {
   // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
   // reader gives back the file's bytes then too.
   Load(in);
-  return in.Failed() ? 0 : 1;
+  return in.Failed() || in.CutShort() ? 0 : 1;
 }
 
 int cSaveRecord::SaveFile(const char* path) {

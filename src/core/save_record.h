@@ -101,8 +101,9 @@ class cSaveRecord {
   void StripCR();
 
   // Reads or writes a whole record file; 1 or 0. A file that cannot be opened or is newer than
-  // the program gives 0 and leaves the record as it was; one that ends early or holds counts it
-  // cannot hold reads as far as it goes and gives 0.
+  // the program gives 0 and leaves the record as it was; one that ends early, holds counts it
+  // cannot hold, or was cut shorter while it was read (cRecordReader::CutShort) reads as far as
+  // it goes and gives 0.
   int LoadFile(const char* path);
   int SaveFile(const char* path);
 
@@ -149,9 +150,11 @@ class cSaveRecord {
 
 // Record files. Paths are held whole, whatever their length. A file is read with
 // cRecordReader::OpenRecordFileRead.
-// Why a record file could not be read, in a few words for a person (English): the system's
-// reason it does not open ("No such file or directory"), "not a file" (a folder, FIFO, device or
-// socket under its name), "made by a newer version of the program", or "damaged or cut short".
+// Why a record file could not be read, in a few words for a person (English), as the file is
+// found when opened again (cRecordReader::Problem): the system's reason it does not open ("No
+// such file or directory", "out of memory" when it cannot be held), "not a file" (a folder,
+// FIFO, device or socket under its name), "made by a newer version of the program", or
+// "damaged or cut short".
 std::string RecordFileProblem(const char* path);
 // Creates the file and writes g_nDataVersion. The bytes go to a temporary file in the file's
 // folder, the first free name ".record-N.tmp" (N = 0, 1, ...) created exclusively, which

@@ -1,5 +1,6 @@
 #include "platform/file_view.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -90,8 +91,10 @@ void cFileView::Close() {
   if (m_nGuard >= 0) {
     GiveGuard(m_nGuard);
     munmap(const_cast<unsigned char*>(m_pData), m_nSize);
+    close(m_nFile);
   }
   m_nGuard = -1;
+  m_nFile = -1;
   m_pCut = &kNeverCut;
   m_pHeap.reset();
   m_pData = reinterpret_cast<const unsigned char*>("");
@@ -124,6 +127,15 @@ bool cFileView::Map(int fd, size_t size) {
     GiveGuard(guard);
     return false;
   }
+  // The file stays open beside its mapping, for its size once it has been read.
+  const int file = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (file < 0) {
+    const int error = errno;
+    munmap(p, size);
+    GiveGuard(guard);
+    errno = error;
+    return false;
+  }
   Guard& g = g_guards[guard];
   g.cut.store(false, std::memory_order_relaxed);
   const uintptr_t begin = reinterpret_cast<uintptr_t>(p);
@@ -132,8 +144,14 @@ bool cFileView::Map(int fd, size_t size) {
   m_pData = static_cast<const unsigned char*>(p);
   m_nSize = size;
   m_nGuard = guard;
+  m_nFile = file;
   m_pCut = &g.cut;
   return true;
+}
+
+bool cFileView::Shrunk() const {
+  struct stat st;
+  return m_nFile >= 0 && fstat(m_nFile, &st) == 0 && static_cast<unsigned long long>(st.st_size) < m_nSize;
 }
 
 bool cFileView::ReadWhole(int fd, size_t statedSize) {

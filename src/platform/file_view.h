@@ -9,9 +9,11 @@
 // it) loses the pages past its new end, and a touch of them would end the process with SIGBUS.
 // The views' guard of that signal (platform/fault_signals.h: asked before the program's end of
 // a fault, whichever was put in first), added with the first view, puts zeros in their place
-// and marks the view cut: whoever reads the view asks Cut() after touching it and takes none of those bytes
-// as the file's. (The bytes of the page that holds the new end, past it, read as zeros without
-// the signal: a file cut inside the page read last is not told from a file that holds zeros.)
+// and marks the view cut: whoever reads the view asks Cut() after touching it and takes none of
+// those bytes as the file's. The bytes of the page that holds the new end, past it, read as
+// zeros without the signal: only the file's size tells that cut (Shrunk), which a reader asks
+// once it has read what it wanted, since every touch of that page may have been one of the lost
+// bytes.
 #pragma once
 
 #include <atomic>
@@ -41,6 +43,10 @@ class cFileView {
   size_t Size() const { return m_nSize; }
   // True once bytes of the view were found gone from the file: they read as zeros since.
   bool Cut() const { return m_pCut->load(std::memory_order_relaxed); }
+  // True when the mapped file now holds fewer bytes than the view: those past its new end read
+  // as zeros, with or without a mark of Cut. Asks the system (one call); a view held in memory
+  // is never shrunk.
+  bool Shrunk() const;
   // The reading has come to `offset`: the pages before it may be given back to the system
   // (touched again, they come back from the file).
   void Passed(size_t offset) {
@@ -55,12 +61,13 @@ class cFileView {
   // The pages read past are given back once this many bytes have been.
   static constexpr size_t kGiveBackStep = size_t{1} << 20;
 
-  // The view: a mapping (m_nGuard its guard, m_pCut the guard's mark), the bytes in m_pHeap,
-  // or nothing.
+  // The view: a mapping (m_nGuard its guard, m_pCut the guard's mark, m_nFile the file, kept
+  // open for its size), the bytes in m_pHeap, or nothing.
   const unsigned char* m_pData = reinterpret_cast<const unsigned char*>("");
   size_t m_nSize = 0;
   std::unique_ptr<unsigned char[]> m_pHeap;
   int m_nGuard = -1;
+  int m_nFile = -1;
   const std::atomic<bool>* m_pCut = &kNeverCut;
   // The mark of views that no cut reaches (held in memory).
   inline static const std::atomic<bool> kNeverCut{false};

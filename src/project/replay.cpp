@@ -168,8 +168,8 @@ int WriteReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& he
 namespace {
 
 // Reads the three parts of a replay file into records of their own; false when the file is
-// missing, too new (tooNew set), or damaged (a part that ends early, a stage without its
-// trailer, channels whose lists do not match).
+// missing, too new (tooNew set), damaged (a part that ends early, a stage without its trailer,
+// channels whose lists do not match), or cut shorter while it was read.
 bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress,
                      bool& tooNew) {
   cRecordReader in;
@@ -189,7 +189,8 @@ bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData
     progress.Load(in);
     ok = !in.Failed();
   }
-  return ok;
+  // Nothing read from bytes the file lost meanwhile (cut inside its last page, they read as zeros).
+  return ok && !in.CutShort();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/log.h"
+#include "core/record_reader.h"
 #include "core/path.h"
 #include "core/save_record.h"
 #include "core/shell_link.h"
@@ -18,14 +19,20 @@
 
 namespace {
 
+// Files of this data version and later end with the trailer.
+constexpr int kFirstVersionWithTrailerChecked = 174;
+
 // One load on the loader thread: the record it reads, whether the thread's procedure came to
-// its end (a thread asked to stop unwinds before), and why it failed when an error ended it.
+// its end (a thread asked to stop unwinds before), and why it failed. Written by the loader
+// before bFinished, read by the caller after the thread has ended.
 struct StageLoadJob {
   cStage stage;
   std::atomic<bool> bFinished{false};
-  // What the load threw (std::bad_alloc: "out of memory"); empty when it ended without. Written
-  // by the loader before bFinished, read by the caller after the thread has ended.
+  // What ended the load and ends the program with it: an error it threw (std::bad_alloc: "out of
+  // memory"), or memory the system could not give to hold the file; empty when none did.
   char szError[256] = "";
+  // Why the file did not read (ReadStageFile); empty when it read.
+  char szProblem[256] = "";
 };
 
 // The loader thread holds a share of its job, so the record it reads lives until the thread has
@@ -37,9 +44,18 @@ unsigned RunStageLoadJob(void* lpShare) {
   StageLoadJob& job = **share;
   unsigned result = 0;
   try {
-    result = LoadStageThreadProc(&job.stage);
+    const std::string problem = ReadStageFile(job.stage);
+    if (problem.empty()) {
+      job.stage.m_bLoaded = 1;
+      result = 1;
+    }
+    if (problem == kOutOfMemoryProblem) {
+      std::snprintf(job.szError, sizeof job.szError, "%s", problem.c_str());
+    } else {
+      std::snprintf(job.szProblem, sizeof job.szProblem, "%s", problem.c_str());
+    }
   } catch (const std::bad_alloc&) {
-    std::snprintf(job.szError, sizeof job.szError, "out of memory");
+    std::snprintf(job.szError, sizeof job.szError, "%s", kOutOfMemoryProblem);
   } catch (const std::exception& e) {
     std::snprintf(job.szError, sizeof job.szError, "%s", e.what());
   } catch (const char* text) {
@@ -51,25 +67,32 @@ unsigned RunStageLoadJob(void* lpShare) {
 
 }  // namespace
 
-unsigned LoadStageThreadProc(void* lpStage) {
-  cStage& stage = *static_cast<cStage*>(lpStage);
-  const int loaded = stage.LoadFile(stage.m_strPath.c_str());
-  if (loaded) stage.m_bLoaded = 1;
-  return static_cast<unsigned>(loaded);
+std::string ReadStageFile(cStage& stage) {
+  cRecordReader in;
+  if (!in.OpenRecordFileRead(stage.m_strPath.c_str())) return in.Problem();
+  // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
+  // reader gives back the file's bytes then too.
+  stage.Load(in);
+  // The end mark that the trailer check found, read again from this read's own bytes: a file
+  // that changed after the check, or lost its end while it was read, does not end with it.
+  int32_t mark = STAGE_TRAILER;
+  if (in.Version() >= kFirstVersionWithTrailerChecked && in.SeekFromEnd(sizeof mark)) in.ReadValue(mark);
+  if (const char* problem = in.Problem(); *problem) return problem;
+  if (mark != STAGE_TRAILER) return "damaged: its end mark is missing";
+  return "";
 }
 
-std::string StageLoadFailureLine(const char* name, int bFindNewest) {
-  const std::string base = name ? name : "";
-  std::string path = base;
-  if (bFindNewest && !FindLastNumberedFileStr(path, base.c_str(), g_ExtTable[EXT_STAGE]))
-    return "the stage file " + base + " cannot be loaded: there is no numbered file of it";
-  return "the stage file " + path + " cannot be loaded: " + RecordFileProblem(path.c_str());
+unsigned LoadStageThreadProc(void* lpStage) {
+  cStage& stage = *static_cast<cStage*>(lpStage);
+  if (!ReadStageFile(stage).empty()) return 0;
+  stage.m_bLoaded = 1;
+  return 1;
 }
 
 int CheckStageFileTrailer(const char* path) {
   cRecordReader in;
   if (!in.OpenRecordFileRead(path)) return 1;
-  if (in.Version() < 174) return 1;
+  if (in.Version() < kFirstVersionWithTrailerChecked) return 1;
   int32_t trailer = 0;
   if (in.SeekFromEnd(4)) in.ReadValue(trailer);
   if (trailer == STAGE_TRAILER) return 1;
@@ -79,18 +102,26 @@ int CheckStageFileTrailer(const char* path) {
   return 0;
 }
 
-StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out) {
+StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out, std::string* lpUntold) {
+  std::string untold;
+  if (!lpUntold) lpUntold = &untold;
+  lpUntold->clear();
+  const std::string base = name ? name : "";
   // One load at a time: a load started from a message dispatched during a load would take
   // over the loader thread of the running one.
   if (thLoadStage.m_hThread.load()) {
     ErrorLog("LoadStageFile: a stage is already being loaded");
+    *lpUntold = "the stage file " + base + " cannot be loaded: another stage is being loaded";
     return StageLoad::kFailed;
   }
   auto job = std::make_shared<StageLoadJob>();
   cStage& stage = job->stage;
   stage.m_bFindNewest = bFindNewest;
   if (bFindNewest) {
-    if (!FindLastNumberedFileStr(stage.m_strPath, name, g_ExtTable[EXT_STAGE])) return StageLoad::kFailed;
+    if (!FindLastNumberedFileStr(stage.m_strPath, name, g_ExtTable[EXT_STAGE])) {
+      *lpUntold = "the stage file " + base + " cannot be loaded: there is no numbered file of it";
+      return StageLoad::kFailed;
+    }
   } else {
     stage.m_strPath = name ? name : "";
   }
@@ -126,6 +157,9 @@ StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out) {
   } else {
     delete share;
     job->bFinished = true;
+    // The system could not give the thread (its stack is memory too): the program cannot go on.
+    std::snprintf(job->szError, sizeof job->szError,
+                  "its loader thread cannot be started: out of memory or threads (Resource temporarily unavailable)");
   }
   // The loader bound the record it read as the stage palette; the working stage is it again.
   g_StageData.SetDefContext();
@@ -145,6 +179,7 @@ StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out) {
   }
   if (!stage.m_bLoaded) {
     ErrorBoxF("ステージファイル %s の読み込みに失敗しました！", stage.m_strPath.c_str());
+    *lpUntold = "the stage file " + stage.m_strPath + " cannot be loaded: " + job->szProblem;
     return StageLoad::kFailed;
   }
   if (!stage.HasPlayer()) {

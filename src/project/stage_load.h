@@ -22,20 +22,30 @@ enum class StageLoad {
 // becomes the working stage only when the whole load succeeded: a failed or cancelled load
 // leaves g_StageData and out as they were. A damaged trailer, a file that cannot be read and
 // a stage without a hero are reported in an error box; the first and the last end the program
-// as a failure (ReportFatal), and so does a load that an error ended (memory that runs out
-// for a huge list: the line names the file and "out of memory"). A WM_QUIT taken from the queue ends the load (kClosed, no box) and is posted again
+// as a failure (ReportFatal), and so does a load that memory or an error ended (memory that runs
+// out for a huge list, or that the system cannot give to hold the file: the line names the file
+// and "out of memory"). A file is never played from bytes it lost while it was read: one cut
+// shorter meanwhile, at any moment of the read, is a file that cannot be read ("cut short while
+// it was read"). A WM_QUIT taken from the queue ends the load (kClosed, no box) and is posted again
 // afterwards, for the loop it was meant for; a loader thread ended by another thread (at
 // shutdown) ends the load the same way. A close is not a damaged stage: callers tell nothing
 // for kClosed.
-StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out);
+//
+// lpUntold, when given, receives the line of a failure that the load did not tell as one that
+// ends the program (a file not found or not read, told in its box only), for a caller that ends
+// the program on it: "the stage file <file> cannot be loaded: <why>" (why as
+// cRecordReader::Problem gives it), or "the stage file <name> cannot be loaded: there is no
+// numbered file of it"; it is emptied for every other result.
+StageLoad LoadStageFile(const char* name, int bFindNewest, cStage* out, std::string* lpUntold = nullptr);
 
-// Why the stage named name (with bFindNewest, the newest of its numbered files) did not load, as
-// the line of a failure that ends the program: "the stage file <file> cannot be loaded: <the
-// file's problem>", or "... <name> cannot be loaded: there is no numbered file of it".
-std::string StageLoadFailureLine(const char* name, int bFindNewest);
+// Reads the stage file at the record's m_strPath into the record: "" when it was read whole,
+// else why not, in a few words (cRecordReader::Problem: "out of memory" where the file cannot be
+// held, "cut short while it was read", ...; "damaged: its end mark is missing" when the file, of
+// data version 174 or later, no longer ends with the trailer once read).
+std::string ReadStageFile(cStage& stage);
 
 // The loader thread's body: reads the stage file at the record's m_strPath into the record
-// (a cStage) and sets its m_bLoaded on success. Returns the load's result.
+// (a cStage) and sets its m_bLoaded on success (ReadStageFile). Returns the load's result.
 unsigned LoadStageThreadProc(void* lpStage);
 
 // 1 when the file may be loaded: it cannot be opened or read as a record file (the load then

@@ -839,9 +839,7 @@ TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
       {"names", "15", nullptr, nullptr},
       {"names", "8", "the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory",
        "\nFailure : the stage file data\\stg4\\names.stg4_000 cannot be loaded: out of memory\n"},
-      {"longer", "",
-       "start-up failed: the stage cannot be played (damaged, made by a newer version, or without a hero): "
-       "data\\stg4\\longer.stg4_000",
+      {"longer", "", "start-up failed: the stage file data\\stg4\\longer.stg4_000 cannot be loaded: damaged or cut short",
        " data\\stg4\\longer.stg4_000 "},
   };
   for (const auto& c : cases) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <memory>
@@ -426,6 +428,100 @@ TEST_F(RecordReaderTest, ARecordFileCutWhileItsRecordsAreReadFailsToLoad) {
     if (bag.m_vItem[i].m_nA != static_cast<int32_t>(i) || bag.m_vItem[i].m_nLate != -1) ++wrong;
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// A record file cut by another program inside the page read last while its records are read:
+// the bytes it lost read as zeros without any sign, so the reader takes nothing it read as the
+// file's once the file holds fewer bytes than it read (CutShort), and the load fails; a file that
+// grows meanwhile, or is left as it was, loads. A bag of 300 items (4,820 bytes: two pages), the
+// change half-way through its items.
+TEST_F(RecordReaderTest, ARecordFileCutInsideThePageReadLastFailsToLoad) {
+  const std::string path = Path("lastpage.dat");
+  const std::string file = NewBag();
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  ASSERT_GT(file.size(), page);
+  class cChangingBag : public cItemBag {
+   public:
+    std::function<void()> change;
+    void Load(cRecordReader& in) override {
+      cSaveRecord::Load(in);
+      uint32_t n = 0;
+      if (!in.ReadCount(n, MIN_RECORD_BYTES)) return;
+      m_vItem.resize(n);
+      for (uint32_t i = 0; i < n; ++i) {
+        if (i == n / 2) change();
+        m_vItem[i].Load(in);
+        if (in.Failed()) return;
+      }
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    int loaded;
+  } cases[] = {
+      {"left as it was", [] {}, 1},
+      {"grown", [&] { std::ofstream(path, std::ios::app | std::ios::binary) << "more"; }, 1},
+      {"its last byte cut", [&] { ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(file.size() - 1)), 0); }, 0},
+      {"cut inside its last page", [&] { ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(page + 16)), 0); }, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(path, file);
+    cChangingBag bag;
+    bag.change = c.change;
+    EXPECT_EQ(bag.LoadFile(path.c_str()), c.loaded);
+    ASSERT_EQ(bag.m_vItem.size(), static_cast<size_t>(kItems));
+    EXPECT_EQ(bag.m_vItem[kItems / 2 - 1].m_nA, 1000 + kItems / 2 - 1) << "read before the change";
+  }
+  // The reader says why.
+  WriteFileBytes(path, file);
+  cRecordReader in;
+  ASSERT_TRUE(in.OpenRecordFileRead(path.c_str()));
+  std::string body(file.size() - 4, '\0');
+  ASSERT_TRUE(in.Read(body.data(), body.size()));
+  EXPECT_FALSE(in.CutShort());
+  EXPECT_STREQ(in.Problem(), "");
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(page + 16)), 0);
+  EXPECT_FALSE(in.Failed()) << "no sign of the cut in the bytes read";
+  EXPECT_TRUE(in.CutShort());
+  EXPECT_STREQ(in.Problem(), "cut short while it was read");
+  // Bytes held in memory lose nothing.
+  cRecordReader held(790, "abcd");
+  EXPECT_FALSE(held.CutShort());
+}
+
+// Why a file does not read, in the words a failure's line gives: as the file is found at its
+// open, then as its read went.
+TEST_F(RecordReaderTest, TheProblemOfAFileThatDoesNotReadIsNamed) {
+  WriteFileBytes(Path("short.dat"), "\x16\x03");
+  WriteFileBytes(Path("new.dat"), ByteWriter().I32(791).I32(0).str());
+  WriteFileBytes(Path("bag.dat"), NewBag());
+  std::filesystem::create_directory(Path("folder.dat"));
+  const struct {
+    const char* name;
+    bool opens;
+    const char* problem;
+  } cases[] = {
+      {"missing.dat", false, "No such file or directory"},
+      {"folder.dat", false, "not a file"},
+      {"short.dat", false, "damaged or cut short"},
+      {"new.dat", false, "made by a newer version of the program"},
+      {"bag.dat", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cRecordReader in;
+    EXPECT_EQ(in.OpenRecordFileRead(Path(c.name).c_str()), c.opens);
+    EXPECT_STREQ(in.Problem(), c.problem);
+    EXPECT_EQ(RecordFileProblem(Path(c.name).c_str()), c.opens ? "damaged or cut short" : c.problem);
+  }
+  cRecordReader in;
+  ASSERT_TRUE(in.OpenRecordFileRead(Path("bag.dat").c_str()));
+  EXPECT_TRUE(in.SeekFromEnd(2));
+  int32_t past = 0;
+  EXPECT_FALSE(in.ReadValue(past));
+  EXPECT_STREQ(in.Problem(), "damaged or cut short");
 }
 
 // More readers open at once than there are mappings guarded, each over a file of three pages

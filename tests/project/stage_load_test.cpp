@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "defs/cmd_kind.h"
 #include "defs/def_context.h"
 #include "defs/ed_shot.h"
@@ -40,9 +42,15 @@ std::atomic<DWORD> g_loaderThread{0};
 
 // With g_throwInLoader the loader's first call throws (1: memory refused, 2: another error).
 std::atomic<int> g_throwInLoader{0};
+// With g_cutTo at 0 or more the loader's first call cuts the file g_cutFile to that many bytes,
+// as another program would while the loader reads it.
+std::atomic<long long> g_cutTo{-1};
+std::string g_cutFile;
 
 cSafeVector<int32_t> HoldingSwingWaits(int) {
   if (GetCurrentThreadId() == g_freeThread) return cSafeVector<int32_t>();
+  if (const long long to = g_cutTo.exchange(-1); to >= 0 && truncate(g_cutFile.c_str(), static_cast<off_t>(to)) != 0)
+    throw std::runtime_error("the test could not cut the file");
   if (g_throwInLoader == 1) throw std::bad_alloc();
   if (g_throwInLoader == 2) throw std::length_error("a list too long");
   g_loaderThread = GetCurrentThreadId();
@@ -80,6 +88,7 @@ class StageLoadTest : public ::testing::Test {
     g_holdLoader = false;
     g_loaderHeld = false;
     g_throwInLoader = 0;
+    g_cutTo = -1;
     g_fatal.clear();
     SetFatalTeller([](const char* line) {
     g_fatal.push_back(line);
@@ -90,6 +99,7 @@ class StageLoadTest : public ::testing::Test {
   void TearDown() override {
     SetFatalTeller(nullptr);
     g_throwInLoader = 0;
+    g_cutTo = -1;
     g_holdLoader = false;
     DiscardMessages();
     g_StageData = cStage();
@@ -172,22 +182,28 @@ TEST_F(StageLoadTest, RefusedStagesLeaveTheWorkingStageAsItWas) {
     const char* box;  // null: none
     int closes;
     const char* fatal;  // the line of a failure that ends the program; null: none
+    const char* untold;  // the line the load leaves its caller to tell
   } cases[] = {
-      {"data\\stg4\\plain.stg4", 1, nullptr, 0, nullptr},
-      {"data\\stg4\\missing.stg4_000", 0, "ステージファイル data\\stg4\\missing.stg4_000 の読み込みに失敗しました！", 0, nullptr},
-      {"data\\stg4\\new.stg4", 1, "ステージファイル data\\stg4\\new.stg4_000 の読み込みに失敗しました！", 0, nullptr},
+      {"data\\stg4\\plain.stg4", 1, nullptr, 0, nullptr,
+       "the stage file data\\stg4\\plain.stg4 cannot be loaded: there is no numbered file of it"},
+      {"data\\stg4\\missing.stg4_000", 0, "ステージファイル data\\stg4\\missing.stg4_000 の読み込みに失敗しました！", 0, nullptr,
+       "the stage file data\\stg4\\missing.stg4_000 cannot be loaded: No such file or directory"},
+      {"data\\stg4\\new.stg4", 1, "ステージファイル data\\stg4\\new.stg4_000 の読み込みに失敗しました！", 0, nullptr,
+       "the stage file data\\stg4\\new.stg4_000 cannot be loaded: made by a newer version of the program"},
       {"data\\stg4\\short.stg4", 1, "ステージファイル data\\stg4\\short.stg4_000 が破損しています！", 1,
-       "the stage file data\\stg4\\short.stg4_000 is damaged: its end mark is missing"},
+       "the stage file data\\stg4\\short.stg4_000 is damaged: its end mark is missing", ""},
       {"data\\stg4\\damaged.stg4", 1, "ステージファイル data\\stg4\\damaged.stg4_000 が破損しています！", 1,
-       "the stage file data\\stg4\\damaged.stg4_000 is damaged: its end mark is missing"},
+       "the stage file data\\stg4\\damaged.stg4_000 is damaged: its end mark is missing", ""},
       {"data\\stg4\\nohero.stg4", 1, "主人公が配置されていないのでプレイできません！", 1,
-       "the stage file data\\stg4\\nohero.stg4_000 cannot be played: it has no hero"},
+       "the stage file data\\stg4\\nohero.stg4_000 cannot be played: it has no hero", ""},
   };
   ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), StageLoad::kLoaded);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t boxes = env.Boxes().size();
-    EXPECT_EQ(LoadStageFile(c.name, c.findNewest, &g_StageInit), StageLoad::kFailed);
+    std::string untold = "left from before";
+    EXPECT_EQ(LoadStageFile(c.name, c.findNewest, &g_StageInit, &untold), StageLoad::kFailed);
+    EXPECT_EQ(untold, c.untold);
     if (c.box) {
       ASSERT_EQ(env.Boxes().size(), boxes + 1);
       EXPECT_EQ(env.Boxes().back().text, c.box);
@@ -220,6 +236,93 @@ TEST_F(StageLoadTest, TheTrailerIsComparedFromVersion174On) {
   }
   EXPECT_TRUE(env.Boxes().empty());
   EXPECT_EQ(env.TakeCloseRequests(), 0);
+}
+
+// The end mark is read again from the loader's own bytes once the stage is read: a file of
+// version 174 or later read whole but for its last four bytes (the file that the trailer check
+// passed has changed since) is damaged; before 174 the mark is not compared.
+TEST_F(StageLoadTest, TheReadComparesTheEndMarkOfItsOwnBytesFromVersion174On) {
+  fixture::MakeFolder("data\\stg4");
+  CharaBytes hero;
+  hero.control = 0, hero.graphic = 1;
+  const struct {
+    int version;
+    int32_t trailer;
+    const char* problem;
+  } cases[] = {
+      {790, STAGE_TRAILER, ""},
+      {790, 42, "damaged: its end mark is missing"},
+      {174, 123456788, "damaged: its end mark is missing"},
+      {173, 42, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + ", end mark " + std::to_string(c.trailer));
+    StageBytes b;
+    b.version = c.version;
+    b.trailer = c.trailer;
+    b.placedCharas = {hero.Body(c.version)};
+    WriteFileBytes("data/stg4/mark.stg4_000", b.File());
+    cStage read;
+    read.m_strPath = "data\\stg4\\mark.stg4_000";
+    EXPECT_EQ(ReadStageFile(read), c.problem);
+    EXPECT_EQ(LoadStageThreadProc(&read), c.problem[0] ? 0u : 1u);
+    EXPECT_EQ(read.m_bLoaded, c.problem[0] ? 0 : 1);
+  }
+}
+
+// A stage file that another program cuts shorter while the loader reads it is never played, at
+// any moment of the read and wherever the cut falls: right after the file was opened (its first
+// character read) or late (its last placed character read), inside the page read last (its
+// lost bytes read as zeros without any sign; losing only the end mark, the rest reads as it
+// was), at 100 bytes, or at a page's end (the lost pages' touch is signalled). The load fails
+// as a file that cannot be read, with its box, and leaves its caller the line "cut short":
+// never a stage without a hero or without what it lost, and the working stage stays as it was.
+TEST_F(StageLoadTest, AStageCutWhileItIsReadIsNeverPlayed) {
+  WriteStage(PlayableStage(30), "good", 0);
+  ASSERT_EQ(LoadStageFile("data\\stg4\\good.stg4", 1, &g_StageInit), StageLoad::kLoaded);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (const bool late : {false, true}) {
+    cStage s = PlayableStage(40);
+    for (int i = 0; i < 300; ++i) fixture::Place(s, fixture::Block(3), i % 40, 14);
+    if (late) {
+      fixture::Place(s, SwordCarrier(), 3, 3);
+    } else {
+      s.m_vChara.push_back(SwordCarrier());
+    }
+    WriteStage(s, "cut", 0);
+    const std::string file = project.Root() + "/data/stg4/cut.stg4_000";
+    const std::string bytes = ReadFileBytes(file);
+    ASSERT_GT(bytes.size(), 3 * page);
+    const size_t lastPage = (bytes.size() - 1) / page * page;
+    const struct {
+      const char* where;
+      size_t to;
+    } cuts[] = {
+        {"its end mark lost", bytes.size() - 4},
+        {"inside the last page", lastPage + 1},
+        {"at 100 bytes", 100},
+        {"at a page's end", 2 * page},
+    };
+    for (const auto& cut : cuts) {
+      SCOPED_TRACE(std::string(late ? "late, " : "early, ") + cut.where);
+      WriteFileBytes(file, bytes);
+      g_cutFile = file;
+      g_cutTo = static_cast<long long>(cut.to);
+      const size_t boxes = env.Boxes().size();
+      std::string untold;
+      EXPECT_EQ(LoadStageFile("data\\stg4\\cut.stg4", 1, &g_StageInit, &untold), StageLoad::kFailed);
+      EXPECT_EQ(g_cutTo, -1) << "the loader did not come to the cut";
+      EXPECT_EQ(ReadFileBytes(file).size(), cut.to);
+      EXPECT_EQ(untold, "the stage file data\\stg4\\cut.stg4_000 cannot be loaded: cut short while it was read");
+      ASSERT_EQ(env.Boxes().size(), boxes + 1);
+      EXPECT_EQ(env.Boxes().back().text, "ステージファイル data\\stg4\\cut.stg4_000 の読み込みに失敗しました！");
+      EXPECT_TRUE(g_fatal.empty()) << g_fatal.front();
+      g_fatal.clear();
+      EXPECT_EQ(env.TakeCloseRequests(), 0);
+      EXPECT_EQ(g_StageData.m_strPath, "data\\stg4\\good.stg4_000");
+      EXPECT_EQ(g_StageInit.m_nWidth, 30);
+    }
+  }
 }
 
 // Counts the messages of its window.
