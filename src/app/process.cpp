@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -387,8 +386,11 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     MakeFullPathStr(folder);
     ErrorBoxF("ゲームのフォルダに書き込めません！\n%s\n\nThe game folder cannot be written.", folder.c_str());
     char cwd[4096] = "";
-    NoteProgramFailure("the game folder %s cannot be written: Report_Game.txt: %s",
-                       getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", FileErrorText(error));
+    char line[512];
+    std::snprintf(line, sizeof line, "the game folder %s cannot be written: Report_Game.txt: %s",
+                  getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", FileErrorText(error));
+    // There is no report log to tell it in: the line is for standard error alone.
+    TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), nullptr);
     return 1;
   }
   RememberReportLogForExit();
@@ -402,11 +404,11 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
       ReportLog("Lock : %s cannot be made, no check for a running program", g_lpszInstanceLockFile);
       break;
     case cInstanceLock::LOCK_DECLINED:
-      NoteProgramFailure("the program is already running in this folder, and it was left running");
+      TellFatalLine("the program is already running in this folder, and it was left running");
       return 1;
     case cInstanceLock::LOCK_FAILED:
       MessageBoxA(nullptr, "プログラムの終了に失敗しました。", "二重起動", MB_OK);
-      NoteProgramFailure("the program already running in this folder could not be ended");
+      TellFatalLine("the program already running in this folder could not be ended");
       return 1;
   }
   // A close asked for by now ends the program before its window is made.
@@ -414,7 +416,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
 
   g_hInstance = hInstance;
   if (!RegisterMainWindowClass(hInstance)) {
-    NoteProgramFailure("the main window's class cannot be registered");
+    TellFatalLine("the main window's class cannot be registered");
     return 1;
   }
   g_MainWindow.Setup(640, 480, 100, 100, 640, 480, kMainWindowStyle, 0, 0, 0, 0, 0);
@@ -425,7 +427,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     // The display's reason, before the box sets up the display again.
     const std::string reason = WindowCreationError();
     ErrorBox("ウインドウが生成出来ません！");
-    NoteProgramFailure("the main window cannot be made (is there a display?): %s", reason.c_str());
+    TellFatalLine(("the main window cannot be made (is there a display?): " + Utf8ToSjis(reason)).c_str());
     return 1;
   }
   g_MainWindow.m_hWnd = hWnd;
@@ -440,7 +442,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     if (g_bTestPlay) NotifyEditorExit(0);
     // A close asked for during start-up ends the program as a close does later.
     if ((StartUpClosed() && !ProgramFailure()[0]) || ClosedFromOutside()) return 0;
-    NoteProgramFailure("start-up failed");
+    // Every step tells its own failure: this is for one that told none.
+    if (!ProgramFailure()[0]) TellFatalLine("start-up failed");
     return 1;
   }
 
@@ -468,15 +471,6 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
 void BlockCloseSignals() {
   const sigset_t set = CloseSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
-void NoteProgramFailure(const char* format, ...) {
-  char line[512];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(line, sizeof line, format, ap);
-  va_end(ap);
-  TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), "Failure : ");
 }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }

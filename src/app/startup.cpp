@@ -83,18 +83,16 @@ void CopyName(char* dst, const std::string& src) {
   dst[n] = '\0';
 }
 
-// Start-up fails: the reason noted for standard error (a file's name in it given as UTF-8);
-// false.
-bool Failed(const char* lpszReason, const char* lpszFile = "") {
-  NoteProgramFailure("start-up failed: %s%s", lpszReason, SjisToUtf8(lpszFile).c_str());
+// Start-up fails: "start-up failed: " and the reason (a file's name in it as stored), told as
+// every failure that ends the program is, on standard error and in the report log; false.
+bool Failed(const std::string& strReason) {
+  TellFatalLine(("start-up failed: " + strReason).c_str());
   return false;
 }
 
 // Start-up fails on a data file of the game: its name and why it cannot be read.
 bool FailedToRead(const char* lpszFile) {
-  NoteProgramFailure("start-up failed: %s cannot be read: %s", SjisToUtf8(lpszFile).c_str(),
-                     RecordFileProblem(lpszFile).c_str());
-  return false;
+  return Failed(std::string(lpszFile) + " cannot be read: " + RecordFileProblem(lpszFile));
 }
 
 bool s_bStartUpClosed = false;
@@ -379,9 +377,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   if (lpDTCon || lpDDPal) {
     if (!SetUpPalette() && !StartUpClosed()) {
       const char* file = g_SystemBitmapTable[0].szFileName;
-      NoteProgramFailure("start-up failed: no palette and transparent colour from the picture %s: %s",
-                         SjisToUtf8(file).c_str(), PictureFileProblem(file).c_str());
-      return false;
+      return Failed(std::string("no palette and transparent colour from the picture ") + file + ": " +
+                    PictureFileProblem(file));
     }
   }
   if (StartUpClosed()) return false;
@@ -392,8 +389,8 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     g_bBltPresent = DecideBltPresent(g_bWindowed, g_SystemIni.VSync, static_cast<int>(hz), g_SceneManager.m_nFrameRate);
   }
   const int firstImage = 1;
-  if (!DDLoadSystemBitmaps(g_SystemImage, &firstImage, 1))
-    return Failed("the picture cannot be loaded: ", g_SystemBitmapTable[firstImage].szFileName);
+  // A picture that does not load is told by the loader, with its file and why.
+  if (!DDLoadSystemBitmaps(g_SystemImage, &firstImage, 1)) return false;
   if (CloseAsked()) return false;
   PrepareFontDefs(g_SystemData.m_nFontFace, lpDTCon ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache);
   if (!CreateStartupFonts(g_SystemData.m_bPictureChars, g_SystemData.m_bFixedPitch))
@@ -406,9 +403,7 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   if (g_nScreenBpp == 8 && !LoadHbtPalette(g_OptionData.m_nPalette)) {
     char file[MAX_PATH];
     HbtFileName(file, g_OptionData.m_nPalette);
-    NoteProgramFailure("start-up failed: the 8-bit colour scheme %s cannot be read: %s", SjisToUtf8(file).c_str(),
-                       HbtProblem(g_OptionData.m_nPalette).c_str());
-    return false;
+    return Failed(std::string("the 8-bit colour scheme ") + file + " cannot be read: " + HbtProblem(g_OptionData.m_nPalette));
   }
   if (g_OptionData.m_bBgm) StartBgmPlayer();
   BuildSeTables(static_cast<int>(g_Database.m_vSound.size()));
@@ -440,7 +435,7 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
       return false;
     }
     // The loader has told what ends the program itself (a damaged end mark, no hero, memory).
-    if (loaded != StageLoad::kLoaded) return untold.empty() ? false : Failed("", untold.c_str());
+    if (loaded != StageLoad::kLoaded) return untold.empty() ? false : Failed(untold);
     g_nGameMode = GAMEMODE_FREE;
     g_SceneManager.m_bRanking = 1;
     g_nPlayMode = PLAYMODE_FREE_STAGE;

@@ -199,9 +199,14 @@ int ReportFatal(const char* lpszLine, const char* format, ...) {
 }
 
 int ReportFatalLine(const char* lpszLine) {
+  const int written = TellFatalLine(lpszLine);
+  CloseMainWindow();
+  return written;
+}
+
+int TellFatalLine(const char* lpszLine) {
   int written = 0;
   TellFatal(lpszLine, &written);
-  CloseMainWindow();
   return written;
 }
 

@@ -40,12 +40,15 @@ int ReportLog(const char* format, ...) TW_PRINTF(1, 2);
 // out, can reach several threads). The teller and the close come even when the report log cannot
 // be opened, and then without a box.
 // ReportFatalLine tells a failure whose box the called function has shown already (a loader's
-// own message): the failure told and the close, no other line and no box. Results: 1 when the
-// text's line (ReportFatalLine: the "Failure" line) was written, else 0.
+// own message): the failure told and the close, no other line and no box. TellFatalLine tells
+// it without the close, for the process entry and start-up, which end the program themselves
+// before it runs. Results: 1 when the text's line (ReportFatalLine, TellFatalLine: the
+// "Failure" line) was written, else 0.
 int ReportErrorLog(const char* format, ...) TW_PRINTF(1, 2);
 int ReportErrorBox(const char* format, ...) TW_PRINTF(1, 2);
 int ReportFatal(const char* lpszLine, const char* format, ...) TW_PRINTF(2, 3);
 int ReportFatalLine(const char* lpszLine);
+int TellFatalLine(const char* lpszLine);
 void SetFatalTeller(bool (*lpfnTell)(const char* lpszLine));
 
 // A failure the person must hear of while the run goes on (a stage named at start that is not

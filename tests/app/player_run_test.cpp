@@ -551,7 +551,8 @@ namespace {
 // The lines of standard error that the program itself wrote.
 std::vector<std::string> ProgramLines(const std::string& err) { return LinesStartingWith(err, "tessellwhirl: "); }
 
-// A start-up that fails ends with status 1 and one line on standard error naming the failure.
+// A start-up that fails ends with status 1 and one line on standard error naming the failure,
+// the same line in the report log as "Failure : ...".
 TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
   struct Case {
     const char* what;
@@ -625,14 +626,18 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     ASSERT_GT(pids[i], 0);
     EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
     const std::string err = ReadFileBytes(dirs[i] / "err.txt");
+    const std::vector<std::string> lines = ProgramLines(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
     if (cases[i].reason) {
-      const std::vector<std::string> lines = ProgramLines(err);
-      ASSERT_EQ(lines.size(), 1u) << err;
       EXPECT_EQ(lines[0].rfind(cases[i].line, 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find(cases[i].reason, std::strlen(cases[i].line)), std::string::npos) << lines[0];
     } else {
-      EXPECT_EQ(ProgramLines(err), std::vector<std::string>{cases[i].line}) << err;
+      EXPECT_EQ(lines[0], cases[i].line) << err;
     }
+    const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
+    const std::string failure = "\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n";
+    EXPECT_NE(report.find(failure), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << "one failure line: " << report;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   }
 }
@@ -863,6 +868,102 @@ TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
         << ReadFileBytes(err);
     EXPECT_NE(ReportOf(project).find(c.reported), std::string::npos) << ReportOf(project);
     EXPECT_EQ(FilesUnder(project + "/user_data"), userData);
+  }
+}
+
+// The copy of the player named (the player itself, or the one whose operator new refuses what
+// env says) with the library that fails the load of a file preloaded, started on the project with a
+// stage; standard error to errFile.
+pid_t SpawnWithLoadFaults(const char* exe, const std::string& project, const char* stage, const std::string& errFile,
+                          std::vector<std::string> env) {
+  SpawnSpec spec;
+  spec.args = {"tessellwhirl", "--project", project, stage};
+  env.push_back(std::string("LD_PRELOAD=") + TW_LOAD_FAULTS_LIB);
+  env.push_back(AsanOptionsWithPreload());
+  spec.env = env;
+  spec.err = errFile;
+  return SpawnProgram(exe, spec);
+}
+
+// A stage named at start that another program cuts shorter while the program loads it, or that
+// the system cannot give the memory to load (its mapping and its copy refused, or the loader's
+// thread refused, as an address-space limit refuses them), is never played and never called
+// damaged for it: status 1, one line that says why, the same line in the report log. The cut
+// comes right after the trailer check has mapped the file (the check reads zeros in place of the
+// end mark), or right after the loader has: inside the page it reads last (only the end mark
+// lost, or more), or at 100 bytes.
+TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
+  TempDir dir;
+  cStage cut = fixture::Stage(40, 15);
+  for (int i = 0; i < 300; ++i) fixture::Place(cut, fixture::Block(1), i % 40, 14);
+  fixture::Place(cut, fixture::Hero(2), 2, 13);
+  fixture::StartAtOnce(cut);
+  cStage names = cut;
+  cBlockData named = fixture::Block(1);
+  named.m_strName.assign(size_t{10} << 20, 'a');
+  fixture::Place(names, named, 3, 12);
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const std::string stageLine = "the stage file data\\stg4\\s.stg4_000 ";
+  // Half-way into the page that holds the file's last byte.
+  const auto InsideTheLastPage = [](size_t size, size_t page) -> size_t {
+    const size_t last = (size - 1) / page * page;
+    return last + (size - last) / 2;
+  };
+  const struct {
+    const char* what;
+    bool large;       // the stage with a 10 MiB name, else one of a few pages
+    std::vector<std::string> env;
+    size_t (*cutTo)(size_t size, size_t page);  // the size the file is cut to; null: no cut
+    bool startUp;     // the line is start-up's (the loader left it to start-up to tell), else the loader's
+    const char* line;
+  } cases[] = {
+      {"cut after the trailer check's mapping, inside its last page", false, {"TW_LOAD_FAULT_CUT=1:"}, InsideTheLastPage, false,
+       "is damaged: its end mark is missing"},
+      {"cut after the loader's mapping: the end mark lost", false, {"TW_LOAD_FAULT_CUT=2:"}, [](size_t size, size_t) { return size - 4; }, true,
+       "cannot be loaded: cut short while it was read"},
+      {"cut after the loader's mapping, inside its last page", false, {"TW_LOAD_FAULT_CUT=2:"}, InsideTheLastPage, true,
+       "cannot be loaded: cut short while it was read"},
+      {"cut after the loader's mapping, at 100 bytes", false, {"TW_LOAD_FAULT_CUT=2:"}, [](size_t, size_t) -> size_t { return 100; }, true,
+       "cannot be loaded: cut short while it was read"},
+      {"the loader's thread refused", false, {"TW_LOAD_FAULT_NO_THREAD=1"}, nullptr, false,
+       "cannot be loaded: its loader thread cannot be started: out of memory or threads (Resource temporarily "
+       "unavailable)"},
+      {"its mapping and its copy refused", true, {"TW_LOAD_FAULT_NO_MAP=1", "TW_REFUSE_ABOVE_MB=8"}, nullptr, false,
+       "cannot be loaded: out of memory"},
+  };
+  std::vector<TempDir> dirs(std::size(cases));
+  std::vector<pid_t> pids;
+  std::vector<size_t> sizes;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string project = dirs[i] / "game";
+    ASSERT_TRUE(appfixture::WriteProject(project));
+    {
+      fixture::Project files(project);
+      ASSERT_TRUE(files.WriteStage(cases[i].large ? names : cut, "s"));
+    }
+    const std::string file = project + "/data/stg4/s.stg4_000";
+    const size_t size = ReadFileBytes(file).size();
+    ASSERT_GT(size, 3 * page);
+    std::vector<std::string> env = cases[i].env;
+    env.push_back("TW_LOAD_FAULT_FILE=" + file);
+    const size_t to = cases[i].cutTo ? cases[i].cutTo(size, page) : size;
+    if (cases[i].cutTo) env[0] += std::to_string(to);
+    sizes.push_back(to);
+    pids.push_back(SpawnWithLoadFaults(cases[i].large ? TW_REFUSING_PLAYER_EXE : TW_PLAYER_EXE, project,
+                                       "data\\stg4\\s.stg4", dirs[i] / "err.txt", env));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_GT(pids[i], 0);
+    const std::string err = ReadFileBytes(dirs[i] / "err.txt");
+    EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1) << err;
+    EXPECT_EQ(ReadFileBytes(dirs[i] / "game/data/stg4/s.stg4_000").size(), sizes[i]) << "the cut was made";
+    const std::string line = (cases[i].startUp ? "start-up failed: " : "") + stageLine + cases[i].line;
+    const std::vector<std::string> lines = ProgramLines(ReadFileBytes(dirs[i] / "err.txt"));
+    EXPECT_EQ(lines, std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(dirs[i] / "err.txt");
+    const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
+    EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;
   }
 }
 
