@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "app/font_setup.h"
 #include "app/main_window.h"
 #include "app/palette_anim.h"
-#include "app/process.h"
 #include "app/pause_link.h"
 #include "app/play_menu_link.h"
 #include "app/scene.h"
@@ -35,7 +37,6 @@
 #include "platform/file.h"
 #include "platform/gdi.h"
 #include "platform/random.h"
-#include "platform/sjis.h"
 #include "platform/time.h"
 #include "platform/window.h"
 #include "project/common_palette.h"
@@ -83,18 +84,6 @@ void CopyName(char* dst, const std::string& src) {
   dst[n] = '\0';
 }
 
-// Start-up fails: "start-up failed: " and the reason (a file's name in it as stored), told as
-// every failure that ends the program is, on standard error and in the report log; false.
-bool Failed(const std::string& strReason) {
-  TellFatalLine(("start-up failed: " + strReason).c_str());
-  return false;
-}
-
-// Start-up fails on a data file of the game: its name and why it cannot be read.
-bool FailedToRead(const char* lpszFile) {
-  return Failed(std::string(lpszFile) + " cannot be read: " + RecordFileProblem(lpszFile));
-}
-
 bool s_bStartUpClosed = false;
 
 // A close asked for while start-up loads (the window's close, or SIGTERM, which posts one): the
@@ -113,30 +102,6 @@ bool CloseAsked() {
 bool DrawingInit(int bDirect3D, int bVSync) {
   return DDInit(bDirect3D, g_hWnd, kScreenWidth, kScreenHeight, g_nScreenBpp, bVSync, g_bWindowed, 1, 60, bVSync,
                 g_SystemImage, g_SystemBitmapTable, SYSTEM_IMAGE_COUNT);
-}
-
-// The palette and the transparent colour.
-bool SetUpPalette() {
-  if (!DDLoadPaletteFromFile(DDPalette, g_SystemBitmapTable[0].szFileName, g_bWindowed)) {
-    ErrorLog("DDLoadPaletteFromFile失敗");
-    return false;
-  }
-  if (CloseAsked()) return false;
-  std::memcpy(DDPaletteWork, DDPalette, sizeof(DDPaletteWork));
-  const uint8_t* rgb = g_SystemData.m_rgbTransparent;
-  if (!g_SystemData.m_bFullColour || g_nScreenBpp == 16) {
-    if (!DDSetTransmitFromFile(g_SystemBitmapTable[0].szFileName)) {
-      ErrorLog("DDSetTransmit失敗");
-      return false;
-    }
-    if (g_SystemData.m_bFullColour) {
-      RGBTRIPLE& bmp = lpDTCon ? lpDTCon->rgbTransmitBmp : lpDDCon->rgbTransmitBmp;
-      bmp = RGBTRIPLE{rgb[2], rgb[1], rgb[0]};
-    }
-  } else {
-    DDSetTransmit(rgb[0], rgb[1], rgb[2]);
-  }
-  return true;
 }
 
 // The saved placement of a windowed program; the show command it asks for.
@@ -276,8 +241,68 @@ bool StartDrawing(int* lpnDirect3D, int bVSync, int nCmdShow, bool (*lpfnInit)(i
 
 bool StartUpClosed() { return s_bStartUpClosed; }
 
-bool InitApplication(const char* lpCmdLine, int nCmdShow) {
-  s_bStartUpClosed = false;
+namespace {
+
+// What the steps of start-up hand each other, and what a step that fails names for its line.
+struct StartUp {
+  const char* lpCmdLine = nullptr;
+  int nCmdShow = 0;
+  ScreenMode mode;
+  // The file of a failed step (as stored, Shift-JIS) and why it failed.
+  std::string file;
+  std::string why;
+};
+
+// How a step of start-up ended.
+enum class StepEnd {
+  kDone,    // start-up goes on
+  kFailed,  // start-up fails on the step: its failure is told
+  kEnded,   // start-up ends without a line of its own: a close came while the step ran, or what
+            // the step called told its own failure (a loader's line)
+};
+
+// A step of start-up: what fails when the step does, as the line after "start-up failed: " says
+// it ("<file>" and "<why>" stand for what the step names; null for a step whose failures are told
+// by what it calls, or that cannot fail), and the step's call.
+struct StartStep {
+  const char* lpszFailure;
+  StepEnd (*lpfnRun)(StartUp& s);
+};
+
+// The failure of a step, told as every failure that ends the program is: "start-up failed: ..."
+// on standard error and as "Failure : ..." in the report log; the step has shown its box, where
+// it has one.
+void TellStartFailure(const StartStep& step, const StartUp& s) {
+  std::string line = "start-up failed: ";
+  const std::string_view failure = step.lpszFailure ? step.lpszFailure : "a step failed";
+  for (size_t at = 0; at < failure.size();) {
+    if (failure.substr(at, 6) == "<file>") {
+      line += s.file;
+      at += 6;
+    } else if (failure.substr(at, 5) == "<why>") {
+      line += s.why;
+      at += 5;
+    } else {
+      line += failure[at++];
+    }
+  }
+  TellFatalLine(line.c_str());
+}
+
+// A data file of the game cannot be read: the step fails on it, with its problem.
+StepEnd CannotRead(StartUp& s, const char* lpszFile) {
+  s.file = lpszFile;
+  s.why = RecordFileProblem(lpszFile);
+  return StepEnd::kFailed;
+}
+
+// The same, after its box.
+StepEnd CannotLoad(StartUp& s, const char* lpszFile) {
+  ReportErrorBox("%s のロードに失敗！", lpszFile);
+  return CannotRead(s, lpszFile);
+}
+
+StepEnd BeginStartUp(StartUp&) {
   timeBeginPeriod(1);
   CrtSrand(timeGetTime());
   // What the drawing layer and the file dialogs ask of the rest of the program.
@@ -288,45 +313,64 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   RegisterScreens();
   // The stage's frame ends with the palette animation of the screens.
   g_lpfnAnimatePalette = &AnimatePalette;
+  return StepEnd::kDone;
+}
+
+StepEnd MakeDataFolders(StartUp&) {
   if (!CreateDefaultData(g_hWnd)) {
     ReportErrorBox("「data」フォルダの作成に失敗…\n「default」フォルダに問題がある可能性があります。");
-    return Failed("no game here: there is no data folder, and none was made from a default folder");
+    return StepEnd::kFailed;
   }
   CreateWorkFolders();
+  return StepEnd::kDone;
+}
+
+StepEnd LoadGameData(StartUp& s) {
   const char* file = "";
   switch (LoadPlayData(&file)) {
     case PLAYDATA_DATABASE:
       ReportErrorBox("データベースの読み込みに失敗…");
-      return FailedToRead(file);
+      return CannotRead(s, file);
     case PLAYDATA_SYSTEM_DATA:
       ReportErrorBox("%s の読み込みに失敗…", file);
-      return FailedToRead(file);
+      return CannotRead(s, file);
     default:
-      break;
+      return StepEnd::kDone;
   }
+}
 
+// System.ini, or its defaults when it cannot be read.
+StepEnd ReadSettings(StartUp&) {
   SetSystemIniDefaults(&g_SystemIni, g_SystemData.m_vIniKeys);
   if (!ReadSystemIni("System.ini", &g_SystemIni, g_SystemData.m_vIniKeys)) {
     ReportErrorBox("System.ini の読み込みに失敗しました！");
     SetSystemIniDefaults(&g_SystemIni, g_SystemData.m_vIniKeys);
   }
-  if (g_SystemIni.Direct3D >= 2) {
-    // The start dialog asks for the back-end unless Boot.dat says not to ask again; Cancel ends
-    // the program without a message.
-    const int direct3d = AskDrawingBackend(g_SystemIni.Direct3D, &g_MainWindow, g_SystemData.m_strTitle.c_str(),
-                                           g_SystemIni.English);
-    if (direct3d < 0) {
-      // A close while the dialog was up (SIGTERM, Ctrl+C) ended it: the program ends as a close does.
-      if (CloseAsked()) return false;
-      return Failed("the start dialog was cancelled");
-    }
-    g_SystemIni.Direct3D = direct3d;
-  }
-  TakeCommandLineStage(lpCmdLine, g_SystemIni.FreeStage);
+  return StepEnd::kDone;
+}
+
+// The start dialog asks for the back-end unless Boot.dat says not to ask again; Cancel ends the
+// program without a message.
+StepEnd AskBackEnd(StartUp&) {
+  if (g_SystemIni.Direct3D < 2) return StepEnd::kDone;
+  const int direct3d =
+      AskDrawingBackend(g_SystemIni.Direct3D, &g_MainWindow, g_SystemData.m_strTitle.c_str(), g_SystemIni.English);
+  // A close while the dialog was up (SIGTERM, Ctrl+C) ended it: the program ends as a close does.
+  if (direct3d < 0) return CloseAsked() ? StepEnd::kEnded : StepEnd::kFailed;
+  g_SystemIni.Direct3D = direct3d;
+  return StepEnd::kDone;
+}
+
+// The command line's stage, the screens' frame rate and fade, the keys' repeat.
+StepEnd TakeStartSettings(StartUp& s) {
+  TakeCommandLineStage(s.lpCmdLine, g_SystemIni.FreeStage);
   g_SceneManager.m_nFrameRate = 60;
   g_SceneManager.m_nFadeStep = 10;
   for (cInput& input : g_vInput) input.SetRepeat(18, 6);
+  return StepEnd::kDone;
+}
 
+StepEnd DecideScreen(StartUp& s) {
   HDC hdc = GetDC(g_hWnd);
   const int desktopBpp = DesktopDepth(GetDeviceCaps(hdc, BITSPIXEL));
   ReleaseDC(g_hWnd, hdc);
@@ -339,49 +383,81 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
   in.nDesktopBpp = desktopBpp;
   in.nD3DDepth = g_SystemData.m_nFullColourBpp;
   in.nDDDepth = g_SystemData.m_nPaletteBpp;
-  const ScreenMode mode = DecideScreenMode(in);
-  g_bWindowed = mode.bWindowed;
-  g_SystemIni.VSync = mode.nVSync;
-  g_SystemIni.Bpp = g_nScreenBpp = mode.nBpp;
-  if (mode.lpszError) {
-    ErrorBoxF("%s", mode.lpszError);
-    return Failed("the screen mode of System.ini does not suit the display");
-  }
+  s.mode = DecideScreenMode(in);
+  g_bWindowed = s.mode.bWindowed;
+  g_SystemIni.VSync = s.mode.nVSync;
+  g_SystemIni.Bpp = g_nScreenBpp = s.mode.nBpp;
+  if (!s.mode.lpszError) return StepEnd::kDone;
+  ErrorBoxF("%s", s.mode.lpszError);
+  return StepEnd::kFailed;
+}
 
-  // Before the device: it shows the window.
-  if (CloseAsked()) return false;
+// The window made, the drawing device started on it, the window shown where it was last.
+StepEnd StartDevice(StartUp& s) {
   g_MainWindow.InitWindow(0, nullptr, nullptr);
   g_hWnd = g_MainWindow.m_hWnd;
-  if (mode.bThickFrame) g_MainWindow.AddStyle(WS_THICKFRAME);
+  if (s.mode.bThickFrame) g_MainWindow.AddStyle(WS_THICKFRAME);
   SetWindowTextA(g_hWnd, g_SystemData.m_strTitle.c_str());
   if (g_nScreenBpp == 8) g_SystemIni.DD_VideoStretch = 0;
   // The stage and character drawing read the setting from the engine's copy.
   g_bVideoStretch = g_SystemIni.DD_VideoStretch;
-  if (!StartDrawing(&g_SystemIni.Direct3D, g_SystemIni.VSync != 0, nCmdShow, &DrawingInit))
-    return Failed("the drawing device cannot be started");
+  if (!StartDrawing(&g_SystemIni.Direct3D, g_SystemIni.VSync != 0, s.nCmdShow, &DrawingInit))
+    return StepEnd::kFailed;
   if (lpDTCon) {
     lpDTCon->strTextureErrMsg =
         "テクスチャの作成に失敗しました！\nビデオカードの性能が十分ではないかもしれません。\nSystem.ini"
         "ファイルで「Direct3D=0」に変更してDirect3Dを無効にすれば改善される可能性があります。";
     LinkSurfaceTables(g_SystemImage);
   }
-  int show = nCmdShow;
-  if (g_SystemIni.WindowMode != 0) show = ApplyWindowPlacement(nCmdShow);
+  int show = s.nCmdShow;
+  if (g_SystemIni.WindowMode != 0) show = ApplyWindowPlacement(s.nCmdShow);
   ShowWindow(g_hWnd, lpDTCon || g_bWindowed ? show : SW_MAXIMIZE);
   ReportDisplay();
   ErrorLog("DDInit成功");
-  if (CloseAsked()) return false;
-  // Every drawing set-up has a palette (DirectDraw makes its palette object at every depth). At 16
-  // and 32 bits DirectDraw reads it from the palette picture's block of dots and the key from its
-  // top-left dot; without them every palette colour, the texts' too, and the key would be black.
-  if (lpDTCon || lpDDPal) {
-    if (!SetUpPalette() && !StartUpClosed()) {
-      const char* file = g_SystemBitmapTable[0].szFileName;
-      return Failed(std::string("no palette and transparent colour from the picture ") + file + ": " +
-                    PictureFileProblem(file));
-    }
+  return StepEnd::kDone;
+}
+
+// The palette and the transparent colour come from the first system picture. Every drawing set-up
+// has a palette (DirectDraw makes its palette object at every depth). At 16 and 32 bits DirectDraw
+// reads it from the palette picture's block of dots and the key from its top-left dot; without
+// them every palette colour, the texts' too, and the key would be black.
+bool UsesPalette() { return lpDTCon || lpDDPal; }
+
+// Neither can be had from the picture: the step fails on it, with its problem.
+StepEnd NoPalette(StartUp& s) {
+  s.file = g_SystemBitmapTable[0].szFileName;
+  s.why = PictureFileProblem(s.file.c_str());
+  return StepEnd::kFailed;
+}
+
+StepEnd LoadPalette(StartUp& s) {
+  if (!UsesPalette() || DDLoadPaletteFromFile(DDPalette, g_SystemBitmapTable[0].szFileName, g_bWindowed))
+    return StepEnd::kDone;
+  ErrorLog("DDLoadPaletteFromFile失敗");
+  return NoPalette(s);
+}
+
+StepEnd SetTransparentColour(StartUp& s) {
+  if (!UsesPalette()) return StepEnd::kDone;
+  std::memcpy(DDPaletteWork, DDPalette, sizeof(DDPaletteWork));
+  const uint8_t* rgb = g_SystemData.m_rgbTransparent;
+  if (g_SystemData.m_bFullColour && g_nScreenBpp != 16) {
+    DDSetTransmit(rgb[0], rgb[1], rgb[2]);
+    return StepEnd::kDone;
   }
-  if (StartUpClosed()) return false;
+  if (!DDSetTransmitFromFile(g_SystemBitmapTable[0].szFileName)) {
+    ErrorLog("DDSetTransmit失敗");
+    return NoPalette(s);
+  }
+  if (g_SystemData.m_bFullColour) {
+    RGBTRIPLE& bmp = lpDTCon ? lpDTCon->rgbTransmitBmp : lpDDCon->rgbTransmitBmp;
+    bmp = RGBTRIPLE{rgb[2], rgb[1], rgb[0]};
+  }
+  return StepEnd::kDone;
+}
+
+// The first system picture; one that does not load is told by the loader, with its file and why.
+StepEnd LoadFirstPicture(StartUp&) {
   ErrorLog("1");
   if (!lpDTCon) {
     DWORD hz = 0;
@@ -389,58 +465,110 @@ bool InitApplication(const char* lpCmdLine, int nCmdShow) {
     g_bBltPresent = DecideBltPresent(g_bWindowed, g_SystemIni.VSync, static_cast<int>(hz), g_SceneManager.m_nFrameRate);
   }
   const int firstImage = 1;
-  // A picture that does not load is told by the loader, with its file and why.
-  if (!DDLoadSystemBitmaps(g_SystemImage, &firstImage, 1)) return false;
-  if (CloseAsked()) return false;
+  return DDLoadSystemBitmaps(g_SystemImage, &firstImage, 1) ? StepEnd::kDone : StepEnd::kEnded;
+}
+
+StepEnd MakeFonts(StartUp&) {
   PrepareFontDefs(g_SystemData.m_nFontFace, lpDTCon ? g_SystemIni.D3D_FontCache : g_SystemIni.DD_FontCache);
-  if (!CreateStartupFonts(g_SystemData.m_bPictureChars, g_SystemData.m_bFixedPitch))
-    return Failed("the fonts cannot be made");
-  if (CloseAsked()) return false;
+  return CreateStartupFonts(g_SystemData.m_bPictureChars, g_SystemData.m_bFixedPitch) ? StepEnd::kDone
+                                                                                     : StepEnd::kFailed;
+}
+
+// The buttons, the key configuration, the options, and on an 8-bit display the colour scheme the
+// options choose.
+StepEnd LoadPlayerSettings(StartUp& s) {
   ErrorLog("3");
   for (cInput& input : g_vInput) input.SetDefaultButtonMap();
   if (!LoadKeyConfig("user_data\\KeyConfig.dat", &g_KeyConfig)) SetDefaultKeyConfig(&g_KeyConfig);
   g_OptionData.LoadFile("user_data\\Option.dat");
-  if (g_nScreenBpp == 8 && !LoadHbtPalette(g_OptionData.m_nPalette)) {
-    char file[MAX_PATH];
-    HbtFileName(file, g_OptionData.m_nPalette);
-    return Failed(std::string("the 8-bit colour scheme ") + file + " cannot be read: " + HbtProblem(g_OptionData.m_nPalette));
-  }
+  if (g_nScreenBpp != 8 || LoadHbtPalette(g_OptionData.m_nPalette)) return StepEnd::kDone;
+  char file[MAX_PATH];
+  HbtFileName(file, g_OptionData.m_nPalette);
+  s.file = file;
+  s.why = HbtProblem(g_OptionData.m_nPalette);
+  return StepEnd::kFailed;
+}
+
+// The music when the options want it, and the sound output.
+StepEnd OpenSound(StartUp&) {
   if (g_OptionData.m_bBgm) StartBgmPlayer();
   BuildSeTables(static_cast<int>(g_Database.m_vSound.size()));
-  if (!DS_Init(g_hWnd, 22050, 8, 1)) {
-    ErrorLogText("DS_Init失敗！");
-    return Failed("the sound output cannot be opened");
-  }
-  if (CloseAsked()) return false;
+  if (DS_Init(g_hWnd, 22050, 8, 1)) return StepEnd::kDone;
+  ErrorLogText("DS_Init失敗！");
+  return StepEnd::kFailed;
+}
+
+// The sound effects, the world map and the common palette.
+StepEnd LoadWorldMap(StartUp& s) {
   ErrorLog("DSCreate");
   DSCreate(&g_vSeSlot, &g_vSeDef, SeAttenuation(g_OptionData.m_nSeVolume));
-  if (!g_WorldMap.LoadFile("data\\WorldMap.dat")) {
-    ReportErrorBox("%s のロードに失敗！", "data\\WorldMap.dat");
-    return FailedToRead("data\\WorldMap.dat");
-  }
-  if (!g_CommonPalette.LoadFile("data\\CommonPalette.cplt4")) {
-    ReportErrorBox("%s のロードに失敗！", "data\\CommonPalette.cplt4");
-    return FailedToRead("data\\CommonPalette.cplt4");
-  }
+  if (!g_WorldMap.LoadFile("data\\WorldMap.dat")) return CannotLoad(s, "data\\WorldMap.dat");
+  if (!g_CommonPalette.LoadFile("data\\CommonPalette.cplt4")) return CannotLoad(s, "data\\CommonPalette.cplt4");
   ErrorLog("4");
-  if (!g_SystemIni.FreeStage.empty() && ResolveFreeStage(g_SystemIni.FreeStage)) {
-    g_bFreePlay = 1;
-    std::string untold;
-    const StageLoad loaded = StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1, &untold);
-    if (loaded == StageLoad::kClosed) {
-      // The close came while the stage loaded: the program ends as a close does, the stage was
-      // not found wanting.
-      s_bStartUpClosed = true;
-      ErrorLog("start-up closed");
-      return false;
+  return StepEnd::kDone;
+}
+
+// The stage named at start (FreeStage or the command line), played at once.
+StepEnd PlayNamedStage(StartUp& s) {
+  if (g_SystemIni.FreeStage.empty() || !ResolveFreeStage(g_SystemIni.FreeStage)) return StepEnd::kDone;
+  g_bFreePlay = 1;
+  const StageLoad loaded = StartGameFromFile(g_SystemIni.FreeStage.c_str(), 1, &s.why);
+  if (loaded == StageLoad::kClosed) {
+    // The close came while the stage loaded: the program ends as a close does, the stage was
+    // not found wanting.
+    s_bStartUpClosed = true;
+    ErrorLog("start-up closed");
+    return StepEnd::kEnded;
+  }
+  // The loader has told what ends the program itself (a damaged end mark, no hero, memory).
+  if (loaded != StageLoad::kLoaded) return s.why.empty() ? StepEnd::kEnded : StepEnd::kFailed;
+  g_nGameMode = GAMEMODE_FREE;
+  g_SceneManager.m_bRanking = 1;
+  g_nPlayMode = PLAYMODE_FREE_STAGE;
+  g_SceneManager.m_nScene = SCENE_PLAY;
+  g_SceneManager.m_nPrevScene = SCENE_TITLE;
+  return StepEnd::kDone;
+}
+
+// Start-up's steps in their order.
+const StartStep kStartSteps[] = {
+    {nullptr, &BeginStartUp},
+    {"no game here: there is no data folder, and none was made from a default folder", &MakeDataFolders},
+    {"<file> cannot be read: <why>", &LoadGameData},
+    {nullptr, &ReadSettings},
+    {"the start dialog was cancelled", &AskBackEnd},
+    {nullptr, &TakeStartSettings},
+    {"the screen mode of System.ini does not suit the display", &DecideScreen},
+    {"the drawing device cannot be started", &StartDevice},
+    {"no palette and transparent colour from the picture <file>: <why>", &LoadPalette},
+    {"no palette and transparent colour from the picture <file>: <why>", &SetTransparentColour},
+    {nullptr, &LoadFirstPicture},
+    {"the fonts cannot be made", &MakeFonts},
+    {"the 8-bit colour scheme <file> cannot be read: <why>", &LoadPlayerSettings},
+    {"the sound output cannot be opened", &OpenSound},
+    {"<file> cannot be read: <why>", &LoadWorldMap},
+    {"<why>", &PlayNamedStage},
+};
+
+}  // namespace
+
+bool InitApplication(const char* lpCmdLine, int nCmdShow) {
+  s_bStartUpClosed = false;
+  StartUp s;
+  s.lpCmdLine = lpCmdLine;
+  s.nCmdShow = nCmdShow;
+  for (size_t i = 0; i < std::size(kStartSteps); ++i) {
+    // A close asked for while start-up loads ends it before the next step.
+    if (CloseAsked()) return false;
+    switch (kStartSteps[i].lpfnRun(s)) {
+      case StepEnd::kDone:
+        break;
+      case StepEnd::kFailed:
+        TellStartFailure(kStartSteps[i], s);
+        return false;
+      case StepEnd::kEnded:
+        return false;
     }
-    // The loader has told what ends the program itself (a damaged end mark, no hero, memory).
-    if (loaded != StageLoad::kLoaded) return untold.empty() ? false : Failed(untold);
-    g_nGameMode = GAMEMODE_FREE;
-    g_SceneManager.m_bRanking = 1;
-    g_nPlayMode = PLAYMODE_FREE_STAGE;
-    g_SceneManager.m_nScene = SCENE_PLAY;
-    g_SceneManager.m_nPrevScene = SCENE_TITLE;
   }
   return true;
 }

@@ -70,8 +70,11 @@ void TakeCommandLineStage(const char* lpCmdLine, std::string& strFreeStage);
 // no back-end starts.
 bool StartDrawing(int* lpnDirect3D, int bVSync, int nCmdShow, bool (*lpfnInit)(int bDirect3D, int bVSync));
 
-// Runs start-up; true when the program may run. A close asked for while start-up loads (the
-// window's close, SIGTERM) ends it after the step under way: false, with StartUpClosed() true.
+// Runs start-up, its steps in their fixed order; true when the program may run. A close asked
+// for while start-up loads (the window's close, SIGTERM) ends it after the step under way: false,
+// with StartUpClosed() true. A step that fails ends it: false, the failure told as every failure
+// that ends the program is (core/log.h's TellFatalLine: "start-up failed: ..." on standard error
+// and in the report log), or by what the step called, with its own line (a picture, a stage).
 bool InitApplication(const char* lpCmdLine, int nCmdShow);
 
 // Whether the last start-up ended on a close asked for while it loaded.

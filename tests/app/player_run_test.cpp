@@ -581,6 +581,16 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
       {"the palette's picture damaged", [](const std::string& project) { WriteFileBytes(project + "/bmp/plt/Palette.bmp", "BM"); },
        {}, "tessellwhirl: start-up failed: no palette and transparent colour from the picture bmp\\plt\\Palette.bmp: "
            "damaged, cut short or not a picture"},
+      // A full-colour game takes its transparent colour from System.dat, not from the picture.
+      {"the palette's picture of a full-colour game damaged",
+       [](const std::string& project) {
+         fixture::Project files(project);
+         files.systemData.m_bFullColour = 1;
+         ASSERT_TRUE(files.WriteSystemData());
+         WriteFileBytes(project + "/bmp/plt/Palette.bmp", "BM");
+       },
+       {}, "tessellwhirl: start-up failed: no palette and transparent colour from the picture bmp\\plt\\Palette.bmp: "
+           "damaged, cut short or not a picture"},
       // Full screen under DirectDraw: 8 bits, and the colour scheme's blend table.
       {"the blend table missing", [](const std::string& project) { WriteFileBytes(project + "/System.ini", "Direct3D=0\nWindowMode=0\nExit\n"); },
        {}, "tessellwhirl: start-up failed: the 8-bit colour scheme bmp\\hbt\\hbt00.dat cannot be read: No such file or directory"},
@@ -627,7 +637,9 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
     const std::string err = ReadFileBytes(dirs[i] / "err.txt");
     const std::vector<std::string> lines = ProgramLines(err);
-    ASSERT_EQ(lines.size(), 1u) << err;
+    // Every program is waited for, whatever one of them wrote.
+    EXPECT_EQ(lines.size(), 1u) << err;
+    if (lines.size() != 1) continue;
     if (cases[i].reason) {
       EXPECT_EQ(lines[0].rfind(cases[i].line, 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find(cases[i].reason, std::strlen(cases[i].line)), std::string::npos) << lines[0];
@@ -639,6 +651,67 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     EXPECT_NE(report.find(failure), std::string::npos) << report;
     EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << "one failure line: " << report;
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
+  }
+}
+
+// Start-up's steps come in their order, and the first that fails ends it with its own line: a
+// project spoiled at every step that can be made to fail (full screen under DirectDraw: 8 bits,
+// with the palette and the colour scheme), each start with the spoils of the steps before the one
+// under test mended, names that step's failure and that alone, on standard error and in the
+// report log.
+TEST(PlayerRun, StartUpNamesTheFirstOfItsStepsThatFails) {
+  const auto write = [](const char* rel, std::string bytes) {
+    return [rel, bytes](const std::string& project) {
+      std::filesystem::create_directories(std::filesystem::path(project + "/" + rel).parent_path());
+      WriteFileBytes(project + "/" + rel, bytes);
+    };
+  };
+  const std::string cut("\x16\x03\0\0\x04\0", 6);
+  const struct {
+    std::function<void(const std::string&)> spoil;  // null: the step is spoiled by a file left out
+    std::function<void(const std::string&)> mend;
+    const char* line;
+  } steps[] = {
+      {write("data/System.dat", cut), nullptr, "start-up failed: data\\System.dat cannot be read: damaged or cut short"},
+      {write("System.ini", "Direct3D=0\nWindowMode=0\nBpp=24\nExit\n"), write("System.ini", "Direct3D=0\nWindowMode=0\nExit\n"),
+       "start-up failed: the screen mode of System.ini does not suit the display"},
+      {write("bmp/plt/Palette.bmp", "BM"), nullptr,
+       "start-up failed: no palette and transparent colour from the picture bmp\\plt\\Palette.bmp: damaged, cut short or "
+       "not a picture"},
+      {[](const std::string& project) { std::filesystem::remove(project + "/bmp/Debug.bmp"); }, nullptr,
+       "the picture bmp\\Debug.bmp cannot be loaded: No such file or directory"},
+      {nullptr, write("bmp/hbt/hbt00.dat", std::string(65536, '\0')),
+       "start-up failed: the 8-bit colour scheme bmp\\hbt\\hbt00.dat cannot be read: No such file or directory"},
+      {write("data/WorldMap.dat", ByteWriter().I32(791).I32(0).str()), nullptr,
+       "start-up failed: data\\WorldMap.dat cannot be read: made by a newer version of the program"},
+      {write("data/CommonPalette.cplt4", cut), nullptr,
+       "start-up failed: data\\CommonPalette.cplt4 cannot be read: damaged or cut short"},
+      {write("data/stg4/free.stg4_011", ByteWriter().I32(791).Zeros(64).str()), nullptr,
+       "start-up failed: the stage file data\\stg4\\free.stg4_011 cannot be loaded: made by a newer version of the "
+       "program"},
+  };
+  std::vector<TempDir> dirs(std::size(steps));
+  std::vector<pid_t> pids;
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const std::string project = dirs[k] / "game";
+    ASSERT_TRUE(appfixture::WriteProject(project));
+    // The original files of the steps before, and the spoils of this one and those after.
+    for (size_t i = 0; i < std::size(steps); ++i) {
+      if (i < k && steps[i].mend) steps[i].mend(project);
+      if (i >= k && steps[i].spoil) steps[i].spoil(project);
+    }
+    pids.push_back(Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, dirs[k] / "err.txt"));
+  }
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    SCOPED_TRACE(steps[k].line);
+    ASSERT_GT(pids[k], 0);
+    EXPECT_EQ(WaitExit(pids[k], LoadStretchedMs(20000)), 1);
+    const std::string err = ReadFileBytes(dirs[k] / "err.txt");
+    EXPECT_EQ(ProgramLines(err), std::vector<std::string>{std::string("tessellwhirl: ") + steps[k].line}) << err;
+    const std::string report = ReadFileBytes(dirs[k] / "game/Report_Game.txt");
+    const std::string failure = std::string("\nFailure : ") + steps[k].line + "\n";
+    EXPECT_NE(report.find(failure), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << report;
   }
 }
 
@@ -964,6 +1037,7 @@ TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
     EXPECT_EQ(lines, std::vector<std::string>{"tessellwhirl: " + line}) << ReadFileBytes(dirs[i] / "err.txt");
     const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
     EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << report;
   }
 }
 

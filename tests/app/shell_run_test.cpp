@@ -308,6 +308,31 @@ class ShellRunTest : public ::testing::Test {
   } saved_;
 };
 
+// Start-up's transparent colour: a full-colour game's is System.dat's; any other game's is the
+// first pixel of its palette picture (black in the fixture's), whatever System.dat holds.
+TEST_F(ShellRunTest, AFullColourGameTakesItsTransparentColourFromSystemDat) {
+  Start({}, [](fixture::Project& p) {
+    p.systemData.m_bFullColour = 1;
+    p.systemData.m_rgbTransparent[0] = 10;
+    p.systemData.m_rgbTransparent[1] = 20;
+    p.systemData.m_rgbTransparent[2] = 30;
+  });
+  ASSERT_NE(lpDTCon, nullptr);
+  EXPECT_EQ(std::vector<int>({lpDTCon->rgbTransmit.rgbtRed, lpDTCon->rgbTransmit.rgbtGreen, lpDTCon->rgbTransmit.rgbtBlue}),
+            std::vector<int>({10, 20, 30}));
+}
+
+TEST_F(ShellRunTest, AGameOfPalettesTakesItsTransparentColourFromItsPalettePicture) {
+  Start({}, [](fixture::Project& p) {
+    p.systemData.m_rgbTransparent[0] = 10;
+    p.systemData.m_rgbTransparent[1] = 20;
+    p.systemData.m_rgbTransparent[2] = 30;
+  });
+  ASSERT_NE(lpDTCon, nullptr);
+  EXPECT_EQ(std::vector<int>({lpDTCon->rgbTransmit.rgbtRed, lpDTCon->rgbTransmit.rgbtGreen, lpDTCon->rgbTransmit.rgbtBlue}),
+            std::vector<int>({0, 0, 0}));
+}
+
 // Free play: the stage file chosen in the dialog plays; the in-game menu's first entry leads back
 // to the title menu, which opens on free play again.
 TEST_F(ShellRunTest, FreePlayAndBackToTheTitleOnFreePlay) {

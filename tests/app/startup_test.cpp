@@ -305,7 +305,7 @@ class StartupDialogTest : public ::testing::Test {
 };
 
 // Direct3D=2 without a saved choice asks with the start dialog; Cancel ends start-up there, with
-// no message, nothing saved and no window shown.
+// no message box, nothing saved and no window shown, as a failure: its line in the report log.
 TEST_F(StartupDialogTest, Direct3DTwoWithoutBootFileAsksAndCancelEndsStartUp) {
   appfixture::Options options;
   options.ini = "Direct3D=2\nWindowMode=1\nExit\n";
@@ -322,6 +322,9 @@ TEST_F(StartupDialogTest, Direct3DTwoWithoutBootFileAsksAndCancelEndsStartUp) {
   EXPECT_EQ(caption, "Fixture Game");
   EXPECT_EQ(GetFileAttributesA("user_data\\Boot.dat"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(env.ReportText().find("エラー"), std::string::npos) << env.ReportText();
+  EXPECT_NE(("\n" + env.ReportText()).find("\nFailure : start-up failed: the start dialog was cancelled\n"),
+            std::string::npos)
+      << env.ReportText();
   // What the drawing layer and the file dialogs ask of the program is in place from the start:
   // the display driver counts as supporting Direct3D 9.
   ASSERT_NE(g_lpfnGetDisplayDdiVersion, nullptr);
@@ -348,6 +351,7 @@ TEST_F(StartupDialogTest, ACloseWhileTheStartDialogIsUpEndsStartUpAsAClose) {
   EXPECT_FALSE(InitApplication("", SW_SHOWNORMAL));
   EXPECT_EQ(driver.opened(), 1);
   EXPECT_TRUE(StartUpClosed()) << "ended as a cancelled dialog";
+  EXPECT_EQ(env.ReportText().find("Failure : "), std::string::npos) << env.ReportText();
   DropQueuedClose();
 }
 
