@@ -5,8 +5,10 @@
 #include "platform/file_view.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -220,6 +222,33 @@ TEST(FileView, ThePagesTheReadingHasPassedAreGivenBackAllAlongTheRead) {
   EXPECT_EQ(sum, touched * 'r');
   // The step of the give-back is 1 MB; twice that and a little, at most, stays.
   EXPECT_LE(most, 3 * 1024) << "the view kept " << most << " KB of a file of " << kSize / 1024 << " KB";
+}
+
+// A file that can be opened but not kept open beside its mapping (no descriptor left for it,
+// which the view needs to ask the file's size once it has been read) is read whole into memory:
+// another program's cut of it takes nothing from what the view holds.
+TEST_F(FileViewDeathTest, AFileThatCannotBeKeptOpenBesideItsMappingIsHeldInMemory) {
+  TempDir dir;
+  const std::string path = dir / "kept.dat";
+  const std::string bytes(3 * 4096 + 100, 'k');
+  WriteFileBytes(path, bytes);
+  EXPECT_EXIT(
+      {
+        // One descriptor left: the file's open takes it, and none is left to keep it open.
+        struct rlimit limit {};
+        if (getrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(10);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, 256);
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(11);
+        int last = -1;
+        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) last = fd;
+        if (last < 0 || close(last) != 0) _exit(12);
+        cFileView view;
+        if (!view.Open(path.c_str())) _exit(13);
+        if (truncate(path.c_str(), 10) != 0) _exit(14);
+        const std::string held(reinterpret_cast<const char*>(view.Data()), view.Size());
+        _exit(held == bytes && !view.Cut() && !view.Shrunk() ? 0 : 15);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -9,8 +9,15 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/shell_link.h"
 #include "core/sound_request.h"
+#include "defs/cmd_kind.h"
+#include "defs/def_context.h"
+#include "defs/ed_shot.h"
+#include "defs/flow_cmd.h"
+#include "fixture/fixture.h"
 #include "platform/input.h"
 #include "platform/message.h"
 #include "platform/time.h"
@@ -232,6 +239,45 @@ TEST_F(ReplayFileTest, AFileThatIsNotWholeIsRefusedBeforeAnythingLiveChanges) {
             "リプレイファイル user_data\\rpl4\\bad.rpl4_790 の読み込みに失敗しました！\n"
             "ソフトより上位のバージョンのファイルは使用できません。");
   EXPECT_EQ(env.TakeCloseRequests(), 0);
+}
+
+// A replay file that another program cuts while it is read, by its last byte (inside the page read
+// last, where the bytes lost read as zeros without any sign), is refused as one that is not whole:
+// the cut comes as the stage image's character with a sword command is read.
+std::string g_replayCutFile;
+bool g_replayCut = false;
+cSafeVector<int32_t> CuttingSwingWaits(int) {
+  if (!g_replayCut && !g_replayCutFile.empty()) {
+    g_replayCut = truncate(g_replayCutFile.c_str(), static_cast<off_t>(ReadFileBytes(g_replayCutFile).size() - 1)) == 0;
+  }
+  return cSafeVector<int32_t>();
+}
+
+TEST_F(ReplayFileTest, AFileCutWhileItIsReadIsRefused) {
+  cStage stage = PlayableStage(24);
+  cFlowCmd sword;
+  sword.m_byKind = CMD_SWORD;
+  sword.m_pShot.reset(new cEdShot);
+  cCharaData carrier = fixture::Chara(2);
+  carrier.m_vFlow.assign(1, fixture::Flow(TRIGGER_ALWAYS, {sword}));
+  stage.m_vChara.push_back(carrier);
+  cSaveData start;
+  start.ResetGameData();
+  cReplay r = Recording(5);
+  ASSERT_TRUE(project.WriteReplay("cut.rpl4_790", stage, r, start));
+  g_replayCutFile = project.Root() + "/user_data/rpl4/cut.rpl4_790";
+  const size_t size = ReadFileBytes(g_replayCutFile).size();
+  cSafeVector<int32_t> (*const saved)(int) = g_DefContext.lpfnSwordSwingWaits;
+  g_DefContext.lpfnSwordSwingWaits = &CuttingSwingWaits;
+  g_replayCut = false;
+  FillLiveRecords();
+  EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\cut.rpl4_790"), 0);
+  g_DefContext.lpfnSwordSwingWaits = saved;
+  g_replayCutFile.clear();
+  EXPECT_TRUE(g_replayCut) << "the read came to the cut";
+  EXPECT_EQ(ReadFileBytes(project.Root() + "/user_data/rpl4/cut.rpl4_790").size(), size - 1);
+  ExpectLiveRecordsUntouched("cut while it was read");
+  EXPECT_EQ(BoxTexts(), "リプレイファイル user_data\\rpl4\\cut.rpl4_790 の読み込みに失敗しました！\n");
 }
 
 // A file of data version 172 or older holds no progress; its recording keeps its version, which
