@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -386,11 +387,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
     MakeFullPathStr(folder);
     ErrorBoxF("ゲームのフォルダに書き込めません！\n%s\n\nThe game folder cannot be written.", folder.c_str());
     char cwd[4096] = "";
-    char line[512];
-    std::snprintf(line, sizeof line, "the game folder %s cannot be written: Report_Game.txt: %s",
-                  getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", FileErrorText(error));
-    // There is no report log to tell it in: the line is for standard error alone.
-    TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), nullptr);
+    NoteProgramFailure("the game folder %s cannot be written: Report_Game.txt: %s",
+                       getcwd(cwd, sizeof cwd) ? DiskNameToUtf8(cwd).c_str() : ".", FileErrorText(error));
     return 1;
   }
   RememberReportLogForExit();
@@ -471,6 +469,15 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* lpCmdLine, int nCmdShow)
 void BlockCloseSignals() {
   const sigset_t set = CloseSignals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void NoteProgramFailure(const char* format, ...) {
+  char line[512];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(line, sizeof line, format, ap);
+  va_end(ap);
+  TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), "Failure : ");
 }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }

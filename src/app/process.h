@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "core/text.h"
 #include "platform/wintypes.h"
 
 // The window class of the main window.
@@ -38,10 +39,15 @@ void IgnoreBrokenPipes();
 // normal close. Otherwise the reason the program noted is written to standard error as one line.
 int RunPlayer(const PlayerArgs& args);
 
+// Notes why the program ends other than by a normal close where no line of core/log.h's
+// ReportFatal, ReportFatalLine or TellFatalLine tells it (a game folder without a report log):
+// one line of UTF-8 for standard error; the first note of a run stands, and is told at once,
+// before any teardown: "tessellwhirl: <line>" on standard error and "Failure : <line>" in the
+// report log (once there is one).
+void NoteProgramFailure(const char* format, ...) TW_PRINTF(1, 2);
 // Why the program ends other than by a normal close (a failed start-up, the window lost), for
-// standard error: the first failure told (core/log.h's ReportFatal, ReportFatalLine and
-// TellFatalLine, which write it in the report log too), or the display's report; empty while
-// there is none.
+// standard error: the first failure told or noted, or the display's report; empty while there is
+// none.
 const char* ProgramFailure();
 // Whether a failure of the program's own, told through ReportFatal while it ran, ends it (not
 // only the display's loss of its window): such an end writes none of the person's files.
