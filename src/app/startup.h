@@ -55,9 +55,10 @@ int DecideBltPresent(int bWindowed, int nVSync, int nMonitorHz, int nFrameRate);
 // system sounds first, then Sound records 1..n-1; one copy, volume 0, flag 1 each.
 void BuildSeTables(int nSoundCount);
 
-// The stage named at start-up (FreeStage or the command line): the newest numbered version
-// when there is one. 1 when it exists (the name in strStage), 0 when it does not: the report
-// log and the failure teller (standard error) say so, and strStage is emptied. Names are held whole, whatever their length.
+// The stage named at start-up (FreeStage or the command line): the newest numbered version when
+// there is one. 1 when it exists (the name in strStage), 0 when it does not: the report log and the
+// failure teller (standard error) say so, and strStage is emptied. Names are held whole, whatever
+// their length.
 int ResolveFreeStage(std::string& strStage);
 
 // The command line's stage over FreeStage, whole: one pair of surrounding quotes is dropped.

@@ -2,9 +2,10 @@
 // a walk over thousands of objects larger than the caches waits for memory a few times, not at
 // every object. A hint changes no value; an address need not be valid (nothing is read from it).
 //
-// A hint is an instruction the compiler must keep: to the compiler a function that only asks for
-// lines has no effect, and a call of such a function that it does not inline (a walk's hint of
-// many fields) would be dropped whole.
+// On x86 a hint is an instruction the compiler must keep: to the compiler a function that only
+// asks for lines has no effect, and a call of such a function that it does not inline (a walk's
+// hint of many fields) would be dropped whole. Elsewhere it is the compiler's own prefetch, which
+// the target may carry out or leave out.
 #pragma once
 
 #include <cstddef>

@@ -105,7 +105,8 @@ void BlurPixels(const cLockPair& lk, int x, int y, int w, int h, int rx, int ry,
       const Sum& b = prefix[static_cast<size_t>(std::max(j - rx, colLo) - colLo)];
       const DWORD n = e.n - b.n;
       if (n == 0) continue;
-      if (n != divide.Divisor()) divide.Set(n);  // the window's count changes only near edges and holes
+      // The window's count changes only near edges and holes.
+      if (n != divide.Divisor()) divide.Set(n);
       write(drow[j], Sum{divide(e.r - b.r), divide(e.g - b.g), divide(e.b - b.b), n});
     }
   }

@@ -212,7 +212,7 @@ bool DDLens(DDSURFACEDATA* lpDstSD, int x, int y, int nRadius, int nDepth, DDSUR
   const bool toBack = d3d && DDBpp == 16 && DDIsFullscreenBackBuffer(lpDstSD);
   const bool clear = d3d && DDBpp == 32 && bClear;
   if (d3d && DDBpp == 32) {
-    // Samples with alpha are copied; with bClear the others, and the square around the disc, become 0.
+    // Samples with alpha are copied; with bClear the others and the square around the disc are 0.
     LensRows<DWORD>(lk, shape, clear, [](DWORD p, DWORD& d) {
       if (p >> 24) d = p;
       return (p >> 24) != 0;

@@ -8,7 +8,8 @@
 
 // Where a Direct3D surface's texture lives.
 enum DTMEMORYTYPE : DWORD {
-  DTMEMORYTYPE_VIDEO_RT = 0,    // video memory: a render target (empty surfaces) or the managed pool (files)
+  // Video memory: a render target (empty surfaces) or the managed pool (files).
+  DTMEMORYTYPE_VIDEO_RT = 0,
   DTMEMORYTYPE_SYSTEM = 1,      // a dynamic texture in system memory
   DTMEMORYTYPE_VIDEO_NORT = 2,  // accepted and made as VIDEO_RT
 };
@@ -19,7 +20,7 @@ struct DDSURFACEDATA;
 // release, so that the restore list can hold it while its record moves with its container.
 struct DTDATA {
   int nIndex = 0;  // 0 for BackBuffer, then numbered in creation order
-  IDirect3DSurface9* lpSurface = nullptr;        // level 0 of the texture, or the device back buffer
+  IDirect3DSurface9* lpSurface = nullptr;        // level 0 of the texture, or the back buffer
   IDirect3DSurface9* lpSystemSurface = nullptr;  // system-memory copy of a render target, for locks
   IDirect3DVertexBuffer9* lpVB = nullptr;        // one blit quad
   IUnknown* lpExtra = nullptr;

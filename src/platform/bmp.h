@@ -23,7 +23,8 @@ struct Dib {
   int bitCount = 0;       // 1, 4, 8, 16, 24 or 32
   int stride = 0;         // bytes per row
   int colorsUsed = 0;     // entries of the colour table the file gives (depths up to 8)
-  std::vector<uint8_t> colorTable;  // 4 bytes per entry (blue, green, red, 0); 2^bitCount entries up to 8 bits
+  // 4 bytes per entry (blue, green, red, 0); 2^bitCount entries at depths up to 8.
+  std::vector<uint8_t> colorTable;
   uint32_t masks[3] = {0, 0, 0};    // red, green, blue masks of 16-bit pixels
   std::vector<uint8_t> bits;        // stride × height bytes
 

@@ -369,7 +369,8 @@ class IDirect3DDevice9 : public IUnknown {
   IDirect3DIndexBuffer9* indices_ = nullptr;
   DWORD fvf_ = 0;
   gfx::RasterState raster_;  // the render, stage and culling states that draws use
-  std::vector<gfx::Vertex> strip_;  // the vertices of the draw call, kept so that draws allocate nothing
+  // The vertices of the draw call, kept so that draws allocate nothing.
+  std::vector<gfx::Vertex> strip_;
   bool inScene_ = false;
   bool lost_ = false;
   bool resettable_ = false;

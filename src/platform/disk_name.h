@@ -22,9 +22,10 @@
 //   - a unit below 0x40000: 0xFF and three digit bytes;
 //   - a unit from 0x40000 to 0x10FFFF: 0xFE and four digit bytes;
 // a digit byte is 0xA0 + six bits of the unit, the highest first (0xA0-0xDF: a byte of no
-// character or a half-width katakana, single-byte either way). Only the canonical escape of a unit that is escaped is one: the shortest form, of a
-// character that code page 932 has no code for, of the backslash, or of a byte 0x40-0xFF (the bytes
-// a two-byte character can hold). A 0xFE or 0xFF not followed by one is a byte of its own.
+// character or a half-width katakana, single-byte either way). Only the canonical escape of a
+// unit that is escaped is one: the shortest form, of a character that code page 932 has no code
+// for, of the backslash, or of a byte 0x40-0xFF (the bytes a two-byte character can hold). A 0xFE
+// or 0xFF not followed by one is a byte of its own.
 //
 // A user-defined code always means its private-use character: the file is found under the two
 // bytes or under that character in UTF-8, and no other name is ever given the code. A raw

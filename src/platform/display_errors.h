@@ -11,7 +11,7 @@ struct SDL_Window;
 
 // The kinds of failure of the display.
 enum : int {
-  DISPLAY_REFUSED = 0,           // a request refused: the program goes on, the request had no effect
+  DISPLAY_REFUSED = 0,           // a request refused: the program goes on, the request did nothing
   DISPLAY_LOST = 1,              // the connection lost: no window can work any more
   DISPLAY_WINDOW_DESTROYED = 2,  // a window of the program destroyed by another program
   DISPLAY_DIALOG_DESTROYED = 3,  // the window of a dialog or box of the program, likewise

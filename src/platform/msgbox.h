@@ -19,12 +19,12 @@
 // closing the program's only window does. A box ended by WM_QUIT (the program closing) gives
 // MessageBoxQuitAnswer too.
 //
-// Every thread's boxes are shown by the window thread (the caller waits, as for a sent
-// message); once the program has begun to close (the send shutdown) a box from another thread
-// is only logged and gives MessageBoxQuitAnswer. Run without a display on purpose (SDL_VIDEODRIVER
-// names a driver that shows nothing, as the tests do) the text goes to the message-box log and the configured headless answer is returned. Where
-// no window can be made at all, SDL's own box is tried, and failing that the text goes to
-// standard error and the log, answered as headless.
+// Every thread's boxes are shown by the window thread (the caller waits, as for a sent message);
+// once the program has begun to close (the send shutdown) a box from another thread is only logged
+// and gives MessageBoxQuitAnswer. Run without a display on purpose (SDL_VIDEODRIVER names a driver
+// that shows nothing, as the tests do) the text goes to the message-box log and the configured
+// headless answer is returned. Where no window can be made at all, SDL's own box is tried, and
+// failing that the text goes to standard error and the log, answered as headless.
 int MessageBoxA(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType);
 
 // A button of a box: its id (the answer it gives) and its label (Shift-JIS).

@@ -12,7 +12,8 @@ namespace gfx {
 namespace {
 
 constexpr int64_t kSub = 256;           // sub-pixel steps per pixel
-constexpr double kMaxCoord = 1 << 20;   // positions beyond this are pulled in (keeps the edge sums in 64 bits)
+// Positions beyond this are pulled in (the edge sums stay in 64 bits).
+constexpr double kMaxCoord = 1 << 20;
 constexpr double kMaxTexCoord = 1e12;   // texel coordinates beyond this are pulled in
 
 int64_t Snap(float v) {
@@ -176,7 +177,8 @@ StageClass ClassifyStageUncached(const RasterState& st, uint32_t diffuse, bool h
   }
   bool identity = true, opaque = true, solid = true, modulate = true;
   const uint32_t first = CombineStage(st, 0, diffuse);
-  const uint32_t factor = CombineStage(st, 0xFFFFFFFFu, diffuse);  // a product with 255 is the factor
+  // A product with 255 is the factor itself.
+  const uint32_t factor = CombineStage(st, 0xFFFFFFFFu, diffuse);
   for (uint32_t x = 0; x < 256; ++x) {
     const uint32_t texel = x * 0x01010101u;
     const uint32_t out = CombineStage(st, texel, diffuse);

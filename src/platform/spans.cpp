@@ -284,7 +284,8 @@ void BlendRowsSimd(uint8_t* dst, ptrdiff_t dstPitch, const uint8_t* src, ptrdiff
   for (int i = 0; i + 4 <= n; i += 4) {
     const __m128i raw = Load(src + 4 * i);
     const int c = AlphaClass(raw);
-    if (c == kAllClear) continue;  // a transparent texel stays transparent whatever it is multiplied by
+    // A transparent texel stays transparent whatever it is multiplied by.
+    if (c == kAllClear) continue;
     Halves s = Split(raw);
     if (c == kAllOpaque) {
       if (white) {

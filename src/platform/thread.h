@@ -65,8 +65,9 @@ class cStopPoints {
 };
 
 // What happens to an exception that escapes a thread's procedure: the handler gets a line
-// describing it. The core sets a handler that logs the line and closes the main window;
-// without one the line goes to standard error.
+// describing it. The core's handler tells it as a failure that ends the program (its line on
+// standard error and in the report log, its box, the main window closed); without a handler, or
+// where the handler itself fails, the line goes to standard error.
 void SetThreadExceptionHandler(void (*lpfnHandler)(const char* text));
 
 // Not a Windows call: an exception that escaped the body of a thread that _beginthreadex did not

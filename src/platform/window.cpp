@@ -250,13 +250,13 @@ void ApplySizeLimits(HWND h) {
   }
 }
 
-// Makes a window in full screen cover its display (window thread). SDL takes its request for full screen as carried out: it gives the
-// window the display's size at once and draws for that size, but only a window manager carries
-// the request out. With none running (or one that does not answer) the window stayed at its size
-// and showed the top-left part of a frame scaled for the whole display. So the window is moved
-// and sized to the display's bounds here as well: without a window manager the display does that
-// at once, a window manager takes it as the window's own request (one that has already given the
-// window the screen sees no change). X only.
+// Makes a window in full screen cover its display (window thread). SDL takes its request for full
+// screen as carried out: it gives the window the display's size at once and draws for that size,
+// but only a window manager carries the request out. With none running (or one that does not
+// answer) the window stayed at its size and showed the top-left part of a frame scaled for the
+// whole display. So the window is moved and sized to the display's bounds here as well: without a
+// window manager the display does that at once, a window manager takes it as the window's own
+// request (one that has already given the window the screen sees no change). X only.
 void CoverDisplay(SDL_Window* sdl) {
 #ifdef TW_HAVE_XLIB
   SDL_SysWMinfo info;

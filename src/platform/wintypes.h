@@ -114,7 +114,7 @@ typedef unsigned long ULONG;
 // ---- Music (WinMM MIDI streams, the Ogg library) ----
 typedef uintptr_t DWORD_PTR;
 
-// ---- Graphics devices, bitmaps, windows and input (d3d9.h, ddraw.h, gdi.h, window.h, input.h) ----
+// ---- Graphics devices, bitmaps, windows, input (d3d9.h, ddraw.h, gdi.h, window.h, input.h) ----
 typedef int INT;
 typedef short SHORT;
 typedef float FLOAT;

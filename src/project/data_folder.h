@@ -11,7 +11,7 @@ enum ePath {
   PATH_DEFAULT = 1,               // "default\"
   PATH_COMMON_PALETTE = 7,        // "data\CommonPalette.cplt4"
   PATH_WORLD_MAP = 13,            // "data\WorldMap.dat"
-  PATH_DATABASE = 15,             // the ten database files at 15, 17, .. 33 (their defaults between)
+  PATH_DATABASE = 15,             // the ten database files: 15, 17, .. 33 (their defaults between)
   PATH_SYSTEM = 35,               // "data\System.dat"
   PATH_STAGE_PREFIX = 37,         // "data\stg4\c": the stage select's stage names
   PATH_RANKING = 38,              // the ranking folders of the story, challenge and free modes

@@ -1,8 +1,8 @@
 // The project's global data objects and the game-side objects of the layers below, in the order of
-// their construction (project/global_data.h tells the order between the layers). The order within the project's matters where a construction
-// reads another object: the definitions are bound to the common palette and the working stage
-// once both exist, and the fixed tables and the progress records are filled once their objects
-// exist.
+// their construction (project/global_data.h tells the order between the layers). The order within
+// the project's matters where a construction reads another object: the definitions are bound to the
+// common palette and the working stage once both exist, and the fixed tables and the progress
+// records are filled once their objects exist.
 #include "project/global_data.h"
 
 #include <new>

@@ -10,7 +10,8 @@
 enum class StageLoad {
   kLoaded,  // the stage is the working stage
   kFailed,  // not loaded: not found, damaged, unreadable or without a hero (told as below)
-  kClosed,  // ended by the program's close (a WM_QUIT, or the loader ended at shutdown): nothing told
+  // Ended by the program's close (a WM_QUIT, or the loader ended at shutdown): nothing told.
+  kClosed,
 };
 
 // Loads the stage named name into the working stage g_StageData and, when out is given, its
