@@ -416,8 +416,16 @@ TEST(PlayerRun, MissingStageIsReportedAndTheProgramRuns) {
   TempDir dir;
   const std::string project = dir / "game";
   ASSERT_TRUE(appfixture::WriteProject(project));
-  EXPECT_EQ(RunAndTerminate(project, "data\\stg4\\none.stg4"), 0);
-  EXPECT_NE(ReportOf(project).find("data\\stg4\\none.stg4"), std::string::npos);
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\none.stg4"});
+  ASSERT_GT(pid, 0);
+  // The stage is looked for after the device has started: a close before that would rightly end
+  // start-up first, so the signal waits for the line.
+  EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find("data\\stg4\\none.stg4") != std::string::npos; },
+                      LoadStretchedMs(20000)))
+      << ReportOf(project);
+  EXPECT_TRUE(WaitStarted(project, pid));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
 }
 
 // The sample game's first stage with its music, an Ogg file, claiming a rate of 2,147,483,647
@@ -431,12 +439,17 @@ TEST(PlayerRun, MusicAtAnAbsurdRateHoldsNotTheClose) {
   ASSERT_TRUE(sample::WriteSampleGame(project, &error)) << error;
   const std::string music = project + "/bgm/field.ogg";
   WriteFileBytes(music, WithVorbisRate(ReadFileBytes(music), 2147483647u));
-  bool inTime = false;
-  EXPECT_EQ(RunAndTerminate(project, "data\\stg4\\c01-1.stg4", &inTime), 0);
-  EXPECT_TRUE(inTime) << "closing ends the process within two seconds";
-  const std::string report = ReportOf(project);
-  EXPECT_NE(report.find("Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second"), std::string::npos)
-      << report;
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\c01-1.stg4"});
+  ASSERT_GT(pid, 0);
+  // The music is asked for once the stage plays, after the device has started: the signal waits
+  // for its line.
+  const char* line = "Ogg : bgm\\field.ogg is not played: a rate of 2147483647 frames a second";
+  EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find(line) != std::string::npos; }, LoadStretchedMs(20000)))
+      << ReportOf(project);
+  kill(pid, SIGTERM);
+  const CloseClock close;
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
+  EXPECT_TRUE(close.WithinLimit("closing on a signal")) << "closing ends the process within two seconds";
 }
 
 // An 8-bit RLE picture of side × side pixels in 1,080 bytes: its palette, then at once the end
