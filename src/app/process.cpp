@@ -12,8 +12,8 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <thread>
 
+#include "app/close_watch.h"
 #include "app/failure_line.h"
 #include "app/failure_note.h"
 #include "app/fault_exit.h"
@@ -100,70 +100,16 @@ bool StartGameThread() {
   return true;
 }
 
-// SIGTERM (another start of the program ending this one, or the system) and SIGINT (Ctrl+C in
-// the terminal) close the main window: the program shuts down in order. The signals are taken
-// by a thread of its own.
-sigset_t CloseSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGINT);
-  return set;
+// The close a signal asks for (close_watch.h), on the watcher's thread: the main window's close,
+// or while there is none, the window thread's quit. False when it could not be posted.
+bool AskClose() {
+  // A queue filled to its limit (a flood of keys) refuses the post, and a post with memory
+  // running short can fail: the watcher tries again.
+  if (HWND hWnd = g_hCloseTarget.load()) return PostMessageA(hWnd, WM_CLOSE, 0, 0) != 0;
+  // No main window: a box or dialog of the window thread ends on the quit, and start-up with it.
+  const DWORD thread = g_dwWindowThread.load();
+  return thread && PostThreadMessageA(thread, WM_QUIT, 0, 0);
 }
-
-class cTermWatcher {
- public:
-  cTermWatcher() {
-    BlockCloseSignals();
-    const sigset_t set = CloseSignals();
-    // An error that escapes the watch ends it and goes to the thread exception handler: the
-    // program ends on it.
-    m_Thread = std::thread([this, set] { RunThreadBody([this, &set] { Watch(set); }); });
-  }
-  ~cTermWatcher() {
-    m_bStop = true;
-    m_Thread.join();
-  }
-  cTermWatcher(const cTermWatcher&) = delete;
-  cTermWatcher& operator=(const cTermWatcher&) = delete;
-
- private:
-  void Watch(const sigset_t& set) {
-    // Named, to be told from the other threads (a debugger's list, the tests of memory refused to
-    // it alone).
-    pthread_setname_np(pthread_self(), "close watch");
-    // The thread's record and message queue are made now, while there is memory for them: the
-    // close posted later takes none of its own (and a queue that cannot have the memory for the
-    // close holds it in its spare place).
-    try {
-      MSG msg{};
-      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
-    } catch (const std::bad_alloc&) {
-    }
-    const timespec wait{0, 20 * 1000 * 1000};
-    while (!m_bStop.load()) {
-      const int sig = sigtimedwait(&set, nullptr, &wait);
-      if (sig == SIGTERM || sig == SIGINT) m_bTerm = true;
-      if (!m_bTerm.load()) continue;
-      // A queue filled to its limit (a flood of keys) refuses the post, and a post with memory
-      // running short can fail: it is tried again.
-      try {
-        if (HWND hWnd = g_hCloseTarget.load()) {
-          if (PostMessageA(hWnd, WM_CLOSE, 0, 0)) m_bTerm = false;
-        } else if (const DWORD thread = g_dwWindowThread.load(); thread && PostThreadMessageA(thread, WM_QUIT, 0, 0)) {
-          // No main window: a box or dialog of the window thread ends on the quit, and start-up
-          // with it.
-          m_bTerm = false;
-        }
-      } catch (const std::bad_alloc&) {
-      }
-    }
-  }
-
-  std::atomic<bool> m_bStop{false};
-  std::atomic<bool> m_bTerm{false};
-  std::thread m_Thread;
-};
 
 // Set while the program runs, between the start of RunPlayer and its orderly end.
 std::atomic<bool> s_bRunning{false};
@@ -500,7 +446,7 @@ int RunPlayer(const PlayerArgs& args) {
     return 1;
   }
   g_dwWindowThread = GetCurrentThreadId();
-  cTermWatcher watcher;
+  cCloseWatch watcher(&AskClose);
   // The text engine draws the texts of the GDI calls and the D3DX fonts from the start, so that
   // the dialogs shown before the fonts exist (the start dialog) have their texts.
   gfx::UseTextEngine();
