@@ -56,7 +56,8 @@ namespace {
 
 // The game thread's start message: it proves that the thread's queue exists.
 constexpr UINT WM_START_PING = 0x8000;
-// The game thread's wake-up when the application becomes active; dropped as every thread message.
+// The wake-up of the game thread and of a running pause or ranking loop when the application
+// becomes active; dropped as every thread message.
 constexpr UINT WM_WAKE_GAME = 0x8001;
 // The thread that runs GameLoop (0 before one runs): the one to wake.
 std::atomic<DWORD> s_dwGameLoopThread{0};
@@ -286,9 +287,14 @@ void SetApplicationActive(int bActive) {
     g_bActive = 0;
     return;
   }
-  // Set before the message is posted: the game thread that takes it finds the application active.
+  // Set before the messages are posted: a thread that takes one finds the application active.
   if (g_bActive.exchange(1)) return;
   if (const DWORD dwThread = s_dwGameLoopThread.load()) PostThreadMessageA(dwThread, WM_WAKE_GAME, 0, 0);
+  // The pause and ranking loops, which sleep as the game thread does while they run. A loop that
+  // has ended has no queue, and the post fails.
+  for (const cThread* loop : {&thPause, &thRanking}) {
+    if (loop->m_hThread.load()) PostThreadMessageA(loop->m_dwThreadId.load(), WM_WAKE_GAME, 0, 0);
+  }
 }
 
 void ExitApplication() {

@@ -55,7 +55,8 @@ int cThread::Start(unsigned (*lpStartAddress)(void*), void* lpParameter) {
 
 void cThread::Wait() {
   HANDLE h = m_hThread.load();
-  while (WaitForSingleObject(h, 0) == WAIT_TIMEOUT) Sleep(1);
+  // Sleeps until the thread has ended (or this one is asked to stop).
+  WaitForSingleObject(h, INFINITE);
   CloseHandle(h);
   ClearHandle(m_hThread, h);
 }

@@ -19,7 +19,7 @@ class cThread {
   // Starts lpStartAddress(lpParameter) on a new thread, which begins once the id and handle
   // below are stored; 0 when it cannot be created.
   int Start(unsigned (*lpStartAddress)(void*), void* lpParameter);
-  // Blocks (1 ms polls) until the thread has returned, then closes its handle.
+  // Blocks, asleep, until the thread has returned, then closes its handle.
   void Wait();
   // 1 when there is no thread or the call succeeded, 0 when it failed.
   int Suspend();

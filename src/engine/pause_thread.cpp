@@ -85,7 +85,9 @@ unsigned PauseThreadProc(void* lpScene) {
     if (message == 1) break;
     if (message == 0) continue;
     if (!Active()) {
-      Sleep(1);
+      // The game stands still: the loop sleeps until a message comes (the application becoming
+      // active posts one, the close WM_QUIT).
+      WaitMessage();
       continue;
     }
     if (scene.m_bQuit) {
@@ -122,7 +124,9 @@ unsigned RankingThreadProc(void* lpScene) {
     if (message == 1) return 1;
     if (message == 0) continue;
     if (!Active()) {
-      Sleep(1);
+      // The game stands still: the loop sleeps until a message comes (the application becoming
+      // active posts one, the close WM_QUIT).
+      WaitMessage();
       continue;
     }
     BeginFrame();

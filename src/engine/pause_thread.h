@@ -19,7 +19,9 @@ struct cPauseLink {
   int (*lpfnCheckSurfaceLost)() = nullptr;
   void (*lpfnPollInput)(cSafeVector<cInput>& vInput) = nullptr;
   void (*lpfnPresentFrame)() = nullptr;
-  // Whether the application is active. Null: always.
+  // Whether the application is active. Null: always. While it is not, a loop sleeps until its
+  // thread has a message: the shell posts the loop's thread one when the application becomes
+  // active again.
   int (*lpfnIsActive)() = nullptr;
   // Rankings: whether the chosen title-menu mode has them (null: no); the name dialog, which
   // edits the scene's m_strRankName and returns once it has closed; the entry of the scene's

@@ -1,13 +1,16 @@
 // The game thread's loop: frames only while the application is active, thread messages
 // dropped, WM_QUIT ends it. While the application is inactive the thread sleeps until something
-// comes for it, and the application becoming active wakes it.
+// comes for it, and the application becoming active wakes it, and the pause and ranking loops'
+// threads, which sleep the same way.
 #include <gtest/gtest.h>
 
 #include "app/process.h"
 #include "app/scene.h"
+#include "core/thread.h"
 #include "platform/message.h"
 #include "platform/thread.h"
 #include "platform/time.h"
+#include "project/global_data.h"
 #include "support/temp_dir.h"
 #include "support/test_thread.h"
 #include "support/thread_wakeups.h"
@@ -106,6 +109,33 @@ TEST_F(GameLoopTest, InactiveTheThreadSleepsUntilTheApplicationBecomesActive) {
   ASSERT_TRUE(game.Join()) << "the quit did not end the sleeping loop";
   EXPECT_EQ(result.load(), 1u);
   EXPECT_NE(env_.ErrorText().find("GameLoop WM_QUIT!"), std::string::npos) << "the loop ended before the quit";
+}
+
+// A loop's thread: its queue made, it says so and sleeps until a message comes.
+unsigned SleepUntilAMessage(void* lpState) {
+  auto& state = *static_cast<std::atomic<int>*>(lpState);
+  MSG msg{};
+  PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+  state = 1;
+  WaitMessage();
+  state = 2;
+  return 0;
+}
+
+// The application becoming active posts the running pause or ranking loop's thread a message,
+// which ends its sleep.
+TEST_F(GameLoopTest, BecomingActiveWakesThePauseAndRankingLoops) {
+  for (cThread* loop : {&thPause, &thRanking}) {
+    SCOPED_TRACE(loop == &thPause ? "pause" : "ranking");
+    SetApplicationActive(0);
+    std::atomic<int> state{0};
+    ASSERT_EQ(loop->Start(&SleepUntilAMessage, &state), 1);
+    ASSERT_TRUE(WaitUntil([&] { return state.load() == 1; }));
+    SetApplicationActive(1);
+    EXPECT_TRUE(WaitUntil([&] { return state.load() == 2; })) << "the loop sleeps on";
+    PostThreadMessageA(loop->m_dwThreadId.load(), WM_QUIT, 0, 0);
+    loop->Wait();
+  }
 }
 
 }  // namespace

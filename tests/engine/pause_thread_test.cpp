@@ -22,6 +22,8 @@
 #include "project/option_data.h"
 #include "project/save_data.h"
 #include "project/shell_state.h"
+#include "support/thread_wakeups.h"
+#include "support/wait.h"
 #include "test_thread.h"
 #include "ui/input.h"
 
@@ -347,6 +349,72 @@ TEST_F(Loops, ClosingTheWindowEndsEachLoopAtItsNextPass) {
     if (!row.ranking) {
       EXPECT_EQ(result, 0) << "the play frame closes the window next";
     }
+    EXPECT_EQ(loop.m_hThread.load(), nullptr);
+  }
+  g_nGameMode = savedMode;
+}
+
+// While the application is not active each loop sleeps until its thread has a message, and so
+// does the game thread that waits for the loop: over a quarter of a second (or more, on a loaded
+// machine) neither wakes more than a few times, where a poll wakes every millisecond. A message
+// (the shell's wake-up when the application becomes active again) lets the loop go on.
+std::atomic<bool> g_active{false};
+std::atomic<int> g_asked{0};
+std::atomic<pid_t> g_loopTid{0};
+TEST_F(Loops, WhileInactiveTheLoopAndTheGameThreadSleepUntilAMessage) {
+  const int savedMode = g_nGameMode;
+  RankIn(cSafeVector<uint8_t>{1, 0, 0, 0, 0}, cSafeVector<int32_t>{2, -1, -1, -1, -1}, 1);
+  g_PauseLink.lpfnIsActive = [] {
+    g_loopTid = CurrentThreadId();
+    ++g_asked;
+    return g_active.load() ? 1 : 0;
+  };
+  for (const bool ranking : {false, true}) {
+    SCOPED_TRACE(ranking ? "rankings" : "timed hold");
+    g_active = false;
+    g_asked = 0;
+    g_loopTid = 0;
+    Fakes::presents = 0;
+    Fakes::polls = 0;
+    // The hold draws three frames; the rankings end on the decide button in the second poll.
+    Fakes::script = {0, 1};
+    world_->scene.m_bRankIn = 1;
+    world_->scene.m_bRanked = 0;
+    world_->scene.m_PauseWait.Set(0, 0, 3, 0);
+    cThread& loop = ranking ? thRanking : thPause;
+    std::atomic<pid_t> gameTid{0};
+    long long loopSleeps = -1, gameSleeps = -1;
+    int asked = -1;
+    std::thread observer([&] {
+      if (!WaitFor([&] { return g_asked.load() >= 1 && gameTid.load() != 0; }, LoadStretchedMs(10000))) return;
+      // The loop's queue has its start message by the time the game thread waits; the loop takes
+      // it and goes to sleep.
+      SleepMs(LoadStretchedMs(50));
+      const long long loop0 = ThreadSleeps(0, g_loopTid), game0 = ThreadSleeps(0, gameTid);
+      const int asked0 = g_asked.load();
+      SleepMs(LoadStretchedMs(250));
+      loopSleeps = ThreadSleeps(0, g_loopTid) - loop0;
+      gameSleeps = ThreadSleeps(0, gameTid) - game0;
+      asked = g_asked.load() - asked0;
+      g_active = true;
+      PostThreadMessageA(loop.m_dwThreadId.load(), WM_APP + 7, 0, 0);
+    });
+    RunAsGameThread([&] {
+      gameTid = CurrentThreadId();
+      if (ranking) {
+        world_->scene.EnterRanking();
+      } else {
+        world_->scene.RunPauseLoop();
+      }
+    });
+    observer.join();
+    EXPECT_LE(asked, 2) << "the inactive loop polls";
+    EXPECT_GE(asked, 0);
+    EXPECT_LE(loopSleeps, 3) << "the inactive loop's thread wakes";
+    EXPECT_GE(loopSleeps, 0);
+    EXPECT_LE(gameSleeps, 3) << "the game thread waiting for the loop wakes";
+    EXPECT_GE(gameSleeps, 0);
+    EXPECT_EQ(Fakes::presents, ranking ? 1 : 3) << "the loop does not go on once woken";
     EXPECT_EQ(loop.m_hThread.load(), nullptr);
   }
   g_nGameMode = savedMode;
