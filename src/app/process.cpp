@@ -34,6 +34,7 @@
 #include "platform/display_errors.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/mixer.h"
 #include "platform/msgbox.h"
 #include "platform/sjis.h"
 #include "platform/text_engine.h"
@@ -283,6 +284,8 @@ unsigned GameLoop(void*) {
 }
 
 void SetApplicationActive(int bActive) {
+  // While the game stands still the sound output may rest, once nothing sounds.
+  SetAudioOutputRest(!bActive);
   if (!bActive) {
     g_bActive = 0;
     return;

@@ -37,6 +37,9 @@ class Engine : public AudioSource {
   void Detach(SoundBuffer* buffer) { m_vBuffer.erase(std::remove(m_vBuffer.begin(), m_vBuffer.end(), buffer), m_vBuffer.end()); }
 
   void Mix(float* out, int frames, uint64_t clock) override;
+  bool Sounding() override;
+  // A buffer begins to play: a resting output wakes.
+  void Stir() { m_pMixer->Stir(); }
 
  private:
   AudioMixer* m_pMixer = nullptr;
@@ -104,9 +107,12 @@ class SoundBuffer final : public IDirectSoundBuffer {
 
   HRESULT Play(DWORD, DWORD, DWORD dwFlags) override {
     if (!m_pStore) return DSERR_INVALIDCALL;
-    std::lock_guard<std::mutex> lock(m_pEngine->Mutex());
-    m_bPlaying = true;
-    m_bLooping = (dwFlags & DSBPLAY_LOOPING) != 0;
+    {
+      std::lock_guard<std::mutex> lock(m_pEngine->Mutex());
+      m_bPlaying = true;
+      m_bLooping = (dwFlags & DSBPLAY_LOOPING) != 0;
+    }
+    m_pEngine->Stir();
     return DS_OK;
   }
 
@@ -232,6 +238,10 @@ void Engine::Mix(float* out, int frames, uint64_t) {
   for (SoundBuffer* buffer : m_vBuffer) {
     if (buffer->Playing()) buffer->MixInto(out, frames, m_pMixer->Rate());
   }
+}
+
+bool Engine::Sounding() {
+  return std::any_of(m_vBuffer.begin(), m_vBuffer.end(), [](SoundBuffer* buffer) { return buffer->Playing(); });
 }
 
 class DirectSound final : public IDirectSound {

@@ -60,6 +60,10 @@ struct HMIDISTRM__ final : AudioSource {
 
   void Mix(float* out, int frames, uint64_t clock) override;
   void MixEvents(float* out, int frames, uint64_t clock);
+  // Events wait to be played, or a message went to the synthesizer since the last block; what
+  // the synthesizer still sounds shows in the mixer's last block.
+  bool Sounding() override { return (running && !queue.empty()) || messaged; }
+  bool messaged = false;
 
   void Post(UINT msg, LPARAM lParam) {
     if (callbackThread) PostThreadMessageA(callbackThread, msg, reinterpret_cast<WPARAM>(this), lParam);
@@ -142,6 +146,7 @@ void HMIDISTRM__::Dispatch(DWORD event, const char* params, uint64_t clock) {
 }
 
 void HMIDISTRM__::Mix(float* out, int frames, uint64_t clock) {
+  messaged = false;
   try {
     MixEvents(out, frames, clock);
   } catch (const std::bad_alloc&) {
@@ -303,6 +308,7 @@ MMRESULT midiStreamOut(HMIDISTRM hStream, MIDIHDR* lpMidiHdr, UINT cbMidiHdr) {
     }
     lpMidiHdr->dwFlags = (lpMidiHdr->dwFlags & ~MHDR_DONE) | MHDR_INQUEUE | MHDR_ISSTRM;
     s->queue.push_back(lpMidiHdr);
+    s->mixer->Stir();
     return MMSYSERR_NOERROR;
   });
 }
@@ -310,6 +316,7 @@ MMRESULT midiStreamOut(HMIDISTRM hStream, MIDIHDR* lpMidiHdr, UINT cbMidiHdr) {
 MMRESULT midiStreamRestart(HMIDISTRM hStream) {
   return WithStream(hStream, [&](HMIDISTRM s) -> MMRESULT {
     s->running = true;
+    s->mixer->Stir();
     return MMSYSERR_NOERROR;
   });
 }
@@ -341,7 +348,12 @@ MMRESULT midiOutReset(HMIDIOUT hmo) {
 MMRESULT midiOutShortMsg(HMIDIOUT hmo, DWORD dwMsg) {
   return WithStream(hmo, [&](HMIDISTRM s) -> MMRESULT {
     DWORD status = dwMsg & 0xFF;
-    if (s->synth && status >= 0x80 && status < 0xF0) s->synth->ShortMessage(dwMsg & 0xFFFFFF, s->mixer->SampleClock());
+    if (s->synth && status >= 0x80 && status < 0xF0) {
+      s->synth->ShortMessage(dwMsg & 0xFFFFFF, s->mixer->SampleClock());
+      // A note may begin.
+      s->messaged = true;
+      s->mixer->Stir();
+    }
     return MMSYSERR_NOERROR;
   });
 }

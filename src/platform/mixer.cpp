@@ -34,8 +34,60 @@ void AudioMixer::Render(float* out, int frames) {
   std::fill(out, out + 2 * static_cast<size_t>(frames), 0.0f);
   uint64_t clock = m_nClock.load(std::memory_order_relaxed);
   for (AudioSource* source : m_vSource) source->Mix(out, frames, clock);
-  for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  bool silent = true;
+  for (size_t i = 0; i < 2 * static_cast<size_t>(frames); ++i) {
+    out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    silent = silent && out[i] == 0.0f;
+  }
+  m_bLastSilent = silent;
   m_nClock.store(clock + static_cast<uint64_t>(frames), std::memory_order_release);
+}
+
+void AudioMixer::AllowRest(bool bAllow) {
+  {
+    std::lock_guard<std::mutex> rest(m_RestMutex);
+    m_bRestAllowed = bAllow;
+  }
+  m_RestWake.notify_all();
+}
+
+void AudioMixer::Stir() {
+  {
+    std::lock_guard<std::mutex> rest(m_RestMutex);
+    ++m_nStirs;
+  }
+  m_RestWake.notify_all();
+}
+
+void AudioMixer::EndRest() {
+  {
+    std::lock_guard<std::mutex> rest(m_RestMutex);
+    m_bRestEnded = true;
+  }
+  m_RestWake.notify_all();
+}
+
+bool AudioMixer::MaySleep() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  if (!m_bLastSilent) return false;
+  return std::none_of(m_vSource.begin(), m_vSource.end(), [](AudioSource* source) { return source->Sounding(); });
+}
+
+bool AudioMixer::RestWhileSilent() {
+  bool rested = false;
+  std::unique_lock<std::mutex> rest(m_RestMutex);
+  for (;;) {
+    if (!m_bRestAllowed || m_bRestEnded) return rested;
+    // A stir after this count ends the sleep below, also one that comes while the sources are
+    // asked (with the rest's lock let go: the mixer's lock comes first).
+    const uint64_t stirs = m_nStirs;
+    rest.unlock();
+    const bool silent = MaySleep();
+    rest.lock();
+    if (!silent) return rested;
+    rested = true;
+    m_RestWake.wait(rest, [&] { return !m_bRestAllowed || m_bRestEnded || m_nStirs != stirs; });
+  }
 }
 
 namespace {
@@ -54,6 +106,8 @@ struct Output {
   std::atomic<void (*)(const char*)> silenceTeller{nullptr};
   bool silenceTold = false;  // once in the process
   std::unique_ptr<AudioMixer> mixer;
+  // SetAudioOutputRest's state, for a mixer made later.
+  bool restAllowed = false;
   // The mixer the device's callback renders: set once the mixer exists, cleared before it goes.
   std::atomic<AudioMixer*> live{nullptr};
   SDL_AudioDeviceID device = 0;
@@ -121,6 +175,9 @@ void DeviceCallback(void* userdata, Uint8* stream, int len) {
   // No mixer (the output is being closed): silence.
   if (mixer) {
     try {
+      // While the program stands still and nothing sounds, the thread sleeps here (the output
+      // closes only after it has woken it).
+      mixer->RestWhileSilent();
       mixer->Render(out, frames);
       return;
     } catch (const std::exception& e) {
@@ -141,6 +198,8 @@ void PaceSilently(Output* o, AudioMixer* mixer) {
   std::unique_lock<std::mutex> lock(o->silentMutex);
   while (!o->silentStop) {
     lock.unlock();
+    // After a rest the pace goes on from now.
+    if (mixer->RestWhileSilent()) due = std::chrono::steady_clock::now() - period;
     mixer->Render(block.data(), kBlockFrames);
     lock.lock();
     due += period;
@@ -182,6 +241,7 @@ bool OpenDevice(Output* o, std::string* error) {
   }
   // A device opens paused: the callback does not run before the mixer exists.
   o->mixer = std::make_unique<AudioMixer>(have.freq);
+  o->mixer->AllowRest(o->restAllowed);
   o->live.store(o->mixer.get(), std::memory_order_release);
   o->device = device;
   SDL_PauseAudioDevice(device, 0);
@@ -192,6 +252,8 @@ bool OpenDevice(Output* o, std::string* error) {
 // mixer. With the output's lock held.
 void CloseOutput(Output* o) {
   o->live.store(nullptr, std::memory_order_release);
+  // A thread resting in the mixer wakes and does not rest again.
+  if (o->mixer) o->mixer->EndRest();
   if (o->device) {
     // Waits for a running callback to return.
     SDL_CloseAudioDevice(o->device);
@@ -230,6 +292,7 @@ AudioMixer* AcquireAudioOutput() {
     teller(error.c_str());
   }
   o.mixer = std::make_unique<AudioMixer>(kDefaultRate);
+  o.mixer->AllowRest(o.restAllowed);
   o.silentStop = false;
   o.silent = std::thread(&SilentLoop, &o, o.mixer.get());
   return o.mixer.get();
@@ -243,6 +306,13 @@ void ReleaseAudioOutput() {
 }
 
 void SetAudioSilenceTeller(void (*teller)(const char* reason)) { TheOutput().silenceTeller.store(teller); }
+
+void SetAudioOutputRest(bool bAllow) {
+  Output& o = TheOutput();
+  std::lock_guard<std::mutex> lock(o.mutex);
+  o.restAllowed = bAllow;
+  if (o.mixer) o.mixer->AllowRest(bAllow);
+}
 
 void SetAudioOutputManual(bool manual) {
   Output& o = TheOutput();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,10 @@ class AudioSource {
   // ±1.0, at the mixer's rate. `clock` is the mixer's sample clock at out[0]. Called on the
   // output's thread with the mixer's lock held.
   virtual void Mix(float* out, int frames, uint64_t clock) = 0;
+  // Whether Mix may add anything now, or later without a further call into the source (a sound
+  // or piece under way): false only when it adds nothing until the source is started again,
+  // which then stirs the mixer (AudioMixer::Stir). Called with the mixer's lock held.
+  virtual bool Sounding() { return true; }
 };
 
 class AudioMixer {
@@ -45,11 +50,35 @@ class AudioMixer {
   // The number of frames rendered so far.
   uint64_t SampleClock() const { return m_nClock.load(std::memory_order_acquire); }
 
+  // The output at rest. While rest is allowed (the program stands still), the last block rendered
+  // was silence and no source sounds, the output's thread sleeps in RestWhileSilent instead of
+  // rendering blocks of silence. The sample clock stands still meanwhile, so that every block
+  // after the rest is what it would have been without it.
+  void AllowRest(bool bAllow);
+  // Ends a rest: a source that may begin to sound calls it after the change (with or without
+  // the mixer's lock).
+  void Stir();
+  // Ends every rest for good (the output closes).
+  void EndRest();
+  // Called by the output's thread before it renders a block: returns at once unless the output
+  // may rest, else once it may no longer. True when it rested.
+  bool RestWhileSilent();
+
  private:
+  bool MaySleep();
+
   int m_nRate = 44100;
   std::mutex m_Mutex;
   std::vector<AudioSource*> m_vSource;
   std::atomic<uint64_t> m_nClock{0};
+  // The last block rendered was silence (with the lock above).
+  bool m_bLastSilent = true;
+  // The rest's state, under its own lock (taken after the mixer's lock, never before it).
+  std::mutex m_RestMutex;
+  std::condition_variable m_RestWake;
+  bool m_bRestAllowed = false;
+  bool m_bRestEnded = false;
+  uint64_t m_nStirs = 0;
 };
 
 // The shared output. The first Acquire opens the audio device (default device, stereo float,
@@ -66,6 +95,10 @@ void ReleaseAudioOutput();
 // SDL's reason (the player: a line on standard error). Not told for a device that opens, whatever
 // the driver.
 void SetAudioSilenceTeller(void (*teller)(const char* reason));
+
+// Whether the output may rest while nothing sounds (AudioMixer::AllowRest): set while the program
+// stands still (its application inactive), for the output open now and those opened later.
+void SetAudioOutputRest(bool bAllow);
 
 // Tests: while set, Acquire opens no device and starts no thread; the caller renders the
 // mixer itself. The rate of a mixer made in this mode is 44100.

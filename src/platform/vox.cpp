@@ -382,6 +382,7 @@ class VorbisVox final : public IVox, public AudioSource {
     if (!m_pStream) return;
     m_bPlaying = true;
     m_Wake.notify_all();
+    m_pMixer->Stir();
   }
 
   void Stop() override {
@@ -409,6 +410,11 @@ class VorbisVox final : public IVox, public AudioSource {
     m_Decoder.join();
     Close();
     delete this;
+  }
+
+  bool Sounding() override {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_bPlaying;
   }
 
   void Mix(float* out, int frames, uint64_t) override {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/mixer.h"
+#include "resting_output.h"
 #include "support/bytes.h"
 #include "support/render.h"
 
@@ -295,6 +296,17 @@ TEST_F(DirectSoundTest, LockHandsOutTheRangeAskedForWrappingAtTheEnd) {
   EXPECT_EQ(n2, 0u);
   EXPECT_EQ(b->Lock(8, 1, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
   EXPECT_EQ(b->Lock(0, 9, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
+}
+
+// A buffer made, its volume set and stopped makes a resting output rest on; its Play wakes it.
+TEST_F(DirectSoundTest, PlayWakesARestingOutput) {
+  LPDIRECTSOUNDBUFFER b = Make(1, 44100, 16, S16({1000, 2000, 3000}));
+  RestingOutput rest(mixer_);
+  b->SetVolume(-100);
+  b->Stop();
+  EXPECT_TRUE(rest.Rests()) << "a buffer that does not play woke the output";
+  ASSERT_EQ(b->Play(0, 0, 0), DS_OK);
+  EXPECT_TRUE(rest.Woken()) << "the buffer plays, and the output rests on";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/message.h"
 #include "platform/mixer.h"
+#include "resting_output.h"
 #include "platform/thread.h"
 #include "platform/winmm.h"
 #include "support/fake_synth.h"
@@ -351,6 +352,41 @@ TEST_F(MidiStream, MemoryRunningOutWhileItPlaysIsToldAsTheMusics) {
   synth_.RefuseMemory(false);
   EXPECT_EQ(told, "the music cannot play on: out of memory");
   EXPECT_NO_THROW(Render(512));
+}
+
+// A resting output rests on while the stream has nothing to play; it wakes when the stream runs
+// with a buffer queued (queued first or run first) and when a channel message goes out, but not
+// for a system message.
+TEST_F(MidiStream, WhatMayBeginToSoundWakesARestingOutput) {
+  Records r;
+  r.Short(96, 0x403C90);
+  {
+    RestingOutput rest(mixer_);
+    Queue(0, r);
+    EXPECT_TRUE(rest.Rests()) << "a buffer queued on a stream that does not run";
+    ASSERT_EQ(midiStreamRestart(h_), MMSYSERR_NOERROR);
+    EXPECT_TRUE(rest.Woken()) << "the stream runs with a buffer, and the output rests on";
+  }
+  ASSERT_EQ(midiStreamStop(h_), MMSYSERR_NOERROR);
+  Render(512);
+  Notices();
+  {
+    RestingOutput rest(mixer_);
+    ASSERT_EQ(midiStreamRestart(h_), MMSYSERR_NOERROR);
+    EXPECT_TRUE(rest.Rests()) << "a stream running without a buffer";
+    Queue(1, r);
+    EXPECT_TRUE(rest.Woken()) << "a buffer queued on a running stream, and the output rests on";
+  }
+  ASSERT_EQ(midiStreamStop(h_), MMSYSERR_NOERROR);
+  Render(512);
+  Notices();
+  {
+    RestingOutput rest(mixer_);
+    ASSERT_EQ(midiOutShortMsg(Out(), 0xF8), MMSYSERR_NOERROR);
+    EXPECT_TRUE(rest.Rests()) << "a system message";
+    ASSERT_EQ(midiOutShortMsg(Out(), 0x403C90), MMSYSERR_NOERROR);
+    EXPECT_TRUE(rest.Woken()) << "a note, and the output rests on";
+  }
 }
 
 TEST(MciErrorString, KnownAndUnknownCodes) {

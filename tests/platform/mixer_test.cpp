@@ -207,6 +207,122 @@ TEST(AudioOutput, WithoutADeviceItRunsSilentlyAndSaysSoOnce) {
   EXPECT_EQ(ReportLines::lines()[0].rfind("Audio : no output device (", 0), 0u) << ReportLines::lines()[0];
 }
 
+// A source switched on and off: while on it sounds (the ramp of its clock, a value of each frame's
+// own), off it adds nothing and says so; with `tail` it says so but still adds a little, as a
+// synthesizer's echo does after its last note.
+struct Switched : AudioSource {
+  static float At(uint64_t frame) { return 0.25f + static_cast<float>(frame % 1000) / 4000.0f; }
+  void Mix(float* out, int frames, uint64_t clock) override {
+    if (!on && !tail) return;
+    for (int i = 0; i < frames; ++i) {
+      const float v = on ? At(clock + static_cast<uint64_t>(i)) : 0.001f;
+      out[2 * i] += v;
+      out[2 * i + 1] += v;
+    }
+  }
+  bool Sounding() override { return on; }
+  std::atomic<bool> on{false};
+  std::atomic<bool> tail{false};
+};
+
+// Whether the sample clock stands still over a span (stretched by the load): the output rests.
+bool ClockStands(AudioMixer* mixer) {
+  return WaitFor([&] {
+    const uint64_t before = mixer->SampleClock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(LoadStretchedMs(150)));
+    return mixer->SampleClock() == before;
+  }, LoadStretchedMs(5000), 1);
+}
+
+// While the program stands still (rest allowed) and nothing sounds, the output's thread sleeps
+// (the device's or, without a device, the pacing thread): the clock stands still. A source
+// switched on and stirring the mixer wakes it; rest no longer allowed wakes it; a block that was
+// not silence keeps it awake; the output closes while it rests.
+TEST(AudioOutput, AtRestTheOutputSleepsUntilASourceMaySoundOrTheRestEnds) {
+  for (const char* driver : {"dummy", "no-such-driver"}) {
+    SCOPED_TRACE(driver);
+    ReportLines report;
+    ScopedEnv env("SDL_AUDIODRIVER", driver);
+    SetAudioOutputRest(true);
+    AudioMixer* mixer = AcquireAudioOutput();
+    ASSERT_NE(mixer, nullptr);
+    Switched source;
+    mixer->AddSource(&source);
+    EXPECT_TRUE(ClockStands(mixer)) << "nothing sounds, and the output does not rest";
+
+    source.on = true;
+    mixer->Stir();
+    EXPECT_TRUE(ClockAdvances(mixer)) << "a source on does not wake the output";
+    const uint64_t on = mixer->SampleClock();
+    EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= on + 4 * 512; }, LoadStretchedMs(5000)))
+        << "the output rests while a source sounds";
+
+    // Off, but its last block still sounds a little: no rest.
+    source.on = false;
+    source.tail = true;
+    const uint64_t tail = mixer->SampleClock();
+    EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= tail + 4 * 512; }, LoadStretchedMs(5000)))
+        << "the output rests while its blocks still sound";
+    source.tail = false;
+    EXPECT_TRUE(ClockStands(mixer)) << "silent again, and the output does not rest";
+
+    SetAudioOutputRest(false);
+    EXPECT_TRUE(ClockAdvances(mixer)) << "the rest no longer allowed, and the output rests on";
+    SetAudioOutputRest(true);
+    EXPECT_TRUE(ClockStands(mixer));
+    // Closed while it rests (the last release): the output's thread wakes and ends.
+    mixer->RemoveSource(&source);
+    ReleaseAudioOutput();
+    SetAudioOutputRest(false);
+  }
+}
+
+// What the device is handed around a rest (SDL's disk driver, as above): every frame is silence or
+// the source's own frame for its clock, before the rest and after it: the sound goes on as it
+// would have without the rest.
+TEST(AudioOutput, AfterARestTheSoundGoesOnFromWhereItStood) {
+  TempDir dir;
+  const std::string file = dir / "device.raw";
+  ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  ScopedEnv output("SDL_DISKAUDIOFILE", file.c_str());
+  ReportLines report;
+  SetAudioOutputRest(true);
+  AudioMixer* mixer = AcquireAudioOutput();
+  ASSERT_NE(mixer, nullptr);
+  Switched source;
+  mixer->AddSource(&source);
+  source.on = true;
+  mixer->Stir();
+  uint64_t at = mixer->SampleClock();
+  EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= at + 4 * 512; }, LoadStretchedMs(10000)));
+  source.on = false;
+  EXPECT_TRUE(ClockStands(mixer));
+  const uint64_t rested = mixer->SampleClock();
+  source.on = true;
+  mixer->Stir();
+  at = mixer->SampleClock();
+  EXPECT_TRUE(WaitFor([&] { return mixer->SampleClock() >= at + 4 * 512; }, LoadStretchedMs(10000)));
+  mixer->RemoveSource(&source);
+  ReleaseAudioOutput();
+  SetAudioOutputRest(false);
+
+  std::ifstream in(file, std::ios::binary);
+  std::vector<float> frames;
+  float pair[2];
+  while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) frames.insert(frames.end(), pair, pair + 2);
+  ASSERT_GT(frames.size() / 2, rested + 2 * 512);
+  size_t before = 0, after = 0;
+  for (size_t i = 0; i < frames.size() / 2; ++i) {
+    const float l = frames[2 * i], r = frames[2 * i + 1];
+    const bool silent = l == 0.0f && r == 0.0f;
+    const bool own = l == Switched::At(i) && r == Switched::At(i);
+    ASSERT_TRUE(silent || own) << "frame " << i << ": " << l << ", " << r;
+    if (own) ++(i < rested ? before : after);
+  }
+  EXPECT_GE(before, 2u * 512);
+  EXPECT_GE(after, 2u * 512);
+}
+
 // Signals that the output has called it. Made before the output's own state, it is destroyed
 // after it at exit, and then lingers so that an output thread still running would call into
 // the freed state meanwhile.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/mixer.h"
+#include "resting_output.h"
 #include "platform/report_sink.h"
 #include "support/bytes.h"
 #include "fixture/ogg_encode.h"
@@ -135,6 +136,16 @@ TEST_F(VoxObject, OpensOggFilesOnlyAndPlaysOnceByDefault) {
   for (size_t i = 1000; i < 21000; ++i) err = std::max(err, static_cast<double>(std::fabs(out[i] - ref[i])));
   EXPECT_LT(err, 0.05);
   EXPECT_GT(MaxStep(out, 1000, 21000), 0.02f);
+}
+
+// A piece opened rests a resting output on; its Play wakes it.
+TEST_F(VoxObject, PlayWakesARestingOutput) {
+  WriteFileBytes(dir_ / "BGM/Title.OGG", EncodeOgg(Sine(22050, 441, 44100, 0.5), 1, 44100));
+  RestingOutput rest(mixer_);
+  ASSERT_EQ(vox_->Open("bgm\\title.ogg"), 1);
+  EXPECT_TRUE(rest.Rests()) << "a piece opened, not playing";
+  vox_->Play();
+  EXPECT_TRUE(rest.Woken()) << "the piece plays, and the output rests on";
 }
 
 TEST_F(VoxObject, LoopsFollowEachOtherWithoutAGap) {
