@@ -4,11 +4,13 @@
 # switches (/proc/PID/task/*/status) counted over a span, per second; the processor time the
 # process took in that span.
 #
-#   tools/idle_wakeups.sh [--build DIR] [--seconds N] [--stage FILE | --dialog]
+#   tools/idle_wakeups.sh [--build DIR] [--seconds N] [--music-off] [--stage FILE | --dialog]
 #
 # Defaults: build/release (tools/play.sh's tree; the player and the sample game must be built),
 # 20 seconds, the title menu (a stage file, relative to the game folder, starts the player on it;
 # --dialog opens the title's free-play dialog first, which then stands in the background too).
+# --music-off first switches the music off in the title's options screen (the title's music stops),
+# so that nothing sounds in the background; not with --stage.
 # Needs Xvfb, xdotool and xev. The player runs with the sound off (SDL's dummy audio driver).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,15 +19,18 @@ build=build/release
 seconds=20
 stage=
 dialog=
+musicoff=
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$2; shift 2 ;;
     --seconds) seconds=$2; shift 2 ;;
     --stage) stage=$2; shift 2 ;;
     --dialog) dialog=1; shift ;;
-    *) echo "usage: tools/idle_wakeups.sh [--build DIR] [--seconds N] [--stage FILE | --dialog]" >&2; exit 2 ;;
+    --music-off) musicoff=1; shift ;;
+    *) echo "usage: tools/idle_wakeups.sh [--build DIR] [--seconds N] [--music-off] [--stage FILE | --dialog]" >&2; exit 2 ;;
   esac
 done
+[ -n "$musicoff" ] && [ -n "$stage" ] && { echo "idle_wakeups: --music-off works from the title, not with --stage" >&2; exit 2; }
 case "$seconds" in '' | *[!0-9]*) echo "idle_wakeups: --seconds takes a number" >&2; exit 2 ;; esac
 player=$build/src/app/tessellwhirl
 [ -x "$player" ] || { echo "idle_wakeups: $player is missing; build first" >&2; exit 1; }
@@ -69,11 +74,27 @@ done
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 # The game runs a moment in front, then another window takes the focus.
 sleep 3
-if [ -n "$dialog" ]; then
-  # The title's cursor starts on its first row; free play is the fourth.
-  for key in Down Down Down z; do
+press() {
+  for key in "$@"; do
     xdotool keydown "$key" sleep 0.15 keyup "$key" sleep 0.4
   done
+}
+if [ -n "$musicoff" ]; then
+  # The options are the title's sixth row; their second entry is the music's switch, which Up
+  # turns while it is edited; x leaves the options for the title.
+  press Down Down Down Down Down z
+  sleep 1
+  press Down z Up z
+  sleep 0.5
+  press x
+  sleep 1
+  off=$(od -An -tu4 -j12 -N4 "$work/game/user_data/Option.dat" 2>/dev/null | tr -d ' ' || true)
+  [ "$off" = 0 ] || { echo "idle_wakeups: the music could not be switched off (Option.dat: ${off:-none})" >&2; exit 1; }
+fi
+if [ -n "$dialog" ]; then
+  # The title's cursor starts on its first row, and stays on the options' row once they were
+  # left; free play is the fourth.
+  if [ -n "$musicoff" ]; then press Up Up z; else press Down Down Down z; fi
   sleep 2
 fi
 xev -geometry 64x64+0+0 >/dev/null 2>&1 &
