@@ -40,8 +40,9 @@ int Intercept(double& va, double& vb, double da, double db, double ka, double kb
 
 }  // namespace
 
-int AimVelocity(double& vx, double& vy, int& direction, const cChara* target, double x, double y, double gx,
-                double gy, double speed, int moverScrollSync, int straightOnly, int arrival) {
+int AimVelocity(const cScroll& sx, const cScroll& sy, double& vx, double& vy, int& direction, const cChara* target,
+                double x, double y, double gx, double gy, double speed, int moverScrollSync, int straightOnly,
+                int arrival) {
   vx = vy = 0;
   double dx = gx - x;
   double dy = gy - y;
@@ -57,37 +58,33 @@ int AimVelocity(double& vx, double& vy, int& direction, const cChara* target, do
     vy = speed * dy / d;
   }
   if (!std::isfinite(vx) || !std::isfinite(vy)) vx = vy = 0;
-  if (g_lpPlayScene) {
-    const cScroll& sx = g_lpPlayScene->m_ScrollX;
-    const cScroll& sy = g_lpPlayScene->m_ScrollY;
-    double kx = OwnSpeed(sx);
-    double ky = OwnSpeed(sy);
-    if (g_SystemData.m_bLegacy214) {
-      vx += kx;
-      vy += ky;
-    } else if (target) {
-      int targetSync = target->m_bScrollSync ? 1 : 0;
-      int moverSync = moverScrollSync ? 1 : 0;
-      if (diagonal) {
-        if (targetSync != moverSync) {
-          vx -= kx;
-          vy -= ky;
-        }
-      } else if (!targetSync) {
+  double kx = OwnSpeed(sx);
+  double ky = OwnSpeed(sy);
+  if (g_SystemData.m_bLegacy214) {
+    vx += kx;
+    vy += ky;
+  } else if (target) {
+    int targetSync = target->m_bScrollSync ? 1 : 0;
+    int moverSync = moverScrollSync ? 1 : 0;
+    if (diagonal) {
+      if (targetSync != moverSync) {
         vx -= kx;
         vy -= ky;
-      } else if (!moverSync && (kx != 0 || ky != 0)) {
-        double straightX = vx;
-        double straightY = vy;
-        double v = std::sqrt(vx * vx + vy * vy);
-        int r = std::fabs(dy) >= std::fabs(dx) ? Intercept(vy, vx, dy, dx, ky, kx, y, gy, v)
-                                               : Intercept(vx, vy, dx, dy, kx, ky, x, gx, v);
-        if (r < 0) {
-          vx = straightX;
-          vy = straightY;
-        } else if (r == 0) {
-          return 0;
-        }
+      }
+    } else if (!targetSync) {
+      vx -= kx;
+      vy -= ky;
+    } else if (!moverSync && (kx != 0 || ky != 0)) {
+      double straightX = vx;
+      double straightY = vy;
+      double v = std::sqrt(vx * vx + vy * vy);
+      int r = std::fabs(dy) >= std::fabs(dx) ? Intercept(vy, vx, dy, dx, ky, kx, y, gy, v)
+                                             : Intercept(vx, vy, dx, dy, kx, ky, x, gx, v);
+      if (r < 0) {
+        vx = straightX;
+        vy = straightY;
+      } else if (r == 0) {
+        return 0;
       }
     }
   }
@@ -99,25 +96,25 @@ int AimVelocity(double& vx, double& vy, int& direction, const cChara* target, do
 namespace {
 
 double StepToward(double pos, double goal, double speed, const cChara* target, int moverScrollSync,
-                  const cScroll* axis) {
+                  const cScroll& axis) {
   double v = pos >= goal ? -speed : speed;
-  if (!moverScrollSync && target && target->m_bScrollSync && g_SystemData.m_bLegacy214 && axis) v += OwnSpeed(*axis);
+  if (!moverScrollSync && target && target->m_bScrollSync && g_SystemData.m_bLegacy214) v += OwnSpeed(axis);
   return v;
 }
 
 }  // namespace
 
-int StepTowardX(double& vx, double& ignored, int& direction, const cChara* target, double x, double gx,
-                double speed, int moverScrollSync, int arrival) {
+int StepTowardX(const cScroll& sx, double& vx, double& ignored, int& direction, const cChara* target, double x,
+                double gx, double speed, int moverScrollSync, int arrival) {
   direction = x >= gx ? 1 : 2;
-  vx = StepToward(x, gx, speed, target, moverScrollSync, g_lpPlayScene ? &g_lpPlayScene->m_ScrollX : nullptr);
+  vx = StepToward(x, gx, speed, target, moverScrollSync, sx);
   ignored = 0;
   return arrival && std::fabs(speed) > std::fabs(x - gx) ? 1 : 0;
 }
 
-int StepTowardY(double& vy, double& ignored, const cChara* target, double y, double gy, double speed,
+int StepTowardY(const cScroll& sy, double& vy, double& ignored, const cChara* target, double y, double gy, double speed,
                 int moverScrollSync, int arrival) {
-  vy = StepToward(y, gy, speed, target, moverScrollSync, g_lpPlayScene ? &g_lpPlayScene->m_ScrollY : nullptr);
+  vy = StepToward(y, gy, speed, target, moverScrollSync, sy);
   ignored = 0;
   return arrival && std::fabs(speed) > std::fabs(y - gy) ? 1 : 0;
 }
@@ -147,9 +144,10 @@ int StopsAtGoal(const cCmdState& state) {
 
 }  // namespace
 
-int cChara::MoveToward(cCmdState& state, cChara* target, int gx, int gy, int moverScrollSync, int arrival) {
-  int r = AimVelocity(state.m_dVx, state.m_dVy, state.m_nFacingOut, target, CenterX(), CenterY(), gx, gy,
-                      state.m_dSpeed, moverScrollSync, 0, arrival);
+int cChara::MoveToward(cPlayScene& scene, cCmdState& state, cChara* target, int gx, int gy, int moverScrollSync,
+                       int arrival) {
+  int r = AimVelocity(scene.m_ScrollX, scene.m_ScrollY, state.m_dVx, state.m_dVy, state.m_nFacingOut, target, CenterX(),
+                      CenterY(), gx, gy, state.m_dSpeed, moverScrollSync, 0, arrival);
   if (r && StopsAtGoal(state)) {
     RefreshBeforeArrival(state, *this, target);
     ArriveAt(gx, gy, state);
@@ -158,9 +156,10 @@ int cChara::MoveToward(cCmdState& state, cChara* target, int gx, int gy, int mov
   return r;
 }
 
-int cChara::MoveTowardX(cCmdState& state, cChara* target, int gx, int moverScrollSync, int arrival) {
+int cChara::MoveTowardX(cPlayScene& scene, cCmdState& state, cChara* target, int gx, int moverScrollSync,
+                        int arrival) {
   double ignored = 0;
-  int r = StepTowardX(state.m_dVx, ignored, state.m_nFacingOut, target, CenterX(), gx, state.m_dSpeed,
+  int r = StepTowardX(scene.m_ScrollX, state.m_dVx, ignored, state.m_nFacingOut, target, CenterX(), gx, state.m_dSpeed,
                       moverScrollSync, arrival);
   if (r && StopsAtGoal(state)) {
     RefreshBeforeArrival(state, *this, target);
@@ -170,9 +169,11 @@ int cChara::MoveTowardX(cCmdState& state, cChara* target, int gx, int moverScrol
   return r;
 }
 
-int cChara::MoveTowardY(cCmdState& state, cChara* target, int gy, int moverScrollSync, int arrival) {
+int cChara::MoveTowardY(cPlayScene& scene, cCmdState& state, cChara* target, int gy, int moverScrollSync,
+                        int arrival) {
   double ignored = 0;
-  int r = StepTowardY(state.m_dVy, ignored, target, CenterY(), gy, state.m_dSpeed, moverScrollSync, arrival);
+  int r = StepTowardY(scene.m_ScrollY, state.m_dVy, ignored, target, CenterY(), gy, state.m_dSpeed, moverScrollSync,
+                      arrival);
   if (r && StopsAtGoal(state)) {
     RefreshBeforeArrival(state, *this, target);
     ArriveY(gy, state);

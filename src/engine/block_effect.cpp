@@ -112,7 +112,7 @@ int cPlayScene::TakeBlockItem(cPlayer& hero) {
       cItem item;
       item.SetData(0, *def, 0);
       item.m_bActive = 1;
-      int r = TakeItem(&item, hero);
+      int r = TakeItem(*this, &item, hero);
       if (r != 0) return r;
       given = true;
       hero.m_nBlockItemWait = SubSteps() * BLOCK_ITEM_WAIT_FRAMES;

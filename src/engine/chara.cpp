@@ -20,7 +20,7 @@
 #include "script/cmd_state.h"
 #include "script/flow_trigger.h"
 
-void (*g_lpfnFireEventEx)(cChara& chara, int key, cObject* lpPartner, int value) = nullptr;
+void (*g_lpfnFireEventEx)(cPlayScene& scene, cChara& chara, int key, cObject* lpPartner, int value) = nullptr;
 
 bool IsSameTargetRef(const cCharaRef& a, const cCharaRef& b) { return a.lpChara == b.lpChara && a.nSlot == b.nSlot; }
 
@@ -268,12 +268,11 @@ namespace {
 
 cEffectBox BoxOf(const cBox& b) { return {b.dLeft, b.dTop, b.dRight, b.dBottom}; }
 
-void AddHitEffect(int effect, const cBox& attacker, const cBox& victim, int zoom) {
-  if (effect == 0 || !g_lpPlayScene) return;
+void AddHitEffect(cPlayScene& scene, int effect, const cBox& attacker, const cBox& victim, int zoom) {
+  if (effect == 0) return;
   cEffect e;
-  if (e.StartHit(effect, BoxOf(attacker), BoxOf(victim), zoom) &&
-      RoomForObject(LIMIT_EFFECTS, g_lpPlayScene->m_lEffect.size()))
-    g_lpPlayScene->m_lEffect.push_back(e);
+  if (e.StartHit(effect, BoxOf(attacker), BoxOf(victim), zoom) && RoomForObject(LIMIT_EFFECTS, scene.m_lEffect.size()))
+    scene.m_lEffect.push_back(e);
 }
 
 int DamageAfterDefence(int power, int defence) {
@@ -284,51 +283,51 @@ int DamageAfterDefence(int power, int defence) {
 
 }  // namespace
 
-int cChara::TakeDamage(cChara& attacker) {
+int cChara::TakeDamage(cPlayScene& scene, cChara& attacker) {
   int d = DamageAfterDefence(attacker.m_Data.m_nPower, m_Data.m_nDefence);
   int r = AddHp(-d, 0, 1);
-  AddHitEffect(attacker.m_Data.m_wHitEffect, attacker.m_BoxA, m_BoxA, attacker.m_nZoom);
+  AddHitEffect(scene, attacker.m_Data.m_wHitEffect, attacker.m_BoxA, m_BoxA, attacker.m_nZoom);
   KnockFromChara(attacker);
   return r;
 }
 
-int cChara::TakeShotDamage(cShot& shot) {
+int cChara::TakeShotDamage(cPlayScene& scene, cShot& shot) {
   int d = DamageAfterDefence(shot.m_Shot.m_nPower, m_Data.m_nDefence);
   int r = AddHp(-d, 0, 1);
-  AddHitEffect(static_cast<uint16_t>(shot.m_Shot.m_sHitEffect), shot.m_Box, m_BoxB, shot.m_Shot.m_byZoom);
+  AddHitEffect(scene, static_cast<uint16_t>(shot.m_Shot.m_sHitEffect), shot.m_Box, m_BoxB, shot.m_Shot.m_byZoom);
   KnockFromShot(shot);
   return r;
 }
 
-void cChara::ReportDamage(cChara& attacker) {
+void cChara::ReportDamage(cPlayScene& scene, cChara& attacker) {
   auto report = [&](int key, int reportKey) {
     if (attacker.m_bReportToSummoner && attacker.m_lpSummoner) {
       cChara* summoner = attacker.m_lpSummoner;
-      FireEventEx(key, summoner, 0);
-      summoner->FireEventEx(reportKey, this, attacker.m_byReportValue);
+      FireEventEx(scene, key, summoner, 0);
+      summoner->FireEventEx(scene, reportKey, this, attacker.m_byReportValue);
     } else {
-      FireEventEx(key, &attacker, 0);
+      FireEventEx(scene, key, &attacker, 0);
     }
   };
   if (attacker.m_Data.m_nPower != 0) report(1, 18);
   if (attacker.m_Data.m_cImpact != 0) report(2, 19);
 }
 
-void cChara::ReportShotDamage(cShot& shot) {
+void cChara::ReportShotDamage(cPlayScene& scene, cShot& shot) {
   auto report = [&](int key, int reportKey) {
-    FireEventEx(key, shot.m_lpOwner, 0);
-    if (shot.m_lpOwner && shot.m_bReport) shot.m_lpOwner->FireEventEx(reportKey, this, shot.m_byReportValue);
+    FireEventEx(scene, key, shot.m_lpOwner, 0);
+    if (shot.m_lpOwner && shot.m_bReport) shot.m_lpOwner->FireEventEx(scene, reportKey, this, shot.m_byReportValue);
   };
   if (shot.m_Shot.m_nPower != 0) report(1, 18);
   if (shot.m_Shot.m_cImpact != 0) report(2, 19);
 }
 
-void cChara::FireEventEx(int key, cObject* lpPartner, int value) {
+void cChara::FireEventEx(cPlayScene& scene, int key, cObject* lpPartner, int value) {
   if (g_lpfnFireEventEx) {
-    g_lpfnFireEventEx(*this, key, lpPartner, value);
+    g_lpfnFireEventEx(scene, *this, key, lpPartner, value);
     return;
   }
-  FireFlowEvent(*this, key, lpPartner, value);
+  FireFlowEvent(scene, *this, key, lpPartner, value);
 }
 
 // Knock-back.
@@ -421,16 +420,17 @@ void cChara::AgePauses() {
 
 // Death.
 
-int cChara::Die() {
-  FireEvent(3);
-  Act(1);
+int cChara::Die(cPlayScene& scene) {
+  FireEvent(scene, 3);
+  Act(scene, 1);
   long long score = static_cast<long long>(g_SaveData.m_nStageScore) + m_Data.m_nScore;
   g_SaveData.m_nStageScore = static_cast<int32_t>(std::clamp<long long>(score, 0, SCORE_MAX));
   int r = 0;
   if (cItem* item = GetDropItem()) {
-    if (!g_vPlayer().empty()) r = TakeItem(item, g_vPlayer()[0]);
+    cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+    if (!heroes.empty()) r = TakeItem(scene, item, heroes[0]);
   }
-  if ((g_lpPlayScene && g_lpPlayScene->m_nStageResult == 1) || r == 1) return 1;
+  if (scene.m_nStageResult == 1 || r == 1) return 1;
   ReleaseLinks();
   m_bDead = 1;
   m_Effect.Start(m_Data.m_wDeathEffect, m_Data.m_byDeathEffectMode, 0);

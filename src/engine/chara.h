@@ -19,6 +19,7 @@
 struct DDSURFACEDATA;
 
 class cChara;
+class cPlayScene;
 class cShot;
 class cStageChara;
 template <class T>
@@ -199,8 +200,8 @@ class cChara : public cObject {
   virtual int OnMoveY() { return 0; }
   virtual int StepX() { return 0; }
   virtual int StepY() { return 0; }
-  virtual int Act(int bDying) { return 0; }
-  virtual void StepJump(cCmdState& state) {}
+  virtual int Act(cPlayScene& scene, int bDying) { return 0; }
+  virtual void StepJump(cPlayScene& scene, cCmdState& state) {}
 
   // The set-up shared by placement and re-initialisation.
   void Reset(const cCharaData* lpData, const int32_t placeValue[4], int16_t tag);
@@ -220,10 +221,10 @@ class cChara : public cObject {
   void StartGaugeAnim(int delta);
   void StartSpGaugeAnim(int delta);
 
-  int TakeDamage(cChara& attacker);
-  void ReportDamage(cChara& attacker);
-  int TakeShotDamage(cShot& shot);
-  void ReportShotDamage(cShot& shot);
+  int TakeDamage(cPlayScene& scene, cChara& attacker);
+  void ReportDamage(cPlayScene& scene, cChara& attacker);
+  int TakeShotDamage(cPlayScene& scene, cShot& shot);
+  void ReportShotDamage(cPlayScene& scene, cShot& shot);
 
   void ApplyImpact(int impact, double dx, double dy);
   void KnockFromChara(const cChara& attacker);
@@ -238,7 +239,7 @@ class cChara : public cObject {
   bool IsPaused() const { return m_nPause > 0; }
   bool IsPausedFor(int partnerId) const { return IsPaused() || m_lPartnerPause.Has(partnerId); }
 
-  int Die();
+  int Die(cPlayScene& scene);
 
   void SavePosition();
   void RestorePosition();
@@ -254,8 +255,8 @@ class cChara : public cObject {
   }
 
   // The map collision's steps (the fields are this class's).
-  void Land();
-  void BumpCeiling();
+  void Land(cPlayScene& scene);
+  void BumpCeiling(cPlayScene& scene);
   bool IsOnGround();
   // Velocity y += gravity step unless free vertical, riding, held, or knocked upward.
   void ApplyGravity();
@@ -268,13 +269,14 @@ class cChara : public cObject {
   // Aimed moves of the movement commands (screen positions; the screen rectangles must be
   // current). The goal is the centre plus the command's offsets.
   void GetMoveGoal(int& gx, int& gy, const cCmdState& state) const;
-  int MoveToward(cCmdState& state, cChara* target, int gx, int gy, int moverScrollSync, int arrival);
-  int MoveTowardX(cCmdState& state, cChara* target, int gx, int moverScrollSync, int arrival);
-  int MoveTowardY(cCmdState& state, cChara* target, int gy, int moverScrollSync, int arrival);
+  int MoveToward(cPlayScene& scene, cCmdState& state, cChara* target, int gx, int gy, int moverScrollSync,
+                 int arrival);
+  int MoveTowardX(cPlayScene& scene, cCmdState& state, cChara* target, int gx, int moverScrollSync, int arrival);
+  int MoveTowardY(cPlayScene& scene, cCmdState& state, cChara* target, int gy, int moverScrollSync, int arrival);
 
   // Events: the flows of the key start (the behaviour scripting runs them).
-  void FireEvent(int key) { FireEventEx(key, nullptr, 0); }
-  void FireEventEx(int key, cObject* lpPartner, int value);
+  void FireEvent(cPlayScene& scene, int key) { FireEventEx(scene, key, nullptr, 0); }
+  void FireEventEx(cPlayScene& scene, int key, cObject* lpPartner, int value);
 
   // The centre of the character on screen.
   int CenterX() const { return m_rcScreen.left + (m_nGraphicW >> 1); }
@@ -303,12 +305,12 @@ class cChara : public cObject {
   // death-triggered ones while dying); 1 when the act must end at once (a command set its
   // remove-now flag, or its HP reached 0 outside the death flows). The scene's current actor, run and
   // command are cleared afterwards either way.
-  int RunActFlows(int bDying);
+  int RunActFlows(cPlayScene& scene, int bDying);
   // After the flows: runs the deferred flow changes, removes the runs marked for deletion and
   // releases the stopped flow groups.
-  void EndFlowTurn();
+  void EndFlowTurn(cPlayScene& scene);
   // EndFlowTurn, then the standing animation when nothing moved the character.
-  void EndAct();
+  void EndAct(cPlayScene& scene);
 
  public:
   // Flow runs: one run per flow of m_Data.m_vFlow, in the same order.
@@ -330,7 +332,7 @@ class cChara : public cObject {
   // number of source flows.
   int BuildFlows(cSafeVector<cFlow>& src, int bAdd, int pos);
   // One tick of a command through the command table.
-  void ExecCommand(cCmdState& state);
+  void ExecCommand(cPlayScene& scene, cCmdState& state);
   void RelinkFlowRuns();
   void RemoveFlowAt(int index);
   // Flows of an ID (1..26) removed: the index of the first, -1 when none; 0 removes all.
@@ -340,7 +342,7 @@ class cChara : public cObject {
   // The flow part of the character's sub-step turn: its runs stepped in order (only
   // death-triggered ones while dying), the current context cleared, the deferred flow changes
   // run, the runs marked for deletion removed, the stopped groups released.
-  void StepFlowRuns(int bDying);
+  void StepFlowRuns(cPlayScene& scene, int bDying);
 
  private:
   void CopyFlowState(const cChara& o);
@@ -359,21 +361,22 @@ class cChara : public cObject {
   void CalcMoveOffset(cCmdState& state, const cEdMove& move) const;
   // Front, back, front-Y and back-Y by the facing; the input direction from the running flow's
   // start direction (diagonals folded for a character that does not fly).
-  int ResolveMoveDirection(int code) const;
+  int ResolveMoveDirection(const cPlayScene& scene, int code) const;
   // The same without the fold: front and back by the facing, the input direction with the
   // given direction held at its start (the warp folds diagonals by its own switch).
   int ResolveDirectionCode(int code, int inputStart) const;
-  void DirectionVelocity(double& vx, double& vy, int& request, double speed, int code) const;
-  void AngleVelocity(double& vx, double& vy, int& request, double speed, int code, int angle) const;
+  void DirectionVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed, int code) const;
+  void AngleVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed, int code,
+                     int angle) const;
   // Toward the point of the record's coordinate mode; may set the remaining ticks.
-  void TargetPointVelocity(double& vx, double& vy, int& request, double speed, int offsetX, int offsetY,
-                           const cEdMove& move, int32_t& remaining) const;
-  void GroundTurnStep(cCmdState& state);
+  void TargetPointVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed, int offsetX,
+                           int offsetY, const cEdMove& move, int32_t& remaining) const;
+  void GroundTurnStep(cPlayScene& scene, cCmdState& state);
   // The facing request (unless fixed without force, or kept), the velocity or, with inertia,
   // the acceleration, and the walking animation.
   void ApplyCommandMove(double vx, double vy, int request, cCmdState& state, const cEdMove* move, int force);
-  int StepToGoal(cCmdState& state, const cEdMove& move, cChara* target, int gx, int gy);
-  void AvoidScreenEdgeVelocity(double& vx, double& vy, double speed, int code) const;
+  int StepToGoal(cPlayScene& scene, cCmdState& state, const cEdMove& move, cChara* target, int gx, int gy);
+  void AvoidScreenEdgeVelocity(const cPlayScene& scene, double& vx, double& vy, double speed, int code) const;
   // The turn-back request of the ground walk: set by the contact pass when the character
   // bumps into a solid character, with that character's id and x at the contact.
   int32_t m_bTurnBack = 0;
@@ -424,6 +427,6 @@ class cChara : public cObject {
 };
 
 // A stand-in for the event triggers (the engine's tests log the events through it). Null: an
-// event starts the character's flows of its key.
-extern void (*g_lpfnFireEventEx)(cChara& chara, int key, cObject* lpPartner, int value);
+// event starts the character's flows of its key in the scene.
+extern void (*g_lpfnFireEventEx)(cPlayScene& scene, cChara& chara, int key, cObject* lpPartner, int value);
 

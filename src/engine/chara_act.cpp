@@ -4,8 +4,8 @@
 #include "script/flow_edit.h"
 #include "script/flow_run.h"
 
-int cChara::RunActFlows(int bDying) {
-  const cFlowScope scope = cFlowScope::Chara(*this);
+int cChara::RunActFlows(cPlayScene& scene, int bDying) {
+  const cFlowScope scope = cFlowScope::Chara(scene, *this);
   // Indexes, not iterators: a command may add or remove runs of this character.
   for (size_t i = 0; i < m_vFlowRun.size(); ++i) {
     cFlowRun& run = m_vFlowRun[i];
@@ -17,7 +17,7 @@ int cChara::RunActFlows(int bDying) {
     if (run.m_bPaused || run.m_bStopForever) continue;
     const bool deathFlow = run.m_pFlow->m_byTrigger == TRIGGER_DEATH;
     if (bDying && !deathFlow) continue;
-    if (run.Step() == 1) run.Stop(*this);
+    if (run.Step(scene) == 1) run.Stop(*this);
     // A command made the character vanish (its remove-now flag), or its hit points ran out
     // outside the death flows: the act ends here and the frame takes it out of play (the
     // scope leaves no context behind on this way out too).
@@ -26,11 +26,11 @@ int cChara::RunActFlows(int bDying) {
   return 0;
 }
 
-void cChara::EndFlowTurn() {
+void cChara::EndFlowTurn(cPlayScene& scene) {
   if (!m_vDeferredFlowCmd.empty()) {
     cSafeVector<cFlowCmd> deferred;
     deferred.swap(m_vDeferredFlowCmd);
-    for (const cFlowCmd& cmd : deferred) CmdChangeFlow(*this, cmd, 1);
+    for (const cFlowCmd& cmd : deferred) CmdChangeFlow(scene, *this, cmd, 1);
   }
   if (m_bAnyDelete) {
     for (size_t i = 0; i < m_vFlowRun.size();) {
@@ -52,7 +52,7 @@ void cChara::EndFlowTurn() {
   }
 }
 
-void cChara::EndAct() {
-  EndFlowTurn();
+void cChara::EndAct(cPlayScene& scene) {
+  EndFlowTurn(scene);
   if (!m_bMovedByCmd && m_dAX == 0 && m_dAY == 0) m_Anime.Change(m_bFree ? 2 : 0, 1);
 }

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "engine/map_collision.h"
 #include "engine/play_objects.h"
+#include "engine/play_scene.h"
 #include "engine/player.h"
 #include "engine/stage_chara.h"
 
@@ -223,7 +224,7 @@ int ResolveFreeContacts(cContacts& contacts, cChara& o) {
     const bool vertical = ov.w > ov.h;
     OfferLines(o, b, lines, vertical, vertical ? s.top : s.left, vertical ? s.bottom : s.right);
   });
-  if (s.contact) o.FireEvent(EV_BLOCK_CHARA_TOUCHED);
+  if (s.contact) o.FireEvent(contacts.Scene(), EV_BLOCK_CHARA_TOUCHED);
   if (o.m_byBlockMode == 2) return s.left.set || s.right.set || s.top.set || s.bottom.set ? 2 : 0;
   auto correct = [&](const cCandidate& c, bool take, int32_t& pressed, bool xAxis) {
     (xAxis ? o.m_dAX : o.m_dAY) = 0;
@@ -290,8 +291,8 @@ class cGravityContacts {
       if (sideways) TakeSideways();
     }
     if (s.contact || m_O.m_bRiding) {
-      m_O.FireEvent(EV_BLOCK_CHARA_TOUCHED);
-      if (m_O.m_bRiding) m_O.FireEvent(EV_RIDING);
+      m_O.FireEvent(m_Contacts.Scene(), EV_BLOCK_CHARA_TOUCHED);
+      if (m_O.m_bRiding) m_O.FireEvent(m_Contacts.Scene(), EV_RIDING);
     }
     if ((m_O.m_bPressLeft && m_O.m_bPressRight) || (m_O.m_bPressTop && m_O.m_bPressBottom) ||
         (blocks && m_Contacts.IsSqueezed(m_O, saved)))
@@ -377,7 +378,7 @@ class cGravityContacts {
         cChara trial;
         trial.CopyFrom(o);
         trial.m_dY = s.top.value;
-        take = !trial.CornerBlocked() && !m_Contacts.OverlapsBlockChara(trial, b.m_nId);
+        take = !trial.CornerBlocked(m_Contacts.Map()) && !m_Contacts.OverlapsBlockChara(trial, b.m_nId);
       }
       if (take) {
         o.m_dVY = b.m_dVY;
@@ -400,15 +401,15 @@ class cGravityContacts {
   // On b, unless b rises into a body blocked at a corner: riding it from now on.
   void Land(cChara& b) {
     cChara& o = m_O;
-    if (b.m_dVY > 0 && o.CornerBlocked()) {
+    if (b.m_dVY > 0 && o.CornerBlocked(m_Contacts.Map())) {
       o.m_bRiding = 0;
       return;
     }
     o.m_dAY = 0;
     if (!o.m_bRiding) {
       o.m_bRiding = 1;
-      if (o.m_nKind == 0) b.FireEventEx(EV_RIDDEN_BY_HERO, &o, 0);
-      b.FireEventEx(EV_RIDDEN, &o, 0);
+      if (o.m_nKind == 0) b.FireEventEx(m_Contacts.Scene(), EV_RIDDEN_BY_HERO, &o, 0);
+      b.FireEventEx(m_Contacts.Scene(), EV_RIDDEN, &o, 0);
     }
     MoveY(o, s.bottom.value);
     o.m_dVY = 0;
@@ -460,7 +461,7 @@ class cGravityContacts {
                    {&cChara::m_bPressBottom, 0, UNSTICK_DOTS}};
     for (const auto& u : unstick) {
       if (!(o.*u.flag)) continue;
-      for (int i = 0; i < UNSTICK_STEPS && o.CornerBlocked(); ++i) {
+      for (int i = 0; i < UNSTICK_STEPS && o.CornerBlocked(m_Contacts.Map()); ++i) {
         if (u.dx != 0)
           MoveX(o, o.m_dX + u.dx);
         else
@@ -515,6 +516,9 @@ class cGravityContacts {
 
 }  // namespace
 
+cContacts::cContacts(cPlayScene& scene)
+    : m_Scene(scene), m_Objects(scene.Objects()), m_Map(scene.MapCollision()), m_nSubStep(scene.m_nSubStepCount) {}
+
 int cContacts::Resolve(cChara& o) {
   if (o.m_bFree && o.m_byBlockMode == 0) return 0;
   // A free body meets nothing but block characters.
@@ -529,6 +533,7 @@ void cContacts::CarryRider(cChara& rider) {
   if (!carrier) return;
   rider.m_dVX += carrier->m_dX - rider.m_dCarrier[0];
   if (carrier->m_bFree || carrier->m_bAirborne) rider.m_dVY = carrier->m_dY - rider.m_dCarrier[1];
-  if (!m_Objects.m_vPlayer.empty() && &rider == &m_Objects.m_vPlayer[0]) carrier->FireEventEx(TRIGGER_RIDDEN_BY_HERO, &rider, 0);
-  carrier->FireEventEx(TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
+  if (!m_Objects.m_vPlayer.empty() && &rider == &m_Objects.m_vPlayer[0])
+    carrier->FireEventEx(m_Scene, TRIGGER_RIDDEN_BY_HERO, &rider, 0);
+  carrier->FireEventEx(m_Scene, TRIGGER_RIDDEN_BY_CHARA, &rider, 0);
 }

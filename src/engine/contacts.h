@@ -1,18 +1,20 @@
 // The solid contact of bodies with block characters: block characters are moving platforms that
 // push other bodies out, carry the bodies riding on them and crush the ones caught between them.
-// A contact is made for one use over the play objects (the block characters and their index, the
-// heroes), the map collision (a body pushed back into a chip is tested again) and the sub-step
-// (which the index of the block characters is kept for).
+// A contact is made for one use in a play scene: over its objects (the block characters and their
+// index, the heroes), its map collision (a body pushed back into a chip is tested again) and its
+// sub-step as it stands then (which the index of the block characters is kept for); the events
+// of the contacts are fired in the scene.
 #pragma once
 
 class cChara;
 class cMapCollision;
 class cObject;
 class cPlayObjects;
+class cPlayScene;
 
 class cContacts {
  public:
-  cContacts(cPlayObjects& objects, cMapCollision& map, int subStep) : m_Objects(objects), m_Map(map), m_nSubStep(subStep) {}
+  explicit cContacts(cPlayScene& scene);
 
   // The solid contact of a body with the block characters: pushed out, riding, crushed. 2 a
   // deadly contact, else 0.
@@ -32,11 +34,13 @@ class cContacts {
   // (x, y, far x, far y), lies whole inside one block character.
   int IsSqueezed(cChara& object, const double saved[4]);
 
+  cPlayScene& Scene() const { return m_Scene; }
   cPlayObjects& Objects() const { return m_Objects; }
   cMapCollision& Map() const { return m_Map; }
   int SubStep() const { return m_nSubStep; }
 
  private:
+  cPlayScene& m_Scene;
   cPlayObjects& m_Objects;
   cMapCollision& m_Map;
   const int m_nSubStep;

@@ -42,14 +42,15 @@ bool IsPowered(const cShot& s) { return s.m_Shot.m_nPower != 0 || s.m_Shot.m_cIm
 bool HasHit(const cShot& s, int id) { return std::find(s.m_lHitList.begin(), s.m_lHitList.end(), id) != s.m_lHitList.end(); }
 
 // The item a hit gives to player 1's hero: 0, or the result of its command list.
-int GiveShotItem(const cShot& s) {
-  if (s.m_Shot.m_byItemPalette == 0 || g_vPlayer().empty()) return 0;
+int GiveShotItem(cPlayScene& scene, const cShot& s) {
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+  if (s.m_Shot.m_byItemPalette == 0 || heroes.empty()) return 0;
   const cItemData* def = GetPaletteItem(s.m_Shot.m_byItemPalette, s.m_Shot.m_sItem);
   if (!def) return 0;
   cItem item;
   item.SetData(0, *def, 0);
   item.m_bActive = 1;
-  return TakeItem(&item, g_vPlayer()[0]);
+  return TakeItem(scene, &item, heroes[0]);
 }
 
 // Clears the hit-pass flag and sweeps the removed shots on every way out of the pass.
@@ -69,13 +70,13 @@ class HitPassScope {
 };
 
 // Key 4 on the one touched, with the toucher (or the toucher's summoner, which hears of it).
-void Touch(cChara& touched, cChara& toucher) {
+void Touch(cPlayScene& scene, cChara& touched, cChara& toucher) {
   if (toucher.m_lpSummoner && toucher.m_bReportToSummoner) {
     cChara* summoner = toucher.m_lpSummoner;
-    touched.FireEventEx(EV_TOUCHED_CHARA, summoner, 0);
-    summoner->FireEventEx(EV_ATTACK_HIT, &touched, toucher.m_byReportValue);
+    touched.FireEventEx(scene, EV_TOUCHED_CHARA, summoner, 0);
+    summoner->FireEventEx(scene, EV_ATTACK_HIT, &touched, toucher.m_byReportValue);
   } else {
-    touched.FireEventEx(EV_TOUCHED_CHARA, &toucher, 0);
+    touched.FireEventEx(scene, EV_TOUCHED_CHARA, &toucher, 0);
   }
 }
 
@@ -102,22 +103,22 @@ int CharasMeet(cPlayScene& scene, cChara& w, cChara& y, bool legacyA) {
   if (!CanMeet(y) || !BoxesOverlap(w.m_BoxA, y.m_BoxA)) return 0;
   const bool wCan = !w.IsPausedFor(y.m_nId);
   const bool yCan = !y.IsPausedFor(w.m_nId);
-  if (wCan) Touch(w, y);
-  if (yCan) Touch(y, w);
+  if (wCan) Touch(scene, w, y);
+  if (yCan) Touch(scene, y, w);
   bool wHurt = false, yHurt = false, wDead = false, yDead = false;
   if (wCan && Attacks(y)) {
     wHurt = true;
-    wDead = w.TakeDamage(y) != 0;
-    if (legacyA) w.ReportDamage(y);
+    wDead = w.TakeDamage(scene, y) != 0;
+    if (legacyA) w.ReportDamage(scene, y);
   }
   if (yCan && Attacks(w)) {
     yHurt = true;
-    yDead = y.TakeDamage(w) != 0;
-    if (legacyA) y.ReportDamage(w);
+    yDead = y.TakeDamage(scene, w) != 0;
+    if (legacyA) y.ReportDamage(scene, w);
   }
   if (!legacyA) {
-    if (wHurt) w.ReportDamage(y);
-    if (yHurt) y.ReportDamage(w);
+    if (wHurt) w.ReportDamage(scene, y);
+    if (yHurt) y.ReportDamage(scene, w);
   }
   if (!wHurt && !yHurt) return 0;
   PlaySysSe(SE_HIT);
@@ -135,13 +136,13 @@ int ShotMeetsChara(cPlayScene& scene, cHitIndex& index, cShot& shot, cChara& cha
   if (!BoxesOverlap(chara.m_BoxB, shot.m_Box) || HasHit(shot, chara.m_nId)) return 0;
   const bool powered = IsPowered(shot);
   if (powered && chara.IsPaused()) return 0;
-  chara.FireEventEx(EV_HIT_BY_SHOT, shot.m_lpOwner, 0);
-  if (shot.m_lpOwner && shot.m_bReport) shot.m_lpOwner->FireEventEx(EV_ATTACK_HIT, &chara, shot.m_byReportValue);
+  chara.FireEventEx(scene, EV_HIT_BY_SHOT, shot.m_lpOwner, 0);
+  if (shot.m_lpOwner && shot.m_bReport) shot.m_lpOwner->FireEventEx(scene, EV_ATTACK_HIT, &chara, shot.m_byReportValue);
   // The events may have taken either out of play.
   const bool damages = powered || !legacyB;
   if (!damages || chara.m_bRemoved || shot.m_bRemoved) return 0;
-  const bool dead = chara.TakeShotDamage(shot) != 0;
-  chara.ReportShotDamage(shot);
+  const bool dead = chara.TakeShotDamage(scene, shot) != 0;
+  chara.ReportShotDamage(scene, shot);
   if (dead) {
     if (chara.m_nKind == 1) PlaySysSe(SE_CHARA_KILLED);
     int k = scene.KillChara(chara);
@@ -154,7 +155,7 @@ int ShotMeetsChara(cPlayScene& scene, cHitIndex& index, cShot& shot, cChara& cha
   if (passes) shot.m_lHitList.push_back(chara.m_nId);
   // The item's commands run: objects may move or be made.
   if (shot.m_Shot.m_byItemPalette != 0) index.Invalidate();
-  int item = GiveShotItem(shot);
+  int item = GiveShotItem(scene, shot);
   if (item != 0) return item;
   // A shot that does not pass through is spent (after the item it gives).
   if (!passes) cObjectList<cShot>::Remove(shot);
@@ -168,22 +169,22 @@ int cPlayScene::KillChara(cChara& chara) {
   if (chara.m_bDead) return 0;
   // The death runs the character's flows once more: objects may move or be made.
   m_Objects.m_HitIndex.Invalidate();
-  return chara.Die();
+  return chara.Die(*this);
 }
 
-int cPlayScene::StepHits(cPlayObjects& objects) {
-  HitPassScope scope(m_bHitPass, objects);
+int cPlayScene::StepHits() {
+  HitPassScope scope(m_bHitPass, m_Objects);
   int slot = m_nSubStep - 1;
   bool skip = g_StageData.m_nHitChecks != 0 && slot >= 0 && static_cast<size_t>(slot) < m_vHitSchedule.size() &&
               m_vHitSchedule[static_cast<size_t>(slot)] == 0;
   if (!skip) {
-    int r = HitShotsOnCharas(objects);
+    int r = HitShotsOnCharas();
     if (r != 0) return r;
   }
-  objects.SweepShots();
-  int r = HitCharaPairs(objects);
+  m_Objects.SweepShots();
+  int r = HitCharaPairs();
   if (r != 0) return r;
-  CancelShots(objects);
+  CancelShots();
   return 0;
 }
 
@@ -193,19 +194,20 @@ int cPlayScene::StepHits(cPlayObjects& objects) {
 // by a hit) invalidate the index. A pair of lists of which one holds nothing that can meet is
 // passed by whole: no pair of it meets, so nothing in the pass changes while it is skipped.
 
-int cPlayScene::HitShotsOnCharas(cPlayObjects& objects) {
+int cPlayScene::HitShotsOnCharas() {
   const bool legacyB = g_SystemData.m_bLegacy763B != 0;
   const bool onScreenOnly = g_StageData.m_bHitOnScreenOnly != 0;
   auto shotInPlay = [onScreenOnly](const cShot& shot) { return !shot.m_bRemoved && (!onScreenOnly || shot.m_bOnScreen); };
-  cHitIndex& index = objects.m_HitIndex;
+  cHitIndex& index = m_Objects.m_HitIndex;
   index.Invalidate();
   cStopPoints stops;
   int result = 0;
-  for (size_t s = 0; s < objects.m_vShotDrawList.size(); ++s) {
-    for (size_t c = 0; c < objects.m_vDrawList.size(); ++c) {
-      if (c == s || objects.m_vShotDrawList[s].empty() || !index.AnyCharas(true, c, objects.m_vDrawList[c], InPlay)) continue;
+  for (size_t s = 0; s < m_Objects.m_vShotDrawList.size(); ++s) {
+    for (size_t c = 0; c < m_Objects.m_vDrawList.size(); ++c) {
+      if (c == s || m_Objects.m_vShotDrawList[s].empty() || !index.AnyCharas(true, c, m_Objects.m_vDrawList[c], InPlay))
+        continue;
       // New shots and characters are appended at the end; removed ones stay until the sweep.
-      index.WalkShotCharaPairs(objects.m_vShotDrawList[s], shotInPlay, c, objects.m_vDrawList[c], InPlay, stops,
+      index.WalkShotCharaPairs(m_Objects.m_vShotDrawList[s], shotInPlay, c, m_Objects.m_vDrawList[c], InPlay, stops,
                                [&](cShot& shot, cChara& chara) {
                                  result = ShotMeetsChara(*this, index, shot, chara, legacyB);
                                  return result == 0;
@@ -216,10 +218,10 @@ int cPlayScene::HitShotsOnCharas(cPlayObjects& objects) {
   return 0;
 }
 
-int cPlayScene::HitCharaPairs(cPlayObjects& objects) {
+int cPlayScene::HitCharaPairs() {
   const bool legacyA = g_SystemData.m_bLegacy763A != 0;
-  cSafeVector<cSideList>& lists = objects.m_vDrawList;
-  cHitIndex& index = objects.m_HitIndex;
+  cSafeVector<cSideList>& lists = m_Objects.m_vDrawList;
+  cHitIndex& index = m_Objects.m_HitIndex;
   index.Invalidate();
   cStopPoints stops;
   int result = 0;
@@ -241,21 +243,22 @@ int cPlayScene::HitCharaPairs(cPlayObjects& objects) {
   return 0;
 }
 
-void cPlayScene::CancelShots(cPlayObjects& objects) {
+void cPlayScene::CancelShots() {
   auto cancels = [](const cShot& s) { return s.m_Shot.m_bHitsShots != 0; };
-  objects.m_HitIndex.Invalidate();
+  m_Objects.m_HitIndex.Invalidate();
   cStopPoints checks;
-  for (size_t j = 0; j < objects.m_vShotDrawList.size(); ++j) {
-    for (size_t k = j + 1; k < objects.m_vShotDrawList.size(); ++k) {
-      if (objects.m_vShotDrawList[j].empty() || !objects.m_HitIndex.AnyShots(k, objects.m_vShotDrawList[k])) continue;
-      for (cShot* p : objects.m_vShotDrawList[j]) {
+  for (size_t j = 0; j < m_Objects.m_vShotDrawList.size(); ++j) {
+    for (size_t k = j + 1; k < m_Objects.m_vShotDrawList.size(); ++k) {
+      if (m_Objects.m_vShotDrawList[j].empty() || !m_Objects.m_HitIndex.AnyShots(k, m_Objects.m_vShotDrawList[k]))
+        continue;
+      for (cShot* p : m_Objects.m_vShotDrawList[j]) {
         checks.Next();
         if (p->m_bRemoved) continue;
         bool removeP = false;
         // A pair meets only when one of the two cancels shots: a shot that does not meets only
         // the cancelling shots of the other list.
         auto body = [p] { return cBoxGrid::Box{p->m_dX, p->m_dY, p->m_dFarX, p->m_dFarY}; };
-        objects.m_HitIndex.WalkShots(true, !cancels(*p), k, objects.m_vShotDrawList[k], body, [&](cShot& other) {
+        m_Objects.m_HitIndex.WalkShots(true, !cancels(*p), k, m_Objects.m_vShotDrawList[k], body, [&](cShot& other) {
           cShot* q = &other;
           if (q->m_bRemoved || (!cancels(*p) && !cancels(*q)) || !p->OverlapsRect(q->m_dX, q->m_dY, q->m_dFarX, q->m_dFarY))
             return true;
@@ -280,13 +283,12 @@ void cPlayScene::CancelShots(cPlayObjects& objects) {
 }
 
 int cPlayScene::CheckHp() {
-  cPlayObjects& objects = Objects();
-  if (!objects.m_vPlayer.empty() && objects.m_vPlayer[0].m_nHp <= 0) {
+  if (!m_Objects.m_vPlayer.empty() && m_Objects.m_vPlayer[0].m_nHp <= 0) {
     KillHero();
     return 1;
   }
   int result = 0;
-  objects.m_lChara.ForEach([&](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (result != 0) return;
     if (c.m_bRemoveNow) {
       cObjectList<cStageChara>::Remove(c);
@@ -294,7 +296,7 @@ int cPlayScene::CheckHp() {
     }
     // A character already dead waits for its death animation: it is not defeated again.
     if (c.m_nHp > 0 || c.m_bDead) return;
-    int r = DefeatChara(c, objects);
+    int r = DefeatChara(c);
     if (g_SystemData.m_bOption272) {
       if (r == 1) {
         cObjectList<cStageChara>::Remove(c);

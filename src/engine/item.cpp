@@ -47,12 +47,12 @@ void cItem::SetCellDotPos(int x, int y) {
   ClampY(2);
 }
 
-int TakeItem(cItem* item, cPlayer& hero) {
+int TakeItem(cPlayScene& scene, cItem* item, cPlayer& hero) {
   if (!item || item->m_nGraphic == 0 || item->m_Data.m_byTakeRule == 2 || !item->m_bActive) return 0;
   const cItemData& d = item->m_Data;
-  if (d.m_bTakePopup) hero.ShowItemPopup(d.m_byGraphicKind, item->m_nGraphic, d.m_wGraphicSub);
+  if (d.m_bTakePopup) hero.ShowItemPopup(scene, d.m_byGraphicKind, item->m_nGraphic, d.m_wGraphicSub);
   PlayUserSe(d.m_wSound);
-  return RunCommandList(hero, item->m_Data.m_vCmd);
+  return RunCommandList(scene, hero, item->m_Data.m_vCmd);
 }
 
 int cPlayScene::PickUpItems(cPlayer& hero) {
@@ -67,12 +67,12 @@ int cPlayScene::PickUpItems(cPlayer& hero) {
       if (rule == 1) hero.ForgetItemContact(item.m_nId);
       return;
     }
-    hero.FireEvent(8);
+    hero.FireEvent(*this, 8);
     if (rule == 1) {
       if (!hero.HasNoItemContact(item.m_nId)) return;
       hero.m_lItemContact.push_back(item.m_nId);
     }
-    int r = TakeItem(&item, hero);
+    int r = TakeItem(*this, &item, hero);
     if (rule == 0) cObjectList<cItem>::Remove(item);
     if (r != 0) result = r;
   });

@@ -10,6 +10,7 @@
 struct DDSURFACEDATA;
 
 class cPlayer;
+class cPlayScene;
 
 class cItem : public cObject {
  public:
@@ -36,4 +37,4 @@ class cItem : public cObject {
 // Gives an item to the hero: 0 without effect for a missing item, graphic 0, the rule "never
 // taken" or an inactive item; otherwise the pop-up, the sound and the result of its command
 // list (1 the stage ends, 2 the hero dies).
-int TakeItem(cItem* item, cPlayer& hero);
+int TakeItem(cPlayScene& scene, cItem* item, cPlayer& hero);

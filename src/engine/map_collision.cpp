@@ -152,9 +152,9 @@ int HitSide(cMapCollision& map, cChara& c, int right) {
   c.m_dAX = 0;
   c.OnMoveX();
   c.m_nWallSide = right;
-  c.FireEvent(9);
-  c.FireEvent(10);
-  c.FireEvent(right ? 12 : 11);
+  c.FireEvent(map.Scene(), 9);
+  c.FireEvent(map.Scene(), 10);
+  c.FireEvent(map.Scene(), right ? 12 : 11);
   return 0;
 }
 
@@ -185,7 +185,7 @@ int cMapCollision::CeilingTest(cChara& c) {
   if (t == HIT_PASS) return 0;
   if (!IsSolidFor(t, c)) return DEADLY;
   if (DiesOnBlocks(c)) return DEADLY;
-  c.BumpCeiling();
+  c.BumpCeiling(m_Scene);
   return 0;
 }
 
@@ -215,7 +215,7 @@ int cMapCollision::FloorTest(cChara& c, int bCount) {
   // The floor is held by address: a cell without a block gets a chip of its own for it.
   if (t == HIT_SOLID && c.m_nKind == 0) c.m_lpFloor = &m_Grid.CheckedHold(PickHeroFloorCell(c));
   c.m_lpLastFloor = c.m_lpFloor;
-  c.Land();
+  c.Land(m_Scene);
   return 0;
 }
 
@@ -292,7 +292,7 @@ int cMapCollision::ScreenEdgeY(cChara& hero) {
 
 // The character's side of the collision.
 
-void cChara::Land() {
+void cChara::Land(cPlayScene& scene) {
   m_dVY = 0;
   m_dAY = 0;
   m_bPressBottom = 1;
@@ -303,12 +303,12 @@ void cChara::Land() {
   if (m_nKind != 0) m_bJumping = 0;
   m_dY -= (TruncPos(m_dFarY) & 31) + 1;
   OnMoveY();
-  FireEvent(9);
-  FireEvent(13);
-  FireEvent(15);
+  FireEvent(scene, 9);
+  FireEvent(scene, 13);
+  FireEvent(scene, 15);
 }
 
-void cChara::BumpCeiling() {
+void cChara::BumpCeiling(cPlayScene& scene) {
   m_bJumpStartA = m_bJumpStartB = 1;
   m_bPressTop = 1;
   m_bJumping = 1;
@@ -317,9 +317,9 @@ void cChara::BumpCeiling() {
   if (!g_SystemData.m_bLegacy781) m_dKnockY = 0;
   m_dY += 32 - (TruncPos(m_dY) & 31);
   OnMoveY();
-  FireEvent(9);
-  FireEvent(13);
-  FireEvent(14);
+  FireEvent(scene, 9);
+  FireEvent(scene, 13);
+  FireEvent(scene, 14);
 }
 
 bool cChara::IsOnGround() { return (m_lpFloor && m_lpFloor->GetHitType(m_nLayer) != 0) || m_bRiding; }

@@ -10,14 +10,19 @@
 class cChara;
 class cMapGrid;
 class cObject;
+class cPlayScene;
 class cScroll;
 class MapChip;
 
 class cMapCollision {
  public:
-  // Over the scene's scroll axes and the map grid of its objects, which outlive it.
-  cMapCollision(const cScroll& scrollX, const cScroll& scrollY, cMapGrid& grid)
-      : m_Probe(scrollX, scrollY, grid), m_X(scrollX), m_Y(scrollY), m_Grid(grid) {}
+  // The collision of a scene, over its scroll axes and the map grid of its objects, which
+  // outlive it; the contacts with chips fire their events in that scene.
+  cMapCollision(cPlayScene& scene, const cScroll& scrollX, const cScroll& scrollY, cMapGrid& grid)
+      : m_Scene(scene), m_Probe(scrollX, scrollY, grid), m_X(scrollX), m_Y(scrollY), m_Grid(grid) {}
+
+  // The scene it belongs to.
+  cPlayScene& Scene() const { return m_Scene; }
 
   // The cells of the grid that the collision reads, and its prechecks.
   const cMapProbe& Probe() const { return m_Probe; }
@@ -51,6 +56,7 @@ class cMapCollision {
   int FloorTest(cChara& chara, int bCount);
   int CeilingTest(cChara& chara);
 
+  cPlayScene& m_Scene;
   cMapProbe m_Probe;
   const cScroll& m_X;
   const cScroll& m_Y;

@@ -431,10 +431,6 @@ void cPauseWait::Set(int nMode, int bWaitKey, int nFrames, int bChained) {
   m_nKeyDelay = bWaitKey && nMode == 1 && !bChained ? 10 : 0;
 }
 
-void SetPauseWait(int nMode, int bWaitKey, int nFrames, int bChained) {
-  if (g_lpPlayScene) g_lpPlayScene->m_PauseWait.Set(nMode, bWaitKey, nFrames, bChained);
-}
-
 void cPlayScene::RemoveMessage(const cMessageWindow* lpWindow) {
   for (auto it = m_lMessage.begin(); it != m_lMessage.end(); ++it) {
     if (&*it != lpWindow) continue;

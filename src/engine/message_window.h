@@ -140,6 +140,3 @@ struct cPauseWait {
   // the message before it, else none.
   void Set(int nMode, int bWaitKey, int nFrames, int bChained);
 };
-
-// Sets the running play scene's wait request (nothing outside play).
-void SetPauseWait(int nMode, int bWaitKey, int nFrames, int bChained);

@@ -256,9 +256,7 @@ int cObject::IsOutOfRange(const cRemovalRule& rule) const {
   return 0;
 }
 
-bool cObject::CornerBlocked() const {
-  if (!g_lpPlayScene) return false;
-  cMapCollision& map = g_lpPlayScene->MapCollision();
+bool cObject::CornerBlocked(cMapCollision& map) const {
   const int cells[4][2] = {
       {m_nCellX, m_nCellY}, {m_nCellX, m_nFarCellY}, {m_nFarCellX, m_nCellY}, {m_nFarCellX, m_nFarCellY}};
   for (const auto& c : cells) {

@@ -12,6 +12,7 @@
 
 class cRemovalRule;
 class cCmdState;
+class cMapCollision;
 
 // A lifetime of this value never runs out.
 constexpr int32_t LIFETIME_UNLIMITED = 2147483647;
@@ -164,8 +165,8 @@ class cObject {
   bool IsInsideStage(int wholeField) const;
   // 1 when the object is off screen beyond the rule's margins, or at the field's edge.
   int IsOutOfRange(const cRemovalRule& rule) const;
-  // Any of the four corner cells of the object's stored cell box blocks its layer.
-  bool CornerBlocked() const;
+  // Any of the four corner cells of the object's stored cell box blocks its layer in the map.
+  bool CornerBlocked(cMapCollision& map) const;
   // The distance condition on one axis (screen dots).
   bool IsInRange(int position, int size, int targetLow, int targetHigh, int targetOffset, int extentLow,
                  int extentHigh, int whole, int vertical, const cObject* target) const;

@@ -168,7 +168,7 @@ int cPlayScene::KillHero() {
   // A hero dies once: a second deadly test in the same pass finds it dead already.
   if (hero.m_bDead) return 0;
   PlaySysSe(SE_HERO_DIES);
-  if (hero.Die() == 1) {
+  if (hero.Die(*this) == 1) {
     EndPlay();
     m_nState = 4;
     return 1;
@@ -176,8 +176,7 @@ int cPlayScene::KillHero() {
   return 0;
 }
 
-int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
-  (void)objects;
+int cPlayScene::DefeatChara(cChara& chara) {
   const int r = KillChara(chara);
   if (r == 1) {
     EndPlay();
@@ -192,9 +191,8 @@ int cPlayScene::DefeatChara(cChara& chara, cPlayObjects& objects) {
 }
 
 void cPlayScene::UpdateAppearance(bool bActivate) {
-  cPlayObjects& objects = Objects();
-  if (!objects.m_vPlayer.empty()) {
-    cPlayer& hero = objects.m_vPlayer[0];
+  if (!m_Objects.m_vPlayer.empty()) {
+    cPlayer& hero = m_Objects.m_vPlayer[0];
     hero.m_bActive = 1;
     hero.m_bOnScreen = 1;
     hero.NoteSearchKey();
@@ -206,7 +204,7 @@ void cPlayScene::UpdateAppearance(bool bActivate) {
     PrefetchFields(&c.m_bRemoved, &c.m_byAppearLatch, &c.m_rcScreen, &c.m_dY, &c.m_dFarY, &c.m_Data.m_vCond,
                    &c.m_Data.m_bCondOnce, &c.m_Data.m_wActGroup, &c.m_SearchKey, &c.m_bInRange, &c.m_bFreeY);
   };
-  objects.m_lChara.ForEach(
+  m_Objects.m_lChara.ForEach(
       [&](cStageChara& c) {
         if (CheckCharaConds(c)) {
           c.m_bActive = 1;
@@ -222,17 +220,17 @@ void cPlayScene::UpdateAppearance(bool bActivate) {
   // The activation reads the flags, the act group, the body, the range and what lets a
   // character out of range stay active.
   if (bActivate) {
-    objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; },
+    m_Objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; },
                              [](const cStageChara& c) {
                                PrefetchFields(&c.m_bRemoved, &c.m_rcScreen, &c.m_dY, &c.m_Data.m_byActRule, &c.m_bAirborne,
                                               &c.m_bJumpStartB, &c.m_bInRange, &c.m_bActivated);
                              });
   }
-  objects.m_lItem.ForEach([&](cItem& item) {
+  m_Objects.m_lItem.ForEach([&](cItem& item) {
     item.m_bActive = CheckItemConds(item) ? 1 : 0;
     item.m_bOnScreen = item.IsOnScreen() ? 1 : 0;
   });
-  objects.m_lShot.ForEach([](cShot& shot) {
+  m_Objects.m_lShot.ForEach([](cShot& shot) {
     shot.m_bActive = 1;
     shot.m_bOnScreen = shot.IsOnScreen() ? 1 : 0;
   });
@@ -296,7 +294,7 @@ void cPlayScene::StatePlay() {
 
   const int k = g_StageData.m_nSubSteps;
   for (int i = 1; i <= k; ++i) {
-    const int end = SubStep(Objects(), i);
+    const int end = SubStep(i);
     m_Objects.Sweep();
     if (end) {
       m_nSubStep = 0;

@@ -10,7 +10,8 @@
 #include "engine/stage_images.h"
 #include "project/stage.h"
 
-cPlayScene::cPlayScene(cPlayObjects& objects) : m_Objects(objects), m_MapCollision(m_ScrollX, m_ScrollY, objects.m_MapGrid) {}
+cPlayScene::cPlayScene(cPlayObjects& objects)
+    : m_Objects(objects), m_MapCollision(*this, m_ScrollX, m_ScrollY, objects.m_MapGrid) {}
 cPlayScene::~cPlayScene() {
   // The images the play made for itself: the stage's own bitmaps, swords and effects with
   // their creation entries, and the sight mask.

@@ -144,16 +144,16 @@ class cPlayScene {
   // cancelling shots. 0; 1 end of play; 2 the hero dies; or the result of an item given by a
   // hit. The hit-pass flag is set while it runs; shots removed meanwhile are only marked, and
   // they are swept from the shot lists after it, on every way out.
-  int StepHits(cPlayObjects& objects);
+  int StepHits();
   // A character whose hit points ran out: 2 for the hero (the caller lets it die), 0 for one
   // already dead, else the result of its death.
   int KillChara(cChara& chara);
   // The hit points checked after a command changed them: 1 when it ended the frame, else 0.
   int CheckHp();
  private:
-  int HitShotsOnCharas(cPlayObjects& objects);
-  int HitCharaPairs(cPlayObjects& objects);
-  void CancelShots(cPlayObjects& objects);
+  int HitShotsOnCharas();
+  int HitCharaPairs();
+  void CancelShots();
 
  public:
   // Flow runs: the character, run and command being processed (commands find their subject
@@ -248,7 +248,7 @@ class cPlayScene {
   void StateStart();
   void StatePlay();
   // One sub-step of the frame: 0 go on, 1 the frame ends.
-  int SubStep(cPlayObjects& objects, int i);
+  int SubStep(int i);
 
  private:
   // SubStep's steps. The characters' activation (bActivate: UpdateAppearance left it to this
@@ -258,20 +258,20 @@ class cPlayScene {
   // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
   // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
   // the characters and items beyond the removal range taken out of play.
-  void StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivate);
-  int StepCharas(cPlayObjects& objects, int bBlockCharas);
+  void StartCharas(cPlayer& hero, bool bActivate);
+  int StepCharas(int bBlockCharas);
   void MoveBlockChara(cStageChara& c, int& remove, int& death);
-  void MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death);
-  int StepHero(cPlayObjects& objects, cPlayer& hero);
-  void StepShots(cPlayObjects& objects, bool bRangeStep);
-  void RemoveOutOfRange(cPlayObjects& objects);
+  void MoveWalkingChara(cStageChara& c, int& remove, int& death);
+  int StepHero(cPlayer& hero);
+  void StepShots(bool bRangeStep);
+  void RemoveOutOfRange();
   // A character defeated in its moves: the defeat sound and its death (result 1 erases it).
   // The result of its death, non-zero when the frame ends.
-  int Defeat(cPlayObjects& objects, cStageChara& c);
+  int Defeat(cStageChara& c);
   // The character's Act ended it: one that a command made vanish (its remove-now flag) is
   // taken out of play without a defeat; otherwise its hit points ran out. Non-zero when the
   // frame ends.
-  int EndAct(cPlayObjects& objects, cStageChara& c);
+  int EndAct(cStageChara& c);
   // A result of the sub-step's last tests: 1 end of play, 2 the hero dies. 1 when the frame
   // ends.
   int EndsFrame(int result);
@@ -281,7 +281,7 @@ class cPlayScene {
   // steps report them.
   void MoveChara(cStageChara& c, int& remove, int& death);
   // A character's death inside the frame: 0 nothing more, 1 end of play, 2 the hero died.
-  int DefeatChara(cChara& chara, cPlayObjects& objects);
+  int DefeatChara(cChara& chara);
   // Active, on-screen and activity-range flags of the hero, the characters, items and shots; the
   // characters' activation too unless bActivate is false (the caller's next walk does it, before
   // anything reads it).

@@ -44,28 +44,28 @@ void cPlayScene::MoveChara(cStageChara& c, int& remove, int& death) {
   if (y == EDGE_REMOVE_Y) remove = 1;
 }
 
-int cPlayScene::SubStep(cPlayObjects& objects, int i) {
-  cPlayer& hero = objects.m_vPlayer.CheckedAt(0);
+int cPlayScene::SubStep(int i) {
+  cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);
   m_nSubStep = i;
   ++m_nSubStepCount;
   // With no item in play, the characters' activation joins the walk of their lifetimes and saved
   // positions (StartCharas): no item condition can then see the walks between them.
-  const bool joined = objects.m_lItem.Stored() == 0;
+  const bool joined = m_Objects.m_lItem.Stored() == 0;
   UpdateAppearance(!joined);
-  StartCharas(objects, hero, joined);
+  StartCharas(hero, joined);
   m_ScrollX.Advance();
   m_ScrollY.Advance();
   // The block characters' walk, when the list holds one (a walk that skips every character
   // changes nothing).
-  if (!hero.m_bDead && objects.m_BlockCharas.Any(m_nSubStepCount) && StepCharas(objects, 1)) return 1;
-  if (!hero.m_bDead && StepHero(objects, hero)) return 1;
-  if (!hero.m_bDead && StepCharas(objects, 0)) return 1;
+  if (!hero.m_bDead && m_Objects.m_BlockCharas.Any(m_nSubStepCount) && StepCharas(1)) return 1;
+  if (!hero.m_bDead && StepHero(hero)) return 1;
+  if (!hero.m_bDead && StepCharas(0)) return 1;
   // Shots and swords move even while the hero is dead.
-  StepShots(objects, i == 1 && !hero.m_bDead);
-  if (i == 1 && !hero.m_bDead) RemoveOutOfRange(objects);
+  StepShots(i == 1 && !hero.m_bDead);
+  if (i == 1 && !hero.m_bDead) RemoveOutOfRange();
   if (!hero.m_bDead) {
     if (EndsFrame(TakeBlockItem(hero))) return 1;
-    if (EndsFrame(StepHits(objects))) return 1;
+    if (EndsFrame(StepHits())) return 1;
   }
   if (!hero.m_bDead) {
     if (EndsFrame(PickUpItems(hero))) return 1;
@@ -73,13 +73,13 @@ int cPlayScene::SubStep(cPlayObjects& objects, int i) {
   return 0;
 }
 
-void cPlayScene::StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivate) {
+void cPlayScene::StartCharas(cPlayer& hero, bool bActivate) {
   // One walk does for each character what three walks over all of them would, in the same order:
   // what each step writes is the character's own (a lifetime that runs out releases the links
   // of others to it, which no step reads), and what it reads is its own and the range flags that
   // the appearance walk set before.
   const bool age = !hero.m_bDead;
-  objects.m_lChara.ForEach(
+  m_Objects.m_lChara.ForEach(
       [&](cStageChara& c) {
         if (bActivate) c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0;
         if (age && !c.m_bDead && c.m_nLife != LIFETIME_UNLIMITED && --c.m_nLife < 0) {
@@ -96,7 +96,7 @@ void cPlayScene::StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivat
                        &c.m_lPartnerPause, &c.m_bInRange);
       });
   if (age) {
-    objects.m_lItem.ForEach([](cItem& item) {
+    m_Objects.m_lItem.ForEach([](cItem& item) {
       if (item.m_nLife == LIFETIME_UNLIMITED) return;
       if (--item.m_nLife < 0) cObjectList<cItem>::Remove(item);
     });
@@ -108,7 +108,7 @@ void cPlayScene::StartCharas(cPlayObjects& objects, cPlayer& hero, bool bActivat
   hero.SaveLastChip();
 }
 
-int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
+int cPlayScene::StepCharas(int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
   // The lines that a character's act and move read (the tests that pass it by, the flags, the body
@@ -121,12 +121,12 @@ int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
   const auto runs = [](const cStageChara& c) {
     PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));
   };
-  objects.m_lChara.ForEach([&](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (end || (c.m_Data.m_bBlockChara != 0) != (bBlockCharas != 0) || c.m_bDead || !c.m_bActive || !c.m_bInRange)
       return;
-    c.FireEvent(TRIGGER_ALWAYS);
-    if (c.Act(0)) {
-      if (EndAct(objects, c)) end = true;
+    c.FireEvent(*this, TRIGGER_ALWAYS);
+    if (c.Act(*this, 0)) {
+      if (EndAct(c)) end = true;
       return;
     }
     if (m_bCheckHp && CheckHp()) {
@@ -137,9 +137,9 @@ int cPlayScene::StepCharas(cPlayObjects& objects, int bBlockCharas) {
     if (bBlockCharas)
       MoveBlockChara(c, remove, death);
     else
-      MoveWalkingChara(objects, c, remove, death);
+      MoveWalkingChara(c, remove, death);
     if (death) {
-      if (Defeat(objects, c)) end = true;
+      if (Defeat(c)) end = true;
       return;
     }
     if (remove) {
@@ -157,31 +157,31 @@ void cPlayScene::MoveBlockChara(cStageChara& c, int& remove, int& death) {
   if (m_MapCollision.MoveMapY(c) == DEADLY) death = 1;
 }
 
-void cPlayScene::MoveWalkingChara(cPlayObjects& objects, cStageChara& c, int& remove, int& death) {
+void cPlayScene::MoveWalkingChara(cStageChara& c, int& remove, int& death) {
   // The contacts are made at each use, over the sub-step count as it stands then.
-  if (c.m_bRiding) cContacts(objects, m_MapCollision, m_nSubStepCount).CarryRider(c);
+  if (c.m_bRiding) cContacts(*this).CarryRider(c);
   MoveChara(c, remove, death);
   if (m_MapCollision.MoveMapY(c) == DEADLY) death = 1;
-  if (cContacts(objects, m_MapCollision, m_nSubStepCount).Resolve(c) == DEADLY) death = 1;
+  if (cContacts(*this).Resolve(c) == DEADLY) death = 1;
   m_MapCollision.RetestX(c);
   m_MapCollision.RetestY(c);
   // Crushed from above and below, or pushed off what it rides.
   if ((c.m_bPressTop && c.m_bPressBottom) || (c.m_bShifted && c.m_bRiding)) death = 1;
 }
 
-int cPlayScene::Defeat(cPlayObjects& objects, cStageChara& c) {
+int cPlayScene::Defeat(cStageChara& c) {
   PlaySysSe(SE_DEFEAT);
-  const int r = DefeatChara(c, objects);
+  const int r = DefeatChara(c);
   if (r == 1) EraseCharaNode(c);
   return r;
 }
 
-int cPlayScene::EndAct(cPlayObjects& objects, cStageChara& c) {
+int cPlayScene::EndAct(cStageChara& c) {
   if (c.m_bRemoveNow) {
     EraseCharaNode(c);
     return 0;
   }
-  const int r = DefeatChara(c, objects);
+  const int r = DefeatChara(c);
   if (g_SystemData.m_bOption272) {
     if (r == 1)
       EraseCharaNode(c);
@@ -193,7 +193,7 @@ int cPlayScene::EndAct(cPlayObjects& objects, cStageChara& c) {
   return r;
 }
 
-int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
+int cPlayScene::StepHero(cPlayer& hero) {
   // Set when the hero's death ends the frame: the tests still to come pass by.
   bool end = false;
   auto dies = [&](const char* line) {
@@ -209,8 +209,8 @@ int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   };
   auto mayDie = [&]() { return !end && !hero.m_bDead && hero.m_nModeCountdown == 0; };
 
-  hero.FireEvent(TRIGGER_ALWAYS);
-  if (hero.Act(0) && KillHero()) return 1;
+  hero.FireEvent(*this, TRIGGER_ALWAYS);
+  if (hero.Act(*this, 0) && KillHero()) return 1;
   if (m_nStageResult == 1) {
     EndPlay();
     m_nState = 4;
@@ -220,7 +220,7 @@ int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   if (m_bCheckHp && CheckHp()) return 1;
   ApplyBlockEffect(hero);
   cMapCollision& map = m_MapCollision;
-  if (hero.m_bRiding) cContacts(objects, map, m_nSubStepCount).CarryRider(hero);
+  if (hero.m_bRiding) cContacts(*this).CarryRider(hero);
   hero.StepX();
   map.ScreenEdgeX(hero);
   if (map.MoveMapX(hero) == DEADLY) dies("Dead 1");
@@ -231,7 +231,7 @@ int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   if (!end && map.MoveMapY(hero) == DEADLY) dies("Dead 4");
   if (!end && map.ScreenEdgeY(hero) == DEADLY) dies("Dead 5");
   crushTest("Dead SP");
-  if (!end && cContacts(objects, map, m_nSubStepCount).Resolve(hero) == DEADLY && mayDie()) dies("Dead 6");
+  if (!end && cContacts(*this).Resolve(hero) == DEADLY && mayDie()) dies("Dead 6");
   if (!end && (hero.m_bPressLeft || hero.m_bPressRight) && map.RetestX(hero) == DEADLY && mayDie()) dies("Dead 7");
   if (!end && (hero.m_bPressTop || hero.m_bPressBottom) && map.RetestY(hero) == DEADLY && mayDie()) dies("Dead 8");
   crushTest("Dead 9");
@@ -241,41 +241,41 @@ int cPlayScene::StepHero(cPlayObjects& objects, cPlayer& hero) {
   return 0;
 }
 
-void cPlayScene::StepShots(cPlayObjects& objects, bool bRangeStep) {
+void cPlayScene::StepShots(bool bRangeStep) {
   // On the first sub-step a shot beyond its side's removal range goes (not while the hero is
   // dead); a side without any removal side set keeps its shots.
   const cStage& st = g_StageData;
   auto anySide = [](const cRemovalRule& r) { return r.m_bLeft || r.m_bRight || r.m_bTop || r.m_bBottom; };
   const bool removeHeroShots = bRangeStep && anySide(st.m_RuleHeroShot);
   const bool removeCharaShots = bRangeStep && anySide(st.m_RuleCharaShot);
-  objects.m_lShot.ForEach([&](cShot& s) {
+  m_Objects.m_lShot.ForEach([&](cShot& s) {
     // A sword is placed beside its owner by its own step.
-    if (s.m_bShot ? s.Move() : s.MoveSword()) {
+    if (s.m_bShot ? s.Move(*this) : s.MoveSword(*this)) {
       cObjectList<cShot>::Remove(s);
       return;
     }
     s.ApplyGravity();
     s.StepY();
-    s.StepX();
+    s.StepX(*this);
     if ((s.m_nKind == 0 ? removeHeroShots : removeCharaShots) && s.IsOutOfShotRange()) {
       cObjectList<cShot>::Remove(s);
       return;
     }
-    if (s.HitMap()) cObjectList<cShot>::Remove(s);
+    if (s.HitMap(*this)) cObjectList<cShot>::Remove(s);
   });
 }
 
-void cPlayScene::RemoveOutOfRange(cPlayObjects& objects) {
+void cPlayScene::RemoveOutOfRange() {
   // Off-screen removal, on the first sub-step of a frame only.
   const cStage& st = g_StageData;
-  objects.m_lChara.ForEach([&](cStageChara& c) {
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_bDead || !c.m_bActive) return;
     const bool block = c.m_Data.m_bBlockChara != 0;
     if (block ? !m_bRemoveBlockChara : !m_bRemoveChara) return;
     if (c.IsOutOfRange(block ? st.m_RuleBlockChara : st.m_RuleChara)) EraseCharaNode(c);
   });
   if (m_bRemoveItem) {
-    objects.m_lItem.ForEach([&](cItem& item) {
+    m_Objects.m_lItem.ForEach([&](cItem& item) {
       if (item.IsOutOfRange(st.m_RuleItem)) cObjectList<cItem>::Remove(item);
     });
   }

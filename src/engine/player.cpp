@@ -118,12 +118,11 @@ int cPlayer::StepY() {
   return r;
 }
 
-int cPlayer::Act(int bDying) {
-  cPlayScene* scene = g_lpPlayScene;
-  if (scene) scene->m_bCheckHp = 0;
-  const cScroll* sx = scene ? &scene->m_ScrollX : nullptr;
-  const cScroll* sy = scene ? &scene->m_ScrollY : nullptr;
-  auto autoSpeed = [](const cScroll* s) { return s && s->MovesByItself() ? s->m_dAutoSpeed : 0.0; };
+int cPlayer::Act(cPlayScene& scene, int bDying) {
+  scene.m_bCheckHp = 0;
+  const cScroll& sx = scene.m_ScrollX;
+  const cScroll& sy = scene.m_ScrollY;
+  auto autoSpeed = [](const cScroll& s) { return s.MovesByItself() ? s.m_dAutoSpeed : 0.0; };
   if (g_SystemData.m_bLegacy214) {
     if (m_bFree) {
       m_dVX = autoSpeed(sx);
@@ -144,8 +143,8 @@ int cPlayer::Act(int bDying) {
   m_bFrictionX = m_bFrictionY = 1;
   if (m_nModeCountdown > 0) --m_nModeCountdown;
   StartCommandAnims();
-  if (RunActFlows(bDying)) return 1;
-  EndAct();
+  if (RunActFlows(scene, bDying)) return 1;
+  EndAct(scene);
   if (!m_bJumpStepped) {
     m_nJumpHold = 0;
     m_bJumpReady = 1;
@@ -154,7 +153,7 @@ int cPlayer::Act(int bDying) {
   return m_nHp <= 0 ? 1 : 0;
 }
 
-void cPlayer::StepJump(cCmdState& state) {
+void cPlayer::StepJump(cPlayScene& scene, cCmdState& state) {
   if (m_bFree || m_bJumpStepped) return;
   const cFlowCmd* cmd = state.m_pCmd;
   int p0 = cmd ? cmd->Param(0) : 0;
@@ -192,7 +191,7 @@ void cPlayer::StepJump(cCmdState& state) {
       m_bJumping = 1;
       if (!m_bRiding) {
         m_dVY = v;
-      } else if (g_lpPlayScene && g_lpPlayScene->m_nSubStep == k) {
+      } else if (scene.m_nSubStep == k) {
         m_bRiding = 0;
         m_dVY = v * static_cast<double>(1.02f);
       } else {
@@ -338,11 +337,10 @@ void cPlayer::BuildBoxDisplay() {
   });
 }
 
-void cPlayer::ShowItemPopup(int kind, int graphic, int sub) {
-  if (!g_lpPlayScene) return;
+void cPlayer::ShowItemPopup(cPlayScene& scene, int kind, int graphic, int sub) {
   // A graphic window placed above its anchor (placement 4), fixed, counted down for 30 frames.
-  g_lpPlayScene->m_lMessage.emplace_back(2, "", kind, graphic, sub, 4, 0, 0, 0, 0, 0, 1, 2, 30, 0, m_nId, 0, 0, 0, 0, 0,
-                                         0, 0, 0);
+  scene.m_lMessage.emplace_back(2, "", kind, graphic, sub, 4, 0, 0, 0, 0, 0, 1, 2, 30, 0, m_nId, 0, 0, 0, 0, 0, 0, 0,
+                                0);
 }
 
 bool cPlayer::HasNoItemContact(int id) const {

@@ -85,8 +85,8 @@ class cPlayer : public cChara {
   int OnMoveY() override;
   int StepX() override;
   int StepY() override;
-  int Act(int bDying) override;
-  void StepJump(cCmdState& state) override;
+  int Act(cPlayScene& scene, int bDying) override;
+  void StepJump(cPlayScene& scene, cCmdState& state) override;
 
   // Body size and graphic offset for the current vertical mode.
   void CalcBodyBox(int& w, int& h, int& gx, int& gy) const;
@@ -103,7 +103,7 @@ class cPlayer : public cChara {
   bool HasNoItemContact(int id) const;
   // The pop-up of a taken item: its graphic (sheet kind, number, cell) above the hero for 30
   // frames, appended to the scene's message windows.
-  void ShowItemPopup(int kind, int graphic, int sub);
+  void ShowItemPopup(cPlayScene& scene, int kind, int graphic, int sub);
   void ForgetItemContact(int id);
 
  public:

@@ -23,27 +23,26 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int HALF_BLOCK = 16;
 constexpr int SHOT_CELL = 16;
 
-const cScroll* AxisX() { return g_lpPlayScene ? &g_lpPlayScene->m_ScrollX : nullptr; }
-const cScroll* AxisY() { return g_lpPlayScene ? &g_lpPlayScene->m_ScrollY : nullptr; }
-double OwnSpeed(const cScroll* s) { return s && s->MovesByItself() ? s->m_dAutoSpeed : 0.0; }
-
+double OwnSpeed(const cScroll& s) { return s.MovesByItself() ? s.m_dAutoSpeed : 0.0; }
 
 bool Alive(const cChara* c) { return c && !c->m_bRemoved && !c->m_bDead; }
 
 // The nearest character of a side to a screen point, by the sum of the axis distances; the
 // characters on screen first (only they when the stage hits on screen only), none invincible of
 // kind 2. Through the scene's index of the sides.
-cChara* NearestOfSide(int side, int x, int y) {
-  if (!g_lpPlayScene || side < 0 || static_cast<size_t>(side) >= g_lpPlayScene->Objects().m_vDrawList.size()) return nullptr;
+cChara* NearestOfSide(cPlayObjects& objects, int side, int x, int y) {
+  if (side < 0 || static_cast<size_t>(side) >= objects.m_vDrawList.size()) return nullptr;
   cCharaFilter filter;
   filter.bNotInvincible2 = 1;
-  return g_lpPlayScene->Objects().m_SideIndex.FindNearest(static_cast<size_t>(side),
-                                                g_lpPlayScene->Objects().m_vDrawList[static_cast<size_t>(side)], x, y,
-                                                g_StageData.m_bHitOnScreenOnly ? TARGET_ON_SCREEN_ONLY : TARGET_ON_SCREEN_FIRST,
-                                                filter);
+  return objects.m_SideIndex.FindNearest(
+      static_cast<size_t>(side), objects.m_vDrawList[static_cast<size_t>(side)], x, y,
+      g_StageData.m_bHitOnScreenOnly ? TARGET_ON_SCREEN_ONLY : TARGET_ON_SCREEN_FIRST, filter);
 }
 
-cChara* Hero() { return g_vPlayer().empty() || g_vPlayer()[0].m_bRemoved ? nullptr : &g_vPlayer()[0]; }
+cChara* Hero(cPlayObjects& objects) {
+  cSafeVector<cPlayer>& heroes = objects.m_vPlayer;
+  return heroes.empty() || heroes[0].m_bRemoved ? nullptr : &heroes[0];
+}
 
 bool CrossesZero(double before, double after) { return (before > 0 && after < 0) || (before < 0 && after > 0); }
 
@@ -142,7 +141,8 @@ void cShot::UpdateHitY() {
 
 // Set-up.
 
-int cShot::SetData(int id, cChara& owner, int kind, const cEdShot& shot, const cShotSpawn& spawn) {
+int cShot::SetData(const cPlayScene& scene, int id, cChara& owner, int kind, const cEdShot& shot,
+                   const cShotSpawn& spawn) {
   const bool sword = kind == SHOT_KIND_SWORD;
   const cSafeVector<cSwordTypeSub>* swing = nullptr;
   if (sword) {
@@ -183,7 +183,7 @@ int cShot::SetData(int id, cChara& owner, int kind, const cEdShot& shot, const c
   m_nZoom = m_Shot.m_byZoom;
   SetZoom(m_Shot.m_byZoom, 1);
   m_dX = spawn.nX;
-  ClampX();
+  ClampX(scene.m_ScrollX);
   m_dY = spawn.nY;
   ClampY(2);
 
@@ -250,19 +250,19 @@ void cShot::SetAccelDir(double vx, double vy) {
 
 // Movement.
 
-void cShot::SetCarry() {
+void cShot::SetCarry(const cPlayScene& scene) {
   if (!g_SystemData.m_bLegacy214 && m_bScrollSync) {
-    m_dVX = OwnSpeed(AxisX());
-    if (m_bFree) m_dVY = OwnSpeed(AxisY());
+    m_dVX = OwnSpeed(scene.m_ScrollX);
+    if (m_bFree) m_dVY = OwnSpeed(scene.m_ScrollY);
   } else {
     m_dVX = 0;
     if (m_bFree) m_dVY = 0;
   }
 }
 
-int cShot::Move() {
-  SetCarry();
-  RunTrajectory();
+int cShot::Move(cPlayScene& scene) {
+  SetCarry(scene);
+  RunTrajectory(scene);
   if (m_bAccel) {
     m_dSpeedX += m_dAX;
     if (m_bFree)
@@ -287,13 +287,13 @@ int cShot::Move() {
       if (!m_Shot.m_bStopAtRangeEnd) return 1;
       m_dSpeedX = m_dSpeedY = 0;
       m_Shot.m_byTrajectory = 0;
-      SetCarry();
+      SetCarry(scene);
     }
   }
   return 0;
 }
 
-void cShot::RunTrajectory() {
+void cShot::RunTrajectory(cPlayScene& scene) {
   int t = m_Shot.m_byTrajectory;
   if (t >= TRAJECTORY_COUNT) {
     static bool reported = false;
@@ -306,11 +306,11 @@ void cShot::RunTrajectory() {
   switch (t) {
     case 1:
     case 2:
-    case 3: return AimOnce();
+    case 3: return AimOnce(scene);
     case 4:
     case 5:
     case 6:
-    case 7: return Home();
+    case 7: return Home(scene);
     case 8: return Wave();
     case 9: return Fall();
     default: return;
@@ -329,14 +329,14 @@ void cShot::StartTrajectory(int homing) {
 namespace {
 
 // The object a trajectory aims or homes at, found anew at each use.
-cChara* AimObject(const cShot& shot) {
+cChara* AimObject(cPlayObjects& objects, const cShot& shot) {
   const int16_t* p = shot.m_Shot.m_sTrajParam;
   switch (shot.m_Shot.m_byTrajectory) {
     case 1:
-    case 4: return Hero();
-    case 2: return NearestOfSide(p[1], shot.CenterX(), shot.CenterY());
+    case 4: return Hero(objects);
+    case 2: return NearestOfSide(objects, p[1], shot.CenterX(), shot.CenterY());
     case 5:
-    case 7: return NearestOfSide(p[2], shot.CenterX(), shot.CenterY());
+    case 7: return NearestOfSide(objects, p[2], shot.CenterX(), shot.CenterY());
     case 3:
     case 6: return Alive(shot.m_lpTarget) ? shot.m_lpTarget : nullptr;
     default: return nullptr;
@@ -345,16 +345,16 @@ cChara* AimObject(const cShot& shot) {
 
 }  // namespace
 
-void cShot::AimOnce() {
+void cShot::AimOnce(cPlayScene& scene) {
   if (m_bTrajDone) return;
   StartTrajectory(0);
   if (m_nClock == m_nChangeTime) {
     CalcScreenRect();
-    cChara* aim = AimObject(*this);
+    cChara* aim = AimObject(scene.Objects(), *this);
     if (aim) {
       int dir = 0;
-      AimVelocity(m_dSpeedX, m_dSpeedY, dir, aim, CenterX(), CenterY(), aim->CenterX(), aim->CenterY(), m_dTrajSpeed,
-                  m_bScrollSync, 1, 0);
+      AimVelocity(scene.m_ScrollX, scene.m_ScrollY, m_dSpeedX, m_dSpeedY, dir, aim, CenterX(), CenterY(),
+                  aim->CenterX(), aim->CenterY(), m_dTrajSpeed, m_bScrollSync, 1, 0);
       if (m_bAccel) SetAccelDir(m_dSpeedX, m_dSpeedY);
     }
     m_bTrajDone = 1;
@@ -362,7 +362,7 @@ void cShot::AimOnce() {
   ++m_nClock;
 }
 
-void cShot::Home() {
+void cShot::Home(cPlayScene& scene) {
   if (m_bTrajDone) return;
   StartTrajectory(1);
   if (m_nClock >= m_nHomingEnd) {
@@ -371,13 +371,13 @@ void cShot::Home() {
   }
   if (m_nClock >= m_nChangeTime) {
     CalcScreenRect();
-    cChara* aim = AimObject(*this);
+    cChara* aim = AimObject(scene.Objects(), *this);
     if (aim) {
       double vx = 0;
       double vy = 0;
       int dir = 0;
-      AimVelocity(vx, vy, dir, aim, CenterX(), CenterY(), aim->CenterX(), aim->CenterY(), m_dTrajSpeed, m_bScrollSync,
-                  1, 0);
+      AimVelocity(scene.m_ScrollX, scene.m_ScrollY, vx, vy, dir, aim, CenterX(), CenterY(), aim->CenterX(),
+                  aim->CenterY(), m_dTrajSpeed, m_bScrollSync, 1, 0);
       if (!m_bAccel || m_nClock == m_nChangeTime) {
         m_dSpeedX = vx;
         m_dSpeedY = vy;
@@ -437,8 +437,8 @@ void cShot::Fall() {
   ++m_nClock;
 }
 
-int cShot::MoveSword() {
-  cChara* owner = FindObjectById(m_nOwnerId);
+int cShot::MoveSword(cPlayScene& scene) {
+  cChara* owner = scene.Objects().FindObject(m_nOwnerId);
   if (!owner) return 1;
   const cSafeVector<cSwordTypeSub>* swing = SwingOf(m_Shot.m_byTrajectory);
   if (!swing || m_nFrame < 0 || static_cast<size_t>(m_nFrame) >= swing->size()) return 1;
@@ -455,8 +455,8 @@ int cShot::MoveSword() {
   const RECT& r = owner->m_rcScreen;
   const int ow = r.right - r.left + 1;
   const int oh = r.bottom - r.top + 1;
-  const double sx = AxisX() ? AxisX()->m_dPos : 0;
-  const double sy = AxisY() ? AxisY()->m_dPos : 0;
+  const double sx = scene.m_ScrollX.m_dPos;
+  const double sy = scene.m_ScrollY.m_dPos;
   const int w = m_nWidth;
   const int h = m_nHeight;
   const bool right = owner->m_nDir == 1;
@@ -482,7 +482,7 @@ int cShot::MoveSword() {
   y += right && f.m_bMirrorY ? -dy : dy;
   m_dX = x;
   m_dY = y;
-  ClampX();
+  ClampX(scene.m_ScrollX);
   ClampY(2);
   ++m_nClock;
   long long frameTicks = static_cast<long long>(f.m_nTime) * SubSteps() * 6;
@@ -493,13 +493,13 @@ int cShot::MoveSword() {
   return 0;
 }
 
-void cShot::StepX() {
+void cShot::StepX(const cPlayScene& scene) {
   if (m_dAX != 0) m_dVX += m_dAX;
   if (m_dVX == 0) return;
   double limit = g_StageData.m_dSpeedLimitStep;
   m_dVX = std::clamp(m_dVX, -limit, limit);
   m_dX += m_dVX;
-  ClampX();
+  ClampX(scene.m_ScrollX);
 }
 
 void cShot::StepY() {
@@ -507,20 +507,19 @@ void cShot::StepY() {
   if (m_dVY != 0) MoveStepY(2);
 }
 
-void cShot::ClampX() {
-  const cScroll* s = AxisX();
-  long long end = s ? static_cast<long long>(s->m_nCells) * CELL_DOTS : 0;
+void cShot::ClampX(const cScroll& sx) {
+  const long long end = static_cast<long long>(sx.m_nCells) * CELL_DOTS;
   if (m_dX < 0) {
     m_dX = 0;
-  } else if (s && m_dX + m_nWidth - 1 >= end) {
+  } else if (m_dX + m_nWidth - 1 >= end) {
     m_dX = static_cast<double>(end - m_nWidth);
   }
   UpdateFarX();
 }
 
-int cShot::HitMap() {
-  if (m_Shot.m_bPassBlocks || !g_lpPlayScene) return 0;
-  cMapCollision& map = g_lpPlayScene->MapCollision();
+int cShot::HitMap(cPlayScene& scene) {
+  if (m_Shot.m_bPassBlocks) return 0;
+  cMapCollision& map = scene.MapCollision();
   auto solid = [&](long long x, long long y) { return map.HitType(map.Probe().CellAtDot(x, y), m_nLayer) != 0; };
   if (m_nWidth > CELL_DOTS) {
     const long long x0 = TruncPos(m_dX);
@@ -553,18 +552,17 @@ int cShot::IsOutOfShotRange() const {
   return IsOutOfRange(m_nKind == 0 ? g_StageData.m_RuleHeroShot : g_StageData.m_RuleCharaShot);
 }
 
-cShot& CloneShot(cObjectList<cShot>& list, const cShot& shot) {
+cShot& CloneShot(cPlayObjects& objects, const cShot& shot) {
+  cObjectList<cShot>& list = objects.m_lShot;
   cShot& copy = list.Add(list.Make(shot));
-  if (g_lpPlayScene) {
-    auto& lists = g_lpPlayScene->Objects().m_vShotDrawList;
-    size_t side = static_cast<size_t>(copy.m_nLayer);
-    if (copy.m_nLayer < 0 || side >= lists.size()) {
-      ReportLog("err V[%d] ( %d , %d )", copy.m_nLayer, static_cast<int>(lists.size()),
-                static_cast<int>(sizeof(std::list<cShot*>)));
-      side = 0;
-    }
-    lists[side].push_back(&copy);
+  auto& lists = objects.m_vShotDrawList;
+  size_t side = static_cast<size_t>(copy.m_nLayer);
+  if (copy.m_nLayer < 0 || side >= lists.size()) {
+    ReportLog("err V[%d] ( %d , %d )", copy.m_nLayer, static_cast<int>(lists.size()),
+              static_cast<int>(sizeof(std::list<cShot*>)));
+    side = 0;
   }
+  lists[side].push_back(&copy);
   return copy;
 }
 

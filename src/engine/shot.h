@@ -41,6 +41,9 @@ struct cShotSpawn {
 };
 
 struct DDSURFACEDATA;
+class cPlayObjects;
+class cPlayScene;
+class cScroll;
 class cSwordTypeSub;
 
 // The frames of a sword type; null (reported once) for a type outside the table or without
@@ -109,17 +112,18 @@ class cShot : public cObject {
 
   // The set-up from the shot data and a spawn record; kind 11 shot, 12 sword. A sword whose
   // type is outside the table or has no frames is not set up (0; reported once).
-  int SetData(int id, cChara& owner, int kind, const cEdShot& shot, const cShotSpawn& spawn);
+  int SetData(const cPlayScene& scene, int id, cChara& owner, int kind, const cEdShot& shot, const cShotSpawn& spawn);
   // The acceleration vector along (vx, vy) with the magnitude m_dAccel.
   void SetAccelDir(double vx, double vy);
   // One sub-step of movement; 1 when the shot is to be erased. Swords move by MoveSword.
-  int Move();
-  int MoveSword();
-  void StepX();
+  int Move(cPlayScene& scene);
+  int MoveSword(cPlayScene& scene);
+  void StepX(const cPlayScene& scene);
   void StepY();
-  void ClampX();
+  // Inside the stage's columns of the scroll axis.
+  void ClampX(const cScroll& sx);
   // 1 when a map chip that is solid for the shot's side lies under its body.
-  int HitMap();
+  int HitMap(cPlayScene& scene);
   // 1 when the shot is off screen beyond its side's removal range.
   int IsOutOfShotRange() const;
 
@@ -128,14 +132,14 @@ class cShot : public cObject {
   int CenterY() const { return m_rcScreen.top + (m_nGraphicH >> 1); }
 
  private:
-  void RunTrajectory();
+  void RunTrajectory(cPlayScene& scene);
   void StartTrajectory(int homing);
-  void AimOnce();
-  void Home();
+  void AimOnce(cPlayScene& scene);
+  void Home(cPlayScene& scene);
   void Wave();
   void Fall();
   // The carry by the automatic scroll for a scroll-bound shot, else 0.
-  void SetCarry();
+  void SetCarry(const cPlayScene& scene);
 
  public:
   // Drawing: nothing when hidden; a shot from the shot sheet of its facing (its animation
@@ -148,9 +152,9 @@ class cShot : public cObject {
   cSafeList<int32_t> m_lHitList;
 };
 
-// Appends a copy of the shot to the list and its pointer to the scene's shot list of its side
-// (a side outside the lists uses list 0); returns the copy.
-cShot& CloneShot(cObjectList<cShot>& list, const cShot& shot);
+// Appends a copy of the shot to the shots of the play objects and its pointer to their shot list
+// of its side (a side outside the lists uses list 0); returns the copy.
+cShot& CloneShot(cPlayObjects& objects, const cShot& shot);
 // Takes the shot out of play: marked removed and its links dropped; the next sweep of the play
 // objects frees it.
 void EraseShot(cShot& shot);

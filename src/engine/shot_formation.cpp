@@ -23,10 +23,6 @@ const double C = 1.0 / std::sqrt(2.0);
 double Rad(double deg) { return deg * PI / 180; }
 int T(double v) { return TruncPos(v); }
 
-// The scroll positions.
-double Sx() { return g_lpPlayScene ? g_lpPlayScene->m_ScrollX.m_dPos : 0; }
-double Sy() { return g_lpPlayScene ? g_lpPlayScene->m_ScrollY.m_dPos : 0; }
-
 void ReportOnce(bool& reported, const char* text, int value) {
   if (reported) return;
   reported = true;
@@ -35,6 +31,7 @@ void ReportOnce(bool& reported, const char* text, int value) {
 
 // What every formation reads of the user and the record.
 struct Frame {
+  cPlayScene& scene;
   cChara& user;
   const cEdShot& shot;
   cShotSpawn rec;
@@ -46,8 +43,8 @@ struct Frame {
   // Only the places are wanted (a summon): the velocities of the objects are left at 0.
   bool placesOnly;
 
-  Frame(cChara& u, const cEdShot& s, const cShotSpawn& r, std::vector<cShotSpawn>& o, bool places)
-      : user(u), shot(s), rec(r), out(o), placesOnly(places) {
+  Frame(cPlayScene& sc, cChara& u, const cEdShot& s, const cShotSpawn& r, std::vector<cShotSpawn>& o, bool places)
+      : scene(sc), user(u), shot(s), rec(r), out(o), placesOnly(places) {
     L = u.m_rcScreen.left;
     T = u.m_rcScreen.top;
     R = u.m_rcScreen.right;
@@ -58,8 +55,8 @@ struct Frame {
     h = r.nHeight;
     n = s.m_byCount;
     S = s.m_sFormParam[0] * 16;
-    sx = Sx();
-    sy = Sy();
+    sx = sc.m_ScrollX.m_dPos;
+    sy = sc.m_ScrollY.m_dPos;
     v = r.dSpeed;
     angled = r.dAngle != 0 || s.m_bAim;
   }
@@ -73,7 +70,7 @@ struct Frame {
   double UserCentreX() const { return L + (W >> 1) + sx + rec.nOffsetX; }
   double UserCentreY() const { return T + (H >> 1) + sy + rec.nOffsetY; }
   // The angle from the centre of an object at (x, y).
-  double AimFrom(int x, int y) { return AimAngle(x + (w >> 1), y + (h >> 1), user, shot, rec); }
+  double AimFrom(int x, int y) { return AimAngle(scene, x + (w >> 1), y + (h >> 1), user, shot, rec); }
   double Base() const { return BaseAngle(rec.nDir); }
   // The row start around the user at angle t (degrees).
   void RotateRowStart(double t, int& x, int& y) const {
@@ -171,8 +168,9 @@ void FormStraightA(Frame& f) {
     y += f.rec.nOffsetY;
     theta = (f.shot.m_bAim ? f.AimFrom(x, y) : f.Base()) + f.rec.dAngle;
   } else {
-    double t0 = f.shot.m_bAim ? AimAngle(f.UserCentreX(), f.UserCentreY(), f.user, f.shot, f.rec) + f.rec.dAngle
-                              : f.Base() + f.rec.dAngle;
+    double t0 = f.shot.m_bAim
+                    ? AimAngle(f.scene, f.UserCentreX(), f.UserCentreY(), f.user, f.shot, f.rec) + f.rec.dAngle
+                    : f.Base() + f.rec.dAngle;
     f.RotateRowStart(t0, x, y);
     theta = f.shot.m_bAim ? f.AimFrom(x, y) + f.rec.dAngle : t0;
     const double s = std::sin(Rad(theta));
@@ -228,7 +226,7 @@ void FormSpread(Frame& f) {
     default: x = T(f.sx) + f.L - f.w + 1, y = yMid; break;
   }
   if (f.angled && f.shot.m_bRotate) {
-    double t = (f.shot.m_bAim ? AimAngle(f.UserCentreX(), f.UserCentreY(), f.user, f.shot, f.rec) : f.Base()) +
+    double t = (f.shot.m_bAim ? AimAngle(f.scene, f.UserCentreX(), f.UserCentreY(), f.user, f.shot, f.rec) : f.Base()) +
                f.rec.dAngle;
     f.RotateRowStart(t, x, y);
   }
@@ -241,17 +239,18 @@ void FormSpread(Frame& f) {
 }
 
 // The aim object of thunder and encirclement: the target in the aim slot, player 1 or the user.
-cChara* AimObject(cChara& user, const cEdShot& shot) {
+cChara* AimObject(cPlayScene& scene, cChara& user, const cEdShot& shot) {
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   switch (shot.m_byAimOrigin) {
     case 0: return user.Target(shot.m_byAimSlot);
-    case 1: return g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
+    case 1: return heroes.empty() ? nullptr : &heroes[0];
     case 2: return &user;
     default: return nullptr;
   }
 }
 
 void FormThunder(Frame& f) {
-  cChara* aim = AimObject(f.user, f.shot);
+  cChara* aim = AimObject(f.scene, f.user, f.shot);
   const int cols = f.shot.m_sFormParam[1];
   if (!aim || cols <= 0) return;
   aim->CalcScreenRect();
@@ -336,7 +335,7 @@ void FormExplosion(Frame& f) {
 }
 
 void FormEncircle(Frame& f) {
-  cChara* aim = AimObject(f.user, f.shot);
+  cChara* aim = AimObject(f.scene, f.user, f.shot);
   if (!aim) return;
   aim->CalcScreenRect();
   const double cx = f.sx + aim->CenterX() - (f.w >> 1) + f.rec.nOffsetX;
@@ -357,7 +356,7 @@ const Formation kFormation[FORMATION_COUNT] = {FormStraightA, FormStraightB, For
 
 }  // namespace
 
-int ResolveShotDirection(int code, const cChara& user) {
+int ResolveShotDirection(const cPlayScene& scene, int code, const cChara& user) {
   const bool right = user.m_nDir == 1;
   switch (code) {
     case 0: return right ? 3 : 2;
@@ -365,7 +364,7 @@ int ResolveShotDirection(int code, const cChara& user) {
     case 4: return right ? 7 : 6;
     case 5: return right ? 6 : 7;
     case 12: {
-      const cFlowRun* run = g_lpPlayScene ? g_lpPlayScene->m_pCurRun : nullptr;
+      const cFlowRun* run = scene.m_pCurRun;
       return MapInputDirection(run ? run->m_nStartDir : 0, 0, right ? 1 : 0, 0, DATA_VERSION);
     }
     default: return code;
@@ -390,13 +389,12 @@ void AngleVelocity(double angle, double speed, double& vx, double& vy) {
   vy = -std::sin(Rad(angle)) * speed;
 }
 
-double AimAngle(double px, double py, cChara& user, const cEdShot& shot, cShotSpawn& rec) {
+double AimAngle(const cPlayScene& scene, double px, double py, cChara& user, const cEdShot& shot, cShotSpawn& rec) {
   cChara* aim = user.Target(shot.m_byAimSlot);
   if (!aim) return user.m_nDir == 1 ? 180 : 0;
-  const double sx = Sx();
-  const double sy = Sy();
-  const bool scrolling = g_lpPlayScene &&
-                         (g_lpPlayScene->m_ScrollX.MovesByItself() || g_lpPlayScene->m_ScrollY.MovesByItself());
+  const double sx = scene.m_ScrollX.m_dPos;
+  const double sy = scene.m_ScrollY.m_dPos;
+  const bool scrolling = scene.m_ScrollX.MovesByItself() || scene.m_ScrollY.MovesByItself();
   if (!scrolling || shot.m_bScrollBound || !aim->m_bScrollSync) {
     double cx = aim->CenterX() + sx;
     double cy = aim->CenterY() + sy;
@@ -407,7 +405,8 @@ double AimAngle(double px, double py, cChara& user, const cEdShot& shot, cShotSp
   double vx = 0;
   double vy = 0;
   int dir = 0;
-  AimVelocity(vx, vy, dir, aim, px - sx, py - sy, aim->CenterX(), aim->CenterY(), s, 0, 1, 0);
+  AimVelocity(scene.m_ScrollX, scene.m_ScrollY, vx, vy, dir, aim, px - sx, py - sy, aim->CenterX(), aim->CenterY(), s,
+              0, 1, 0);
   rec.dSpeed = std::sqrt(vx * vx + vy * vy) * k;
   return std::atan2(vy, vx) * 180 / PI + 180;
 }
@@ -427,31 +426,32 @@ bool FormationLaysOut(const cEdShot& shot) {
 
 }  // namespace
 
-void LayOutFormation(cChara& user, const cEdShot& shot, const cShotSpawn& rec, std::vector<cShotSpawn>& out,
-                     bool placesOnly) {
+void LayOutFormation(cPlayScene& scene, cChara& user, const cEdShot& shot, const cShotSpawn& rec,
+                     std::vector<cShotSpawn>& out, bool placesOnly) {
   if (!FormationLaysOut(shot)) return;
-  Frame f(user, shot, rec, out, placesOnly);
+  Frame f(scene, user, shot, rec, out, placesOnly);
   kFormation[shot.m_byFormation](f);
 }
 
-bool PassOverFormation(cChara& user, const cEdShot& shot) {
+bool PassOverFormation(cPlayScene& scene, cChara& user, const cEdShot& shot) {
   if (!FormationLaysOut(shot)) return false;
   // Thunder and encirclement lay out nothing without an aim object (thunder nothing without a
   // column either), and otherwise bring its screen rectangle up to date; the other formations
   // lay out their count.
   if (shot.m_byFormation != kThunder && shot.m_byFormation != kEncircle) return true;
-  cChara* aim = AimObject(user, shot);
+  cChara* aim = AimObject(scene, user, shot);
   if (!aim || (shot.m_byFormation == kThunder && shot.m_sFormParam[1] <= 0)) return false;
   aim->CalcScreenRect();
   return true;
 }
 
-cShot* SpawnAtPosition(cObjectList<cShot>& list, const cShotSpawn& rec, cChara& user, const cEdShot& shot) {
-  if (!g_lpPlayScene || !RoomForObject(LIMIT_SHOTS, list.Stored())) return nullptr;
+cShot* SpawnAtPosition(cPlayScene& scene, const cShotSpawn& rec, cChara& user, const cEdShot& shot) {
+  cObjectList<cShot>& list = scene.Objects().m_lShot;
+  if (!RoomForObject(LIMIT_SHOTS, list.Stored())) return nullptr;
   cShot tmp;
-  if (!tmp.SetData(g_lpPlayScene->m_nNextShotId, user, SHOT_KIND_SHOT, shot, rec)) return nullptr;
-  cShot& s = CloneShot(list, tmp);
-  ++g_lpPlayScene->m_nNextShotId;
+  if (!tmp.SetData(scene, scene.m_nNextShotId, user, SHOT_KIND_SHOT, shot, rec)) return nullptr;
+  cShot& s = CloneShot(scene.Objects(), tmp);
+  ++scene.m_nNextShotId;
   cChara* target = tmp.m_lpTarget;
   tmp.m_lpTarget = nullptr;
   tmp.m_lpOwner = nullptr;
@@ -461,14 +461,15 @@ cShot* SpawnAtPosition(cObjectList<cShot>& list, const cShotSpawn& rec, cChara& 
   return &s;
 }
 
-void CmdShot(cObjectList<cShot>& list, cChara& user, cCmdState&, const cEdShot& shot) {
+void CmdShot(cPlayScene& scene, cChara& user, cCmdState&, const cEdShot& shot) {
+  cObjectList<cShot>& list = scene.Objects().m_lShot;
   static bool badTrajectory = false;
   if (shot.m_byTrajectory >= TRAJECTORY_COUNT) {
     ReportOnce(badTrajectory, "Shot trajectory %d outside 0..9: nothing is fired", shot.m_byTrajectory);
     return;
   }
   const int zoom = shot.m_byZoom ? shot.m_byZoom : 1;
-  const int dir = ResolveShotDirection(shot.m_byDirection, user);
+  const int dir = ResolveShotDirection(scene, shot.m_byDirection, user);
   if (user.m_nKind != 0) user.CalcScreenRect();
   cChara* aim = user.Target(shot.m_byAimSlot);
   cChara* target = user.Target(shot.m_byTargetSlot);
@@ -495,12 +496,12 @@ void CmdShot(cObjectList<cShot>& list, cChara& user, cCmdState&, const cEdShot& 
     objects.clear();
     // At the limit every object of the volley would be refused: the formation is passed over,
     // and the refusal reported when it has an object to refuse.
-    if (g_lpPlayScene && AtObjectLimit(LIMIT_SHOTS, list.Stored())) {
-      if (PassOverFormation(user, shot)) RoomForObject(LIMIT_SHOTS, list.Stored());
+    if (AtObjectLimit(LIMIT_SHOTS, list.Stored())) {
+      if (PassOverFormation(scene, user, shot)) RoomForObject(LIMIT_SHOTS, list.Stored());
     } else {
-      LayOutFormation(user, shot, rec, objects);
+      LayOutFormation(scene, user, shot, rec, objects);
     }
-    for (const cShotSpawn& o : objects) SpawnAtPosition(list, o, user, shot);
+    for (const cShotSpawn& o : objects) SpawnAtPosition(scene, o, user, shot);
     angle = angleOf(shot.m_sAngle + shot.m_sAngleStep * (i + 1));
   }
 }

@@ -131,11 +131,11 @@ int cStageChara::StepY() {
   return r == 5 || r == 6 ? 7 : r;
 }
 
-int cStageChara::Act(int bDying) {
-  if (g_lpPlayScene) g_lpPlayScene->m_bCheckHp = 0;
-  if (!g_SystemData.m_bLegacy214 && m_bScrollSync && g_lpPlayScene) {
-    m_dVX = AutoSpeed(g_lpPlayScene->m_ScrollX);
-    if (m_bFree) m_dVY = AutoSpeed(g_lpPlayScene->m_ScrollY);
+int cStageChara::Act(cPlayScene& scene, int bDying) {
+  scene.m_bCheckHp = 0;
+  if (!g_SystemData.m_bLegacy214 && m_bScrollSync) {
+    m_dVX = AutoSpeed(scene.m_ScrollX);
+    if (m_bFree) m_dVY = AutoSpeed(scene.m_ScrollY);
   } else {
     m_dVX = 0;
     if (m_bFree) m_dVY = 0;
@@ -145,12 +145,12 @@ int cStageChara::Act(int bDying) {
   m_bMovedByCmd = 0;
   if (m_nModeCountdown > 0) --m_nModeCountdown;
   StartCommandAnims();
-  if (RunActFlows(bDying)) return 1;
-  EndAct();
+  if (RunActFlows(scene, bDying)) return 1;
+  EndAct(scene);
   return m_nHp <= 0 ? 1 : 0;
 }
 
-void cStageChara::StepJump(cCmdState& state) {
+void cStageChara::StepJump(cPlayScene&, cCmdState& state) {
   bool grounded = !m_bAirborne && !m_bJumping && !m_bKnocked && m_nAirCount == 0;
   auto start = [&]() {
     state.m_bStarted = 1;

@@ -46,8 +46,8 @@ class cStageChara : public cChara {
   int OnMoveY() override { return ClampY(2); }
   int StepX() override;
   int StepY() override;
-  int Act(int bDying) override;
-  void StepJump(cCmdState& state) override;
+  int Act(cPlayScene& scene, int bDying) override;
+  void StepJump(cPlayScene& scene, cCmdState& state) override;
 
   // Set-up from a placement (drop item may be null); lpCreator is handed to no one.
   void Place(int id, const cCharaData& def, const cItem* lpDrop, const int32_t placeValue[4], int16_t tag,

@@ -102,7 +102,7 @@ void cPlayScene::PlaceChara(int cellX, int cellY, const cCharaData& def, const c
   // member 0.
   const int members = 1;
   for (int i = 0; i < members; ++i) {
-    auto chara = g_lChara().Make();
+    auto chara = m_Objects.m_lChara.Make();
     chara->Place(m_nNextId, def, lpDrop, none, 0, nullptr);
     chara->SetBlockXY(cellX, cellY);
     ShiftByGroupOffset(*chara, def, i);
@@ -116,7 +116,7 @@ void cPlayScene::PlaceChara(int cellX, int cellY, const cCharaData& def, const c
 }
 
 void cPlayScene::PlaceItem(int cellX, int cellY, const cItemData& def) {
-  auto item = g_lItem().Make();
+  auto item = m_Objects.m_lItem.Make();
   item->SetData(m_nNextId, def, 0);
   item->SetTilePos(cellX, cellY);
   if (!item->IsInsideStage(1)) return;
@@ -139,7 +139,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
   cCharaData def = *summon.lpDef;
   def.m_byDirection = static_cast<uint8_t>(summon.nDir ? 1 : 0);
   def.m_byLayer = static_cast<uint8_t>(summon.nLayer);
-  auto chara = g_lChara().Make();
+  auto chara = m_Objects.m_lChara.Make();
   chara->Place(m_nNextId, def, nullptr, none, 0, summon.lpUser);
   chara->SetCellDotXY(summon.nX, summon.nY);
   ShiftByGroupOffset(*chara, def, 0);
@@ -163,7 +163,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
 void cPlayScene::SummonItem(const cItemSummon& summon) {
   if (!summon.lpDef || !summon.lpShot) return;
   if (!RoomForObject(LIMIT_ITEMS, ItemsBeyondPlaced())) return;
-  auto item = g_lItem().Make();
+  auto item = m_Objects.m_lItem.Make();
   item->SetData(m_nNextId, *summon.lpDef, 0);
   item->SetCellDotPos(summon.nX, summon.nY);
   if (!item->IsInsideStage(1)) return;
@@ -411,14 +411,14 @@ void cPlayScene::FireStageStart(cPlayer& hero) {
   // points is defeated.
   const bool legacy = g_SystemData.m_bLegacy697 != 0;
   if (!legacy) UpdateAppearance();
-  hero.FireEvent(TRIGGER_BEFORE_STAGE);
+  hero.FireEvent(*this, TRIGGER_BEFORE_STAGE);
   m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (!legacy && !c.m_bActive) return;
-    c.FireEvent(TRIGGER_BEFORE_STAGE);
+    c.FireEvent(*this, TRIGGER_BEFORE_STAGE);
     if (c.m_bRemoveNow) {
       EraseCharaNode(c);
     } else if (c.m_nHp <= 0) {
-      DefeatChara(c, Objects());
+      DefeatChara(c);
       EraseCharaNode(c);
     }
   });

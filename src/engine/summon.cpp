@@ -22,16 +22,16 @@ const T* Entry(const cSafeVector<T>& common, const cSafeVector<T>& stage, const 
 }
 
 // The formation's places of one summon: objects of size × size from volley 0.
-std::vector<cShotSpawn> LayOut(cChara& user, const cEdShot& shot, int size) {
+std::vector<cShotSpawn> LayOut(cPlayScene& scene, cChara& user, const cEdShot& shot, int size) {
   cShotSpawn rec;
   rec.dSpeed = 1.0;
   rec.nWidth = rec.nHeight = size;
   rec.nOffsetX = shot.GetOffsetX(0, user.m_nDir);
   rec.nOffsetY = shot.GetOffsetY(0, user.m_nDir);
-  rec.nDir = ResolveShotDirection(shot.m_byDirection, user);
+  rec.nDir = ResolveShotDirection(scene, shot.m_byDirection, user);
   user.CalcScreenRect();
   std::vector<cShotSpawn> out;
-  LayOutFormation(user, shot, rec, out, true);
+  LayOutFormation(scene, user, shot, rec, out, true);
   return out;
 }
 
@@ -40,13 +40,12 @@ int Zoom(const cEdShot& shot) { return shot.m_byZoom ? shot.m_byZoom : 1; }
 // A summon at the limit of its kind: every member would be refused. What LayOut does besides
 // the places is done, and the refusal is reported when there is a member to refuse; true. False
 // when there is room: the summon lays out its members.
-bool PassedOverAtLimit(cChara& user, const cEdShot& shot, ObjectLimitKind kind, size_t held) {
+bool PassedOverAtLimit(cPlayScene& scene, cChara& user, const cEdShot& shot, ObjectLimitKind kind, size_t held) {
   if (!AtObjectLimit(kind, held)) return false;
   user.CalcScreenRect();
-  if (PassOverFormation(user, shot)) RoomForObject(kind, held);
+  if (PassOverFormation(scene, user, shot)) RoomForObject(kind, held);
   return true;
 }
-
 
 }  // namespace
 
@@ -60,15 +59,15 @@ const cItemData* SummonItemDef(const cEdShot& shot) {
   return Entry(g_CommonPalette.m_vItem, g_StageData.m_vItem, shot);
 }
 
-void CmdSummonChara(cChara& user, cCmdState&, const cEdShot& shot) {
+void CmdSummonChara(cPlayScene& scene, cChara& user, cCmdState&, const cEdShot& shot) {
   const cCharaData* def = SummonCharaDef(shot);
-  if (!def || def->m_byControl != 1 || !g_lpPlayScene) return;
-  if (PassedOverAtLimit(user, shot, LIMIT_CHARAS, g_lpPlayScene->CharasBeyondPlaced())) return;
+  if (!def || def->m_byControl != 1) return;
+  if (PassedOverAtLimit(scene, user, shot, LIMIT_CHARAS, scene.CharasBeyondPlaced())) return;
   int facing = shot.m_bReverseFacing ? 1 - user.m_nDir : user.m_nDir;
   int layer = shot.m_byLayerMode == 1 ? user.m_nLayer : shot.m_byLayerMode == 2 ? shot.m_byLayer : def->m_byLayer;
-  for (const cShotSpawn& s : LayOut(user, shot, Zoom(shot) * 32)) {
+  for (const cShotSpawn& s : LayOut(scene, user, shot, Zoom(shot) * 32)) {
     // A member made frees no room: after a refusal the rest would be refused too.
-    if (!RoomForObject(LIMIT_CHARAS, g_lpPlayScene->CharasBeyondPlaced())) break;
+    if (!RoomForObject(LIMIT_CHARAS, scene.CharasBeyondPlaced())) break;
     cCharaSummon c;
     c.nX = s.nX;
     c.nY = s.nY;
@@ -78,32 +77,32 @@ void CmdSummonChara(cChara& user, cCmdState&, const cEdShot& shot) {
     c.lpShot = &shot;
     c.lpDef = def;
     c.lpUser = &user;
-    g_lpPlayScene->SummonChara(c);
+    scene.SummonChara(c);
   }
 }
 
-void CmdSummonItem(cChara& user, cCmdState&, const cEdShot& shot) {
+void CmdSummonItem(cPlayScene& scene, cChara& user, cCmdState&, const cEdShot& shot) {
   const cItemData* def = SummonItemDef(shot);
-  if (!def || !g_lpPlayScene) return;
-  if (PassedOverAtLimit(user, shot, LIMIT_ITEMS, g_lpPlayScene->ItemsBeyondPlaced())) return;
-  for (const cShotSpawn& s : LayOut(user, shot, Zoom(shot) * 32)) {
-    if (!RoomForObject(LIMIT_ITEMS, g_lpPlayScene->ItemsBeyondPlaced())) break;
+  if (!def) return;
+  if (PassedOverAtLimit(scene, user, shot, LIMIT_ITEMS, scene.ItemsBeyondPlaced())) return;
+  for (const cShotSpawn& s : LayOut(scene, user, shot, Zoom(shot) * 32)) {
+    if (!RoomForObject(LIMIT_ITEMS, scene.ItemsBeyondPlaced())) break;
     cItemSummon c;
     c.nX = s.nX;
     c.nY = s.nY;
     c.nUserDir = user.m_nDir;
     c.lpShot = &shot;
     c.lpDef = def;
-    g_lpPlayScene->SummonItem(c);
+    scene.SummonItem(c);
   }
 }
 
-void CmdSummonBlock(cChara& user, cCmdState&, const cEdShot& shot) {
+void CmdSummonBlock(cPlayScene& scene, cChara& user, cCmdState&, const cEdShot& shot) {
   const cBlockData* def = SummonBlockDef(shot);
-  if (!def || !g_lpPlayScene) return;
+  if (!def) return;
   cSummonBlockParams params;
   params.nMode = shot.m_byBlockSummonMode;
   // Each cell toggles at most once per command.
-  g_lpPlayScene->m_vToggledCells.clear();
-  for (const cShotSpawn& s : LayOut(user, shot, 32)) g_lpPlayScene->SummonBlock(s.nX, s.nY, params, *def);
+  scene.m_vToggledCells.clear();
+  for (const cShotSpawn& s : LayOut(scene, user, shot, 32)) scene.SummonBlock(s.nX, s.nY, params, *def);
 }

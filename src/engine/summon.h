@@ -11,6 +11,7 @@
 
 class cChara;
 class cCmdState;
+class cPlayScene;
 
 // What a character summon hands to the play scene's placement of a summoned character: the
 // top-left position, the facing and side the summon gives it, the user's facing, the shot
@@ -42,6 +43,6 @@ const cItemData* SummonItemDef(const cEdShot& shot);
 
 // The summons: nothing for an index outside the palette list or, for characters, a definition
 // that is not computer controlled; otherwise the formation lays out the objects once.
-void CmdSummonChara(cChara& user, cCmdState& state, const cEdShot& shot);
-void CmdSummonItem(cChara& user, cCmdState& state, const cEdShot& shot);
-void CmdSummonBlock(cChara& user, cCmdState& state, const cEdShot& shot);
+void CmdSummonChara(cPlayScene& scene, cChara& user, cCmdState& state, const cEdShot& shot);
+void CmdSummonItem(cPlayScene& scene, cChara& user, cCmdState& state, const cEdShot& shot);
+void CmdSummonBlock(cPlayScene& scene, cChara& user, cCmdState& state, const cEdShot& shot);

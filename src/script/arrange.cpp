@@ -222,17 +222,18 @@ void ArrangeSetParam(int kind, int index, cFlowCmd& cmd, int value) {
   cmd.m_vParam[static_cast<size_t>(e)] = value;
 }
 
-int CmdArrange(cChara& chara, cFlowCmd& cmd) {
+int CmdArrange(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   if (cmd.m_bySelector != 0) {
-    if (!g_vPlayer().empty()) g_vPlayer()[0].m_lPlayerArrange.push_back(cmd);
+    cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+    if (!heroes.empty()) heroes[0].m_lPlayerArrange.push_back(cmd);
     return 0;
   }
   (void)chara;
-  if (g_lpPlayScene && g_lpPlayScene->m_pCurRun) g_lpPlayScene->m_pCurRun->m_lArrange.push_back(cmd);
+  if (scene.m_pCurRun) scene.m_pCurRun->m_lArrange.push_back(cmd);
   return 0;
 }
 
-void ApplyArrangeEntry(cFlowCmd& cmd, const cFlowCmd& entry, cChara& chara) {
+void ApplyArrangeEntry(cPlayScene& scene, cFlowCmd& cmd, const cFlowCmd& entry, cChara& chara) {
   int kind = cmd.FlowKind();
   if (entry.Param(0) != kind) return;
   int index = entry.Param(1);
@@ -248,8 +249,8 @@ void ApplyArrangeEntry(cFlowCmd& cmd, const cFlowCmd& entry, cChara& chara) {
       d = g_SaveData.m_vCommonVar[static_cast<size_t>(n)];
       break;
     case 1:
-      if (!g_lpPlayScene || n < 1 || static_cast<size_t>(n) >= g_lpPlayScene->m_vStageVar.size()) return;
-      d = g_lpPlayScene->m_vStageVar[static_cast<size_t>(n)];
+      if (n < 1 || static_cast<size_t>(n) >= scene.m_vStageVar.size()) return;
+      d = scene.m_vStageVar[static_cast<size_t>(n)];
       break;
     case 2:
       if (n < 0 || static_cast<size_t>(n) >= chara.m_vVar.size()) return;
@@ -274,12 +275,12 @@ void ApplyArrangeEntry(cFlowCmd& cmd, const cFlowCmd& entry, cChara& chara) {
   ArrangeSetParam(kind, index, cmd, cur);
 }
 
-void ApplyFlowArranges(cChara* lpChara, cFlowRun* lpRun, cCmdState& state) {
+void ApplyFlowArranges(cPlayScene& scene, cChara* lpChara, cFlowRun* lpRun, cCmdState& state) {
   if (!lpChara || !lpRun || !state.m_pCmd) return;
-  for (const cFlowCmd& e : lpRun->m_lArrange) ApplyArrangeEntry(*state.m_pCmd, e, *lpChara);
+  for (const cFlowCmd& e : lpRun->m_lArrange) ApplyArrangeEntry(scene, *state.m_pCmd, e, *lpChara);
 }
 
-void ApplyPlayerArranges(cChara& hero, cFlowCmd& cmd) {
-  for (const cFlowCmd& e : hero.m_lPlayerArrange) ApplyArrangeEntry(cmd, e, hero);
+void ApplyPlayerArranges(cPlayScene& scene, cChara& hero, cFlowCmd& cmd) {
+  for (const cFlowCmd& e : hero.m_lPlayerArrange) ApplyArrangeEntry(scene, cmd, e, hero);
   hero.m_lPlayerArrange.clear();
 }

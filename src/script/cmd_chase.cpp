@@ -41,9 +41,9 @@ EdgeWatch WatchedEdges(int dir) {
 
 // One axis of the screen-edge move: near and far screen edges of the character, the view size
 // and the scroll axis. 32 dots from either side of the view count as the edge.
-double AvoidEdge(int watch, int nearEdge, int farEdge, int view, const cScroll* scroll, double speed) {
+double AvoidEdge(int watch, int nearEdge, int farEdge, int view, const cScroll& scroll, double speed) {
   if (watch == 0) return 0;
-  const double c = scroll && scroll->MovesByItself() ? scroll->m_dAutoSpeed : 0;
+  const double c = scroll.MovesByItself() ? scroll.m_dAutoSpeed : 0;
   if (c == 0) {
     if (watch > 0 && nearEdge > view - 32) return -speed;
     if (watch < 0 && farEdge < 32) return speed;
@@ -51,8 +51,8 @@ double AvoidEdge(int watch, int nearEdge, int farEdge, int view, const cScroll* 
   }
   // While the view scrolls by itself the margin grows with the scroll speed, and the move is
   // made only while the scroll can still carry the character along.
-  const double pos = scroll->m_dPos;
-  const double last = scroll->m_nMax - view;
+  const double pos = scroll.m_dPos;
+  const double last = scroll.m_nMax - view;
   const double margin = std::fabs(c + 1);
   if (watch > 0 && nearEdge > view - 32 - margin && pos > 0 && pos + c <= last) return c - speed;
   if (watch < 0 && farEdge < margin + 32 && pos + c > 0 && pos < last) return c + speed;
@@ -64,18 +64,18 @@ double TurnCentre(const cChara& c) { return c.m_dX + c.m_nWidth / 2; }
 
 }  // namespace
 
-int cChara::StepToGoal(cCmdState& state, const cEdMove& move, cChara* target, int gx, int gy) {
+int cChara::StepToGoal(cPlayScene& scene, cCmdState& state, const cEdMove& move, cChara* target, int gx, int gy) {
   const int arrival = move.m_bStopAtGoal;
-  if (!move.m_bNoMoveX && !move.m_bNoMoveY) return MoveToward(state, target, gx, gy, m_bScrollSync, arrival);
-  if (!move.m_bNoMoveX) return MoveTowardX(state, target, gx, m_bScrollSync, arrival);
-  if (!move.m_bNoMoveY) return MoveTowardY(state, target, gy, m_bScrollSync, arrival);
+  if (!move.m_bNoMoveX && !move.m_bNoMoveY) return MoveToward(scene, state, target, gx, gy, m_bScrollSync, arrival);
+  if (!move.m_bNoMoveX) return MoveTowardX(scene, state, target, gx, m_bScrollSync, arrival);
+  if (!move.m_bNoMoveY) return MoveTowardY(scene, state, target, gy, m_bScrollSync, arrival);
   // Both axes locked: no motion, as every other movement honours both locks.
   state.m_dVx = state.m_dVy = 0;
   state.m_nFacingOut = FACE_NONE;
   return 0;
 }
 
-void cChara::AvoidScreenEdgeVelocity(double& vx, double& vy, double speed, int code) const {
+void cChara::AvoidScreenEdgeVelocity(const cPlayScene& scene, double& vx, double& vy, double speed, int code) const {
   const bool right = m_nDir == 1;
   int dir = code;
   if (code == 0) dir = right ? 3 : 2;
@@ -83,14 +83,12 @@ void cChara::AvoidScreenEdgeVelocity(double& vx, double& vy, double speed, int c
   if (code == 4) dir = right ? 7 : 6;
   if (code == 5) dir = right ? 6 : 7;
   const EdgeWatch w = WatchedEdges(dir);
-  const cScroll* sx = g_lpPlayScene ? &g_lpPlayScene->m_ScrollX : nullptr;
-  const cScroll* sy = g_lpPlayScene ? &g_lpPlayScene->m_ScrollY : nullptr;
-  vx = AvoidEdge(w.x, m_rcScreen.left, m_rcScreen.right, VIEW_WIDTH, sx, speed);
-  vy = AvoidEdge(w.y, m_rcScreen.top, m_rcScreen.bottom, VIEW_HEIGHT, sy, speed);
+  vx = AvoidEdge(w.x, m_rcScreen.left, m_rcScreen.right, VIEW_WIDTH, scene.m_ScrollX, speed);
+  vy = AvoidEdge(w.y, m_rcScreen.top, m_rcScreen.bottom, VIEW_HEIGHT, scene.m_ScrollY, speed);
   if (!MovesFreely(*this)) vy = 0;
 }
 
-void CmdChargeMove(cChara& chara, cCmdState& state) {
+void CmdChargeMove(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
   const cEdMove* move = MoveRecord(state);
   if (!move) return;
@@ -112,10 +110,10 @@ void CmdChargeMove(cChara& chara, cCmdState& state) {
     if (fly) {
       int gx = 0, gy = 0;
       target->GetMoveGoal(gx, gy, state);
-      chara.StepToGoal(state, *move, target, gx, gy);
+      chara.StepToGoal(scene, state, *move, target, gx, gy);
     } else if (!move->m_bNoMoveX) {
       double ignored = 0;
-      StepTowardX(state.m_dVx, ignored, state.m_nFacingOut, target, chara.CenterX(),
+      StepTowardX(scene.m_ScrollX, state.m_dVx, ignored, state.m_nFacingOut, target, chara.CenterX(),
                   target->CenterX() + state.m_nOffsetX, state.m_dSpeed, chara.m_bScrollSync, move->m_bStopAtGoal);
       state.m_dVy = 0;
     }
@@ -137,7 +135,7 @@ void CmdChargeMove(cChara& chara, cCmdState& state) {
   chara.ApplyCommandMove(state.m_dVx, state.m_dVy, state.m_nFacingOut, state, move, 0);
 }
 
-void CmdHomingMove(cChara& chara, cCmdState& state) {
+void CmdHomingMove(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
   const cEdMove* move = MoveRecord(state);
   if (!move) return;
@@ -156,9 +154,9 @@ void CmdHomingMove(cChara& chara, cCmdState& state) {
     const int gx = static_cast<int>(goal.dX);
     const int gy = static_cast<int>(goal.dY);
     if (fly)
-      chara.StepToGoal(state, *move, target, gx, gy);
+      chara.StepToGoal(scene, state, *move, target, gx, gy);
     else
-      chara.MoveTowardX(state, target, gx, chara.m_bScrollSync, move->m_bStopAtGoal);
+      chara.MoveTowardX(scene, state, target, gx, chara.m_bScrollSync, move->m_bStopAtGoal);
   };
   int gx = 0, gy = 0;
   target->GetMoveGoal(gx, gy, state);
@@ -179,14 +177,14 @@ void CmdHomingMove(cChara& chara, cCmdState& state) {
   ++state.m_nCounter;
 }
 
-void CmdAvoidOffscreenMove(cChara& chara, cCmdState& state) {
+void CmdAvoidOffscreenMove(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
-  chara.AvoidScreenEdgeVelocity(state.m_dVx, state.m_dVy, state.m_dSpeed, state.m_cTurn);
+  chara.AvoidScreenEdgeVelocity(scene, state.m_dVx, state.m_dVy, state.m_dSpeed, state.m_cTurn);
   chara.ApplyCommandMove(state.m_dVx, state.m_dVy, FACE_NONE, state, MoveRecord(state), 0);
   ++state.m_nCounter;
 }
 
-void CmdTurn(cChara& chara, cCmdState& state) {
+void CmdTurn(cPlayScene&, cChara& chara, cCmdState& state) {
   if (!FacingFixed(chara)) return;
   if (state.m_nCounter == 0) {
     const cFlowCmd* cmd = state.m_pCmd;
@@ -207,8 +205,8 @@ void CmdTurn(cChara& chara, cCmdState& state) {
   if (++state.m_nCounter >= 6 * SubSteps()) state.m_nCounter = 0;
 }
 
-void CmdJump(cChara& chara, cCmdState& state) {
+void CmdJump(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
-  chara.StepJump(state);
+  chara.StepJump(scene, state);
   ++state.m_nCounter;
 }

@@ -4,11 +4,12 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cCmdState;
 
 // Handlers of the command table (character, command state).
-void CmdChargeMove(cChara& chara, cCmdState& state);
-void CmdHomingMove(cChara& chara, cCmdState& state);
-void CmdAvoidOffscreenMove(cChara& chara, cCmdState& state);
-void CmdTurn(cChara& chara, cCmdState& state);
-void CmdJump(cChara& chara, cCmdState& state);
+void CmdChargeMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdHomingMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdAvoidOffscreenMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdTurn(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdJump(cPlayScene& scene, cChara& chara, cCmdState& state);

@@ -52,29 +52,29 @@ struct ImplTableSetUp {
   }
 } s_implTableSetUp;
 }  // namespace
-void (*g_lpfnPeriodicAct)(cChara& chara, cCmdState& state, int kind) = RunShotPeriodic;
+void (*g_lpfnPeriodicAct)(cPlayScene& scene, cChara& chara, cCmdState& state, int kind) = RunShotPeriodic;
 
-void RunCmdNone(cChara&, cCmdState&) {}
+void RunCmdNone(cPlayScene&, cChara&, cCmdState&) {}
 
-void RunCmdPeriodic(cChara& chara, cCmdState& state) {
+void RunCmdPeriodic(cPlayScene& scene, cChara& chara, cCmdState& state) {
   cFlowCmd& cmd = *state.m_pCmd;
   if (state.m_nCounter == 0) {
     if (cmd.m_bSoundOnScreen == 0 || chara.IsOnScreen()) PlayUserSe(cmd.m_sSound);
-    if (g_lpfnPeriodicAct) g_lpfnPeriodicAct(chara, state, DispatchKind(cmd));
+    if (g_lpfnPeriodicAct) g_lpfnPeriodicAct(scene, chara, state, DispatchKind(cmd));
   }
   if (++state.m_nCounter == SubSteps() * 6) state.m_nCounter = 0;
 }
 
-void RunCmdForward(cChara& chara, cCmdState& state) {
+void RunCmdForward(cPlayScene& scene, cChara& chara, cCmdState& state) {
   CmdImpl impl = g_apfnCmdImpl[DispatchKind(*state.m_pCmd)];
-  if (impl) impl(chara, *state.m_pCmd);
+  if (impl) impl(scene, chara, *state.m_pCmd);
 }
 
-void RunCmdStageClear(cChara& chara, cCmdState& state) {
+void RunCmdStageClear(cPlayScene& scene, cChara& chara, cCmdState& state) {
   CmdImpl impl = g_apfnCmdImpl[CMD_STAGE_CLEAR];
   if (!impl) return;
-  int r = impl(chara, *state.m_pCmd);
-  if (g_lpPlayScene) g_lpPlayScene->m_nStageResult = r;
+  const int r = impl(scene, chara, *state.m_pCmd);
+  scene.m_nStageResult = r;
 }
 
 // The movement kinds have entries of their own, which work on the command state; the other
@@ -133,7 +133,7 @@ int DispatchKind(const cFlowCmd& cmd) {
   return CMD_NONE;
 }
 
-void cChara::ExecCommand(cCmdState& state) {
+void cChara::ExecCommand(cPlayScene& scene, cCmdState& state) {
   if (!state.m_pCmd) return;
-  g_apfnCmdHandler[DispatchKind(*state.m_pCmd)](*this, state);
+  g_apfnCmdHandler[DispatchKind(*state.m_pCmd)](scene, *this, state);
 }

@@ -132,10 +132,11 @@ void CentreOf(const cChara& c, double sx, double sy, double& cx, double& cy) {
 
 }  // namespace
 
-void CalcDisplayPosition(double& x, double& y, int w, int h, const cChara& chara, int placement, int blockX,
-                         int blockY, int offsetX, int offsetY) {
-  const double sx = g_lpPlayScene ? g_lpPlayScene->m_ScrollX.m_dPos : 0;
-  const double sy = g_lpPlayScene ? g_lpPlayScene->m_ScrollY.m_dPos : 0;
+void CalcDisplayPosition(cPlayScene& scene, double& x, double& y, int w, int h, const cChara& chara, int placement,
+                         int blockX, int blockY, int offsetX, int offsetY) {
+  const double sx = scene.m_ScrollX.m_dPos;
+  const double sy = scene.m_ScrollY.m_dPos;
+  const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   double cx = sx + SCREEN_CENTRE_X;
   double cy = sy + SCREEN_CENTRE_Y;
   switch (placement) {
@@ -143,7 +144,7 @@ void CalcDisplayPosition(double& x, double& y, int w, int h, const cChara& chara
       CentreOf(chara, sx, sy, cx, cy);
       break;
     case PLACE_HERO_CENTRE:
-      if (!g_vPlayer().empty()) CentreOf(g_vPlayer()[0], sx, sy, cx, cy);
+      if (!heroes.empty()) CentreOf(heroes[0], sx, sy, cx, cy);
       break;
     case PLACE_SCREEN_BLOCK:
       x = sx + static_cast<double>(blockX) * CELL_DOTS + offsetX;
@@ -160,12 +161,11 @@ void CalcDisplayPosition(double& x, double& y, int w, int h, const cChara& chara
   y = offsetY + cy - h / 2;
 }
 
-int CmdPlayEffect(cChara& chara, cFlowCmd& cmd) {
-  cPlayScene* scene = g_lpPlayScene;
-  if (!scene || scene->m_bQuit) return 0;
+int CmdPlayEffect(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  if (scene.m_bQuit) return 0;
   const int number = static_cast<int16_t>(cmd.Param(0));
   if (number == 0) {
-    scene->m_lEffect.clear();
+    scene.m_lEffect.clear();
     return 0;
   }
   // A number outside the table is reported (and closes the program) through the checked
@@ -178,32 +178,31 @@ int CmdPlayEffect(cChara& chara, cFlowCmd& cmd) {
   const int w = ScalePercent(cmd.Param(6), def.m_nWidth);
   const int h = ScalePercent(cmd.Param(6), def.m_nHeight);
   double x = 0, y = 0;
-  CalcDisplayPosition(x, y, w, h, chara, cmd.Param(1), cmd.Param(2), cmd.Param(3), cmd.Param(4), cmd.Param(5));
+  CalcDisplayPosition(scene, x, y, w, h, chara, cmd.Param(1), cmd.Param(2), cmd.Param(3), cmd.Param(4), cmd.Param(5));
   const int hold = cmd.Param(7) == 1 ? 1 : 0;
   cEffect effect;
   if (!effect.Start(number, x, y, w, h, cmd.Param(7))) return 0;
-  if (!RoomForObject(LIMIT_EFFECTS, scene->m_lEffect.size())) return 0;
-  scene->m_lEffect.push_back(effect);
+  if (!RoomForObject(LIMIT_EFFECTS, scene.m_lEffect.size())) return 0;
+  scene.m_lEffect.push_back(effect);
   if (hold) {
-    SetPauseWait(2, 0, EffectFrames(def), 0);
-    scene->RunPauseLoop();
+    scene.m_PauseWait.Set(2, 0, EffectFrames(def), 0);
+    scene.RunPauseLoop();
   }
   return 0;
 }
 
-int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
-  cPlayScene* scene = g_lpPlayScene;
-  if (!scene || scene->m_bQuit) return 0;
+int CmdShowPicture(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  if (scene.m_bQuit) return 0;
   const int number = static_cast<int16_t>(cmd.Param(PIC_NUMBER));
   const int hasId = cmd.Param(PIC_HAS_ID) == 1 ? 1 : 0;
   if (number == 0 && !hasId) {
-    scene->ClearPictures();
+    scene.ClearPictures();
     return 0;
   }
   int at = -1;
   if (hasId) {
-    const int found = FindPictureById(scene->m_lPicture, cmd.Param(PIC_ID));
-    if (found >= 0) scene->RemovePicture(&*std::next(scene->m_lPicture.begin(), found));
+    const int found = FindPictureById(scene.m_lPicture, cmd.Param(PIC_ID));
+    if (found >= 0) scene.RemovePicture(&*std::next(scene.m_lPicture.begin(), found));
     if (number == 0) return 0;
     at = found;
   }
@@ -225,8 +224,8 @@ int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
   const int w = PercentOf(sd->nWidth, percent);
   const int h = PercentOf(sd->nHeight, percent);
   double x = 0, y = 0;
-  CalcDisplayPosition(x, y, w, h, chara, cmd.Param(PIC_PLACEMENT), cmd.Param(PIC_BLOCK_X), cmd.Param(PIC_BLOCK_Y),
-                      cmd.Param(PIC_OFFSET_X), cmd.Param(PIC_OFFSET_Y));
+  CalcDisplayPosition(scene, x, y, w, h, chara, cmd.Param(PIC_PLACEMENT), cmd.Param(PIC_BLOCK_X),
+                      cmd.Param(PIC_BLOCK_Y), cmd.Param(PIC_OFFSET_X), cmd.Param(PIC_OFFSET_Y));
   const int displayMode = cmd.Param(PIC_DISPLAY);
   const int frames = cmd.Param(PIC_ONE_FRAME) == 1
                          ? 1
@@ -236,44 +235,41 @@ int CmdShowPicture(cChara& chara, cFlowCmd& cmd) {
   cPicture picture;
   picture.Setup(number, x, y, w, h, cmd.Param(PIC_SCREEN_FIXED), cmd.Param(PIC_LAYER), percent, displayMode, frames,
                 hold, hasId, cmd.Param(PIC_ID));
-  const int n = static_cast<int>(scene->m_lPicture.size());
-  auto shown = scene->m_lPicture.insert(std::next(scene->m_lPicture.begin(), at < 0 || at > n ? n : at), picture);
+  const int n = static_cast<int>(scene.m_lPicture.size());
+  auto shown = scene.m_lPicture.insert(std::next(scene.m_lPicture.begin(), at < 0 || at > n ? n : at), picture);
   if (hold != 1) return 0;
   // A picture shown until the stage ends holds the game like a key-wait one: the request is
   // always set here, so an older one never decides how long the hold lasts.
   if (displayMode == MESSAGE_TIMED)
-    SetPauseWait(PAUSE_PICTURE, 0, frames, 0);
+    scene.m_PauseWait.Set(PAUSE_PICTURE, 0, frames, 0);
   else
-    SetPauseWait(PAUSE_PICTURE, 1, 0, 0);
-  scene->RunPauseLoop();
+    scene.m_PauseWait.Set(PAUSE_PICTURE, 1, 0, 0);
+  scene.RunPauseLoop();
   // By identity: pictures before it may have ended while the game was held.
-  scene->RemovePicture(&*shown);
+  scene.RemovePicture(&*shown);
   return 0;
 }
 
-int CmdCharaEffect(cChara& chara, cFlowCmd& cmd) {
+int CmdCharaEffect(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   chara.m_Effect.Start(static_cast<int16_t>(cmd.Param(0)), cmd.Param(1), cmd.Param(2));
   return 0;
 }
 
-int CmdScreenEffect(cChara&, cFlowCmd& cmd) {
-  cPlayScene* scene = g_lpPlayScene;
-  if (!scene) return 0;
-  scene->m_ScrEffect.Start(static_cast<int16_t>(cmd.Param(0)), cmd.Param(1), cmd.Param(2));
-  if (scene->m_ScrEffect.m_sEffect == 0 && lpDTCon && lpDTCon->bVirtualBackBuffer) DDSetVirtualBackBuffer(0);
+int CmdScreenEffect(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
+  scene.m_ScrEffect.Start(static_cast<int16_t>(cmd.Param(0)), cmd.Param(1), cmd.Param(2));
+  if (scene.m_ScrEffect.m_sEffect == 0 && lpDTCon && lpDTCon->bVirtualBackBuffer) DDSetVirtualBackBuffer(0);
   return 0;
 }
 
-int CmdScreenColor(cChara&, cFlowCmd& cmd) {
-  if (!g_lpPlayScene) return 0;
+int CmdScreenColor(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
   int32_t params[SCREEN_COLOR_PARAMS];
   for (int i = 0; i < SCREEN_COLOR_PARAMS; ++i) params[i] = cmd.Param(static_cast<size_t>(i));
   const int paletteMode = !lpDTCon && DDBpp == 8 ? 1 : 0;
-  g_lpPlayScene->m_ScreenColor.Start(params, paletteMode);
+  scene.m_ScreenColor.Start(params, paletteMode);
   return 0;
 }
 
-int CmdChangeBack(cChara&, cFlowCmd& cmd) {
+int CmdChangeBack(cPlayScene&, cChara&, cFlowCmd& cmd) {
   cSafeVector<cBgData>& layers = g_StageData.m_vBg;
   const uint32_t index = static_cast<uint32_t>(cmd.Param(0)) - 1u;
   if (index >= layers.size()) return 0;

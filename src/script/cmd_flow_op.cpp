@@ -42,12 +42,12 @@ int ClampCell(int value, int size) {
   return value < 0 ? 0 : value;
 }
 
-void ApplyOperation(cChara& owner, cFlowRun& run, int op) {
+void ApplyOperation(cPlayScene& scene, cChara& owner, cFlowRun& run, int op) {
   switch (op) {
     case OP_START:
       run.Stop(owner);
       owner.RemoveFlowAnims(run.m_nRunId);
-      run.Start(owner);
+      run.Start(scene, owner);
       run.m_bAbort = 1;
       break;
     case OP_END:
@@ -81,9 +81,7 @@ void ApplyOperation(cChara& owner, cFlowRun& run, int op) {
 
 }  // namespace
 
-int CmdFlowOperation(cChara& chara, cFlowCmd& cmd) {
-  if (!g_lpPlayScene) return 0;
-  cPlayScene& scene = *g_lpPlayScene;
+int CmdFlowOperation(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   if (cmd.m_pCondList && !scene.CheckCondList(cmd.m_pCondList->m_vCond, cmd.m_pCondList->m_byRule, chara)) return 0;
   const int op = cmd.Param(0);
   const int scope = cmd.Param(1);
@@ -97,11 +95,11 @@ int CmdFlowOperation(cChara& chara, cFlowCmd& cmd) {
   cFlowRun* current = scene.m_pCurRun;
   switch (scope) {
     case SCOPE_THIS:
-      if (current) ApplyOperation(chara, *current, op);
+      if (current) ApplyOperation(scene, chara, *current, op);
       break;
     case SCOPE_OTHERS:
       for (cFlowRun& run : chara.m_vFlowRun)
-        if (&run != current) ApplyOperation(chara, run, op);
+        if (&run != current) ApplyOperation(scene, chara, run, op);
       break;
     case SCOPE_ID: {
       auto matches = [id](const cFlowRun& run) {
@@ -119,7 +117,7 @@ int CmdFlowOperation(cChara& chara, cFlowCmd& cmd) {
         break;
       }
       for (cFlowRun& run : owner->m_vFlowRun)
-        if (matches(run)) ApplyOperation(*owner, run, op);
+        if (matches(run)) ApplyOperation(scene, *owner, run, op);
       break;
     }
     default:
@@ -128,9 +126,7 @@ int CmdFlowOperation(cChara& chara, cFlowCmd& cmd) {
   return 0;
 }
 
-int CmdStageClear(cChara&, cFlowCmd& cmd) {
-  if (!g_lpPlayScene) return 1;
-  cPlayScene& scene = *g_lpPlayScene;
+int CmdStageClear(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
   const int current = g_SaveData.m_nStageNumber;
   switch (cmd.Param(0)) {
     case NEXT_NUMBER:
@@ -169,7 +165,8 @@ int CmdStageClear(cChara&, cFlowCmd& cmd) {
     g_SaveData.m_nRestartX = cmd.Param(6);
     g_SaveData.m_nRestartY = cmd.Param(7);
     int facing = cmd.Param(8);
-    if (facing == FACING_AT_CLEAR && !g_vPlayer().empty()) facing = g_vPlayer()[0].m_nDir;
+    const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+    if (facing == FACING_AT_CLEAR && !heroes.empty()) facing = heroes[0].m_nDir;
     g_SaveData.m_nRestartDir = facing;
   } else {
     g_SaveData.m_bRestart = 0;
@@ -177,14 +174,12 @@ int CmdStageClear(cChara&, cFlowCmd& cmd) {
   return 1;
 }
 
-int CmdGameWait(cChara&, cFlowCmd& cmd) {
-  if (!g_lpPlayScene) return 0;
-  cPlayScene& scene = *g_lpPlayScene;
+int CmdGameWait(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
   const int frames = static_cast<int>(std::clamp<long long>(cmd.Param(0) * 6LL, INT_MIN, INT_MAX));
   scene.m_lMessage.emplace_back(MESSAGE_TIMER, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, frames, 1, 0, 0, 0, 0,
                                 0, 0, 0, 0, 0);
   const cMessageWindow* timer = &scene.m_lMessage.back();
-  SetPauseWait(0, 0, frames, 0);
+  scene.m_PauseWait.Set(0, 0, frames, 0);
   scene.RunPauseLoop();
   // The timer may already have ended in the held frames: removed only when still there.
   scene.RemoveMessage(timer);

@@ -5,11 +5,12 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
 // Kind 16; gated by the command's condition list.
-int CmdFlowOperation(cChara& chara, cFlowCmd& cmd);
+int CmdFlowOperation(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 // Kind 17; returns 1, the stage result.
-int CmdStageClear(cChara& chara, cFlowCmd& cmd);
+int CmdStageClear(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 // Kind 18: an invisible timer window and the pause loop for the time; the window goes again.
-int CmdGameWait(cChara& chara, cFlowCmd& cmd);
+int CmdGameWait(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);

@@ -21,23 +21,24 @@ constexpr int PALETTE_STAGE = 1;
 
 }  // namespace
 
-int CmdTakeItem(cChara&, cFlowCmd& cmd) {
+int CmdTakeItem(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
   const int palette = cmd.Param(0);
   cSafeVector<cItemData>* items = nullptr;
   if (palette == PALETTE_COMMON) items = &g_CommonPalette.m_vItem;
   if (palette == PALETTE_STAGE) items = &g_StageData.m_vItem;
-  if (!items || g_vPlayer().empty()) return 0;
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+  if (!items || heroes.empty()) return 0;
   if (items->empty()) {
     ReportLog("Item %d taken from an empty palette (%d): nothing happens", cmd.Param(1), palette);
     return 0;
   }
   cItemData& item = items->CheckedAt(cmd.Param(1));
-  const int result = RunCommandList(g_vPlayer()[0], item.m_vCmd);
-  if (g_lpPlayScene) g_lpPlayScene->m_nStageResult = result;
+  const int result = RunCommandList(scene, heroes[0], item.m_vCmd);
+  scene.m_nStageResult = result;
   return result;
 }
 
-int CmdChangeGraphic(cChara& chara, cFlowCmd& cmd) {
+int CmdChangeGraphic(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   chara.m_Data.m_byGraphicKind = static_cast<uint8_t>(cmd.Param(0));
   chara.m_Data.m_wGraphic = static_cast<uint16_t>(cmd.Param(1));
   chara.m_nGraphic = chara.m_Data.m_wGraphic;
@@ -45,14 +46,14 @@ int CmdChangeGraphic(cChara& chara, cFlowCmd& cmd) {
   return 0;
 }
 
-int CmdChangeAnimSet(cChara& chara, cFlowCmd& cmd) {
+int CmdChangeAnimSet(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   // The number is an unsigned 16-bit value; the set is rebuilt even when it is the current one.
   chara.SetAnimeSet(static_cast<uint16_t>(cmd.Param(0)), 1);
   return 0;
 }
 
-int CmdPlayAnim(cChara& chara, cFlowCmd& cmd) {
-  const cFlowRun* run = g_lpPlayScene ? g_lpPlayScene->m_pCurRun : nullptr;
+int CmdPlayAnim(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  const cFlowRun* run = scene.m_pCurRun;
   if (g_vAnimeSteps.empty()) {
     ReportLog("Animation %d started before the animation table was built: nothing happens", cmd.Param(0));
     return 0;

@@ -27,9 +27,7 @@ cSafeList<cMessageWindow>::iterator FindById(cSafeList<cMessageWindow>& list, in
 
 }  // namespace
 
-int CmdMessage(cChara& chara, cFlowCmd& cmd, int bChained) {
-  if (!g_lpPlayScene) return 0;
-  cPlayScene& scene = *g_lpPlayScene;
+int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
   if (scene.m_bQuit) return 0;
   auto& list = scene.m_lMessage;
   const int hasId = cmd.Param(12);
@@ -53,11 +51,12 @@ int CmdMessage(cChara& chara, cFlowCmd& cmd, int bChained) {
   const int displayMode = cmd.Param(6);
   const int frames =
       cmd.Param(17) == 1 ? 1 : static_cast<int>(std::clamp<long long>(cmd.Param(7) * 6LL, INT_MIN, INT_MAX));
+  const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   int anchor = 0;
   if (placement >= 1 && placement <= 3)
     anchor = chara.m_nId;
-  else if (placement >= 4 && placement <= 6 && !g_vPlayer().empty())
-    anchor = g_vPlayer()[0].m_nId;
+  else if (placement >= 4 && placement <= 6 && !heroes.empty())
+    anchor = heroes[0].m_nId;
   const int hold = cmd.Param(8);
 
   cMessageWindow* window = nullptr;
@@ -81,11 +80,11 @@ int CmdMessage(cChara& chara, cFlowCmd& cmd, int bChained) {
 
   if (hold != 1) return 0;
   if (displayMode == MESSAGE_TIMED) {
-    SetPauseWait(1, 0, frames, bChained);
+    scene.m_PauseWait.Set(1, 0, frames, bChained);
   } else {
     // A window shown until the stage ends holds the game like a key-wait one: the request is
     // always set here, so an older one never decides how long the hold lasts.
-    SetPauseWait(1, 1, 0, bChained);
+    scene.m_PauseWait.Set(1, 1, 0, bChained);
     if (!bChained) PlaySysSe(MESSAGE_SOUND);
   }
   scene.RunPauseLoop();
@@ -94,10 +93,8 @@ int CmdMessage(cChara& chara, cFlowCmd& cmd, int bChained) {
   return 0;
 }
 
-int CmdMessageEntry(cChara& chara, cFlowCmd& cmd) {
-  if (!g_lpPlayScene) return 0;
-  cPlayScene& scene = *g_lpPlayScene;
+int CmdMessageEntry(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   int chained = scene.m_bListMsgCont;
   if (scene.m_pCurRun && scene.m_pCurCmd && scene.m_pCurCmd->m_pCmd == &cmd) chained = scene.m_pCurRun->m_bMessageChain;
-  return CmdMessage(chara, cmd, chained);
+  return CmdMessage(scene, chara, cmd, chained);
 }

@@ -24,12 +24,6 @@ constexpr double FACE_EPSILON = 1e-8;
 
 bool BasicFacingRight(const cChara& chara) { return chara.m_Data.m_byDirection == 1; }
 
-// The scroll position of an axis of the running stage (0 outside play).
-double ScrollPos(int vertical) {
-  if (!g_lpPlayScene) return 0;
-  return vertical ? g_lpPlayScene->m_ScrollY.m_dPos : g_lpPlayScene->m_ScrollX.m_dPos;
-}
-
 // The distance on one axis to the point of a coordinate mode: 0 from the placement, 1
 // relative, 2 the centre of a block of the stage, 3 the centre of a block of the screen.
 double PointDistance(int mode, int offset, int place, double centre, double scroll) {
@@ -43,9 +37,9 @@ double PointDistance(int mode, int offset, int place, double centre, double scro
 }
 
 // The chip at a grid column and row blocks the layer; rows above the grid hold no chip.
-bool ChipSolid(int column, int row, int layer) {
-  if (!g_lpPlayScene || g_MapGrid().empty() || row < 0) return false;
-  cMapCollision& map = g_lpPlayScene->MapCollision();
+bool ChipSolid(cPlayScene& scene, int column, int row, int layer) {
+  if (scene.Objects().m_MapGrid.empty() || row < 0) return false;
+  cMapCollision& map = scene.MapCollision();
   return map.HitType(map.Probe().CellIndex(column, row), layer) != 0;
 }
 
@@ -85,8 +79,8 @@ int cChara::ResolveDirectionCode(int code, int inputStart) const {
   }
 }
 
-int cChara::ResolveMoveDirection(int code) const {
-  const cFlowRun* run = g_lpPlayScene ? g_lpPlayScene->m_pCurRun : nullptr;
+int cChara::ResolveMoveDirection(const cPlayScene& scene, int code) const {
+  const cFlowRun* run = scene.m_pCurRun;
   int dir = ResolveDirectionCode(code, run ? run->m_nStartDir : 0);
   if (code == 12 && !MovesFreely(*this)) {
     if (dir == 8 || dir == 9) dir = 2;
@@ -95,10 +89,11 @@ int cChara::ResolveMoveDirection(int code) const {
   return dir;
 }
 
-void cChara::DirectionVelocity(double& vx, double& vy, int& request, double speed, int code) const {
+void cChara::DirectionVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed,
+                               int code) const {
   vx = vy = 0;
   request = FACE_NONE;
-  const int dir = ResolveMoveDirection(code);
+  const int dir = ResolveMoveDirection(scene, code);
   if (dir < 2 || dir > 11) return;
   const bool fly = MovesFreely(*this);
   const double diagonal = speed / std::sqrt(2.0);
@@ -118,12 +113,13 @@ void cChara::DirectionVelocity(double& vx, double& vy, int& request, double spee
   if (!FacingFixed(*this)) request = face;
 }
 
-void cChara::AngleVelocity(double& vx, double& vy, int& request, double speed, int code, int angle) const {
+void cChara::AngleVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed, int code,
+                           int angle) const {
   vx = vy = 0;
   request = FACE_NONE;
   int base = 0;
   int face = FACE_NONE;
-  switch (ResolveMoveDirection(code)) {
+  switch (ResolveMoveDirection(scene, code)) {
     case 2: base = 0; face = FACE_LEFT; break;
     case 3: base = 180; face = FACE_RIGHT; break;
     case 6: base = 90; break;
@@ -140,14 +136,14 @@ void cChara::AngleVelocity(double& vx, double& vy, int& request, double speed, i
   if (!FacingFixed(*this)) request = face;
 }
 
-void cChara::TargetPointVelocity(double& vx, double& vy, int& request, double speed, int offsetX, int offsetY,
-                                 const cEdMove& move, int32_t& remaining) const {
+void cChara::TargetPointVelocity(const cPlayScene& scene, double& vx, double& vy, int& request, double speed,
+                                 int offsetX, int offsetY, const cEdMove& move, int32_t& remaining) const {
   vx = vy = 0;
   request = FACE_NONE;
   const int mode = move.m_byCoordMode;
   if (mode > 3) return;
-  const double sx = ScrollPos(0);
-  const double sy = ScrollPos(1);
+  const double sx = scene.m_ScrollX.m_dPos;
+  const double sy = scene.m_ScrollY.m_dPos;
   const double cx = CenterX() + sx;
   const double cy = CenterY() + sy;
   const double dx = move.m_bGoalX ? PointDistance(mode, offsetX, m_nPlaceValue[0], cx, sx) : 0;
@@ -170,7 +166,7 @@ void cChara::TargetPointVelocity(double& vx, double& vy, int& request, double sp
   }
 }
 
-void cChara::GroundTurnStep(cCmdState& state) {
+void cChara::GroundTurnStep(cPlayScene& scene, cCmdState& state) {
   state.m_dVx = DirSign() * state.m_dSpeed;
   state.m_dVy = 0;
   int request = FACE_NONE;
@@ -178,7 +174,7 @@ void cChara::GroundTurnStep(cCmdState& state) {
     request = m_nDir == 1 ? FACE_LEFT : FACE_RIGHT;
     state.m_dVx = -state.m_dVx;
     const int id = m_nTurnBackId;
-    if (cChara* other = RunningPlayObjects().FindChara(id)) {
+    if (cChara* other = scene.Objects().FindChara(id)) {
       // The bumped character's own motion since the contact is taken along (twice when it
       // moves against this character's facing).
       const double moved = other->m_dX - m_dTurnBackX;
@@ -186,15 +182,15 @@ void cChara::GroundTurnStep(cCmdState& state) {
       state.m_dVx += against ? 2 * moved : moved;
     }
     m_bTurnBack = 0;
-  } else if (g_lpPlayScene) {
+  } else {
     // The row under the feet, the grid's last row at most. A character above the grid stands
     // over no chip at all.
     long long row = static_cast<long long>(std::floor((m_dFarY + 1.1) / CELL_DOTS));
-    const int lastRow = g_lpPlayScene->m_ScrollY.m_nCells - 1;
+    const int lastRow = scene.m_ScrollY.m_nCells - 1;
     if (row > lastRow) row = lastRow;
     const int r = row < 0 ? -1 : static_cast<int>(row);
-    const bool left = ChipSolid(m_nCellX, r, m_nLayer);
-    const bool right = ChipSolid(m_nFarCellX, r, m_nLayer);
+    const bool left = ChipSolid(scene, m_nCellX, r, m_nLayer);
+    const bool right = ChipSolid(scene, m_nFarCellX, r, m_nLayer);
     if (left && !right) request = FACE_LEFT;
     if (!left && right) request = FACE_RIGHT;
   }
@@ -231,7 +227,7 @@ void cChara::ApplyCommandMove(double vx, double vy, int request, cCmdState& stat
   }
 }
 
-void CmdStraightMove(cChara& chara, cCmdState& state) {
+void CmdStraightMove(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
   const cEdMove* move = MoveRecord(state);
   if (!move) return;
@@ -245,11 +241,11 @@ void CmdStraightMove(cChara& chara, cCmdState& state) {
     int request = FACE_NONE;
     if (mode == 0) {
       if (state.m_nAngle == 0)
-        chara.DirectionVelocity(vx, vy, request, state.m_dSpeed, state.m_cTurn);
+        chara.DirectionVelocity(scene, vx, vy, request, state.m_dSpeed, state.m_cTurn);
       else
-        chara.AngleVelocity(vx, vy, request, state.m_dSpeed, state.m_cTurn, state.m_nAngle);
+        chara.AngleVelocity(scene, vx, vy, request, state.m_dSpeed, state.m_cTurn, state.m_nAngle);
     } else if (mode == 1) {
-      chara.TargetPointVelocity(vx, vy, request, state.m_dSpeed, state.m_nOffsetX, state.m_nOffsetY, *move,
+      chara.TargetPointVelocity(scene, vx, vy, request, state.m_dSpeed, state.m_nOffsetX, state.m_nOffsetY, *move,
                                 state.m_nRemaining);
     }
     state.m_dVx = vx;
@@ -271,7 +267,7 @@ void CmdStraightMove(cChara& chara, cCmdState& state) {
   state.m_nLastFacing = chara.m_nDir;
 }
 
-void CmdGroundTurnMove(cChara& chara, cCmdState& state) {
+void CmdGroundTurnMove(cPlayScene& scene, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
   if (MovesFreely(chara)) return;
   if (chara.m_dKnockX != 0 || chara.m_dKnockY != 0) {
@@ -279,12 +275,12 @@ void CmdGroundTurnMove(cChara& chara, cCmdState& state) {
     state.m_dVy = 0;
     state.m_nFacingOut = FACE_NONE;
   } else {
-    chara.GroundTurnStep(state);
+    chara.GroundTurnStep(scene, state);
   }
   chara.ApplyCommandMove(state.m_dVx, state.m_dVy, state.m_nFacingOut, state, MoveRecord(state), 1);
 }
 
-void CmdCircleMove(cChara& chara, cCmdState& state) {
+void CmdCircleMove(cPlayScene&, cChara& chara, cCmdState& state) {
   ClearScreenPins(chara);
   if (state.m_nMoveValue1 == 0) return;
   if (!state.m_bStarted) {
@@ -305,7 +301,7 @@ void CmdCircleMove(cChara& chara, cCmdState& state) {
   chara.ApplyCommandMove(vx, vy, FACE_NONE, state, move, 0);
 }
 
-void CmdStopMove(cChara& chara, cCmdState&) {
+void CmdStopMove(cPlayScene&, cChara& chara, cCmdState&) {
   chara.m_dVX = chara.m_dVY = 0;
   chara.m_dAX = chara.m_dAY = 0;
   chara.m_dKnockX = chara.m_dKnockY = 0;

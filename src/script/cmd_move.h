@@ -6,14 +6,15 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cCmdState;
 class cEdMove;
 
 // Handlers of the command table (character, command state).
-void CmdStraightMove(cChara& chara, cCmdState& state);
-void CmdGroundTurnMove(cChara& chara, cCmdState& state);
-void CmdCircleMove(cChara& chara, cCmdState& state);
-void CmdStopMove(cChara& chara, cCmdState& state);
+void CmdStraightMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdGroundTurnMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdCircleMove(cPlayScene& scene, cChara& chara, cCmdState& state);
+void CmdStopMove(cPlayScene& scene, cChara& chara, cCmdState& state);
 
 // The movement record of the state's command, or none.
 const cEdMove* MoveRecord(const cCmdState& state);

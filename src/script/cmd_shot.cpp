@@ -18,45 +18,45 @@ const cEdShot* ShotData(const cCmdState& state) { return state.m_pCmd ? state.m_
 
 }  // namespace
 
-void RunCmdShot(cChara& chara, cCmdState& state) {
+void RunCmdShot(cPlayScene& scene, cChara& chara, cCmdState& state) {
   const cEdShot* shot = ShotData(state);
-  if (shot && g_lpPlayScene) CmdShot(g_lpPlayScene->Objects().m_lShot, chara, state, *shot);
+  if (shot) CmdShot(scene, chara, state, *shot);
 }
 
-void RunCmdSummonBlock(cChara& chara, cCmdState& state) {
-  if (const cEdShot* shot = ShotData(state)) CmdSummonBlock(chara, state, *shot);
+void RunCmdSummonBlock(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  if (const cEdShot* shot = ShotData(state)) CmdSummonBlock(scene, chara, state, *shot);
 }
 
-void RunCmdSummonChara(cChara& chara, cCmdState& state) {
-  if (const cEdShot* shot = ShotData(state)) CmdSummonChara(chara, state, *shot);
+void RunCmdSummonChara(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  if (const cEdShot* shot = ShotData(state)) CmdSummonChara(scene, chara, state, *shot);
 }
 
-void RunCmdSummonItem(cChara& chara, cCmdState& state) {
-  if (const cEdShot* shot = ShotData(state)) CmdSummonItem(chara, state, *shot);
+void RunCmdSummonItem(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  if (const cEdShot* shot = ShotData(state)) CmdSummonItem(scene, chara, state, *shot);
 }
 
-void RunShotPeriodic(cChara& chara, cCmdState& state, int kind) {
+void RunShotPeriodic(cPlayScene& scene, cChara& chara, cCmdState& state, int kind) {
   switch (kind) {
-    case CMD_SHOT: return RunCmdShot(chara, state);
-    case CMD_SUMMON_BLOCK: return RunCmdSummonBlock(chara, state);
-    case CMD_SUMMON_CHARA: return RunCmdSummonChara(chara, state);
-    case CMD_SUMMON_ITEM: return RunCmdSummonItem(chara, state);
+    case CMD_SHOT: return RunCmdShot(scene, chara, state);
+    case CMD_SUMMON_BLOCK: return RunCmdSummonBlock(scene, chara, state);
+    case CMD_SUMMON_CHARA: return RunCmdSummonChara(scene, chara, state);
+    case CMD_SUMMON_ITEM: return RunCmdSummonItem(scene, chara, state);
     default: return;
   }
 }
 
-void CmdSword(cChara& chara, cCmdState& state) {
+void CmdSword(cPlayScene& scene, cChara& chara, cCmdState& state) {
   if (state.m_nCounter == 0 && state.m_pCmd) {
     const cFlowCmd& cmd = *state.m_pCmd;
     if (cmd.m_bSoundOnScreen == 0 || chara.IsOnScreen()) PlayUserSe(cmd.m_sSound);
     const cEdShot* shot = ShotData(state);
-    if (shot && g_lpPlayScene && RoomForObject(LIMIT_SHOTS, g_lpPlayScene->Objects().m_lShot.Stored())) {
+    if (shot && RoomForObject(LIMIT_SHOTS, scene.Objects().m_lShot.Stored())) {
       cShot tmp;
-      if (tmp.SetData(g_lpPlayScene->m_nNextShotId, chara, SHOT_KIND_SWORD, *shot, cShotSpawn())) {
+      if (tmp.SetData(scene, scene.m_nNextShotId, chara, SHOT_KIND_SWORD, *shot, cShotSpawn())) {
         tmp.m_lpTarget = nullptr;
         tmp.m_lpOwner = nullptr;
-        cShot& sword = CloneShot(g_lpPlayScene->Objects().m_lShot, tmp);
-        ++g_lpPlayScene->m_nNextShotId;
+        cShot& sword = CloneShot(scene.Objects(), tmp);
+        ++scene.m_nNextShotId;
         sword.LinkOnce(chara, SUMMONER_SLOT);
       }
     }
@@ -64,14 +64,14 @@ void CmdSword(cChara& chara, cCmdState& state) {
   ++state.m_nCounter;
 }
 
-int CmdSwordImpl(cChara& chara, cFlowCmd& cmd) {
-  cCmdState* current = g_lpPlayScene ? g_lpPlayScene->m_pCurCmd : nullptr;
+int CmdSwordImpl(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  cCmdState* current = scene.m_pCurCmd;
   if (current && current->m_pCmd == &cmd) {
-    CmdSword(chara, *current);
+    CmdSword(scene, chara, *current);
   } else {
     cCmdState once;
     once.m_pCmd = &cmd;
-    CmdSword(chara, once);
+    CmdSword(scene, chara, once);
   }
   return 0;
 }

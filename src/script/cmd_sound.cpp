@@ -6,18 +6,18 @@
 #include "engine/play_scene.h"
 #include "script/code_lang.h"
 
-int CmdPlaySound(cChara& chara, cFlowCmd& cmd) {
+int CmdPlaySound(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   if (cmd.m_bSoundOnScreen && !chara.IsOnScreen()) return 0;
   PlayUserSe(cmd.Param(0));
   return 0;
 }
 
-int CmdPlayBgm(cChara&, cFlowCmd& cmd) {
-  if (g_lpPlayScene) g_lpPlayScene->PlayBgm(cmd.Param(0), cmd.Param(1));
+int CmdPlayBgm(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
+  scene.PlayBgm(cmd.Param(0), cmd.Param(1));
   return 0;
 }
 
-int CmdRunCode(cChara& chara, cFlowCmd& cmd) {
-  (void)ExecCode(cmd.m_strText, chara);
+int CmdRunCode(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  (void)ExecCode(scene, cmd.m_strText, chara);
   return 0;
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
 // Kind 35: skipped when the command plays only on screen and the character is off screen;
 // sound 0 is none.
-int CmdPlaySound(cChara& chara, cFlowCmd& cmd);
+int CmdPlaySound(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 // Kind 36.
-int CmdPlayBgm(cChara& chara, cFlowCmd& cmd);
+int CmdPlayBgm(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 // Kind 37; the code's result is not used.
-int CmdRunCode(cChara& chara, cFlowCmd& cmd);
+int CmdRunCode(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);

@@ -7,6 +7,7 @@
 #include <list>
 
 class cFlowCmd;
+class cPlayScene;
 
 struct cGoalPoint {
   double dX = 0;
@@ -47,11 +48,11 @@ class cCmdState {
   int32_t m_nLastFacing = 0;
 
   // Starts the command: its full duration left, the working values cleared, the waiting
-  // arrange entries of the current run applied (unless it is an arrange command itself).
-  void Reset();
-  // One tick through the command table; 1 when the command has finished (it so lasts
-  // max(duration, 1) ticks).
-  int Tick();
+  // arrange entries of the scene's current run applied (unless it is an arrange command itself).
+  void Reset(cPlayScene& scene);
+  // One tick through the command table, on the scene's current character; 1 when the command
+  // has finished (it so lasts max(duration, 1) ticks).
+  int Tick(cPlayScene& scene);
   // Distance modes of a move: 1 the speed from distance and duration, 2 the duration from
   // distance and speed.
   void ApplyMoveDistance(const cFlowCmd& cmd, int clone);

@@ -45,40 +45,40 @@ cCharaFilter FilterOf(const cChara& chara, const cFlowCmd& cmd) {
   return f;
 }
 
-// The scene's list of a side; null for a side outside 0..7.
-const cSideList* Side(int layer) {
-  if (!g_lpPlayScene || layer < 0 || layer >= LAYERS) return nullptr;
-  return &g_lpPlayScene->Objects().m_vDrawList[static_cast<size_t>(layer)];
+// The objects' list of a side; null for a side outside 0..7.
+const cSideList* Side(const cPlayObjects& objects, int layer) {
+  if (layer < 0 || layer >= LAYERS) return nullptr;
+  return &objects.m_vDrawList[static_cast<size_t>(layer)];
 }
 
-// The nearest of a side, through the scene's index of the sides.
-cChara* NearestOfSide(int layer, int x, int y, int range, const cCharaFilter& filter) {
-  const cSideList* side = Side(layer);
-  return side ? g_lpPlayScene->Objects().m_SideIndex.FindNearest(static_cast<size_t>(layer), *side, x, y, range, filter) : nullptr;
+// The nearest of a side, through the objects' index of the sides.
+cChara* NearestOfSide(cPlayObjects& objects, int layer, int x, int y, int range, const cCharaFilter& filter) {
+  const cSideList* side = Side(objects, layer);
+  return side ? objects.m_SideIndex.FindNearest(static_cast<size_t>(layer), *side, x, y, range, filter) : nullptr;
 }
 
-cChara* Nearest(const cChara& chara, const cFlowCmd& cmd, const cCharaFilter& filter) {
+cChara* Nearest(cPlayObjects& objects, const cChara& chara, const cFlowCmd& cmd, const cCharaFilter& filter) {
   const int x = chara.CenterX();
   const int y = chara.CenterY();
   const int range = cmd.Param(4);
-  if (!cmd.Param(3)) return NearestOfSide(cmd.Param(2), x, y, range, filter);
+  if (!cmd.Param(3)) return NearestOfSide(objects, cmd.Param(2), x, y, range, filter);
   // Every side: the nearest of each, then the nearest of those.
   std::list<cChara*> found;
   for (int layer = 0; layer < LAYERS; ++layer) {
-    const cSideList* side = Side(layer);
+    const cSideList* side = Side(objects, layer);
     if (!side || side->empty()) continue;
-    if (cChara* c = NearestOfSide(layer, x, y, range, filter)) found.push_back(c);
+    if (cChara* c = NearestOfSide(objects, layer, x, y, range, filter)) found.push_back(c);
   }
   return FindTargetChara(x, y, found, range, filter);
 }
 
-cChara* FirstById(const cFlowCmd& cmd, const cCharaFilter& filter) {
+cChara* FirstById(const cPlayObjects& objects, const cFlowCmd& cmd, const cCharaFilter& filter) {
   if (!cmd.Param(3)) {
-    const cSideList* side = Side(cmd.Param(2));
+    const cSideList* side = Side(objects, cmd.Param(2));
     return side ? FindCharaInList(*side, filter) : nullptr;
   }
   for (int layer = 0; layer < LAYERS; ++layer) {
-    const cSideList* side = Side(layer);
+    const cSideList* side = Side(objects, layer);
     if (!side) continue;
     if (cChara* c = FindCharaInList(*side, filter)) return c;
   }
@@ -93,13 +93,13 @@ cChara* LastChild(const cChara& chara) {
   return nullptr;
 }
 
-cChara* Select(cChara& chara, const cFlowCmd& cmd) {
+cChara* Select(cPlayObjects& objects, cChara& chara, const cFlowCmd& cmd) {
   const int select = cmd.Param(1);
   switch (select) {
-    case SELECT_HERO: return g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
+    case SELECT_HERO: return objects.m_vPlayer.empty() ? nullptr : &objects.m_vPlayer[0];
     case SELECT_SELF: return &chara;
-    case SELECT_NEAREST: return Nearest(chara, cmd, FilterOf(chara, cmd));
-    case SELECT_BY_ID: return FirstById(cmd, FilterOf(chara, cmd));
+    case SELECT_NEAREST: return Nearest(objects, chara, cmd, FilterOf(chara, cmd));
+    case SELECT_BY_ID: return FirstById(objects, cmd, FilterOf(chara, cmd));
     case SELECT_SUMMONER: return chara.m_lpSummoner;
     case SELECT_LAST_CHILD: return LastChild(chara);
     case SELECT_CHILD: return FindCharaInRefs(chara.m_vBackRef, SUMMONER_SLOT, FilterOf(chara, cmd));
@@ -117,12 +117,12 @@ int cChara::SetTarget(int slot, cChara* lpChara, int bClear) {
   return lpChara && Target(slot) == lpChara ? 1 : 0;
 }
 
-int CmdSetTarget(cChara& chara, cFlowCmd& cmd) {
+int CmdSetTarget(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   const int slot = cmd.Param(0);
   // A slot outside the four targets would reach the summoner link or beyond.
   if (slot < 0 || slot >= TARGET_SLOTS) return 0;
   const int missing = cmd.Param(15);
   if (missing != MISSING_CLEAR && missing != MISSING_KEEP) return 0;
-  cChara* found = Select(chara, cmd);
+  cChara* found = Select(scene.Objects(), chara, cmd);
   return chara.SetTarget(slot, found, missing == MISSING_CLEAR ? 1 : 0);
 }

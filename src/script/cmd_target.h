@@ -4,7 +4,8 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
 // Kind 21. A slot number outside 0..3 selects no slot and changes nothing.
-int CmdSetTarget(cChara& chara, cFlowCmd& cmd);
+int CmdSetTarget(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);

@@ -92,7 +92,7 @@ void MoveFromTarget(cChara& c, const cChara& t, int dir, double d) {
   c.OnMoveY();
 }
 
-void MoveToPoint(cChara& c, const cEdMove& m) {
+void MoveToPoint(const cPlayScene& scene, cChara& c, const cEdMove& m) {
   double gx = m.m_sGoalXDots + m.m_sGoalXBlocks * CELL_DOTS;
   double gy = m.m_sGoalYDots + m.m_sGoalYBlocks * CELL_DOTS;
   if (c.m_nDir == 1) {
@@ -111,10 +111,8 @@ void MoveToPoint(cChara& c, const cEdMove& m) {
       c.m_dY += m.m_sGoalYDots;
       break;
     case COORD_SCREEN:
-      if (g_lpPlayScene) {
-        c.m_dX = c.m_nGraphicX + g_lpPlayScene->m_ScrollX.m_dPos + gx;
-        c.m_dY = c.m_nGraphicY + g_lpPlayScene->m_ScrollY.m_dPos + gy;
-      }
+      c.m_dX = c.m_nGraphicX + scene.m_ScrollX.m_dPos + gx;
+      c.m_dY = c.m_nGraphicY + scene.m_ScrollY.m_dPos + gy;
       break;
     default: break;
   }
@@ -124,7 +122,7 @@ void MoveToPoint(cChara& c, const cEdMove& m) {
 
 }  // namespace
 
-int CmdWarp(cChara& chara, cFlowCmd& cmd) {
+int CmdWarp(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   if (!cmd.m_pMove) return 0;
   const cEdMove& m = *cmd.m_pMove;
   chara.m_nPinX = chara.m_nPinY = 0;
@@ -138,12 +136,12 @@ int CmdWarp(cChara& chara, cFlowCmd& cmd) {
     if (!target) return 0;
     MoveFromTarget(chara, *target, WarpDirection(m.m_byDirection, *target), d);
   } else if (mode == WARP_TO_POINT) {
-    MoveToPoint(chara, m);
+    MoveToPoint(scene, chara, m);
   } else {
     return 0;
   }
   chara.CalcScreenRect();
-  const bool blocked = g_lpPlayScene && g_lpPlayScene->IsPlaceBlocked(chara);
+  const bool blocked = scene.IsPlaceBlocked(chara);
   if (!chara.IsInsideStage(0) || blocked) {
     chara.m_dX = saved[0];
     chara.m_dY = saved[1];

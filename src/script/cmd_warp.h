@@ -5,7 +5,8 @@
 #pragma once
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
 // Kind 20; needs the command's movement record (without one nothing happens).
-int CmdWarp(cChara& chara, cFlowCmd& cmd);
+int CmdWarp(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);

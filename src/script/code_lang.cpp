@@ -60,14 +60,15 @@ int ParseInt(const char* p) {
 
 int Wrap(long long v) { return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-cChara* OwnerOf(int object, cChara& chara, bool& missing) {
+cChara* OwnerOf(cPlayScene& scene, int object, cChara& chara, bool& missing) {
   missing = false;
   cChara* owner = nullptr;
   if (object == 0) return &chara;
   if (object >= 1 && object <= 5) {
     owner = chara.Target(object == 1 ? 0 : object - 2);
   } else if (object == 6) {
-    owner = g_vPlayer().empty() ? nullptr : &g_vPlayer()[0];
+    cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+    owner = heroes.empty() ? nullptr : &heroes[0];
   } else {
     return nullptr;
   }
@@ -126,7 +127,7 @@ void MakeSystem(cCodeToken& t, int index, cPlayScene& scene) {
       break;
     case SYS_SCRLX:
     case SYS_SCRLY:
-      ReadSystemValue(index, t.m_nTokenValue);
+      ReadSystemValue(scene, index, t.m_nTokenValue);
       t.m_nLow = -480;
       t.m_nHigh = 480;
       break;
@@ -162,25 +163,24 @@ void Store(const cCodeToken& t, int w) {
 }
 
 // The effects of an assignment beyond the stored value.
-void AfterAssign(const cCodeToken& t, cChara& running) {
+void AfterAssign(cPlayScene& scene, const cCodeToken& t, cChara& running) {
   cChara* owner = t.m_pOwner;
-  cPlayScene* scene = g_lpPlayScene;
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   if (t.m_nTokenKind == TOKEN_FIELD && owner) {
     if (t.m_nField == FIELD_MHP) ClampInt(owner->m_nHp, 1, owner->m_Data.m_nMaxHp);
     if (t.m_nField == FIELD_MSP) ClampInt(owner->m_nSp, 1, owner->m_Data.m_nMaxSp);
-    if ((t.m_nField == FIELD_HP || t.m_nField == FIELD_MHP) && owner != &running && owner->m_nHp < 1 && scene)
-      scene->m_bCheckHp = 1;
-    if (t.m_nField == FIELD_SIGHT && !g_vPlayer().empty() && owner == &g_vPlayer()[0])
-      g_vPlayer()[0].UpdateSight();
+    if ((t.m_nField == FIELD_HP || t.m_nField == FIELD_MHP) && owner != &running && owner->m_nHp < 1)
+      scene.m_bCheckHp = 1;
+    if (t.m_nField == FIELD_SIGHT && !heroes.empty() && owner == &heroes[0]) heroes[0].UpdateSight();
   }
-  if (t.m_nTokenKind == TOKEN_SYSTEM && scene) {
-    if (t.m_nSystem == SYS_SCRLX) scene->m_ScrollX.SetAutoSpeed(g_StageData.m_nScrollModeX, t.m_nTokenValue);
-    if (t.m_nSystem == SYS_SCRLY) scene->m_ScrollY.SetAutoSpeed(g_StageData.m_nScrollModeY, t.m_nTokenValue);
+  if (t.m_nTokenKind == TOKEN_SYSTEM) {
+    if (t.m_nSystem == SYS_SCRLX) scene.m_ScrollX.SetAutoSpeed(g_StageData.m_nScrollModeX, t.m_nTokenValue);
+    if (t.m_nSystem == SYS_SCRLY) scene.m_ScrollY.SetAutoSpeed(g_StageData.m_nScrollModeY, t.m_nTokenValue);
   }
 }
 
 // One operator applied to its neighbours; false after an error.
-bool Reduce(int op, const cCodeToken& left, const cCodeToken& right, const std::string& statement,
+bool Reduce(cPlayScene& scene, int op, const cCodeToken& left, const cCodeToken& right, const std::string& statement,
             cChara& running, int& w) {
   long long a = left.m_nTokenValue;
   long long b = right.m_nTokenValue;
@@ -210,16 +210,17 @@ bool Reduce(int op, const cCodeToken& left, const cCodeToken& right, const std::
       Store(left, w);
       cCodeToken assigned = left;
       assigned.m_nTokenValue = w;
-      AfterAssign(assigned, running);
+      AfterAssign(scene, assigned, running);
       return true;
     }
   }
 }
 
 // A code text under evaluation: the text, the ")" that closes each of its "(" (found once, for
-// every level to look up), and the running character.
+// every level to look up), the scene it runs in and the running character.
 struct cCodeText {
-  cCodeText(const std::string& text, cChara& chara) : text(text), partner(text.size(), std::string::npos), chara(chara) {
+  cCodeText(cPlayScene& scene, const std::string& text, cChara& chara)
+      : text(text), partner(text.size(), std::string::npos), scene(scene), chara(chara) {
     std::vector<size_t> open;
     for (size_t k = 0; k < text.size(); ++k) {
       if (text[k] == '(') {
@@ -233,6 +234,7 @@ struct cCodeText {
   const std::string& text;
   // For a "(": the index of its ")", or npos when the text ends first.
   std::vector<size_t> partner;
+  cPlayScene& scene;
   cChara& chara;
 };
 
@@ -397,7 +399,7 @@ bool ContinueCodeLevel(const cCodeText& code, cCodeLevel& l, size_t& from, size_
     l.argStart = l.argScan = open + 1;
     l.count = 0;
   }
-  value = EvalCodeStatement(l.s.Whole(), code.chara);
+  value = EvalCodeStatement(code.scene, l.s.Whole(), code.chara);
   return false;
 }
 
@@ -431,21 +433,21 @@ void ClampInt(int& value, int low, int high) {
   if (value > high) value = high;
 }
 
-int ExecCode(const std::string& text, cChara& chara) {
+int ExecCode(cPlayScene& scene, const std::string& text, cChara& chara) {
   g_bCodeError = 0;
   int hp = chara.m_nHp;
   int sp = chara.m_nSp;
-  EvalCodeText(text, chara);
+  EvalCodeText(scene, text, chara);
   if (g_bCodeError) return 0;
   if (chara.m_nHp != hp) chara.StartGaugeAnim(chara.m_nHp - hp);
   if (chara.m_nSp != sp) chara.StartSpGaugeAnim(chara.m_nSp - sp);
   return 1;
 }
 
-int EvalCodeText(const std::string& text, cChara& chara) {
+int EvalCodeText(cPlayScene& scene, const std::string& text, cChara& chara) {
   // The levels stand in a list of their own, not on the stack: a text nested as deep as the
   // bound takes no more stack than a flat one.
-  const cCodeText code(text, chara);
+  const cCodeText code(scene, text, chara);
   std::vector<cCodeLevel> levels;
   levels.emplace_back(text, 0, text.size(), 0);
   for (;;) {
@@ -471,11 +473,10 @@ int EvalCodeText(const std::string& text, cChara& chara) {
   }
 }
 
-int EvalCodeStatement(const std::string& statement, cChara& chara) {
+int EvalCodeStatement(cPlayScene& scene, const std::string& statement, cChara& chara) {
   std::vector<cCodeToken> tokens;
   std::string word;
   int object = 0;
-  cPlayScene* scene = g_lpPlayScene;
 
   // Completes the pending word into a token; false when the statement ends.
   auto complete = [&]() -> bool {
@@ -487,15 +488,15 @@ int EvalCodeStatement(const std::string& statement, cChara& chara) {
       t.m_nField = op;
     } else {
       bool missing = false;
-      cChara* owner = OwnerOf(object, chara, missing);
+      cChara* owner = OwnerOf(scene, object, chara, missing);
       if (missing) {
         Fail();
         return false;
       }
       int field = FindName(kFieldName, word);
       int system = FindName(kSystemName, word);
-      if ((word[0] == 'C' || word[0] == 'S') && (word[0] == 'C' || scene)) {
-        cSafeVector<int32_t>& bank = word[0] == 'C' ? g_SaveData.m_vCommonVar : scene->m_vStageVar;
+      if (word[0] == 'C' || word[0] == 'S') {
+        cSafeVector<int32_t>& bank = word[0] == 'C' ? g_SaveData.m_vCommonVar : scene.m_vStageVar;
         int32_t& v = bank.CheckedAt(ParseInt(word.c_str() + 1));
         t.Init(v, &v, TOKEN_VARIABLE);
       } else if (field >= 0) {
@@ -505,8 +506,8 @@ int EvalCodeStatement(const std::string& statement, cChara& chara) {
           return false;
         }
         MakeField(t, field, *owner);
-      } else if (system >= 0 && scene) {
-        MakeSystem(t, system, *scene);
+      } else if (system >= 0) {
+        MakeSystem(t, system, scene);
       } else {
         t.Init(ParseInt(word.c_str()), nullptr, TOKEN_CONSTANT);
       }
@@ -559,7 +560,7 @@ int EvalCodeStatement(const std::string& statement, cChara& chara) {
         return 0;
       }
       int w = 0;
-      if (!Reduce(tokens[k].m_nField, tokens[kept - 1], tokens[k + 1], statement, chara, w)) return 0;
+      if (!Reduce(scene, tokens[k].m_nField, tokens[kept - 1], tokens[k + 1], statement, chara, w)) return 0;
       cCodeToken t;
       t.Init(w, nullptr, TOKEN_CONSTANT);
       tokens[kept - 1] = t;

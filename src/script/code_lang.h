@@ -10,6 +10,7 @@
 #include <string>
 
 class cChara;
+class cPlayScene;
 
 // One token of a statement: 0 constant, 1 variable, 2 character field, 3 system value,
 // 4 operator. Storage is where an assignment writes (null for constants, operators and the
@@ -39,11 +40,11 @@ extern int32_t g_bCodeError;
 
 // Runs a code text for a character: 1 on success, 0 when an error was reported (assignments
 // made before the error stay). HP and SP changes of the character start its gauge animations.
-int ExecCode(const std::string& text, cChara& chara);
+int ExecCode(cPlayScene& scene, const std::string& text, cChara& chara);
 // Resolves groups and rand calls by substitution, then evaluates the flat statement. The
 // groups are read where they stand in the text: the memory it takes grows with the text, not
 // with the text times its depth.
-int EvalCodeText(const std::string& text, cChara& chara);
+int EvalCodeText(cPlayScene& scene, const std::string& text, cChara& chara);
 // Tokenises and reduces one flat statement.
-int EvalCodeStatement(const std::string& statement, cChara& chara);
+int EvalCodeStatement(cPlayScene& scene, const std::string& statement, cChara& chara);
 void ClampInt(int& value, int low, int high);

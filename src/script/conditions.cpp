@@ -25,7 +25,10 @@ constexpr int STATUS_HP = 1;
 constexpr int STATUS_SP = 2;
 constexpr int STATUS_SIGHT = 8;
 
-bool IsHero(const cChara& chara) { return !g_vPlayer().empty() && &chara == &g_vPlayer()[0]; }
+bool IsHero(const cPlayScene& scene, const cChara& chara) {
+  const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+  return !heroes.empty() && &chara == &heroes[0];
+}
 
 // Object 1..4 is the subject's target slot (null when empty), anything else the subject.
 cChara* ObjectOf(int object, cChara& subject) {
@@ -33,9 +36,9 @@ cChara* ObjectOf(int object, cChara& subject) {
   return &subject;
 }
 
-int32_t& Variable(int bank, int index) {
+int32_t& Variable(cPlayScene& scene, int bank, int index) {
   if (bank == 0) return g_SaveData.m_vCommonVar.CheckedAt(index);
-  return g_lpPlayScene->m_vStageVar.CheckedAt(index);
+  return scene.m_vStageVar.CheckedAt(index);
 }
 
 // The comparison in the width of the tested field: the value compared with is cut to it.
@@ -47,7 +50,7 @@ int CompareInWidth(int x, int y, int op, int width) {
 
 }  // namespace
 
-bool ReadCharaStatus(cChara& chara, int index, int varIndex, int& value, int& width) {
+bool ReadCharaStatus(const cPlayScene& scene, cChara& chara, int index, int varIndex, int& value, int& width) {
   const cCharaData& d = chara.m_Data;
   width = 4;
   switch (index) {
@@ -60,7 +63,7 @@ bool ReadCharaStatus(cChara& chara, int index, int varIndex, int& value, int& wi
     case 6: value = static_cast<int8_t>(d.m_byZ); width = 1; return true;
     case 7: value = static_cast<int16_t>(d.m_wMark); width = 2; return true;
     case STATUS_SIGHT:
-      if (!IsHero(chara)) return false;
+      if (!IsHero(scene, chara)) return false;
       value = static_cast<int8_t>(d.m_bySight);
       width = 1;
       return true;
@@ -80,8 +83,7 @@ bool ReadCharaStatus(cChara& chara, int index, int varIndex, int& value, int& wi
   }
 }
 
-bool ReadSystemValue(int index, int& value) {
-  cPlayScene& scene = *g_lpPlayScene;
+bool ReadSystemValue(const cPlayScene& scene, int index, int& value) {
   auto speed = [](const cScroll& s) { return static_cast<int>(std::lround(s.m_dAutoSpeed * SubStepsReal() * 10.0)); };
   switch (index) {
     case 0: value = scene.m_bTimeStop ? 999 : scene.m_nTime; return true;
@@ -93,7 +95,7 @@ bool ReadSystemValue(int index, int& value) {
   }
 }
 
-int EvalCondStatus(const cCond& cond, cChara& subject) {
+int EvalCondStatus(cPlayScene& scene, const cCond& cond, cChara& subject) {
   // The right operand.
   int right = 0;
   switch (cond.m_byRightType) {
@@ -101,18 +103,18 @@ int EvalCondStatus(const cCond& cond, cChara& subject) {
     case 1: right = RandRange(cond.m_nRandMin, cond.m_nRandMax); break;
     case 2:
       if (cond.m_byRightOwner == OBJECT_SYSTEM) {
-        if (!ReadSystemValue(cond.m_byRightStatus, right)) right = 0;
-        if (cond.m_byRightStatus == 0 && g_lpPlayScene->m_bTimeStop) right = 0;
+        if (!ReadSystemValue(scene, cond.m_byRightStatus, right)) right = 0;
+        if (cond.m_byRightStatus == 0 && scene.m_bTimeStop) right = 0;
         if (cond.m_byRightStatus == 4 && right == UNLIMITED_LIVES) right = 0;
       } else {
         cChara* owner = ObjectOf(cond.m_byRightOwner, subject);
         if (!owner) return 0;
         int width = 4;
-        if (cond.m_byRightStatus == STATUS_SIGHT && !IsHero(*owner)) return 0;
-        if (!ReadCharaStatus(*owner, cond.m_byRightStatus, cond.m_wRightIndex, right, width)) right = 0;
+        if (cond.m_byRightStatus == STATUS_SIGHT && !IsHero(scene, *owner)) return 0;
+        if (!ReadCharaStatus(scene, *owner, cond.m_byRightStatus, cond.m_wRightIndex, right, width)) right = 0;
       }
       break;
-    case 3: right = cond.m_byRightBank <= 1 ? Variable(cond.m_byRightBank, cond.m_wRightIndex) : 0; break;
+    case 3: right = cond.m_byRightBank <= 1 ? Variable(scene, cond.m_byRightBank, cond.m_wRightIndex) : 0; break;
     default: right = 0; break;
   }
 
@@ -122,13 +124,13 @@ int EvalCondStatus(const cCond& cond, cChara& subject) {
   cChara* owner = nullptr;
   if (cond.m_byLeftType == 1) {
     if (cond.m_byLeftBank > 1) return 0;
-    left = Variable(cond.m_byLeftBank, cond.m_wIndex);
+    left = Variable(scene, cond.m_byLeftBank, cond.m_wIndex);
   } else if (cond.m_byLeftType == 0 && cond.m_byLeftOwner == OBJECT_SYSTEM) {
-    if (!ReadSystemValue(cond.m_byLeftStatus, left)) return 0;
+    if (!ReadSystemValue(scene, cond.m_byLeftStatus, left)) return 0;
     if (cond.m_byLeftStatus == 4 && left == UNLIMITED_LIVES) return 0;
   } else if (cond.m_byLeftType == 0) {
     owner = ObjectOf(cond.m_byLeftOwner, subject);
-    if (!owner || !ReadCharaStatus(*owner, cond.m_byLeftStatus, cond.m_wIndex, left, width)) return 0;
+    if (!owner || !ReadCharaStatus(scene, *owner, cond.m_byLeftStatus, cond.m_wIndex, left, width)) return 0;
   } else {
     return 0;
   }
@@ -149,11 +151,11 @@ int EvalCondStatus(const cCond& cond, cChara& subject) {
   return CompareInWidth(left, right, cond.m_byOp, width);
 }
 
-int EvalCondStatus2(const cCond& cond, cChara& subject) {
+int EvalCondStatus2(const cPlayScene& scene, const cCond& cond, cChara& subject) {
   int state = 0;
   if (cond.m_byLeftOwner == OBJECT_SYSTEM) {
     if (cond.m_byLeftStatus > 1) return 0;
-    state = (cond.m_byLeftStatus == 0 ? g_lpPlayScene->m_ScrollX : g_lpPlayScene->m_ScrollY).m_bAuto ? 1 : 0;
+    state = (cond.m_byLeftStatus == 0 ? scene.m_ScrollX : scene.m_ScrollY).m_bAuto ? 1 : 0;
   } else {
     cChara* c = ObjectOf(cond.m_byLeftOwner, subject);
     if (!c) return 0;
@@ -170,7 +172,7 @@ int EvalCondStatus2(const cCond& cond, cChara& subject) {
   return CompareByOp(state, cond.m_wIndex, cond.m_byOp);
 }
 
-int EvalCondStatus3(const cCond& cond, cChara& subject) {
+int EvalCondStatus3(const cPlayScene& scene, const cCond& cond, cChara& subject) {
   int invert = cond.m_byOp == 1;
   int object = cond.m_byLeftOwner;
   int holds = 0;
@@ -189,20 +191,21 @@ int EvalCondStatus3(const cCond& cond, cChara& subject) {
     case 0: holds = c->m_nDir == 0; break;
     case 1: holds = c->m_nDir == 1; break;
     case 2: holds = c->m_Data.m_byFlying == 0 && (c->m_bRiding || (!c->m_bAirborne && !c->m_bJumping)); break;
-    case 3: holds = IsHero(*c) ? c->IsOnScreen() : c->m_bOnScreen != 0; break;
+    case 3: holds = IsHero(scene, *c) ? c->IsOnScreen() : c->m_bOnScreen != 0; break;
     default: holds = 0; break;
   }
   return holds != invert;
 }
 
-int EvalCondDistance(const cCond& cond, cChara& subject) {
+int EvalCondDistance(const cPlayScene& scene, const cCond& cond, cChara& subject) {
   // An object outside 0..4 measures against the hero, as 0 does.
   int object = cond.m_byLeftOwner;
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   cChara* target = nullptr;
   if (object >= 1 && object <= 4) {
     target = subject.Target(object - 1);
-  } else if (!g_vPlayer().empty()) {
-    target = &g_vPlayer()[0];
+  } else if (!heroes.empty()) {
+    target = &heroes[0];
   }
   if (!target) return 0;
   subject.CalcScreenRect();
@@ -250,10 +253,10 @@ int cPlayScene::CheckCond(const cCond& cond, cChara& subject) {
     case 1: return CompareByOp(g_SaveData.m_vCommonVar.CheckedAt(cond.m_wIndex), cond.m_nValue, cond.m_byOp);
     case 2: return CompareByOp(m_vStageVar.CheckedAt(cond.m_wIndex), cond.m_nValue, cond.m_byOp);
     case 3: return CompareByOp(subject.m_vVar.CheckedAt(cond.m_wIndex), cond.m_nValue, cond.m_byOp);
-    case 4: return EvalCondStatus(cond, subject);
-    case 5: return EvalCondStatus2(cond, subject);
-    case 6: return EvalCondStatus3(cond, subject);
-    case 7: return EvalCondDistance(cond, subject);
+    case 4: return EvalCondStatus(*this, cond, subject);
+    case 5: return EvalCondStatus2(*this, cond, subject);
+    case 6: return EvalCondStatus3(*this, cond, subject);
+    case 7: return EvalCondDistance(*this, cond, subject);
     default: return 0;
   }
 }

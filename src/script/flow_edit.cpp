@@ -72,9 +72,10 @@ void cChara::CopyFlowState(const cChara& o) {
   CopyFlowRuns(o);
 }
 
-void CmdChangeFlow(cChara& chara, const cFlowCmd& cmd, int bNow) {
-  const bool isHero = !g_vPlayer().empty() && &chara == &g_vPlayer()[0];
-  if (!bNow && isHero && g_lpPlayScene && (g_lpPlayScene->m_pCurChara == &chara || StartBeforeStageRunning())) {
+void CmdChangeFlow(cPlayScene& scene, cChara& chara, const cFlowCmd& cmd, int bNow) {
+  const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+  const bool isHero = !heroes.empty() && &chara == &heroes[0];
+  if (!bNow && isHero && (scene.m_pCurChara == &chara || StartBeforeStageRunning())) {
     chara.m_vDeferredFlowCmd.push_back(cmd);
     return;
   }
@@ -96,7 +97,7 @@ void CmdChangeFlow(cChara& chara, const cFlowCmd& cmd, int bNow) {
   chara.BuildFlows(added, 1, pos);
 }
 
-void cChara::StepFlowRuns(int bDying) {
-  RunActFlows(bDying);
-  EndFlowTurn();
+void cChara::StepFlowRuns(cPlayScene& scene, int bDying) {
+  RunActFlows(scene, bDying);
+  EndFlowTurn(scene);
 }

@@ -5,5 +5,6 @@
 
 class cChara;
 class cFlowCmd;
+class cPlayScene;
 
-void CmdChangeFlow(cChara& chara, const cFlowCmd& cmd, int bNow);
+void CmdChangeFlow(cPlayScene& scene, cChara& chara, const cFlowCmd& cmd, int bNow);

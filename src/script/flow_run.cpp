@@ -47,24 +47,24 @@ bool IsChainingMessage(const cFlowCmd& cmd) {
   return cmd.FlowKind() == CMD_MESSAGE && cmd.Param(6) == 0 && cmd.Param(15) == 0;
 }
 
-void cCmdState::Reset() {
+void cCmdState::Reset(cPlayScene& scene) {
   m_nRemaining = m_nDuration;
   m_bDone = 0;
   m_nCounter = 0;
   m_bStarted = 0;
   m_dPhaseX = 0;
   m_dPhaseY = 0;
-  if (!g_lpPlayScene || !m_pCmd || m_pCmd->FlowKind() == CMD_ARRANGE) return;
-  cFlowRun* run = g_lpPlayScene->m_pCurRun;
+  if (!m_pCmd || m_pCmd->FlowKind() == CMD_ARRANGE) return;
+  cFlowRun* run = scene.m_pCurRun;
   if (!run) return;
-  ApplyFlowArranges(g_lpPlayScene->m_pCurChara, run, *this);
+  ApplyFlowArranges(scene, scene.m_pCurChara, run, *this);
   run->m_lArrange.clear();
 }
 
-int cCmdState::Tick() {
-  if (g_lpPlayScene) {
-    const cFlowScope scope = cFlowScope::Command(*this);
-    if (g_lpPlayScene->m_pCurChara) g_lpPlayScene->m_pCurChara->ExecCommand(*this);
+int cCmdState::Tick(cPlayScene& scene) {
+  {
+    const cFlowScope scope = cFlowScope::Command(scene, *this);
+    if (scene.m_pCurChara) scene.m_pCurChara->ExecCommand(scene, *this);
   }
   if (--m_nRemaining > 0) return 0;
   m_nRemaining = 0;
@@ -81,7 +81,7 @@ void cFlowRun::FlagGroupStopped(cChara& owner) const {
   owner.m_bAnyGroupStopped = 1;
 }
 
-void cFlowRun::Start(cChara& owner) {
+void cFlowRun::Start(cPlayScene& scene, cChara& owner) {
   if (m_bStarting) {
     if (!(g_nStartRefusals & REFUSED_AGAIN)) ReportLog("Flow %d started again while its start runs: not started", m_nRunId);
     g_nStartRefusals |= REFUSED_AGAIN;
@@ -115,21 +115,21 @@ void cFlowRun::Start(cChara& owner) {
       --g_nStartDepth;
     }
   } starting{m_bStarting};
-  const cFlowScope scope = cFlowScope::StartingRun(owner, *this);
+  const cFlowScope scope = cFlowScope::StartingRun(scene, owner, *this);
   m_bAbort = 0;
   for (size_t i = 0; i < m_vCmdState.size(); ++i) {
     cCmdState& s = m_vCmdState[i];
     if (!s.m_pCmd || s.m_pCmd->FlowKind() < CMD_FLOW_OPERATION || !s.m_pCmd->m_bZeroTime) continue;
-    s.Reset();
-    if (!s.Tick()) DebugErrorBoxF("使用時間0なので、ここにくることはあり得ないはず！");
+    s.Reset(scene);
+    if (!s.Tick(scene)) DebugErrorBoxF("使用時間0なので、ここにくることはあり得ないはず！");
     if (m_bAbort) break;
     s.m_bDone = 1;
   }
   Stop(owner);
 }
 
-int cFlowRun::Step() {
-  const cFlowScope scope = cFlowScope::Run(*this);
+int cFlowRun::Step(cPlayScene& scene) {
+  const cFlowScope scope = cFlowScope::Run(scene, *this);
   m_bAbort = 0;
   if (m_vCmdState.empty()) return 1;
   for (int i = 0; m_nCurrent >= 0 && i <= m_nCurrent; ++i) {
@@ -141,10 +141,10 @@ int cFlowRun::Step() {
     const bool zeroTime = cmd && cmd->m_bZeroTime == 1;
     const bool chaining = cmd && IsChainingMessage(*cmd);
     if (s.m_nRemaining == 0) {
-      s.Reset();
+      s.Reset(scene);
       if (!zeroTime && !chaining) m_bMessageChain = 0;
     }
-    const int finished = s.Tick();
+    const int finished = s.Tick(scene);
     // A command that restarted or stopped its own flow has already set the run's state: the
     // step ends before it is marked done or the current command moves.
     if (m_bAbort) return 0;

@@ -11,6 +11,7 @@
 #include "script/cmd_state.h"
 
 class cChara;
+class cPlayScene;
 class cFlow;
 class cKeyList;
 
@@ -75,11 +76,11 @@ class cFlowRun {
   int32_t m_bStarting = 0;
 
   // Starts at the first command. The group flags go to the owner; a before-the-stage flow runs
-  // its zero-time commands (kinds 16 and up) at once and ends stopped (a start of such a flow
-  // from inside its own start, or beyond the bounds above, is not made).
-  void Start(cChara& owner);
-  // One sub-step; 1 when the last command has finished.
-  int Step();
+  // its zero-time commands (kinds 16 and up) at once in the scene and ends stopped (a start of
+  // such a flow from inside its own start, or beyond the bounds above, is not made).
+  void Start(cPlayScene& scene, cChara& owner);
+  // One sub-step in the scene; 1 when the last command has finished.
+  int Step(cPlayScene& scene);
   void Stop(cChara& owner);
   void StopForever(cChara& owner);
   void Pause() { m_bPaused = 1; }
@@ -96,6 +97,6 @@ bool IsChainingMessage(const cFlowCmd& cmd);
 
 // Applies the arrange entries waiting on the run to a command that starts (the arrange
 // commands write their values; a command they do not reach is left as it is).
-void ApplyFlowArranges(cChara* lpChara, cFlowRun* lpRun, cCmdState& state);
+void ApplyFlowArranges(cPlayScene& scene, cChara* lpChara, cFlowRun* lpRun, cCmdState& state);
 // Applies the hero's waiting arrange entries to a command of an item list that is about to run.
-void ApplyPlayerArranges(cChara& hero, cFlowCmd& cmd);
+void ApplyPlayerArranges(cPlayScene& scene, cChara& hero, cFlowCmd& cmd);

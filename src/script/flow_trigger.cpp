@@ -26,7 +26,7 @@ namespace {
 
 // The start conditions and the key conditions; the partner, when the flow takes one, stands in
 // its target slot during the test and stays there only when both hold.
-bool PassesStartTests(cChara& chara, cFlowRun& run, cObject* lpPartner) {
+bool PassesStartTests(cPlayScene& scene, cChara& chara, cFlowRun& run, cObject* lpPartner) {
   const cFlow& flow = *run.m_pFlow;
   // Only characters fill target slots; any other partner counts as none.
   cChara* partner = flow.m_bPartner && lpPartner ? dynamic_cast<cChara*>(lpPartner) : nullptr;
@@ -34,16 +34,16 @@ bool PassesStartTests(cChara& chara, cFlowRun& run, cObject* lpPartner) {
     const int slot = flow.m_byPartnerSlot;
     cChara* saved = chara.Target(slot);
     chara.SetTarget(slot, partner);
-    if (g_lpPlayScene->CheckFlowConds(run, chara) && CheckKeyConds(chara, run)) return true;
+    if (scene.CheckFlowConds(run, chara) && CheckKeyConds(chara, run)) return true;
     chara.SetTarget(slot, saved);
     return false;
   }
-  return g_lpPlayScene->CheckFlowConds(run, chara) && CheckKeyConds(chara, run);
+  return scene.CheckFlowConds(run, chara) && CheckKeyConds(chara, run);
 }
 
 // Tests and starts the runs of the trigger in list order; the scene's current character is the
 // character meanwhile. Out of line, so that a firing that passes by costs a few instructions.
-[[gnu::noinline]] void StartRunsOf(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
+[[gnu::noinline]] void StartRunsOf(cPlayScene& scene, cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
   const int noLimit = g_SystemData.m_bLegacy525;
   const int earlyTest = g_SystemData.m_bLegacy744;
   // Indexes, not iterators: a flow started here may add or remove runs of the character.
@@ -67,19 +67,18 @@ bool PassesStartTests(cChara& chara, cFlowRun& run, cObject* lpPartner) {
       if (run.m_bTestedThisFrame) continue;
       run.m_bTestedThisFrame = 1;
     }
-    if (!PassesStartTests(chara, run, lpPartner)) continue;
+    if (!PassesStartTests(scene, chara, run, lpPartner)) continue;
     // Player 1's record is the only one; a hero's own player is player 1 as well.
     run.m_nStartDir = GetHeldDirection(g_vInput.CheckedAt(0));
-    run.Start(chara);
+    run.Start(scene, chara);
   }
 }
 
 }  // namespace
 
-void FireFlowEvent(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
-  if (!g_lpPlayScene) return;
-  const cFlowScope scope = cFlowScope::Chara(chara);
+void FireFlowEvent(cPlayScene& scene, cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
+  const cFlowScope scope = cFlowScope::Chara(scene, chara);
   // A character none of whose runs has the trigger has nothing to test or mark: in a pile of
   // characters that touch each other thousands of times a frame, most events end here.
-  if (chara.m_nRunTriggers & TriggerBit(trigger)) StartRunsOf(chara, trigger, lpPartner, idFilter);
+  if (chara.m_nRunTriggers & TriggerBit(trigger)) StartRunsOf(scene, chara, trigger, lpPartner, idFilter);
 }

@@ -46,72 +46,76 @@ bool ListMayRun(size_t n) {
   return true;
 }
 
-int RunImpl(cChara& chara, cFlowCmd& cmd, int flowKind) {
+int RunImpl(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int flowKind) {
   CmdImpl impl = g_apfnCmdImpl[flowKind];
-  if (impl) impl(chara, cmd);
+  if (impl) impl(scene, chara, cmd);
   return 0;
 }
 
-int RunListCmdNone(cChara&, cFlowCmd&) { return 0; }
-int RunListCmdChangeFlow(cChara& chara, cFlowCmd& cmd) {
-  CmdChangeFlow(chara, cmd, 0);
+// The list kinds that run their flow kind's implementation and go on.
+template <int FlowKind>
+int RunListImpl(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  return RunImpl(scene, chara, cmd, FlowKind);
+}
+
+int RunListCmdNone(cPlayScene&, cChara&, cFlowCmd&) { return 0; }
+int RunListCmdChangeFlow(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  CmdChangeFlow(scene, chara, cmd, 0);
   return 0;
 }
-int RunListCmdStageClear(cChara& chara, cFlowCmd& cmd) {
-  RunImpl(chara, cmd, CMD_STAGE_CLEAR);
+int RunListCmdStageClear(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  RunImpl(scene, chara, cmd, CMD_STAGE_CLEAR);
   return 1;
 }
-int RunListCmdGameWait(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_GAME_WAIT); }
 // Every message after the first of one list is chained to the one before it.
-int RunListCmdMessage(cChara& chara, cFlowCmd& cmd) {
-  RunImpl(chara, cmd, CMD_MESSAGE);
-  if (g_lpPlayScene) g_lpPlayScene->m_bListMsgCont = 1;
+int RunListCmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
+  RunImpl(scene, chara, cmd, CMD_MESSAGE);
+  scene.m_bListMsgCont = 1;
   return 0;
 }
-int RunListCmdWarp(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_WARP); }
-int RunListCmdSetTarget(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_SET_TARGET); }
-int RunListCmdStatusOperation(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_STATUS); }
-int RunListCmdStatusOperation2(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_STATUS2); }
-int RunListCmdVanish(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_VANISH); }
-int RunListCmdTakeItem(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_TAKE_ITEM); }
-int RunListCmdChangeGraphic(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_CHANGE_GRAPHIC); }
-int RunListCmdChangeAnimSet(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_CHANGE_ANIMESET); }
-int RunListCmdPlayAnim(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_PLAY_ANIME); }
-int RunListCmdPlayEffect(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_EFFECT); }
-int RunListCmdCharaEffect(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_CHARA_EFFECT); }
-int RunListCmdScreenEffect(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_SCREEN_EFFECT); }
-int RunListCmdShowPicture(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_PICTURE); }
-int RunListCmdScreenColor(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_SCREEN_COLOR); }
-int RunListCmdChangeBack(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_CHANGE_BACK); }
-int RunListCmdPlaySound(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_SOUND); }
-int RunListCmdPlayBgm(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_BGM); }
-int RunListCmdRunCode(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_CODE); }
-int RunListCmdArrange(cChara& chara, cFlowCmd& cmd) { return RunImpl(chara, cmd, CMD_ARRANGE); }
 // Loops are expanded when the item is set up.
-int RunListCmdLoop(cChara&, cFlowCmd&) { return 0; }
+int RunListCmdLoop(cPlayScene&, cChara&, cFlowCmd&) { return 0; }
 
 }  // namespace
 
 const ListCmdHandler g_apfnListCmdHandler[LISTCMD_KIND_COUNT] = {
-    RunListCmdNone,           RunListCmdChangeFlow,       RunListCmdStageClear,       RunListCmdGameWait,
-    RunListCmdMessage,        RunListCmdWarp,             RunListCmdSetTarget,        RunListCmdStatusOperation,
-    RunListCmdStatusOperation2, RunListCmdVanish,         RunListCmdTakeItem,         RunListCmdChangeGraphic,
-    RunListCmdChangeAnimSet,  RunListCmdPlayAnim,         RunListCmdPlayEffect,       RunListCmdCharaEffect,
-    RunListCmdScreenEffect,   RunListCmdShowPicture,      RunListCmdScreenColor,      RunListCmdChangeBack,
-    RunListCmdPlaySound,      RunListCmdPlayBgm,          RunListCmdRunCode,          RunListCmdArrange,
+    RunListCmdNone,
+    RunListCmdChangeFlow,
+    RunListCmdStageClear,
+    RunListImpl<CMD_GAME_WAIT>,
+    RunListCmdMessage,
+    RunListImpl<CMD_WARP>,
+    RunListImpl<CMD_SET_TARGET>,
+    RunListImpl<CMD_STATUS>,
+    RunListImpl<CMD_STATUS2>,
+    RunListImpl<CMD_VANISH>,
+    RunListImpl<CMD_TAKE_ITEM>,
+    RunListImpl<CMD_CHANGE_GRAPHIC>,
+    RunListImpl<CMD_CHANGE_ANIMESET>,
+    RunListImpl<CMD_PLAY_ANIME>,
+    RunListImpl<CMD_EFFECT>,
+    RunListImpl<CMD_CHARA_EFFECT>,
+    RunListImpl<CMD_SCREEN_EFFECT>,
+    RunListImpl<CMD_PICTURE>,
+    RunListImpl<CMD_SCREEN_COLOR>,
+    RunListImpl<CMD_CHANGE_BACK>,
+    RunListImpl<CMD_SOUND>,
+    RunListImpl<CMD_BGM>,
+    RunListImpl<CMD_CODE>,
+    RunListImpl<CMD_ARRANGE>,
     RunListCmdLoop,
 };
 
-int RunCommandList(cChara& hero, cSafeVector<cFlowCmd>& cmds) {
+int RunCommandList(cPlayScene& scene, cChara& hero, cSafeVector<cFlowCmd>& cmds) {
   if (!ListMayRun(cmds.size())) return 0;
   const cListDepthScope depth;
-  if (g_lpPlayScene) g_lpPlayScene->m_bListMsgCont = 0;
+  scene.m_bListMsgCont = 0;
   int result = 0;
   for (size_t i = 0; i < cmds.size(); ++i) {
     cFlowCmd& cmd = cmds[i];
     const int kind = cmd.m_byKind;
-    if (kind != LISTCMD_FIRST_SHARED + (CMD_ARRANGE - CMD_STAGE_CLEAR)) ApplyPlayerArranges(hero, cmd);
-    const int r = kind >= 0 && kind < LISTCMD_KIND_COUNT ? g_apfnListCmdHandler[kind](hero, cmd) : 0;
+    if (kind != LISTCMD_FIRST_SHARED + (CMD_ARRANGE - CMD_STAGE_CLEAR)) ApplyPlayerArranges(scene, hero, cmd);
+    const int r = kind >= 0 && kind < LISTCMD_KIND_COUNT ? g_apfnListCmdHandler[kind](scene, hero, cmd) : 0;
     if (hero.m_nHp <= 0) {
       result = 2;
       break;

@@ -6,9 +6,10 @@
 #include "defs/cmd_kind.h"
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
-using ListCmdHandler = int (*)(cChara& chara, cFlowCmd& cmd);
+using ListCmdHandler = int (*)(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 extern const ListCmdHandler g_apfnListCmdHandler[LISTCMD_KIND_COUNT];
 
 // Lists taking items whose lists take items again are cut at this depth.
@@ -20,4 +21,4 @@ constexpr int MAX_ITEM_LIST_DEPTH = 16;
 constexpr int MAX_NESTED_LIST_CMDS = 65536;
 
 // 0, 1 when the stage was cleared, 2 when the hero's hit points are 0.
-int RunCommandList(cChara& hero, cSafeVector<cFlowCmd>& cmds);
+int RunCommandList(cPlayScene& scene, cChara& hero, cSafeVector<cFlowCmd>& cmds);

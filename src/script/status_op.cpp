@@ -34,16 +34,20 @@ long long Operate(long long v, long long b, int op) {
 long long Clamp(long long v, long long low, long long high) { return v < low ? low : (v > high ? high : v); }
 int ToInt(long long v) { return static_cast<int>(Clamp(v, INT_MIN, INT_MAX)); }
 
-bool IsHero(const cChara& c) { return !g_vPlayer().empty() && &c == &g_vPlayer()[0]; }
+// Player 1's hero, or null.
+cPlayer* HeroOf(cPlayScene& scene) {
+  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+  return heroes.empty() ? nullptr : &heroes[0];
+}
 
-int32_t* Variable(int bank, int index) {
+int32_t* Variable(cPlayScene& scene, int bank, int index) {
   if (bank == 0) return &g_SaveData.m_vCommonVar.CheckedAt(index);
-  if (bank == 1 && g_lpPlayScene) return &g_lpPlayScene->m_vStageVar.CheckedAt(index);
+  if (bank == 1) return &scene.m_vStageVar.CheckedAt(index);
   return nullptr;
 }
 
 // The operand; false when the command must do nothing.
-bool Operand(cChara& chara, const cFlowCmd& cmd, int& b) {
+bool Operand(cPlayScene& scene, cChara& chara, const cFlowCmd& cmd, int& b) {
   b = 0;
   switch (cmd.Param(6)) {
     case 0: b = cmd.Param(7); return true;
@@ -52,20 +56,20 @@ bool Operand(cChara& chara, const cFlowCmd& cmd, int& b) {
       int object = cmd.Param(12);
       int index = cmd.Param(13);
       if (object == OBJECT_SYSTEM) {
-        if (!ReadSystemValue(index, b)) b = 0;
-        if (index == 0 && g_lpPlayScene->m_bTimeStop) b = 0;
+        if (!ReadSystemValue(scene, index, b)) b = 0;
+        if (index == 0 && scene.m_bTimeStop) b = 0;
         if (index == 4 && b == UNLIMITED_LIVES) b = 0;
         return true;
       }
       cChara* owner = object >= 1 && object <= 4 ? chara.Target(object - 1) : &chara;
       if (!owner) return false;
-      if (index == 8 && !IsHero(*owner)) return false;
+      if (index == 8 && owner != HeroOf(scene)) return false;
       int width = 4;
-      if (!ReadCharaStatus(*owner, index, cmd.Param(11), b, width)) b = 0;
+      if (!ReadCharaStatus(scene, *owner, index, cmd.Param(11), b, width)) b = 0;
       return true;
     }
     case 3: {
-      int32_t* v = Variable(cmd.Param(10), cmd.Param(11));
+      int32_t* v = Variable(scene, cmd.Param(10), cmd.Param(11));
       b = v ? *v : 0;
       return true;
     }
@@ -96,15 +100,14 @@ void OpWord(const cFlowCmd& cmd, T& field, int b, int low, int high) {
   std::memcpy(&field, &v, 2);
 }
 
-void SystemTarget(const cFlowCmd& cmd, int b) {
-  cPlayScene& scene = *g_lpPlayScene;
+void SystemTarget(cPlayScene& scene, const cFlowCmd& cmd, int b) {
   int value = 0;
   switch (cmd.Param(4)) {
     case 0: Op32(cmd, scene.m_nTime, b, 0, 999); break;
     case 1:
     case 2: {
       bool x = cmd.Param(4) == 1;
-      ReadSystemValue(cmd.Param(4), value);
+      ReadSystemValue(scene, cmd.Param(4), value);
       Op32(cmd, value, b, -480, 480);
       if (x) scene.m_ScrollX.SetAutoSpeed(g_StageData.m_nScrollModeX, value);
       else scene.m_ScrollY.SetAutoSpeed(g_StageData.m_nScrollModeY, value);
@@ -118,7 +121,7 @@ void SystemTarget(const cFlowCmd& cmd, int b) {
   }
 }
 
-void CharaTarget(cChara& running, const cFlowCmd& cmd, cChara& c, int b) {
+void CharaTarget(cPlayScene& scene, cChara& running, const cFlowCmd& cmd, cChara& c, int b) {
   cCharaData& d = c.m_Data;
   int op = cmd.Param(5);
   switch (cmd.Param(4)) {
@@ -147,11 +150,13 @@ void CharaTarget(cChara& running, const cFlowCmd& cmd, cChara& c, int b) {
     case 5: OpByte(cmd, d.m_byCharaId, b, 0, 99); break;
     case 6: OpByte(cmd, d.m_byZ, b, 0, 7); break;
     case 7: OpWord(cmd, d.m_wMark, b, 0, 119); break;
-    case 8:
-      if (!IsHero(c)) return;
+    case 8: {
+      cPlayer* hero = HeroOf(scene);
+      if (&c != hero) return;
       OpByte(cmd, d.m_bySight, b, 0, 40);
-      g_vPlayer()[0].UpdateSight();
+      hero->UpdateSight();
       break;
+    }
     case 9: Op32(cmd, d.m_nPower, b, -999999, 999999); break;
     case 10: OpByte(cmd, d.m_cImpact, b, -20, 20); break;
     case 11: Op32(cmd, d.m_nDefence, b, 0, 999999); break;
@@ -164,8 +169,7 @@ void CharaTarget(cChara& running, const cFlowCmd& cmd, cChara& c, int b) {
     default: return;
   }
   int index = cmd.Param(4);
-  if ((index == 1 || index == 3) && &c != &running && c.m_nHp < 1 && g_lpPlayScene)
-    g_lpPlayScene->m_bCheckHp = 1;
+  if ((index == 1 || index == 3) && &c != &running && c.m_nHp < 1) scene.m_bCheckHp = 1;
 }
 
 }  // namespace
@@ -193,24 +197,24 @@ int ApplyStatusOp8(int8_t& value, int operand, int op, int low, int high) {
   return ToInt(r);
 }
 
-int CmdStatusOperation(cChara& chara, cFlowCmd& cmd) {
+int CmdStatusOperation(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   int b = 0;
-  if (!Operand(chara, cmd, b)) return 0;
+  if (!Operand(scene, chara, cmd, b)) return 0;
   if (cmd.Param(0) == 1) {
-    int32_t* v = Variable(cmd.Param(1), cmd.Param(2));
+    int32_t* v = Variable(scene, cmd.Param(1), cmd.Param(2));
     if (v) Op32(cmd, *v, b, -999999, 999999);
     return 0;
   }
   if (cmd.Param(0) != 0) return 0;
   int object = cmd.Param(3);
   if (object == OBJECT_SYSTEM) {
-    if (g_lpPlayScene) SystemTarget(cmd, b);
+    SystemTarget(scene, cmd, b);
     return 0;
   }
   if (object < 0 || object > 4) return 0;
   cChara* c = object == 0 ? &chara : chara.Target(object - 1);
   if (!c) return 0;
   if (cmd.Param(17) && c->m_Data.m_byInvincible != 0) return 0;
-  CharaTarget(chara, cmd, *c, b);
+  CharaTarget(scene, chara, cmd, *c, b);
   return 0;
 }

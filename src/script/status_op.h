@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class cChara;
+class cPlayScene;
 class cFlowCmd;
 
 // Operations: 0 set, 1 add, 2 subtract, 3 multiply, 4 divide (skipped by 0), 5 remainder
@@ -20,4 +21,4 @@ int ApplyStatusOp8(int8_t& value, int operand, int op, int low, int high);
 long long PercentOf64(long long a, long long b);
 
 // The command "ステータスの操作" (18 parameters); it shows no messages and returns 0.
-int CmdStatusOperation(cChara& chara, cFlowCmd& cmd);
+int CmdStatusOperation(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);

@@ -55,7 +55,7 @@ TEST_F(BlockEffects, PushChipMovesTheHeroOneAndAHalfDotsPerSubStepAndPressesItDo
     for (int sub = 1; sub <= 4; ++sub) {
       double x = hero_->m_dX;
       hero_->m_dVY = 0;
-      hero_->Act(0);
+      hero_->Act(world_->scene, 0);
       // Walking against the push: the acceleration against it is cleared, the other kept.
       hero_->m_dAX = -c.step;
       Scene().ApplyBlockEffect(*hero_);
@@ -353,7 +353,7 @@ uint64_t RunStage(int push) {
   for (int sub = 0; sub < 40; ++sub) {
     scene.m_nSubStep = sub % 2 + 1;
     hero.SaveLastChip();
-    hero.Act(0);
+    hero.Act(scene, 0);
     scene.ApplyBlockEffect(hero);
     hero.StepX();
     scene.MapCollision().MoveMapX(hero);
@@ -363,7 +363,7 @@ uint64_t RunStage(int push) {
     scene.PickUpItems(hero);
     scene.TakeBlockItem(hero);
     g_lChara().ForEach([&](cStageChara& c) {
-      c.Act(0);
+      c.Act(scene, 0);
       int x = c.StepX();
       scene.MapCollision().MoveMapX(c);
       c.ApplyGravity();

@@ -115,7 +115,7 @@ TEST_F(CharaTest, DamageAfterDefenceAndHealingPower) {
     attacker.m_Data.m_nPower = k.power;
     victim.m_Data.m_nDefence = k.defence;
     victim.m_nHp = k.hp;
-    EXPECT_EQ(victim.TakeDamage(attacker), k.result) << k.power << " " << k.defence;
+    EXPECT_EQ(victim.TakeDamage(world_.scene, attacker), k.result) << k.power << " " << k.defence;
     EXPECT_EQ(victim.m_nHp, k.after) << k.power << " " << k.defence;
   }
 }
@@ -128,14 +128,14 @@ TEST_F(CharaTest, InvincibleLosesNothingButIsHealedKnockedBackAndReported) {
   attacker.m_Data.m_nPower = 4;
   attacker.m_Data.m_cImpact = 4;
   attacker.m_dVX = 1;
-  EXPECT_EQ(victim.TakeDamage(attacker), 0);
+  EXPECT_EQ(victim.TakeDamage(world_.scene, attacker), 0);
   EXPECT_EQ(victim.m_nHp, 5);
   EXPECT_EQ(victim.m_bKnocked, 1);
   EXPECT_GT(victim.m_dKnockX, 0);
-  victim.ReportDamage(attacker);
+  victim.ReportDamage(world_.scene, attacker);
   EXPECT_EQ(world_.KeysOf(victim.m_nId), (std::vector<int>{1, 2}));
   attacker.m_Data.m_nPower = -3;
-  victim.TakeDamage(attacker);
+  victim.TakeDamage(world_.scene, attacker);
   EXPECT_EQ(victim.m_nHp, 8);
 }
 
@@ -146,7 +146,7 @@ TEST_F(CharaTest, ReportsGoThroughTheSummonerOrTheShotOwner) {
   attacker.LinkInitialTargets(&summoner);
   attacker.m_Data.m_nPower = 3;
   attacker.m_Data.m_cImpact = 0;
-  victim.ReportDamage(attacker);
+  victim.ReportDamage(world_.scene, attacker);
   ASSERT_EQ(world_.events.size(), 1u);
   EXPECT_EQ(world_.events[0].key, 1);
   EXPECT_EQ(world_.events[0].partnerId, attacker.m_nId);
@@ -154,7 +154,7 @@ TEST_F(CharaTest, ReportsGoThroughTheSummonerOrTheShotOwner) {
   attacker.m_bReportToSummoner = 1;
   attacker.m_byReportValue = 7;
   attacker.m_Data.m_cImpact = -2;
-  victim.ReportDamage(attacker);
+  victim.ReportDamage(world_.scene, attacker);
   const std::vector<playkit::FiredEvent> expected = {{victim.m_nId, 1, summoner.m_nId, 0},
                                                       {summoner.m_nId, 18, victim.m_nId, 7},
                                                       {victim.m_nId, 2, summoner.m_nId, 0},
@@ -172,13 +172,13 @@ TEST_F(CharaTest, ReportsGoThroughTheSummonerOrTheShotOwner) {
   shot.Link(&summoner, nullptr);
   shot.m_Shot.m_nPower = 2;
   shot.m_Shot.m_cImpact = 0;
-  victim.ReportShotDamage(shot);
+  victim.ReportShotDamage(world_.scene, shot);
   ASSERT_EQ(world_.events.size(), 1u);
   EXPECT_EQ(world_.events[0].partnerId, summoner.m_nId);
   shot.m_bReport = 1;
   shot.m_byReportValue = 9;
   world_.events.clear();
-  victim.ReportShotDamage(shot);
+  victim.ReportShotDamage(world_.scene, shot);
   ASSERT_EQ(world_.events.size(), 2u);
   EXPECT_EQ(world_.events[1].charaId, summoner.m_nId);
   EXPECT_EQ(world_.events[1].key, 18);
@@ -186,7 +186,7 @@ TEST_F(CharaTest, ReportsGoThroughTheSummonerOrTheShotOwner) {
   // Without power or impact nothing is reported.
   world_.events.clear();
   shot.m_Shot.m_nPower = 0;
-  victim.ReportShotDamage(shot);
+  victim.ReportShotDamage(world_.scene, shot);
   EXPECT_TRUE(world_.events.empty());
 }
 
@@ -332,7 +332,7 @@ TEST_F(CharaTest, ContactPausesInSubSteps) {
 
 class DyingChara : public cStageChara {
  public:
-  int Act(int bDying) override {
+  int Act(cPlayScene&, int bDying) override {
     acts.push_back(bDying);
     return 0;
   }
@@ -348,7 +348,7 @@ TEST_F(CharaTest, DeathFiresRunsTheDyingFlowsScoresAndReleases) {
   cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
   c.LinkInitialTargets(nullptr);
   g_SaveData.m_nStageScore = 999990;
-  EXPECT_EQ(c.Die(), 0);
+  EXPECT_EQ(c.Die(world_.scene), 0);
   EXPECT_EQ(world_.KeysOf(99), (std::vector<int>{3}));
   EXPECT_EQ(c.acts, (std::vector<int>{1}));
   EXPECT_EQ(g_SaveData.m_nStageScore, 999999);
@@ -358,7 +358,7 @@ TEST_F(CharaTest, DeathFiresRunsTheDyingFlowsScoresAndReleases) {
   // A negative score never takes the total below 0.
   c.m_Data.m_nScore = -50;
   g_SaveData.m_nStageScore = 10;
-  c.Die();
+  c.Die(world_.scene);
   EXPECT_EQ(g_SaveData.m_nStageScore, 0);
 }
 
@@ -367,7 +367,7 @@ TEST_F(CharaTest, DeathAfterTheEndOfPlayKeepsTheCharacterAlive) {
   cStageChara& c = Make();
   c.LinkInitialTargets(nullptr);
   world_.scene.m_nStageResult = 1;
-  EXPECT_EQ(c.Die(), 1);
+  EXPECT_EQ(c.Die(world_.scene), 1);
   EXPECT_EQ(c.m_bDead, 0);
   EXPECT_EQ(c.m_vTarget[0], &hero);
   EXPECT_EQ(hero.m_vBackRef.size(), 1u);
@@ -381,13 +381,13 @@ TEST_F(CharaTest, DeathAfterTheEndOfPlayKeepsTheCharacterAlive) {
   cItem item;
   item.SetData(0, def, 1);
   d.drop = &item;
-  EXPECT_EQ(d.Die(), 1);
+  EXPECT_EQ(d.Die(world_.scene), 1);
   EXPECT_EQ(lists.taken, std::vector<int>{1});
   EXPECT_EQ(d.m_bDead, 0);
   // A drop item that kills the hero does not end this death.
   item.m_Data.m_vCmd.pop_back();
   lists.result = 2;
-  EXPECT_EQ(d.Die(), 0);
+  EXPECT_EQ(d.Die(world_.scene), 0);
   EXPECT_EQ(hero.m_nHp, 0);
   EXPECT_EQ(d.m_bDead, 1);
 }

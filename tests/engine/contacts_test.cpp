@@ -70,7 +70,7 @@ class Contacts : public ::testing::Test {
     return c;
   }
   // The contacts of the world's scene at its sub-step.
-  cContacts SceneContacts() { return cContacts(world_->Objects(), world_->scene.MapCollision(), world_->scene.m_nSubStepCount); }
+  cContacts SceneContacts() { return cContacts(world_->scene); }
   int Resolve(cChara& c) { return SceneContacts().Resolve(c); }
 
   std::optional<playkit::PlayWorld> world_;
@@ -555,7 +555,7 @@ TEST_F(Contacts, ASubStepCarriesARiderByItsCarriersMove) {
       SCOPED_TRACE(step);
       rider->m_dVX = 0;
       rider->m_dVY = 0;
-      ASSERT_EQ(world_->scene.SubStep(world_->Objects(), 1), 0);
+      ASSERT_EQ(world_->scene.SubStep(1), 0);
       EXPECT_EQ(carrier.m_dX, 490 + 2 * step);
       EXPECT_EQ(rider->m_dX, 500 + 2 * step);
       EXPECT_EQ(rider->m_dY, 498);

@@ -129,7 +129,9 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
   t.Scene().Objects().m_BlockCharas.SetVerifying(true);
   g_StageData.SetDefContext();
   // Every event is logged, then starts the flows as it does in play.
-  t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
+  t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
+    FireFlowEvent(t.Scene(), c, key, partner, value);
+  };
   std::mt19937 keys(99);
   for (int f = 1; f <= frames; ++f) {
     g_vInput[0].SetWords(static_cast<WORD>(keys() % 16), static_cast<WORD>(keys() % 3 == 0 ? 1 : 0));
@@ -211,7 +213,9 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
     t.Scene().m_nState = 2;
     g_StageData.SetDefContext();
-    t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
+    t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
+      FireFlowEvent(t.Scene(), c, key, partner, value);
+    };
     cPlayer& h = g_vPlayer()[0];
     cStageChara* target = nullptr;
     g_lChara().ForEach([&](cStageChara& c) {
@@ -234,8 +238,8 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
       spawn.nY = static_cast<int32_t>(cy) - 8;
       spawn.nWidth = spawn.nHeight = 16;
       cShot shot;
-      ASSERT_TRUE(shot.SetData(t.Scene().m_nNextShotId++, h, SHOT_KIND_SHOT, d, spawn));
-      CloneShot(t.Scene().Objects().m_lShot, shot);
+      ASSERT_TRUE(shot.SetData(t.Scene(), t.Scene().m_nNextShotId++, h, SHOT_KIND_SHOT, d, spawn));
+      CloneShot(t.Scene().Objects(), shot);
     };
     auto centreX = [](const cBox& b) { return (b.dLeft + b.dRight) / 2; };
     auto centreY = [](const cBox& b) { return (b.dTop + b.dBottom) / 2; };

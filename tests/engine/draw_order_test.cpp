@@ -99,7 +99,7 @@ class DrawOrderTest : public DrawTest {
       s.m_dFarX = s.m_dX + 15;
       s.m_dFarY = s.m_dY + 15;
       s.m_bOnScreen = 1;
-      CloneShot(world.scene.Objects().m_lShot, s);
+      CloneShot(world.scene.Objects(), s);
     }
     DDClearSurface(&BackBuffer, 1);
     world.scene.Draw(1, 1, 0, 0);

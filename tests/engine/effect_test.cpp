@@ -143,10 +143,10 @@ TEST_F(EffectTables, EffectZeroStartsNothingAndTheFramesRunOut) {
   cStageChara& victim = world_.AddChara(fixture::Chara(1), 2, 2);
   cStageChara& attacker = world_.AddChara(fixture::Chara(1), 3, 2);
   attacker.m_Data.m_wHitEffect = 0;
-  victim.TakeDamage(attacker);
+  victim.TakeDamage(world_.scene, attacker);
   EXPECT_TRUE(world_.scene.m_lEffect.empty());
   attacker.m_Data.m_wHitEffect = 1;
-  victim.TakeDamage(attacker);
+  victim.TakeDamage(world_.scene, attacker);
   EXPECT_EQ(world_.scene.m_lEffect.size(), 1u);
 }
 
@@ -278,7 +278,7 @@ TEST_F(EffectTables, CharactersStartTheirAppearAndDeathEffects) {
   EXPECT_EQ(c.m_Effect.m_nMode, CHARA_EFFECT_REVERSED);
   EXPECT_EQ(c.m_Effect.m_bLoop, 1);
   EXPECT_EQ(c.m_Effect.m_dCurrent, 8);
-  EXPECT_EQ(c.Die(), 0);
+  EXPECT_EQ(c.Die(world_.scene), 0);
   EXPECT_EQ(c.m_Effect.m_sEffect, death);
   EXPECT_EQ(c.m_Effect.m_nMode, CHARA_EFFECT_THERE_AND_BACK);
   EXPECT_EQ(c.m_Effect.m_bLoop, 0);

@@ -39,13 +39,11 @@ constexpr int A = 1, B = 2, C = 3;
 
 // The firing as it was: every run of the character walked for every event, the partner cast
 // to a character first.
-void ReferenceFire(cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
-  if (!g_lpPlayScene) return;
-  cPlayScene& scene = *g_lpPlayScene;
+void ReferenceFire(cPlayScene& scene, cChara& chara, int trigger, cObject* lpPartner, int idFilter) {
   cChara* partner = dynamic_cast<cChara*>(lpPartner);
   const int noLimit = g_SystemData.m_bLegacy525;
   const int earlyTest = g_SystemData.m_bLegacy744;
-  const cFlowScope scope = cFlowScope::Chara(chara);
+  const cFlowScope scope = cFlowScope::Chara(scene, chara);
   for (size_t i = 0; i < chara.m_vFlowRun.size(); ++i) {
     cFlowRun& run = chara.m_vFlowRun[i];
     if (!run.m_pFlow) continue;
@@ -77,7 +75,7 @@ void ReferenceFire(cChara& chara, int trigger, cObject* lpPartner, int idFilter)
     }
     if (!pass) continue;
     run.m_nStartDir = GetHeldDirection(g_vInput.CheckedAt(0));
-    run.Start(chara);
+    run.Start(scene, chara);
   }
 }
 
@@ -217,7 +215,7 @@ MeleeRun PlayMelee(const cStage& stage, bool reference, int frames) {
   t.world.onEvent = [&](cChara& c, int key, cObject* partner, int value) {
     std::vector<int32_t> before;
     for (const cFlowRun& r : c.m_vFlowRun) before.push_back(r.m_bStartedThisFrame);
-    fire(c, key, partner, value);
+    fire(t.Scene(), c, key, partner, value);
     Firing f{c.m_nId, key, partner ? partner->m_nId : -1, value, {}};
     for (size_t i = 0; i < c.m_vFlowRun.size(); ++i) {
       const cFlowRun& r = c.m_vFlowRun[i];
@@ -303,8 +301,8 @@ TEST(FlowEvents, AFiringPassedByClearsTheContext) {
   cStageChara& c = t.world.PlaceChara(def, 4, 4);
   g_lpfnFireEventEx = nullptr;
   cFlowRun* anyRun = &c.m_vFlowRun.CheckedAt(0);
-  const cFlowScope outer = cFlowScope::Any(&c, anyRun, &anyRun->m_vCmdState.CheckedAt(0));
-  c.FireEvent(TRIGGER_DAMAGE);
+  const cFlowScope outer = cFlowScope::Any(t.Scene(), &c, anyRun, &anyRun->m_vCmdState.CheckedAt(0));
+  c.FireEvent(t.Scene(), TRIGGER_DAMAGE);
   EXPECT_EQ(t.Scene().m_pCurChara, nullptr);
   EXPECT_EQ(t.Scene().m_pCurRun, nullptr);
   EXPECT_EQ(t.Scene().m_pCurCmd, nullptr);

@@ -228,13 +228,13 @@ TEST_F(Hero, ActCarriesTheHeroWithTheAutoScrollUnderBothSettingsOfTheSwitch) {
     Scene().m_ScrollY.m_bPinned = 0;
     h.m_dVX = 9;
     h.m_dVY = 9;
-    EXPECT_EQ(h.Act(0), 0);
+    EXPECT_EQ(h.Act(Scene(), 0), 0);
     EXPECT_EQ(h.m_dVX, c.vx);
     EXPECT_EQ(h.m_dVY, c.vy);
     // A scroll standing at a limit carries nothing.
     Scene().m_ScrollX.m_bPinned = 1;
     h.m_dVX = 9;
-    h.Act(0);
+    h.Act(Scene(), 0);
     EXPECT_EQ(h.m_dVX, 0);
   }
 }
@@ -290,7 +290,7 @@ class HeroJump : public Hero {
     flow.m_vCmd.assign(1, jump);
     hero_->m_Data.m_vFlow.assign(1, flow);
     hero_->BuildFlows(hero_->m_Data.m_vFlow, 0, -1);
-    hero_->m_vFlowRun[0].Start(*hero_);
+    hero_->m_vFlowRun[0].Start(Scene(), *hero_);
     state_ = &hero_->m_vFlowRun[0].m_vCmdState[0];
     cmd_ = state_->m_pCmd;
     state_->m_nDuration = 6;
@@ -301,7 +301,7 @@ class HeroJump : public Hero {
     s_held = held;
     Scene().m_nSubStep = index;
     double vy = hero_->m_dVY;
-    hero_->Act(0);
+    hero_->Act(Scene(), 0);
     hero_->m_dVY = hero_->m_dVY == 0 ? vy : hero_->m_dVY;
     if (hero_->m_dVY < 0) hero_->m_lpFloor = nullptr;
   }
@@ -383,7 +383,7 @@ TEST_F(HeroJump, ForbiddenAndBlockedJumpsDoNotStart) {
     hero_->m_dVY = 0;
     hero_->m_nJumpHold = 0;
     Scene().m_nSubStep = 1;
-    hero_->StepJump(*state_);
+    hero_->StepJump(Scene(), *state_);
     EXPECT_EQ(hero_->m_dVY, 0);
     hero_->m_bJumpStepped = 0;
   }
@@ -391,12 +391,12 @@ TEST_F(HeroJump, ForbiddenAndBlockedJumpsDoNotStart) {
 
 TEST_F(HeroJump, NothingHappensInFreeVerticalMovementOrTwiceInOneSubStep) {
   hero_->ApplyPlacement(1, 0);
-  hero_->StepJump(*state_);
+  hero_->StepJump(Scene(), *state_);
   EXPECT_EQ(hero_->m_dVY, 0);
   EXPECT_EQ(hero_->m_nJumpHold, 0);
   hero_->ApplyPlacement(0, 0);
   hero_->m_bJumpStepped = 1;
-  hero_->StepJump(*state_);
+  hero_->StepJump(Scene(), *state_);
   EXPECT_EQ(hero_->m_dVY, 0);
 }
 
@@ -409,7 +409,7 @@ TEST_F(HeroJump, LandingWithTheKeyReleasedEndsTheCommand) {
   state_->m_nRemaining = 10;
   hero_->m_dVY = 0;
   hero_->m_bJumpStepped = 0;
-  hero_->StepJump(*state_);
+  hero_->StepJump(Scene(), *state_);
   EXPECT_EQ(state_->m_nRemaining, 10);
   // A run without key entries, standing: the jump is made ready again for the next start.
   g_lpfnJumpKeyHeld = [](cPlayer&, cCmdState&) { return -1; };
@@ -417,7 +417,7 @@ TEST_F(HeroJump, LandingWithTheKeyReleasedEndsTheCommand) {
   hero_->m_bJumpStartB = 1;
   hero_->m_dVY = 0;
   hero_->m_bJumpStepped = 0;
-  hero_->StepJump(*state_);
+  hero_->StepJump(Scene(), *state_);
   EXPECT_EQ(state_->m_nRemaining, 10);
   EXPECT_EQ(state_->m_bStarted, 0);
   EXPECT_EQ(hero_->m_bJumpStartB, 0);
@@ -442,14 +442,14 @@ TEST_F(Hero, ItemCommandsDeferredDuringTheFlowsAreAppliedAfterThemInOrder) {
     cmd.m_vFlow.assign(1, added);
     h.m_vDeferredFlowCmd.push_back(cmd);
   }
-  h.Act(0);
+  h.Act(Scene(), 0);
   std::vector<int> expected = before;
   expected.push_back(7);
   expected.push_back(3);
   EXPECT_EQ(ids(), expected);
   EXPECT_EQ(h.m_vFlowRun.size(), expected.size());
   EXPECT_TRUE(h.m_vDeferredFlowCmd.empty());
-  h.Act(0);
+  h.Act(Scene(), 0);
   EXPECT_EQ(ids(), expected);
 }
 
@@ -470,7 +470,7 @@ TEST_F(HeroJump, HeightBySpeedOfTheInertiaMove) {
     hero_->m_bRiseEnded = 0;
     hero_->m_bJumpStepped = 0;
     state_->m_bStarted = 0;
-    hero_->StepJump(*state_);
+    hero_->StepJump(Scene(), *state_);
     EXPECT_DOUBLE_EQ(hero_->m_dVY, c.vy);
   }
 }
@@ -480,7 +480,7 @@ TEST_F(HeroJump, AnActWithoutAJumpStepMakesTheNextJumpReady) {
   hero_->m_nJumpHold = 4;
   hero_->m_bJumpReady = 0;
   hero_->m_bJumpStartA = 1;
-  hero_->Act(0);
+  hero_->Act(Scene(), 0);
   EXPECT_EQ(hero_->m_nJumpHold, 0);
   EXPECT_EQ(hero_->m_bJumpReady, 1);
   EXPECT_EQ(hero_->m_bJumpStartA, 0);

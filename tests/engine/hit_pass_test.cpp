@@ -97,7 +97,7 @@ class HitPass : public ::testing::Test {
     world_->scene.Objects().m_vShotDrawList[static_cast<size_t>(layer)].push_back(&s);
     return s;
   }
-  int Pass() { return world_->scene.StepHits(world_->Objects()); }
+  int Pass() { return world_->scene.StepHits(); }
   std::vector<playkit::FiredEvent> EventsOf(int id) const {
     std::vector<playkit::FiredEvent> out;
     for (const auto& e : world_->events)

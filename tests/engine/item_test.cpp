@@ -189,11 +189,11 @@ TEST_F(Items, ADyingCharacterHandsItsDropItemOverBeforeAnyAppearancePass) {
   cItem drop;
   drop.SetData(0, d, 1);
   cStageChara& c = world_->PlaceChara(fixture::Chara(2), 8, 5, &drop);
-  EXPECT_EQ(c.Die(), 0);
+  EXPECT_EQ(c.Die(world_->scene), 0);
   EXPECT_EQ(lists_.taken, std::vector<int>{4});
   // Without a drop item nothing is given.
   cStageChara& e = world_->PlaceChara(fixture::Chara(2), 8, 5);
-  e.Die();
+  e.Die(world_->scene);
   EXPECT_EQ(lists_.taken.size(), 1u);
 }
 

@@ -180,13 +180,13 @@ TEST_F(Links, ASummonerKilledBeforeItsSummons) {
   int died = 0;
   g_lChara().ForEach([&](cStageChara& c) {
     if (&c == &summoner) {
-      EXPECT_EQ(c.Die(), 0);
+      EXPECT_EQ(c.Die(world_.scene), 0);
       cObjectList<cStageChara>::Remove(c);
       return;
     }
     EXPECT_EQ(c.m_lpSummoner, nullptr);
     EXPECT_EQ(c.m_vTarget[2], nullptr);
-    c.Die();
+    c.Die(world_.scene);
     cObjectList<cStageChara>::Remove(c);
     ++died;
   });

@@ -88,7 +88,7 @@ TEST_F(MapCollision, ProbesAtAndBeyondTheGridBorderReadTheNearestBorderCell) {
     EXPECT_EQ(s.MapCollision().RetestX(c), 0);
     EXPECT_EQ(s.MapCollision().RetestY(c), 0);
     EXPECT_EQ(s.IsPlaceBlocked(c), 0);
-    EXPECT_FALSE(c.CornerBlocked());
+    EXPECT_FALSE(c.CornerBlocked(s.MapCollision()));
   }
 }
 
@@ -528,9 +528,9 @@ TEST_F(MapCollision, PlacementTestCornersAndBlockCharacters) {
   beside.m_dY = Dot(5) + 2;
   beside.UpdateFarY();
   beside.m_dX = Dot(3) + 8;
-  EXPECT_FALSE(beside.CornerBlocked());
+  EXPECT_FALSE(beside.CornerBlocked(Scene().MapCollision()));
   beside.UpdateFarX();
-  EXPECT_TRUE(beside.CornerBlocked());
+  EXPECT_TRUE(beside.CornerBlocked(Scene().MapCollision()));
 }
 
 TEST_F(MapCollision, ScreenEdgesKeepTheHeroInAnAutoScrollingView) {

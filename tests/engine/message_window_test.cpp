@@ -354,7 +354,7 @@ TEST_F(MessageWindows, WaitRequest) {
   };
   for (const auto& c : cases) {
     world_->scene.m_PauseWait.m_nCount = 5;
-    SetPauseWait(c.mode, c.key, c.frames, c.chained);
+    world_->scene.m_PauseWait.Set(c.mode, c.key, c.frames, c.chained);
     const cPauseWait& w = world_->scene.m_PauseWait;
     EXPECT_EQ(w.m_nMode, c.mode);
     EXPECT_EQ(w.m_bWaitKey, c.key);

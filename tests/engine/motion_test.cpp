@@ -344,6 +344,9 @@ TEST(Wave, PhaseAdvancesAndWrapsOnceAtAFullTurn) {
 class AimedMove : public ::testing::Test {
  protected:
   AimedMove() : world_(MotionStage()) {}
+  // The world's scroll axes, which the aimed velocities are corrected for.
+  const cScroll& Sx() const { return world_.scene.m_ScrollX; }
+  const cScroll& Sy() const { return world_.scene.m_ScrollY; }
   playkit::PlayWorld world_;
 };
 
@@ -352,17 +355,17 @@ TEST_F(AimedMove, NegativeSpeedMovesAwayOnTheDiagonal) {
   double vy = 0;
   int dir = -1;
   // Goal right of and below the mover: away is up and left, 3/√2 on each axis.
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 100, 100, 130, 140, -3, 0, 0, 1), 0);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 100, 100, 130, 140, -3, 0, 0, 1), 0);
   EXPECT_DOUBLE_EQ(vx, -3 * 0.7071067811865476);
   EXPECT_DOUBLE_EQ(vy, -3 * 0.7071067811865476);
   EXPECT_EQ(dir, 1);
   // A goal level with the mover counts as above it.
-  AimVelocity(vx, vy, dir, nullptr, 100, 100, 50, 100, -3, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 100, 100, 50, 100, -3, 0, 0, 0);
   EXPECT_GT(vx, 0);
   EXPECT_GT(vy, 0);
   EXPECT_EQ(dir, 2);
   // Straight only: a negative speed moves straight away.
-  AimVelocity(vx, vy, dir, nullptr, 0, 0, 30, 40, -5, 0, 1, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 30, 40, -5, 0, 1, 0);
   EXPECT_DOUBLE_EQ(vx, -3);
   EXPECT_DOUBLE_EQ(vy, -4);
 }
@@ -371,15 +374,15 @@ TEST_F(AimedMove, StraightMoveAndArrival) {
   double vx = 0;
   double vy = 0;
   int dir = -1;
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 1), 0);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 1), 0);
   EXPECT_DOUBLE_EQ(vx, 3);
   EXPECT_DOUBLE_EQ(vy, 4);
   EXPECT_EQ(dir, 2);
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 0, 0, 5, -5, 5, 0, 0, 1), 1);
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 0, 0, 6, -5, 5, 0, 0, 1), 0);
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 0, 0, 6, -5, 5, 0, 0, 0), 0);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 5, -5, 5, 0, 0, 1), 1);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 6, -5, 5, 0, 0, 1), 0);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 6, -5, 5, 0, 0, 0), 0);
   // At the goal: distance taken as 1, no movement, arrived.
-  EXPECT_EQ(AimVelocity(vx, vy, dir, nullptr, 7, 7, 7, 7, 5, 0, 0, 1), 1);
+  EXPECT_EQ(AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 7, 7, 7, 7, 5, 0, 0, 1), 1);
   EXPECT_EQ(vx, 0);
   EXPECT_EQ(vy, 0);
   EXPECT_EQ(dir, 0);
@@ -395,28 +398,28 @@ TEST_F(AimedMove, ScrollCorrectionWithBothValuesOfTheLegacySwitch) {
   double vy = 0;
   int dir = 0;
   g_SystemData.m_bLegacy214 = 1;
-  AimVelocity(vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 3.5);
   EXPECT_DOUBLE_EQ(vy, 4);
   g_SystemData.m_bLegacy214 = 0;
-  AimVelocity(vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 3);
   // A target that does not move with the scroll: the scroll's speed is taken off.
-  AimVelocity(vx, vy, dir, &target, 0, 0, 30, 40, 5, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, 30, 40, 5, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 2.5);
   // Both bound: nothing changes.
   target.m_bScrollSync = 1;
-  AimVelocity(vx, vy, dir, &target, 0, 0, 30, 40, 5, 1, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, 30, 40, 5, 1, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 3);
   // Diagonal: only when exactly one of them is bound.
-  AimVelocity(vx, vy, dir, &target, 0, 0, 30, 40, -2, 1, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, 30, 40, -2, 1, 0, 0);
   EXPECT_DOUBLE_EQ(vx, -2 * 0.7071067811865476);
-  AimVelocity(vx, vy, dir, &target, 0, 0, 30, 40, -2, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, 30, 40, -2, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, -2 * 0.7071067811865476 - 0.5);
   // A pinned scroll does not move by itself: nothing to correct.
   sx.m_bPinned = 1;
   g_SystemData.m_bLegacy214 = 1;
-  AimVelocity(vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, nullptr, 0, 0, 30, 40, 5, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 3);
 }
 
@@ -435,7 +438,7 @@ TEST_F(AimedMove, InterceptMeetsAGoalCarriedByTheScroll) {
     double vx = 0;
     double vy = 0;
     int dir = 0;
-    AimVelocity(vx, vy, dir, &target, 0, 0, c.gx, c.gy, c.speed, 0, 0, 0);
+    AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, c.gx, c.gy, c.speed, 0, 0, 0);
     // The speed stays the same, and mover and goal meet: at the time t the mover has covered
     // the goal's distance on the solved axis, the goal has moved on by t × (1, 0).
     EXPECT_NEAR(std::sqrt(vx * vx + vy * vy), c.speed, 1e-9);
@@ -451,7 +454,7 @@ TEST_F(AimedMove, InterceptMeetsAGoalCarriedByTheScroll) {
   double vx = 0;
   double vy = 0;
   int dir = 0;
-  AimVelocity(vx, vy, dir, &target, 0, 0, -40, 10, 3, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, -40, 10, 3, 0, 0, 0);
   double u = -(0.125 + std::sqrt(38.0)) / 2.125;
   EXPECT_NEAR(vx, u, 1e-12);
   EXPECT_NEAR(vy, 10 / (40 / (1 - u)), 1e-12);
@@ -468,7 +471,7 @@ TEST_F(AimedMove, NoSolutionKeepsTheStraightVelocityAndNeverANonNumber) {
   double vx = 0;
   double vy = 0;
   int dir = 0;
-  AimVelocity(vx, vy, dir, &target, 0, 0, 30, 40, 0.1, 0, 0, 0);
+  AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, 30, 40, 0.1, 0, 0, 0);
   EXPECT_DOUBLE_EQ(vx, 0.06);
   EXPECT_DOUBLE_EQ(vy, 0.08);
   EXPECT_EQ(dir, 2);
@@ -478,7 +481,7 @@ TEST_F(AimedMove, NoSolutionKeepsTheStraightVelocityAndNeverANonNumber) {
     for (const auto& g : goals) {
       for (double k : {0.0, 1.0, 5.0}) {
         sx.m_dAutoSpeed = k;
-        AimVelocity(vx, vy, dir, &target, 0, 0, g[0], g[1], speed, 0, 0, 1);
+        AimVelocity(Sx(), Sy(), vx, vy, dir, &target, 0, 0, g[0], g[1], speed, 0, 0, 1);
         EXPECT_TRUE(std::isfinite(vx) && std::isfinite(vy)) << speed << " " << g[0] << "," << g[1] << " " << k;
       }
     }
@@ -494,23 +497,23 @@ TEST_F(AimedMove, OneAxisSteps) {
   double v = 0;
   double ignored = 9;
   int dir = 0;
-  EXPECT_EQ(StepTowardX(v, ignored, dir, nullptr, 100, 100, 2, 0, 1), 1);
+  EXPECT_EQ(StepTowardX(Sx(), v, ignored, dir, nullptr, 100, 100, 2, 0, 1), 1);
   EXPECT_EQ(dir, 1);
   EXPECT_EQ(v, -2);
   EXPECT_EQ(ignored, 0);
-  EXPECT_EQ(StepTowardX(v, ignored, dir, nullptr, 100, 102, 2, 0, 1), 0);
+  EXPECT_EQ(StepTowardX(Sx(), v, ignored, dir, nullptr, 100, 102, 2, 0, 1), 0);
   EXPECT_EQ(dir, 2);
   EXPECT_EQ(v, 2);
-  EXPECT_EQ(StepTowardX(v, ignored, dir, nullptr, 100, 101.5, 2, 0, 1), 1);
+  EXPECT_EQ(StepTowardX(Sx(), v, ignored, dir, nullptr, 100, 101.5, 2, 0, 1), 1);
   g_SystemData.m_bLegacy214 = 1;
-  StepTowardX(v, ignored, dir, &target, 100, 200, 2, 0, 0);
+  StepTowardX(Sx(), v, ignored, dir, &target, 100, 200, 2, 0, 0);
   EXPECT_EQ(v, 2.5);
-  StepTowardX(v, ignored, dir, &target, 100, 200, 2, 1, 0);
+  StepTowardX(Sx(), v, ignored, dir, &target, 100, 200, 2, 1, 0);
   EXPECT_EQ(v, 2);
   g_SystemData.m_bLegacy214 = 0;
-  StepTowardX(v, ignored, dir, &target, 100, 200, 2, 0, 0);
+  StepTowardX(Sx(), v, ignored, dir, &target, 100, 200, 2, 0, 0);
   EXPECT_EQ(v, 2);
-  EXPECT_EQ(StepTowardY(v, ignored, nullptr, 50, 10, 3, 0, 1), 0);
+  EXPECT_EQ(StepTowardY(Sy(), v, ignored, nullptr, 50, 10, 3, 0, 1), 0);
   EXPECT_EQ(v, -3);
 }
 
@@ -527,23 +530,23 @@ TEST_F(AimedMove, ArrivalAtTheGoalPutsTheCentreThereWhenTheMoveStopsAtIt) {
   double x = c.m_dX;
   double y = c.m_dY;
   // Within one step of the goal, without the stop switch: only the velocity.
-  EXPECT_EQ(c.MoveToward(state, nullptr, cx + 3, cy - 4, 0, 1), 1);
+  EXPECT_EQ(c.MoveToward(world_.scene, state, nullptr, cx + 3, cy - 4, 0, 1), 1);
   EXPECT_DOUBLE_EQ(state.m_dVx, 3);
   EXPECT_EQ(c.m_dX, x);
   // With it: the centre moves onto the goal and the move stops.
   cmd.m_pMove->m_bStopAtGoal = 1;
-  EXPECT_EQ(c.MoveToward(state, nullptr, cx + 3, cy - 4, 0, 1), 1);
+  EXPECT_EQ(c.MoveToward(world_.scene, state, nullptr, cx + 3, cy - 4, 0, 1), 1);
   EXPECT_EQ(c.m_dX, x + 3);
   EXPECT_EQ(c.m_dY, y - 4);
   EXPECT_EQ(state.m_dVx, 0);
   EXPECT_EQ(state.m_dVy, 0);
   // Farther away: no arrival.
   c.CalcScreenRect();
-  EXPECT_EQ(c.MoveToward(state, nullptr, c.CenterX() + 30, c.CenterY(), 0, 1), 0);
+  EXPECT_EQ(c.MoveToward(world_.scene, state, nullptr, c.CenterX() + 30, c.CenterY(), 0, 1), 0);
   EXPECT_DOUBLE_EQ(state.m_dVx, 5);
   EXPECT_EQ(state.m_nFacingOut, 2);
   // One axis.
-  EXPECT_EQ(c.MoveTowardX(state, nullptr, c.CenterX() - 2, 0, 1), 1);
+  EXPECT_EQ(c.MoveTowardX(world_.scene, state, nullptr, c.CenterX() - 2, 0, 1), 1);
   EXPECT_EQ(state.m_dVx, 0);
   int goal = 0;
   int other = 0;

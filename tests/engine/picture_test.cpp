@@ -103,11 +103,11 @@ class PictureTest : public DrawTest {
   }
   void Run(const Show& s) {
     cFlowCmd cmd = PictureCmd(s);
-    CmdShowPicture(*hero_, cmd);
+    CmdShowPicture(world_->scene, *hero_, cmd);
   }
   void RunHeld(const Show& s) {
     cFlowCmd cmd = PictureCmd(s);
-    RunAsGameThread([&] { CmdShowPicture(*hero_, cmd); });
+    RunAsGameThread([&] { CmdShowPicture(world_->scene, *hero_, cmd); });
   }
   cSafeList<cPicture>& Pictures() { return world_->scene.m_lPicture; }
   // The picture numbers of the list, and the widths of the surfaces beside them (each picture's
@@ -387,7 +387,7 @@ TEST_F(PictureTest, ATimedPictureEndsWithItsSurfaceInTheDrawingPass) {
   frame.layer = 1;
   cFlowCmd cmd = PictureCmd(frame);
   cmd.m_vParam[14] = 1;  // one frame instead of the tenths
-  CmdShowPicture(*hero_, cmd);
+  CmdShowPicture(world_->scene, *hero_, cmd);
   EXPECT_EQ(Pictures().back().m_nCountdown, 1);
   world_->scene.DrawPictures(&BackBuffer, 0, 0);
   EXPECT_EQ(Numbers(), (std::vector<int>{2, 3}));
@@ -417,12 +417,12 @@ TEST_F(PictureTest, TheStageFrameDrawsLayerZeroBehindTheFrontLayersAndLayerOneIn
   cFlowCmd first = PictureCmd(behind);
   first.m_vParam[2] = 1;
   first.m_vParam[3] = 1;
-  CmdShowPicture(*hero_, first);
+  CmdShowPicture(world_->scene, *hero_, first);
   cFlowCmd second = PictureCmd(behind);
   second.m_vParam[6] = 1;
   second.m_vParam[2] = 5;
   second.m_vParam[3] = 1;
-  CmdShowPicture(*hero_, second);
+  CmdShowPicture(world_->scene, *hero_, second);
 
   world_->scene.Draw(1, 0, 0, 0);
   EXPECT_EQ(At(32 + 8, 32 + 4), SheetColor(5)) << "the front layer covers layer 0";

@@ -145,7 +145,9 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
   PlaySceneTest t(BusyStage(160, 40));
   t.Scene().m_nSeed = 7;
   g_StageData.SetDefContext();
-  t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
+  t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
+    FireFlowEvent(t.Scene(), c, key, partner, value);
+  };
   std::mt19937 keys(5);
   size_t mostShots = 0, mostRuns = 0;
   for (int f = 1; f <= 90; ++f) {
@@ -211,7 +213,9 @@ TEST(PlayDigest, IsTheHashOfTheTextOnABigStage) {
   PlaySceneTest t(stage);
   t.Scene().m_nSeed = 9;
   g_StageData.SetDefContext();
-  t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
+  t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
+    FireFlowEvent(t.Scene(), c, key, partner, value);
+  };
   for (int f = 1; f <= 3; ++f) {
     t.Frames(1);
     AdvanceTestClock(16);

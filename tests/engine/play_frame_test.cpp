@@ -149,7 +149,7 @@ TEST(PlayFrame, ACharacterThatDiesInItsActIsErasedOrKeptByTheDefeatSwitch) {
     playkit::WindowRequestRecorder window;
     // The sub-step alone: the frame's drawing then erases a character whose defeat animation
     // has ended (one without a death effect ends at once).
-    t.Scene().SubStep(t.Scene().Objects(), 1);
+    t.Scene().SubStep(1);
     const std::vector<int> sounds = window.Sounds();
     if (option == 0) {
       EXPECT_EQ(g_lChara().Count(), 0u) << "erased at once";
@@ -318,8 +318,8 @@ TEST(PlayFrame, AShotBeyondItsSidesRemovalRangeGoesOnTheFirstSubStep) {
     spawn.nX = (30 + 10) * 32;
     spawn.nY = (5 + 10) * 32;
     cShot shot;
-    ASSERT_EQ(shot.SetData(99, g_vPlayer()[0], SHOT_KIND_SHOT, data, spawn), 1);
-    CloneShot(t.Scene().Objects().m_lShot, shot);
+    ASSERT_EQ(shot.SetData(t.Scene(), 99, t.Scene().Objects().m_vPlayer[0], SHOT_KIND_SHOT, data, spawn), 1);
+    CloneShot(t.Scene().Objects(), shot);
     t.Frames(1);
     EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), c.left) << c.heroRight << c.charaRight;
   }

@@ -17,7 +17,7 @@ void Log(const cChara& c, const char* what) { g_calls.push_back(std::to_string(c
 
 }  // namespace
 
-int LoggedChara::Act(int) {
+int LoggedChara::Act(cPlayScene&, int) {
   Log(*this, "act");
   return act;
 }

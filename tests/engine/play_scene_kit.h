@@ -21,7 +21,7 @@ class LoggedChara : public cStageChara {
   int act = 0;
   int stepX = 0;
   int stepY = 0;
-  int Act(int bDying) override;
+  int Act(cPlayScene& scene, int bDying) override;
   int StepX() override;
   int StepY() override;
 };

@@ -145,10 +145,11 @@ class SubStepWatch {
   SubStepWatch& operator=(const SubStepWatch&) = delete;
 
  private:
-  static void Hook(cChara& chara, int key, cObject* partner, int value) {
-    if (current_ && key == TRIGGER_ALWAYS && !g_vPlayer().empty() && &chara == &g_vPlayer()[0] && g_lpPlayScene)
-      current_->check_(g_lpPlayScene->m_nSubStepCount);
-    FireFlowEvent(chara, key, partner, value);
+  static void Hook(cPlayScene& scene, cChara& chara, int key, cObject* partner, int value) {
+    const cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
+    if (current_ && key == TRIGGER_ALWAYS && !heroes.empty() && &chara == &heroes[0])
+      current_->check_(scene.m_nSubStepCount);
+    FireFlowEvent(scene, chara, key, partner, value);
   }
   static SubStepWatch* current_;
   std::function<void(int)> check_;

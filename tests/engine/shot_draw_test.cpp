@@ -262,7 +262,7 @@ class ShotOrderTest : public ShotDrawTest {
       s.m_dFarX = s.m_dX + 15;
       s.m_dFarY = s.m_dY + 15;
       s.m_bOnScreen = 1;
-      shots.push_back(&CloneShot(world.scene.Objects().m_lShot, s));
+      shots.push_back(&CloneShot(world.scene.Objects(), s));
     }
     world.scene.Draw(1, 0, 0, 0);
     ASSERT_EQ(shots[0]->m_rcScreen.left, shots[1]->m_rcScreen.left);

@@ -66,7 +66,7 @@ class Formations : public ::testing::Test {
     rec.nOffsetX = offX_;
     rec.nOffsetY = offY_;
     std::vector<cShotSpawn> out;
-    LayOutFormation(*user_, shot_, rec, out);
+    LayOutFormation(world_->scene, *user_, shot_, rec, out);
     std::vector<Obj> objs;
     for (const cShotSpawn& s : out) objs.push_back({s.nX, s.nY, s.dVx, s.dVy});
     return objs;
@@ -238,12 +238,12 @@ TEST_F(Formations, FormationOutsideTheTableMakesNothing) {
 TEST_F(Formations, AimAngleTowardTheTargetOrTheFront) {
   cShotSpawn rec;
   // From (300 + 320 − 100, 166 + 320): the target's centre is 100 dots to the right.
-  EXPECT_EQ(AimAngle(536, 486, *user_, shot_, rec), 180);
+  EXPECT_EQ(AimAngle(world_->scene, 536, 486, *user_, shot_, rec), 180);
   // Straight left: atan2 gives 180 degrees, so 360.5 truncates to 360 (the same flight as 0).
-  EXPECT_EQ(AimAngle(736, 486, *user_, shot_, rec), 360);
-  EXPECT_EQ(AimAngle(636, 586, *user_, shot_, rec), 90);
+  EXPECT_EQ(AimAngle(world_->scene, 736, 486, *user_, shot_, rec), 360);
+  EXPECT_EQ(AimAngle(world_->scene, 636, 586, *user_, shot_, rec), 90);
   // 45.5 degrees and more rounds up.
-  EXPECT_EQ(AimAngle(636 - 100, 486 - 100, *user_, shot_, rec), 225);
+  EXPECT_EQ(AimAngle(world_->scene, 636 - 100, 486 - 100, *user_, shot_, rec), 225);
   // A scroll moving by itself and a scroll-bound target: the aim leads the scroll. Straight to
   // the right the intercept keeps the straight velocity (s, 0), s = 20 × 0.1 / k: angle 180 and
   // the record's speed s × k.
@@ -252,18 +252,18 @@ TEST_F(Formations, AimAngleTowardTheTargetOrTheFront) {
   target_->m_bScrollSync = 1;
   shot_.m_sSpeed = 20;
   rec.dSpeed = 0;
-  EXPECT_DOUBLE_EQ(AimAngle(536, 486, *user_, shot_, rec), 180);
+  EXPECT_DOUBLE_EQ(AimAngle(world_->scene, 536, 486, *user_, shot_, rec), 180);
   EXPECT_DOUBLE_EQ(rec.dSpeed, 2.0);
   // A scroll-bound shot aims plainly and keeps the speed.
   shot_.m_bScrollBound = 1;
   rec.dSpeed = 7;
-  EXPECT_EQ(AimAngle(636, 586, *user_, shot_, rec), 90);
+  EXPECT_EQ(AimAngle(world_->scene, 636, 586, *user_, shot_, rec), 90);
   EXPECT_EQ(rec.dSpeed, 7);
   user_->SetTarget(0, nullptr);
   user_->m_nDir = 1;
-  EXPECT_EQ(AimAngle(0, 0, *user_, shot_, rec), 180);
+  EXPECT_EQ(AimAngle(world_->scene, 0, 0, *user_, shot_, rec), 180);
   user_->m_nDir = 0;
-  EXPECT_EQ(AimAngle(0, 0, *user_, shot_, rec), 0);
+  EXPECT_EQ(AimAngle(world_->scene, 0, 0, *user_, shot_, rec), 0);
 }
 
 TEST_F(Formations, DirectionsFollowTheFacing) {
@@ -272,7 +272,7 @@ TEST_F(Formations, DirectionsFollowTheFacing) {
   } cases[] = {{0, 1, 3}, {0, 0, 2}, {1, 1, 2}, {1, 0, 3}, {4, 1, 7}, {4, 0, 6}, {5, 1, 6}, {5, 0, 7}, {9, 1, 9}};
   for (const Case& c : cases) {
     user_->m_nDir = c.facing;
-    EXPECT_EQ(ResolveShotDirection(c.code, *user_), c.want) << c.code << " " << c.facing;
+    EXPECT_EQ(ResolveShotDirection(world_->scene, c.code, *user_), c.want) << c.code << " " << c.facing;
   }
 }
 
@@ -280,7 +280,7 @@ class ShotCommand : public Formations {
  protected:
   std::vector<cShot*> Fire() {
     cCmdState state;
-    CmdShot(world_->scene.Objects().m_lShot, *user_, state, shot_);
+    CmdShot(world_->scene, *user_, state, shot_);
     std::vector<cShot*> v;
     world_->scene.Objects().m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
     return v;

@@ -49,7 +49,7 @@ class Shots : public ::testing::Test {
     s.nRange = data.m_sRange;
     s.nLifetime = data.m_sLifetime;
     cShot shot;
-    EXPECT_EQ(shot.SetData(7, *hero_, SHOT_KIND_SHOT, data, s), 1);
+    EXPECT_EQ(shot.SetData(world_->scene, 7, *hero_, SHOT_KIND_SHOT, data, s), 1);
     return shot;
   }
   // A shot flying left at 2 dots a frame, 96 dots straight above the hero's centre.
@@ -59,9 +59,9 @@ class Shots : public ::testing::Test {
     int y = hero_->CenterY() + TruncPos(world_->scene.m_ScrollY.m_dPos) - 8 - 96;
     return Make(d, -2, 0, x, y);
   }
-  static void Step(cShot& s) {
+  void Step(cShot& s) {
     s.StepY();
-    s.StepX();
+    s.StepX(world_->scene);
   }
 
   cSafeVector<cSwordType> savedSwords_ = g_Database.m_vSwordType;
@@ -82,7 +82,7 @@ TEST_F(Shots, StraightInEachDirectionAtItsSpeedPerSubStep) {
     EXPECT_EQ(s.m_nDir, c.facing);
     EXPECT_EQ(s.m_bShot, 1);
     EXPECT_EQ(s.m_nWidth, 16);
-    EXPECT_EQ(s.Move(), 0);
+    EXPECT_EQ(s.Move(world_->scene), 0);
     EXPECT_DOUBLE_EQ(s.m_dVX, c.vx / k_);
     EXPECT_DOUBLE_EQ(s.m_dVY, c.vy / k_);
     Step(s);
@@ -124,8 +124,8 @@ TEST_F(Shots, RangeCounterAndTheOneFrameRange) {
   // d = 4 × 16 − 16 = 48 dots at 2 dots a frame: 24k moves, and the move after them ends it.
   cShot a = Make(d, 2, 0);
   EXPECT_EQ(a.m_nRangeCount, 24 * k_);
-  for (int i = 0; i < 24 * k_; ++i) ASSERT_EQ(a.Move(), 0) << i;
-  EXPECT_EQ(a.Move(), 1);
+  for (int i = 0; i < 24 * k_; ++i) ASSERT_EQ(a.Move(world_->scene), 0) << i;
+  EXPECT_EQ(a.Move(world_->scene), 1);
   // A range of one half-block leaves d = 0: k sub-steps.
   d.m_sRange = 1;
   EXPECT_EQ(Make(d, 2, 0).m_nRangeCount, k_);
@@ -151,14 +151,14 @@ TEST_F(Shots, StopAtRangeEndKeepsTheShot) {
   cShot s = Make(d, 1, 0);
   const int n = s.m_nRangeCount;
   // n moves at its speed; the next one finds the range spent and stops it.
-  for (int i = 0; i < n; ++i) EXPECT_EQ(s.Move(), 0);
+  for (int i = 0; i < n; ++i) EXPECT_EQ(s.Move(world_->scene), 0);
   EXPECT_NE(s.m_dSpeedX, 0);
-  EXPECT_EQ(s.Move(), 0);
+  EXPECT_EQ(s.Move(world_->scene), 0);
   EXPECT_EQ(s.m_dSpeedX, 0);
   EXPECT_EQ(s.m_dSpeedY, 0);
   EXPECT_EQ(s.m_dVX, 0);
   EXPECT_EQ(s.m_Shot.m_byTrajectory, 0);
-  EXPECT_EQ(s.Move(), 0);
+  EXPECT_EQ(s.Move(world_->scene), 0);
 }
 
 TEST_F(Shots, LifetimeInTenths) {
@@ -167,8 +167,8 @@ TEST_F(Shots, LifetimeInTenths) {
   d.m_sLifetime = 1;
   cShot s = Make(d, 1, 0);
   EXPECT_EQ(s.m_nLifeCount, 6 * k_);
-  for (int i = 0; i < 6 * k_; ++i) ASSERT_EQ(s.Move(), 0) << i;
-  EXPECT_EQ(s.Move(), 1);
+  for (int i = 0; i < 6 * k_; ++i) ASSERT_EQ(s.Move(world_->scene), 0) << i;
+  EXPECT_EQ(s.Move(world_->scene), 1);
 }
 
 TEST_F(Shots, AccelerationAlongTheSpeed) {
@@ -184,7 +184,7 @@ TEST_F(Shots, AccelerationAlongTheSpeed) {
   cShot diag = Make(d, 3, 4);
   EXPECT_DOUBLE_EQ(diag.m_dAX, 0.6 * m / k_ / 60);
   EXPECT_DOUBLE_EQ(diag.m_dAY, 0.8 * m / k_ / 60);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dSpeedX, -3.0 / k_ - m / k_ / 60);
 }
 
@@ -197,7 +197,7 @@ TEST_F(Shots, AimOnceWithoutChangeDistanceAimsOnTheFirstSubStep) {
   int x = hero_->CenterX() + TruncPos(world_->scene.m_ScrollX.m_dPos) - 8;
   int y = hero_->CenterY() + TruncPos(world_->scene.m_ScrollY.m_dPos) - 8 - 96;
   cShot s = Make(d, -2, 0, x, y);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_NEAR(s.m_dSpeedX, 0, 1e-12);
   EXPECT_DOUBLE_EQ(s.m_dSpeedY, 2.0 / k_);
   EXPECT_EQ(s.m_bTrajDone, 1);
@@ -211,10 +211,10 @@ TEST_F(Shots, AimOnceAfterTheChangeDistance) {
   cShot s = AboveHero(d);
   // 16 dots at 2/k per sub-step: the change at clock 8k, while the shot has not moved.
   for (int i = 0; i < 8 * k_; ++i) {
-    s.Move();
+    s.Move(world_->scene);
     ASSERT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_) << i;
   }
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_NEAR(s.m_dSpeedX, 0, 1e-12);
   EXPECT_DOUBLE_EQ(s.m_dSpeedY, 2.0 / k_);
 }
@@ -242,7 +242,7 @@ TEST_F(Shots, AimAtTheNearestOfASideSkipsACharacterOfInvincibilityKind2) {
     const double sx = s.CenterX(), sy = s.CenterY();
     const auto dist = [&](const cChara& c) { return std::fabs(c.CenterX() - sx) + std::fabs(c.CenterY() - sy); };
     ASSERT_LT(dist(skipped), dist(aimed)) << "the kind-2 character is the nearer";
-    s.Move();
+    s.Move(world_->scene);
     if (only) {
       EXPECT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_);
       EXPECT_EQ(s.m_dSpeedY, 0);
@@ -261,7 +261,7 @@ TEST_F(Shots, HomingEndZeroNeverHomes) {
   d.m_byTrajectory = 4;
   d.m_sSpeed = 20;
   cShot s = Make(d, -2, 0, CellDot(10), CellDot(2));
-  for (int i = 0; i < 3; ++i) s.Move();
+  for (int i = 0; i < 3; ++i) s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_);
   EXPECT_EQ(s.m_dSpeedY, 0);
   EXPECT_EQ(s.m_bTrajDone, 1);
@@ -273,7 +273,7 @@ TEST_F(Shots, HomingFollowsTheHeroUntilItsEnd) {
   d.m_sSpeed = 20;
   d.m_sTrajParam[1] = 1;  // ends at 8k sub-steps
   cShot s = AboveHero(d);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_NEAR(s.m_dSpeedX, 0, 1e-12);
   EXPECT_DOUBLE_EQ(s.m_dSpeedY, 2.0 / k_);
   // The hero moves to the shot's right: the next sub-step turns the shot toward it.
@@ -282,11 +282,11 @@ TEST_F(Shots, HomingFollowsTheHeroUntilItsEnd) {
   hero_->UpdateFarX();
   hero_->UpdateFarY();
   hero_->CalcScreenRect();
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_GT(s.m_dSpeedX, 0);
-  for (int i = 2; i < 8 * k_; ++i) s.Move();
+  for (int i = 2; i < 8 * k_; ++i) s.Move(world_->scene);
   EXPECT_EQ(s.m_bTrajDone, 0);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_EQ(s.m_bTrajDone, 1);
 }
 
@@ -296,13 +296,13 @@ TEST_F(Shots, WaveStartsAcrossTheFlightAndNeverReversesIt) {
   d.m_sTrajParam[0] = 2;   // 32 dots
   d.m_sTrajParam[1] = 10;  // degrees a frame
   cShot s = Make(d, 3, 0);
-  s.Move();
+  s.Move(world_->scene);
   // a = 0, b = -90 degrees: speed y = -w with w = r × cos(0) × 32 / k, r = 10π/180.
   double r = 10 * PI / 180;
   EXPECT_DOUBLE_EQ(s.m_dSpeedY, -(r * 32 / k_));
   for (int i = 0; i < 200 * k_; ++i) {
     double before = s.m_dSpeedY;
-    s.Move();
+    s.Move(world_->scene);
     ASSERT_GT(s.m_dSpeedX, 0);
     ASSERT_FALSE((before > 0 && s.m_dSpeedY < 0) || (before < 0 && s.m_dSpeedY > 0)) << i;
   }
@@ -313,7 +313,7 @@ TEST_F(Shots, WaveOfSpeedZeroFliesStraight) {
   d.m_byTrajectory = 8;
   d.m_sTrajParam[0] = 2;
   cShot s = Make(d, 3, 0);
-  for (int i = 0; i < 5; ++i) s.Move();
+  for (int i = 0; i < 5; ++i) s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dSpeedX, 3.0 / k_);
   EXPECT_EQ(s.m_dSpeedY, 0);
 }
@@ -322,7 +322,7 @@ TEST_F(Shots, TrajectoryOutsideTheTableFliesStraight) {
   cEdShot d;
   d.m_byTrajectory = 200;
   cShot s = Make(d, 3, 0);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dVX, 3.0 / k_);
 }
 
@@ -333,14 +333,14 @@ TEST_F(Shots, FallStartsAfterItsDistanceAndKeepsItsHorizontalSpeed) {
   d.m_sTrajParam[0] = 1;
   cShot s = Make(d, 2, 0);
   for (int i = 0; i < 8 * k_; ++i) {
-    s.Move();
+    s.Move(world_->scene);
     ASSERT_EQ(s.m_bFree, 1);
   }
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_EQ(s.m_bFree, 0);
   s.ApplyGravity();
   EXPECT_DOUBLE_EQ(s.m_dVY, g_StageData.m_dGravityStep);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dVX, 2.0 / k_);
   EXPECT_DOUBLE_EQ(s.m_dVY, g_StageData.m_dGravityStep);
 }
@@ -351,22 +351,22 @@ TEST_F(Shots, MapTestCornersAndGridSampling) {
   cEdShot d;
   // 16 wide at x in cell 5 reaching into cell 6: a corner.
   cShot a = Make(d, 0, 0, CellDot(5) + 20, CellDot(5));
-  EXPECT_EQ(a.HitMap(), 1);
+  EXPECT_EQ(a.HitMap(world_->scene), 1);
   cShot b = Make(d, 0, 0, CellDot(5) + 8, CellDot(5));
-  EXPECT_EQ(b.HitMap(), 0);
+  EXPECT_EQ(b.HitMap(world_->scene), 0);
   d.m_bPassBlocks = 1;
-  EXPECT_EQ(Make(d, 0, 0, CellDot(5) + 20, CellDot(5)).HitMap(), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(5) + 20, CellDot(5)).HitMap(world_->scene), 0);
   d.m_bPassBlocks = 0;
   // 80 wide (zoom 5) starting two cells before the chip: columns at +0, +32, +64, +79.
   d.m_byZoom = 5;
-  EXPECT_EQ(Make(d, 0, 0, CellDot(4), CellDot(5) - 64).HitMap(), 1);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(4), CellDot(5) - 64).HitMap(world_->scene), 1);
   // Its last sample (+79) just reaches cell 6 from x = CellDot(3) + 17.
-  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 17, CellDot(5) - 64).HitMap(), 1);
-  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 16, CellDot(5) - 64).HitMap(), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 17, CellDot(5) - 64).HitMap(world_->scene), 1);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(3) + 16, CellDot(5) - 64).HitMap(world_->scene), 0);
   // 48 wide (zoom 3) below the chip's row: rows +0, +32, +47 miss it.
   d.m_byZoom = 3;
-  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6)).HitMap(), 0);
-  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6) - 1).HitMap(), 1);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6)).HitMap(world_->scene), 0);
+  EXPECT_EQ(Make(d, 0, 0, CellDot(6), CellDot(6) - 1).HitMap(world_->scene), 1);
 }
 
 TEST_F(Shots, CloneShotAddsToTheListAndTheSideList) {
@@ -374,13 +374,13 @@ TEST_F(Shots, CloneShotAddsToTheListAndTheSideList) {
   d.m_bOwnerLayer = 0;
   d.m_byLayer = 3;
   cShot s = Make(d, 1, 0);
-  cShot& c = CloneShot(world_->scene.Objects().m_lShot, s);
+  cShot& c = CloneShot(world_->scene.Objects(), s);
   EXPECT_EQ(world_->scene.Objects().m_lShot.Count(), 1u);
   ASSERT_EQ(world_->scene.Objects().m_vShotDrawList[3].size(), 1u);
   EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[3].front(), &c);
   // A side outside the lists goes to list 0.
   s.m_nLayer = 9;
-  cShot& o = CloneShot(world_->scene.Objects().m_lShot, s);
+  cShot& o = CloneShot(world_->scene.Objects(), s);
   EXPECT_EQ(world_->scene.Objects().m_vShotDrawList[0].back(), &o);
   // Linking twice lists the shot once; removal drops the link.
   c.LinkOnce(*hero_, SUMMONER_SLOT);
@@ -406,21 +406,21 @@ TEST_F(Shots, ScrollBoundShotsRideTheAutomaticScroll) {
   cEdShot d;
   d.m_bScrollBound = 1;
   cShot s = Make(d, 3, 0);
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dVX, 0.5 + 3.0 / k_);
   // Standing at a limit the scroll carries nothing.
   sx.m_bPinned = 1;
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dVX, 3.0 / k_);
   // Not bound, or the old behaviour: no carry.
   sx.m_bPinned = 0;
   g_SystemData.m_bLegacy214 = 1;
-  s.Move();
+  s.Move(world_->scene);
   EXPECT_DOUBLE_EQ(s.m_dVX, 3.0 / k_);
   g_SystemData.m_bLegacy214 = 0;
   d.m_bScrollBound = 0;
   cShot free = Make(d, 3, 0);
-  free.Move();
+  free.Move(world_->scene);
   EXPECT_DOUBLE_EQ(free.m_dVX, 3.0 / k_);
 }
 
@@ -432,7 +432,7 @@ TEST_F(Shots, ClampedToTheGridAndRemovedBeyondTheSideRange) {
   cShot fits = Make(d, 0, 0, end - 17);
   EXPECT_DOUBLE_EQ(fits.m_dX, end - 17);
   cShot left = Make(d, -3, 0, 0);
-  left.Move();
+  left.Move(world_->scene);
   Step(left);
   EXPECT_DOUBLE_EQ(left.m_dX, 0);
   // The hero's shots follow the hero side's rule: 1 cell right of the view.
@@ -452,10 +452,10 @@ TEST_F(Shots, AShotFliesIntoAWallAndHitsItOnTheSubStepItsEdgeEntersTheChip) {
   const int expected = static_cast<int>(std::ceil(49.0 * k_ / 3));
   int n = 0;
   while (n < 1000) {
-    ASSERT_EQ(s.Move(), 0);
+    ASSERT_EQ(s.Move(world_->scene), 0);
     Step(s);
     ++n;
-    if (s.HitMap()) break;
+    if (s.HitMap(world_->scene)) break;
   }
   EXPECT_EQ(n, expected);
 }
@@ -488,7 +488,7 @@ class Swords : public Shots {
     cEdShot d;
     d.m_byTrajectory = 1;
     d.m_byZoom = static_cast<uint8_t>(zoom);
-    return s.SetData(9, *hero_, SHOT_KIND_SWORD, d, cShotSpawn());
+    return s.SetData(world_->scene, 9, *hero_, SHOT_KIND_SWORD, d, cShotSpawn());
   }
 };
 
@@ -503,7 +503,7 @@ TEST_F(Swords, AnchorsPerFacingAndMirror) {
     cShot s;
     ASSERT_EQ(Sword(s, 2), 1);
     EXPECT_EQ(s.m_bShot, 0);
-    EXPECT_EQ(s.MoveSword(), 0);
+    EXPECT_EQ(s.MoveSword(world_->scene), 0);
     hero_->CalcScreenRect();
     const RECT& r = hero_->m_rcScreen;
     const double sx = world_->scene.m_ScrollX.m_dPos;
@@ -533,15 +533,15 @@ TEST_F(Swords, FramesLastTheirTimeThenTheSwordEnds) {
   EXPECT_EQ(s.m_nWidth, 20);
   // Frame 0: 6k + 1 sub-steps, frame 1: 12k + 1.
   for (int i = 0; i < 6 * k_ + 1; ++i) {
-    ASSERT_EQ(s.MoveSword(), 0);
+    ASSERT_EQ(s.MoveSword(world_->scene), 0);
     ASSERT_EQ(s.m_nWidth, 20) << i;
   }
   EXPECT_EQ(s.m_nFrame, 1);
   for (int i = 0; i < 12 * k_; ++i) {
-    ASSERT_EQ(s.MoveSword(), 0);
+    ASSERT_EQ(s.MoveSword(world_->scene), 0);
     ASSERT_EQ(s.m_nHeight, 30) << i;
   }
-  EXPECT_EQ(s.MoveSword(), 1);
+  EXPECT_EQ(s.MoveSword(world_->scene), 1);
 }
 
 TEST_F(Swords, OwnerGoneOrNoFramesEndsIt) {
@@ -549,7 +549,7 @@ TEST_F(Swords, OwnerGoneOrNoFramesEndsIt) {
   cShot s;
   ASSERT_EQ(Sword(s), 1);
   s.m_nOwnerId = 12345;
-  EXPECT_EQ(s.MoveSword(), 1);
+  EXPECT_EQ(s.MoveSword(world_->scene), 1);
   Type({});
   cShot e;
   EXPECT_EQ(Sword(e), 0);

@@ -488,7 +488,9 @@ CrowdRun PlayCrowd(const cStage& stage, bool walk, int frames) {
   // Every list through the index, however short.
   index.SetMinIndexed(0);
   g_StageData.SetDefContext();
-  t.world.onEvent = [](cChara& c, int key, cObject* partner, int value) { FireFlowEvent(c, key, partner, value); };
+  t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
+    FireFlowEvent(t.Scene(), c, key, partner, value);
+  };
   std::mt19937 keys(17);
   bool wasDead = false;
   for (int f = 1; f <= frames; ++f) {

@@ -186,7 +186,7 @@ TEST_F(StageChara, ActTakesTheAutoScrollUnderBothSettingsOfTheSwitch) {
     Scene().m_ScrollX.m_bPinned = Scene().m_ScrollY.m_bPinned = 0;
     s.m_dVX = s.m_dVY = 9;
     s.m_nModeCountdown = 2;
-    EXPECT_EQ(s.Act(0), 0);
+    EXPECT_EQ(s.Act(Scene(), 0), 0);
     EXPECT_EQ(s.m_dVX, c.vx);
     EXPECT_EQ(s.m_dVY, c.vy);
     EXPECT_EQ(s.m_nModeCountdown, 1);
@@ -204,26 +204,26 @@ TEST_F(StageChara, ActEndsAtOnceWhenTheFlowsSaySoAndReportsZeroHitPoints) {
     d.m_vFlow.assign(1, flow);
   });
   ASSERT_EQ(c.m_vFlowRun.size(), 1u);
-  c.m_vFlowRun[0].Start(c);
+  c.m_vFlowRun[0].Start(Scene(), c);
   c.m_vGroupStopped[3] = 1;
   c.m_vGroupRunning[3] = 1;
   c.m_bAnyGroupStopped = 1;
   // HP at 0 after a stepped run (outside the death flows) ends the act before the clean-up.
   c.m_nHp = 0;
-  EXPECT_EQ(c.Act(0), 1);
+  EXPECT_EQ(c.Act(Scene(), 0), 1);
   EXPECT_EQ(c.m_vGroupRunning[3], 1);
   EXPECT_EQ(Scene().m_pCurChara, nullptr);
   // So does the remove-now flag that a vanishing command sets.
   c.m_nHp = 1;
   c.m_bRemoveNow = 1;
-  EXPECT_EQ(c.Act(0), 1);
+  EXPECT_EQ(c.Act(Scene(), 0), 1);
   EXPECT_EQ(c.m_vGroupRunning[3], 1);
   c.m_bRemoveNow = 0;
-  EXPECT_EQ(c.Act(0), 0);
+  EXPECT_EQ(c.Act(Scene(), 0), 0);
   EXPECT_EQ(c.m_vGroupRunning[3], 0);
   EXPECT_EQ(c.m_vGroupStopped[3], 0);
   c.m_nHp = 0;
-  EXPECT_EQ(c.Act(0), 1);
+  EXPECT_EQ(c.Act(Scene(), 0), 1);
 }
 
 class StageCharaJump : public StageChara {
@@ -258,16 +258,16 @@ class StageCharaJump : public StageChara {
 TEST_F(StageCharaJump, TheJumpStartsOnTheGroundAndEndsOnLanding) {
   g_SystemData.m_bLegacy749 = 0;
   playkit::WindowRequestRecorder sounds;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(c_->m_dVY, -4);
   EXPECT_EQ(state_.m_bStarted, 1);
   EXPECT_EQ(c_->m_bJumpStartA + c_->m_bJumpStartB, 2);
   EXPECT_EQ(sounds.Sounds(), (std::vector<int>{5 + 16}));
   Air();
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(state_.m_nRemaining, 100);
   Ground();
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(state_.m_nRemaining, 0);
   // Started once: no second throw.
   EXPECT_EQ(sounds.Sounds().size(), 1u);
@@ -278,11 +278,11 @@ TEST_F(StageCharaJump, InTheAirTheJumpIsGivenUpAfterFourFrames) {
   Air();
   // k = 2: four frames are 8 ticks.
   state_.m_nCounter = 7;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(state_.m_bStarted, 0);
   EXPECT_EQ(state_.m_nRemaining, 100);
   state_.m_nCounter = 8;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(state_.m_bStarted, 1);
   EXPECT_EQ(state_.m_nRemaining, 0);
   EXPECT_EQ(c_->m_dVY, 0);
@@ -291,16 +291,16 @@ TEST_F(StageCharaJump, InTheAirTheJumpIsGivenUpAfterFourFrames) {
 TEST_F(StageCharaJump, WithTheOldJumpSwitchTheJumpStartsAtEveryGroundedCallAndNeverEnds) {
   g_SystemData.m_bLegacy749 = 1;
   playkit::WindowRequestRecorder sounds;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   c_->m_dVY = 0;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(c_->m_dVY, -4);
   EXPECT_EQ(sounds.Sounds().size(), 2u);
   EXPECT_EQ(state_.m_nRemaining, 100);
   Air();
   state_.m_nCounter = 50;
   c_->m_dVY = 0;
-  c_->StepJump(state_);
+  c_->StepJump(Scene(), state_);
   EXPECT_EQ(c_->m_dVY, 0);
   EXPECT_EQ(state_.m_nRemaining, 100);
 }

@@ -208,8 +208,8 @@ TEST_F(StageToTheEnd, SettingTheStageUpAgainTakesEveryPictureAway) {
     show.m_vParam[0] = 1;
     show.m_vParam[7] = 100;
     show.m_vParam[8] = 1;  // until the stage ends
-    CmdShowPicture(g_vPlayer()[0], show);
-    CmdShowPicture(g_vPlayer()[0], show);
+    CmdShowPicture(t.Scene(), t.Scene().Objects().m_vPlayer[0], show);
+    CmdShowPicture(t.Scene(), t.Scene().Objects().m_vPlayer[0], show);
     ASSERT_EQ(t.Scene().m_lPicture.size(), 2u);
     ASSERT_EQ(g_lPictureSurface.size(), 2u);
     ASSERT_EQ(t.Scene().SetStage(1, 0), 1);

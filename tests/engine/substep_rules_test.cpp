@@ -95,7 +95,7 @@ TEST(SubStepRules, AnItemsConditionSeesTheCharactersAsTheirActivationLeftThem) {
     target->CalcScreenRect();
     target->m_dX = hero.m_dX + k.to;
     target->UpdateFarX();
-    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), 1); });
+    RunAsGameThread([&] { p.Scene().SubStep(1); });
     const cItem* shown = g_lItem().Find([](cItem&) { return true; });
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->m_bActive, k.active);
@@ -141,7 +141,7 @@ TEST(SubStepRules, LifetimesRunWhileTheHeroLivesAndTheCharactersAreActivatedWith
     beyond->m_bActivated = 0;
     cPlayer& hero = g_vPlayer()[0];
     hero.m_bDead = k.heroDead ? 1 : 0;
-    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), 1); });
+    RunAsGameThread([&] { p.Scene().SubStep(1); });
     hero.m_bDead = 0;
     const int life = k.heroDead ? 5 : 4;
     EXPECT_EQ(shown->m_nLife, life);
@@ -195,7 +195,7 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
     ASSERT_EQ(found->IsOutOfShotRange(), 1);
     cPlayer& hero = g_vPlayer()[0];
     hero.m_bDead = k.heroDead ? 1 : 0;
-    RunAsGameThread([&] { p.Scene().SubStep(p.Scene().Objects(), k.subStep); });
+    RunAsGameThread([&] { p.Scene().SubStep(k.subStep); });
     size_t shots = 0;
     double x = 0;
     p.Scene().Objects().m_lShot.ForEach([&](cShot& sh) {

@@ -49,7 +49,7 @@ TEST_P(ActFlows, AStageCharacterActsThroughItsFlowAndMovesOnTheMoveSubSteps) {
   ASSERT_EQ(c.m_vFlowRun.size(), 1u);
   cFlowRun& run = c.m_vFlowRun[0];
   ASSERT_EQ(run.m_vCmdState.size(), 9u);
-  run.Start(c);
+  run.Start(world.scene, c);
   const double x0 = c.m_dX;
   const int pass = 36 * k();
   const int total = 3 * pass;
@@ -60,7 +60,7 @@ TEST_P(ActFlows, AStageCharacterActsThroughItsFlowAndMovesOnTheMoveSubSteps) {
   ASSERT_EQ(ends.back(), total);
   int moved = 0;
   for (int s = 1; s <= total + 20; ++s) {
-    ASSERT_EQ(c.Act(0), 0) << "sub-step " << s;
+    ASSERT_EQ(c.Act(world.scene, 0), 0) << "sub-step " << s;
     c.StepX();
     const int p = (s - 1) % pass + 1;
     if (s <= total && p > 12 * k() && p <= 30 * k()) ++moved;
@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(SubSteps, ActFlows, ::testing::Values(1, 3));
 
 // The status operation is not built: its implementation adds parameter 1 to the variable of
 // parameter 0 of the actor.
-int AddToVariable(cChara& chara, cFlowCmd& cmd) {
+int AddToVariable(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   chara.m_vVar.CheckedAt(cmd.Param(0)) += cmd.Param(1);
   return 0;
 }
@@ -131,7 +131,7 @@ TEST(ItemTaken, ADroppedItemRunsItsListOnTheHero) {
   cItem drop;
   drop.SetData(0, d, 1);
   cStageChara& c = world.PlaceChara(fixture::Chara(1), 9, 5, &drop);
-  EXPECT_EQ(c.Die(), 0);
+  EXPECT_EQ(c.Die(world.scene), 0);
   EXPECT_EQ(hero.m_vVar[0], 7);
   EXPECT_EQ(c.m_vVar[0], 0);
 }

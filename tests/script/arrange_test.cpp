@@ -96,7 +96,7 @@ TEST_F(Arrange, OperationsOperandsAndLimits) {
     SCOPED_TRACE(testing::Message() << "kind " << r.kind << " cur " << r.cur << " op " << r.op << " src " << r.source
                                     << " n " << r.n);
     cFlowCmd c = Target(r.kind, static_cast<size_t>(r.element), r.cur);
-    ApplyArrangeEntry(c, Entry(r.entryKind, r.index, r.op, r.source, r.n), me);
+    ApplyArrangeEntry(w.world.scene, c, Entry(r.entryKind, r.index, r.op, r.source, r.n), me);
     EXPECT_EQ(c.m_vParam[static_cast<size_t>(r.element)], r.expected);
   }
 }
@@ -106,27 +106,27 @@ TEST_F(Arrange, KindsWithoutFieldsChangeNothing) {
     SCOPED_TRACE(kind);
     cFlowCmd c = Target(kind, 0, 5);
     cFlowCmd before = c;
-    ApplyArrangeEntry(c, Entry(kind, 0, 0, 9, 77), me);
+    ApplyArrangeEntry(w.world.scene, c, Entry(kind, 0, 0, 9, 77), me);
     EXPECT_EQ(c.m_vParam, before.m_vParam);
   }
 }
 
 TEST_F(Arrange, FlowRunQueueAppliesInOrderAndEmpties) {
   cFlowRun run;
-  const cFlowScope context = cFlowScope::Any(&me, &run, nullptr);
+  const cFlowScope context = cFlowScope::Any(w.world.scene, &me, &run, nullptr);
   cFlowCmd arrange = Entry(33, 0, 1, 9, 1);
   ASSERT_NE(g_apfnCmdImpl[CMD_ARRANGE], nullptr);
-  g_apfnCmdImpl[CMD_ARRANGE](me, arrange);
+  g_apfnCmdImpl[CMD_ARRANGE](w.world.scene, me, arrange);
   cFlowCmd doubling = Entry(33, 0, 3, 9, 2);
-  g_apfnCmdImpl[CMD_ARRANGE](me, doubling);
+  g_apfnCmdImpl[CMD_ARRANGE](w.world.scene, me, doubling);
   ASSERT_EQ(run.m_lArrange.size(), 2u);
   cFlowCmd c = Target(33, 0, 10);
   cCmdState state;
   state.m_pCmd = &c;
-  state.Reset();
+  state.Reset(w.world.scene);
   EXPECT_EQ(c.m_vParam[0], 22);  // (10 + 1) × 2
   EXPECT_TRUE(run.m_lArrange.empty());
-  state.Reset();
+  state.Reset(w.world.scene);
   EXPECT_EQ(c.m_vParam[0], 22);
 }
 
@@ -135,14 +135,14 @@ TEST_F(Arrange, ItemListEntriesWaitOnTheHero) {
   // An arrange command of an item list queues on the hero.
   cFlowCmd arrange = Entry(17, 0, 1, 9, 5);
   arrange.m_bySelector = 1;
-  g_apfnCmdImpl[CMD_ARRANGE](me, arrange);
+  g_apfnCmdImpl[CMD_ARRANGE](w.world.scene, me, arrange);
   ASSERT_EQ(hero.m_lPlayerArrange.size(), 1u);
   // List kind 2 (the stage clear) acts as flow kind 17, whose index 0 is parameter [1] in 1..99.
   cFlowCmd clear = Target(0, 1, 3);
   clear.m_bySelector = 1;
   clear.m_byKind = 2;
   ASSERT_EQ(clear.FlowKind(), 17);
-  ApplyPlayerArranges(hero, clear);
+  ApplyPlayerArranges(w.world.scene, hero, clear);
   EXPECT_EQ(clear.m_vParam[1], 8);
   EXPECT_TRUE(hero.m_lPlayerArrange.empty());
 }
@@ -222,7 +222,7 @@ TEST_F(Arrange, RecordFieldsTakeClampedValues) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << "kind " << r.kind << " index " << r.index << " value " << r.value);
     cFlowCmd c = RecordCmd(r.kind);
-    ApplyArrangeEntry(c, Entry(r.kind, r.index, 0, 9, r.value), me);
+    ApplyArrangeEntry(w.world.scene, c, Entry(r.kind, r.index, 0, 9, r.value), me);
     EXPECT_EQ(r.read(c), r.expected);
   }
 }
@@ -230,32 +230,32 @@ TEST_F(Arrange, RecordFieldsTakeClampedValues) {
 TEST_F(Arrange, RecordOperationsReadTheField) {
   // Speed 0 + 500 stops at the largest speed 200.
   cFlowCmd shot = RecordCmd(CMD_SHOT);
-  ApplyArrangeEntry(shot, Entry(CMD_SHOT, 18, 1, 9, 500), me);
+  ApplyArrangeEntry(w.world.scene, shot, Entry(CMD_SHOT, 18, 1, 9, 500), me);
   EXPECT_EQ(shot.m_pShot->m_sSpeed, 200);
   // The operation starts from the field's value: 30 - 45 = -15.
   shot.m_pShot->m_sAccel = 30;
-  ApplyArrangeEntry(shot, Entry(CMD_SHOT, 20, 2, 9, 45), me);
+  ApplyArrangeEntry(w.world.scene, shot, Entry(CMD_SHOT, 20, 2, 9, 45), me);
   EXPECT_EQ(shot.m_pShot->m_sAccel, -15);
   // A one-byte field read signed: impact -5, percent 50 gives -3 (-2.5 away from zero).
   shot.m_pShot->m_cImpact = -5;
-  ApplyArrangeEntry(shot, Entry(CMD_SHOT, 28, 6, 9, 50), me);
+  ApplyArrangeEntry(w.world.scene, shot, Entry(CMD_SHOT, 28, 6, 9, 50), me);
   EXPECT_EQ(shot.m_pShot->m_cImpact, -3);
   // Power 65536 × 65536 overflows 32 bits and saturates at the largest power.
   shot.m_pShot->m_nPower = 65536;
-  ApplyArrangeEntry(shot, Entry(CMD_SHOT, 27, 3, 9, 65536), me);
+  ApplyArrangeEntry(w.world.scene, shot, Entry(CMD_SHOT, 27, 3, 9, 65536), me);
   EXPECT_EQ(shot.m_pShot->m_nPower, 999999);
   // A count of 100 doubled stays within the byte's parameter limit 127.
   shot.m_pShot->m_byCount = 100;
-  ApplyArrangeEntry(shot, Entry(CMD_SHOT, 5, 3, 9, 2), me);
+  ApplyArrangeEntry(w.world.scene, shot, Entry(CMD_SHOT, 5, 3, 9, 2), me);
   EXPECT_EQ(shot.m_pShot->m_byCount, 127);
   // A movement goal from a character variable, then the same entry again: 2 + 2 = 4 blocks.
   me.m_vVar[1] = 2;
   cFlowCmd move = RecordCmd(CMD_MOVE_LINE);
-  ApplyArrangeEntry(move, Entry(CMD_MOVE_LINE, 0, 1, 2, 1), me);
-  ApplyArrangeEntry(move, Entry(CMD_MOVE_LINE, 0, 1, 2, 1), me);
+  ApplyArrangeEntry(w.world.scene, move, Entry(CMD_MOVE_LINE, 0, 1, 2, 1), me);
+  ApplyArrangeEntry(w.world.scene, move, Entry(CMD_MOVE_LINE, 0, 1, 2, 1), me);
   EXPECT_EQ(move.m_pMove->m_sGoalXBlocks, 4);
   // A warp entry does not reach a straight move, nor the other way round.
-  ApplyArrangeEntry(move, Entry(CMD_WARP, 2, 0, 9, 9), me);
+  ApplyArrangeEntry(w.world.scene, move, Entry(CMD_WARP, 2, 0, 9, 9), me);
   EXPECT_EQ(move.m_pMove->m_sGoalXBlocks, 4);
 }
 
@@ -296,7 +296,7 @@ TEST_F(Arrange, FormationAndMovementTypeLimits) {
     cFlowCmd c = RecordCmd(r.kind);
     c.m_pShot->m_byFormation = static_cast<uint8_t>(r.formation);
     c.m_pShot->m_byTrajectory = static_cast<uint8_t>(r.trajectory);
-    ApplyArrangeEntry(c, Entry(r.kind, r.index, 0, 9, r.value), me);
+    ApplyArrangeEntry(w.world.scene, c, Entry(r.kind, r.index, 0, 9, r.value), me);
     const int16_t* values = r.movementType ? c.m_pShot->m_sTrajParam : c.m_pShot->m_sFormParam;
     EXPECT_EQ(values[r.slot], r.expected);
   }
@@ -311,7 +311,7 @@ TEST_F(Arrange, MissingRecordsAndIndexesChangeNothing) {
     ASSERT_FALSE(bare.m_pMove);
     ASSERT_FALSE(bare.m_pShot);
     cFlowCmd before = bare;
-    ApplyArrangeEntry(bare, Entry(kind, 0, 0, 9, 3), me);
+    ApplyArrangeEntry(w.world.scene, bare, Entry(kind, 0, 0, 9, 3), me);
     EXPECT_EQ(bare.m_vParam, before.m_vParam);
     int value = 0;
     EXPECT_EQ(ArrangeGetParam(kind, 0, bare, value), 0);

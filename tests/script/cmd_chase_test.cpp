@@ -50,13 +50,13 @@ TEST_F(Chase, ChargeWithAnEmptySlotNeverMovesAndADeadTargetKeepsTheLastVelocity)
   again.m_pCmd = &cmd_;
   again.m_dSpeed = 2;
   chara_.m_dVX = chara_.m_dVY = 0;
-  CmdChargeMove(chara_, again);
+  CmdChargeMove(world_.scene, chara_, again);
   ASSERT_DOUBLE_EQ(chara_.m_dVX, 1.2);
   t.m_bDead = 1;
   again.m_bStarted = 0;
   for (int i = 0; i < 3; ++i) {
     chara_.m_dVX = chara_.m_dVY = 0;
-    CmdChargeMove(chara_, again);
+    CmdChargeMove(world_.scene, chara_, again);
     EXPECT_DOUBLE_EQ(chara_.m_dVX, i == 0 ? 0 : 1.2) << "tick " << i;
     EXPECT_DOUBLE_EQ(chara_.m_dVY, i == 0 ? 0 : 1.6) << "tick " << i;
   }
@@ -89,7 +89,7 @@ TEST_F(Chase, ChargeOnFootRunsAlongXOnly) {
     s.m_pCmd = &cmd_;
     s.m_dSpeed = 2;
     chara_.m_dVX = chara_.m_dVY = 0;
-    CmdChargeMove(chara_, s);
+    CmdChargeMove(world_.scene, chara_, s);
     EXPECT_EQ(chara_.m_dVX, r.vx);
     EXPECT_EQ(chara_.m_dVY, 0);
     EXPECT_EQ(chara_.m_nDir, r.facing);
@@ -112,7 +112,7 @@ TEST_F(Chase, ChargeTurnedByItsAngleUnderBothRules) {
   s.m_pCmd = &cmd_;
   s.m_dSpeed = 2;
   chara_.m_dVX = chara_.m_dVY = 0;
-  CmdChargeMove(chara_, s);
+  CmdChargeMove(world_.scene, chara_, s);
   EXPECT_NEAR(chara_.m_dVX, -1.4386796006773024, 1e-12);
   EXPECT_NEAR(chara_.m_dVY, -1.3893167409179943, 1e-12);
 }
@@ -131,7 +131,7 @@ TEST_F(Chase, BothAxesLockedStandStill) {
   s.m_pCmd = &cmd_;
   s.m_dSpeed = 2;
   chara_.m_dVX = chara_.m_dVY = 0;
-  CmdChargeMove(chara_, s);
+  CmdChargeMove(world_.scene, chara_, s);
   EXPECT_EQ(chara_.m_dVX, 2);
   EXPECT_EQ(chara_.m_dVY, 0);
 }
@@ -217,7 +217,7 @@ TEST_F(Chase, ScreenEdgeWithoutAutoScroll) {
     chara_.m_nDir = r.facing;
     chara_.m_rcScreen = RECT{r.left, r.top, r.right, r.bottom};
     double vx = 9, vy = 9;
-    chara_.AvoidScreenEdgeVelocity(vx, vy, 2, r.code);
+    chara_.AvoidScreenEdgeVelocity(world_.scene, vx, vy, 2, r.code);
     EXPECT_EQ(vx, r.vx);
     EXPECT_EQ(vy, r.vy);
   }
@@ -225,7 +225,7 @@ TEST_F(Chase, ScreenEdgeWithoutAutoScroll) {
   chara_.m_bFree = 0;
   chara_.m_rcScreen = RECT{609, 449, 625, 473};
   double vx, vy;
-  chara_.AvoidScreenEdgeVelocity(vx, vy, 2, 8);
+  chara_.AvoidScreenEdgeVelocity(world_.scene, vx, vy, 2, 8);
   EXPECT_EQ(vx, -2);
   EXPECT_EQ(vy, 0);
 }
@@ -256,7 +256,7 @@ TEST_F(Chase, ScreenEdgeAllowsForTheAutoScroll) {
     sx.m_dPos = r.pos;
     chara_.m_rcScreen = RECT{r.left, 200, r.right, 224};
     double vx = 9, vy = 9;
-    chara_.AvoidScreenEdgeVelocity(vx, vy, 2, r.code);
+    chara_.AvoidScreenEdgeVelocity(world_.scene, vx, vy, 2, r.code);
     EXPECT_EQ(vx, r.vx);
   }
   // A scroll standing at a limit counts as still.
@@ -265,10 +265,10 @@ TEST_F(Chase, ScreenEdgeAllowsForTheAutoScroll) {
   sx.m_dPos = 320;
   chara_.m_rcScreen = RECT{607, 200, 623, 224};
   double vx, vy;
-  chara_.AvoidScreenEdgeVelocity(vx, vy, 2, 2);
+  chara_.AvoidScreenEdgeVelocity(world_.scene, vx, vy, 2, 2);
   EXPECT_EQ(vx, 0);
   chara_.m_rcScreen = RECT{609, 200, 625, 224};
-  chara_.AvoidScreenEdgeVelocity(vx, vy, 2, 2);
+  chara_.AvoidScreenEdgeVelocity(world_.scene, vx, vy, 2, 2);
   EXPECT_EQ(vx, -2);
 }
 
@@ -295,7 +295,7 @@ class Turn : public Chase {
     cmd_.m_vParam[0] = mode;
     chara_.m_nDir = facing;
     state_.m_nCounter = 0;
-    CmdTurn(chara_, state_);
+    CmdTurn(world_.scene, chara_, state_);
     return chara_.m_nDir;
   }
 };
@@ -337,7 +337,7 @@ TEST_F(Turn, RepeatsEverySixTicksAndRetriesAnEmptySlot) {
   chara_.m_nDir = 0;
   for (int tick = 0; tick < 7; ++tick) {
     if (tick == 1) chara_.m_nDir = 0;  // turned by something else meanwhile
-    CmdTurn(chara_, state_);
+    CmdTurn(world_.scene, chara_, state_);
     if (tick == 1) {
       EXPECT_EQ(chara_.m_nDir, 0);
     }
@@ -350,8 +350,8 @@ TEST_F(Turn, RepeatsEverySixTicksAndRetriesAnEmptySlot) {
   cmd_.m_vParam[0] = 2;
   state_.m_nCounter = 0;
   sounds.requests.clear();
-  CmdTurn(chara_, state_);
-  CmdTurn(chara_, state_);
+  CmdTurn(world_.scene, chara_, state_);
+  CmdTurn(world_.scene, chara_, state_);
   EXPECT_EQ(sounds.Sounds(), (std::vector<int>{20, 20}));
   EXPECT_EQ(state_.m_nCounter, 0);
 }
@@ -370,7 +370,7 @@ class Jump : public Chase {
 
 TEST_F(Jump, StartsOnTheGroundAndEndsOnLanding) {
   chara_.m_nPinY = 1;
-  CmdJump(chara_, state_);
+  CmdJump(world_.scene, chara_, state_);
   EXPECT_EQ(chara_.m_dVY, -3);
   EXPECT_EQ(state_.m_bStarted, 1);
   EXPECT_EQ(chara_.m_nPinY, 0);
@@ -378,11 +378,11 @@ TEST_F(Jump, StartsOnTheGroundAndEndsOnLanding) {
   EXPECT_EQ(state_.m_nRemaining, 100);
   // In the air the command goes on; standing on a solid chip again ends it.
   chara_.m_bAirborne = 1;
-  CmdJump(chara_, state_);
+  CmdJump(world_.scene, chara_, state_);
   EXPECT_EQ(state_.m_nRemaining, 100);
   MapChip floor(fixture::Block(3));
   chara_.m_lpFloor = &floor;
-  CmdJump(chara_, state_);
+  CmdJump(world_.scene, chara_, state_);
   EXPECT_EQ(state_.m_nRemaining, 0);
   chara_.m_lpFloor = nullptr;
 }
@@ -390,11 +390,11 @@ TEST_F(Jump, StartsOnTheGroundAndEndsOnLanding) {
 TEST_F(Jump, StillInTheAirItGivesUpAfterFourTicksPerSubStep) {
   chara_.m_bAirborne = 1;
   for (int tick = 0; tick < 4; ++tick) {
-    CmdJump(chara_, state_);
+    CmdJump(world_.scene, chara_, state_);
     EXPECT_EQ(state_.m_nRemaining, 100) << tick;
     EXPECT_EQ(state_.m_bStarted, 0) << tick;
   }
-  CmdJump(chara_, state_);  // the counter stood at 4 × k
+  CmdJump(world_.scene, chara_, state_);  // the counter stood at 4 × k
   EXPECT_EQ(state_.m_nRemaining, 0);
   // Under the older rule it only waits.
   g_SystemData.m_bLegacy749 = 1;
@@ -402,11 +402,11 @@ TEST_F(Jump, StillInTheAirItGivesUpAfterFourTicksPerSubStep) {
   s.m_pCmd = &cmd_;
   s.m_dSpeed = -3;
   s.m_nRemaining = 100;
-  for (int tick = 0; tick < 10; ++tick) CmdJump(chara_, s);
+  for (int tick = 0; tick < 10; ++tick) CmdJump(world_.scene, chara_, s);
   EXPECT_EQ(s.m_nRemaining, 100);
   EXPECT_EQ(s.m_bStarted, 0);
   chara_.m_bAirborne = 0;
-  CmdJump(chara_, s);
+  CmdJump(world_.scene, chara_, s);
   EXPECT_EQ(s.m_bStarted, 1);
   EXPECT_EQ(chara_.m_dVY, -3);
 }

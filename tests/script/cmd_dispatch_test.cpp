@@ -110,7 +110,7 @@ TEST_P(DispatchTest, EveryFlowKindReachesItsImplementationAndLastsItsTime) {
   }
 }
 
-int StageClearImpl(cChara&, cFlowCmd&) { return 1; }
+int StageClearImpl(cPlayScene&, cChara&, cFlowCmd&) { return 1; }
 
 TEST_P(DispatchTest, StageClearStoresItsResultAndOutOfTableKindsAreEmpty) {
   ImplSwap clear(CMD_STAGE_CLEAR, StageClearImpl);
@@ -120,7 +120,7 @@ TEST_P(DispatchTest, StageClearStoresItsResultAndOutOfTableKindsAreEmpty) {
   negative.m_byKind = -3;
   ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_STAGE_CLEAR, 0)}), Flow(TRIGGER_NONE, {bad}), Flow(TRIGGER_NONE, {negative})});
   EXPECT_EQ(RunToEnd(w, 0), 1);
-  EXPECT_EQ(g_lpPlayScene->m_nStageResult, 1);
+  EXPECT_EQ(w.world.scene.m_nStageResult, 1);
   EXPECT_EQ(RunToEnd(w, 1), 6 * k());
   EXPECT_EQ(RunToEnd(w, 2), 6 * k());
 }
@@ -129,7 +129,9 @@ std::vector<int>& Volleys() {
   static std::vector<int> v;
   return v;
 }
-void RecordVolley(cChara&, cCmdState& state, int kind) { Volleys().push_back(kind * 1000 + state.m_nCounter); }
+void RecordVolley(cPlayScene&, cChara&, cCmdState& state, int kind) {
+  Volleys().push_back(kind * 1000 + state.m_nCounter);
+}
 
 TEST_P(DispatchTest, PeriodicKindsActOnTheirFirstTickAndEveryTenth) {
   Volleys().clear();
@@ -191,7 +193,7 @@ TEST(ListDispatch, ListKindsReachTheFlowImplementations) {
     ImplSwap only(listKind + 15, RecordImpl);
     Log().clear();
     cSafeVector<cFlowCmd> list = {ListCmd(listKind, std::to_string(listKind))};
-    EXPECT_EQ(RunCommandList(w.chara, list), listKind == 2 ? 1 : 0) << listKind;
+    EXPECT_EQ(RunCommandList(w.world.scene, w.chara, list), listKind == 2 ? 1 : 0) << listKind;
     // 24, the loop, runs nothing.
     EXPECT_EQ(Log(), listKind == 24 ? std::vector<std::string>{} : std::vector<std::string>{std::to_string(listKind)})
         << listKind;
@@ -200,12 +202,12 @@ TEST(ListDispatch, ListKindsReachTheFlowImplementations) {
   for (int kind = 0; kind < CMD_KIND_COUNT; ++kind) swaps.push_back(std::make_unique<ImplSwap>(kind, RecordImpl));
   Log().clear();
   cSafeVector<cFlowCmd> empty = {ListCmd(0)};
-  EXPECT_EQ(RunCommandList(w.chara, empty), 0);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, empty), 0);
   EXPECT_TRUE(Log().empty());
   // Beyond the table: nothing, result 0.
   cSafeVector<cFlowCmd> bad = {ListCmd(3)};
   bad[0].m_byKind = 40;
-  EXPECT_EQ(RunCommandList(w.chara, bad), 0);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, bad), 0);
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ class EffectCmdTest : public ::testing::Test {
     e.m_vFrame[1].m_nTime = 3;
   }
   ~EffectCmdTest() override { g_Database.m_vEffect = saved_; }
-  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](c, cmd); }
+  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](Scene(), c, cmd); }
   cPlayScene& Scene() { return w.world.scene; }
   // The camera at (100, 50); the acting character's graphic 32 × 32 with its screen left/top
   // at (200, 150), the hero's 32 × 64 at (400, 300).
@@ -79,7 +79,7 @@ TEST_F(EffectCmdTest, DisplayPositionOfEachPlacement) {
   };
   for (const Case& c : cases) {
     double x = -1, y = -1;
-    CalcDisplayPosition(x, y, c.w, c.h, me, c.placement, 2, 5, 3, 4);
+    CalcDisplayPosition(Scene(), x, y, c.w, c.h, me, c.placement, 2, 5, 3, 4);
     EXPECT_EQ(x, c.x) << "placement " << c.placement << " w " << c.w;
     EXPECT_EQ(y, c.y) << "placement " << c.placement << " h " << c.h;
   }
@@ -124,11 +124,12 @@ TEST_F(EffectCmdTest, NothingWhileTheSceneQuits) {
   EXPECT_TRUE(Scene().m_lEffect.empty());
 }
 
-// The patterns of the running effects at each frame the pause loop polls.
+// The patterns of the running effects of the scene at each frame the pause loop polls.
 std::vector<std::vector<int>> g_heldPatterns;
+const cPlayScene* g_heldScene = nullptr;
 void NotePatterns(cSafeVector<cInput>&) {
   std::vector<int> now;
-  for (const cEffect& e : g_lpPlayScene->m_lEffect) now.push_back(e.m_Frames.Pattern());
+  for (const cEffect& e : g_heldScene->m_lEffect) now.push_back(e.m_Frames.Pattern());
   g_heldPatterns.push_back(now);
 }
 
@@ -141,11 +142,13 @@ TEST_F(EffectCmdTest, AHeldEffectPlaysDuringItsHoldWhileOthersStandStill) {
   g_PauseLink = cPauseLink{};
   g_PauseLink.lpfnPollInput = NotePatterns;
   g_heldPatterns.clear();
+  g_heldScene = &Scene();
 
   Run(me, CmdWith(CMD_EFFECT, {1, 0, 0, 0, 0, 0, 100, 0}));
   cFlowCmd held = CmdWith(CMD_EFFECT, {1, 0, 0, 0, 0, 0, 100, 1});
   RunAsGameThread([&] { Run(me, held); });
   g_PauseLink = savedLink;
+  g_heldScene = nullptr;
   g_vEffectSteps = savedSteps;
 
   // The hold lasts the effect's 30 frames: 30 drawn, the 31st poll ends it.

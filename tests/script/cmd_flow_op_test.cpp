@@ -33,11 +33,11 @@ struct FlowOpWorld {
       : w(1, {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 5), Cmd(CMD_WAIT, 5)}, 1), Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 5)}, 2),
               Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 5)}, 2)}) {
     cFlowRun& run = w.chara.m_vFlowRun[0];
-    run.Start(w.chara);
+    run.Start(w.world.scene, w.chara);
     run.m_nCurrent = 1;
     w.world.scene.m_pCurRun = &run;
   }
-  int Run(cFlowCmd cmd) { return CmdFlowOperation(w.chara, cmd); }
+  int Run(cFlowCmd cmd) { return CmdFlowOperation(w.world.scene, w.chara, cmd); }
   cFlowRun& R(size_t i) { return w.chara.m_vFlowRun[i]; }
   scriptkit::ScriptWorld w;
 };

@@ -46,7 +46,7 @@ class TakeItemTest : public ::testing::Test {
     hero.m_nHp = 10;
   }
   ~TakeItemTest() override { g_CommonPalette.m_vItem = savedCommon_; }
-  int Run(cFlowCmd cmd) { return g_apfnCmdImpl[CMD_TAKE_ITEM](w.chara, cmd); }
+  int Run(cFlowCmd cmd) { return g_apfnCmdImpl[CMD_TAKE_ITEM](w.world.scene, w.chara, cmd); }
 
   ScriptWorld w;
   cPlayer& hero;
@@ -145,7 +145,7 @@ TEST_F(TakeItemTest, AnItemThatTakesItselfTwiceStopsAtBothBoundsAndSaysSoOnceATa
 }
 
 // A list command that throws.
-int ThrowingSound(cChara&, cFlowCmd&) { throw std::runtime_error("thrown"); }
+int ThrowingSound(cPlayScene&, cChara&, cFlowCmd&) { throw std::runtime_error("thrown"); }
 
 TEST_F(TakeItemTest, AListLeftByAnExceptionLeavesTheDepthAsItWas) {
   ImplSwap sound(CMD_SOUND, ThrowingSound);
@@ -170,7 +170,7 @@ class GraphicTest : public ::testing::Test {
   void Run(int kind, std::vector<int32_t> params) {
     cFlowCmd cmd = Cmd(kind, 0);
     cmd.m_vParam.assign(params.begin(), params.end());
-    g_apfnCmdImpl[kind](me, cmd);
+    g_apfnCmdImpl[kind](w.world.scene, me, cmd);
   }
 
   ScriptWorld w;
@@ -220,7 +220,7 @@ TEST_F(GraphicTest, PlayAnimGoesInFrontWithItsOwnerTag) {
   cFlowRun run;
   run.m_nRunId = 7;
   {
-    const cFlowScope context = cFlowScope::Run(run);
+    const cFlowScope context = cFlowScope::Run(w.world.scene, run);
     Run(CMD_PLAY_ANIME, {1});
   }
   ASSERT_EQ(me.m_lAnime.size(), 2u);

@@ -37,13 +37,16 @@ struct Frames {
     v[0].SetWords(0, static_cast<WORD>(script[i]));
     ++polls;
   }
-  // Called in each present (null: nothing), as the drawing pass that ends windows would.
+  // Called in each present (null: nothing), as the drawing pass that ends windows would, with the
+  // scene in play.
+  static cPlayScene* scene;
   static void (*onPresent)();
   static void Present() {
     ++presents;
     if (onPresent) onPresent();
   }
 };
+cPlayScene* Frames::scene = nullptr;
 void (*Frames::onPresent)() = nullptr;
 std::vector<int> Frames::script;
 int Frames::polls = 0;
@@ -61,6 +64,7 @@ class MessageCmd : public ::testing::Test {
     Frames::script.assign(1, 0);
     Frames::polls = Frames::presents = 0;
     Frames::onPresent = nullptr;
+    Frames::scene = &world_->scene;
     cFont& font = g_Font[1];
     savedCell_ = font.nCellWidth;
     savedLine_ = font.nLineHeight;
@@ -73,6 +77,7 @@ class MessageCmd : public ::testing::Test {
     g_Font[1].nCellWidth = savedCell_;
     g_Font[1].nLineHeight = savedLine_;
     g_PauseLink = savedLink_;
+    Frames::scene = nullptr;
     world_.reset();
     Off_Msg.clear();
     Off_MsgEntry.clear();
@@ -91,7 +96,7 @@ class MessageCmd : public ::testing::Test {
     return cmd;
   }
   void Run(cFlowCmd& cmd, int chained = 0) {
-    RunAsGameThread([&] { CmdMessage(*hero_, cmd, chained); });
+    RunAsGameThread([&] { CmdMessage(world_->scene, *hero_, cmd, chained); });
   }
   cSafeList<cMessageWindow>& Windows() { return world_->scene.m_lMessage; }
   std::vector<std::string> Texts() {
@@ -153,7 +158,7 @@ TEST_F(MessageCmd, PlacementChoosesTheAnchor) {
   for (int p = 0; p < 9; ++p) {
     cFlowCmd cmd = Message("a", MESSAGE_UNTIL_STAGE_END, 0);
     cmd.m_vParam[0] = p;
-    RunAsGameThread([&] { CmdMessage(other, cmd, 0); });
+    RunAsGameThread([&] { CmdMessage(world_->scene, other, cmd, 0); });
     EXPECT_EQ(Windows().back().m_nAnchorId, want[p]) << p;
   }
 }
@@ -178,7 +183,7 @@ TEST_F(MessageCmd, ClosingTheWindowEndsTheKeyHoldAndLeavesNoWindow) {
   Frames::script = {1, 0};
   Frames::onPresent = [] {
     if (Frames::presents != 3) return;
-    g_lpPlayScene->m_bQuit = 1;
+    Frames::scene->m_bQuit = 1;
     PostThreadMessageA(GetCurrentThreadId(), WM_QUIT, 0, 0);
   };
   cFlowCmd held = Message("held", MESSAGE_UNTIL_KEY, 1);
@@ -235,7 +240,7 @@ TEST_F(MessageCmd, RemovedByIdentityWhenAnEarlierWindowEndedDuringTheHold) {
   cFlowCmd shortOne = Message("short", MESSAGE_UNTIL_STAGE_END, 0);
   Run(shortOne);
   Frames::onPresent = [] {
-    if (Frames::presents == 3) g_lpPlayScene->RemoveMessage(&g_lpPlayScene->m_lMessage.front());
+    if (Frames::presents == 3) Frames::scene->RemoveMessage(&Frames::scene->m_lMessage.front());
   };
   cFlowCmd later = Message("later", MESSAGE_UNTIL_STAGE_END, 0);
   Run(later);
@@ -260,7 +265,7 @@ TEST_F(MessageCmd, GameWaitHoldsForItsTimeAndLeavesNoWindow) {
   Run(keep);
   cFlowCmd wait = scriptkit::Cmd(CMD_GAME_WAIT, 1);
   wait.m_vParam.assign(1, 3);  // 0.3 s: 18 frames
-  RunAsGameThread([&] { CmdGameWait(*hero_, wait); });
+  RunAsGameThread([&] { CmdGameWait(world_->scene, *hero_, wait); });
   EXPECT_EQ(Frames::presents, 18);
   EXPECT_EQ(Texts(), std::vector<std::string>{"stays"});
   EXPECT_TRUE(requests_.Sounds().empty());
@@ -280,7 +285,7 @@ TEST_F(MessageCmd, TimesBeyondTheIntRangeLastAsLongAsTheRangeAllows) {
   };
   cFlowCmd wait = scriptkit::Cmd(CMD_GAME_WAIT, 1);
   wait.m_vParam.assign(1, 400000000);
-  RunAsGameThread([&] { CmdGameWait(*hero_, wait); });
+  RunAsGameThread([&] { CmdGameWait(world_->scene, *hero_, wait); });
   EXPECT_EQ(Frames::presents, 5);
 }
 

@@ -60,7 +60,7 @@ TEST_F(MoveCmd, VelocityByDirectionCode) {
     chara_.m_Data.m_bFixedFacing = static_cast<uint8_t>(r.fixed);
     double vx = 9, vy = 9;
     int request = 9;
-    chara_.DirectionVelocity(vx, vy, request, 2, r.code);
+    chara_.DirectionVelocity(world_.scene, vx, vy, request, 2, r.code);
     EXPECT_DOUBLE_EQ(vx, r.vx);
     EXPECT_DOUBLE_EQ(vy, r.vy);
     EXPECT_EQ(request, r.request);
@@ -87,7 +87,7 @@ TEST_F(MoveCmd, VelocityByAngle) {
     chara_.m_bFree = r.flying;
     double vx = 9, vy = 9;
     int request = 9;
-    chara_.AngleVelocity(vx, vy, request, 2, r.code, r.angle);
+    chara_.AngleVelocity(world_.scene, vx, vy, request, 2, r.code, r.angle);
     EXPECT_NEAR(vx, r.vx, 1e-12);
     EXPECT_NEAR(vy, r.vy, 1e-12);
     EXPECT_EQ(request, r.request);
@@ -147,7 +147,7 @@ TEST_F(MoveCmd, StraightMoveFrontFacingRight) {
   again.m_dSpeed = 2;
   chara_.m_nDir = 0;
   chara_.m_dVX = 0;
-  CmdStraightMove(chara_, again);
+  CmdStraightMove(world_.scene, chara_, again);
   EXPECT_EQ(chara_.m_dVX, -2);
   EXPECT_EQ(chara_.m_nDir, 0);
 }
@@ -165,7 +165,7 @@ TEST_F(MoveCmd, StraightMoveUpOnFootStaysStill) {
   flying.m_pCmd = &cmd_;
   flying.m_dSpeed = 2;
   flying.m_cTurn = 6;
-  CmdStraightMove(chara_, flying);
+  CmdStraightMove(world_.scene, chara_, flying);
   EXPECT_EQ(chara_.m_dVY, -2);
   EXPECT_EQ(chara_.m_Anime.Anime(), 3);  // the flying walk
 }
@@ -192,7 +192,7 @@ TEST_F(MoveCmd, TargetPointTimeByDistance) {
     double vx, vy;
     int request;
     int32_t remaining = -1;
-    chara_.TargetPointVelocity(vx, vy, request, r.speed, r.dots, 0, Move(), remaining);
+    chara_.TargetPointVelocity(world_.scene, vx, vy, request, r.speed, r.dots, 0, Move(), remaining);
     EXPECT_EQ(remaining, r.remaining);
   }
   // Without the flag the time stays.
@@ -200,7 +200,7 @@ TEST_F(MoveCmd, TargetPointTimeByDistance) {
   double vx, vy;
   int request;
   int32_t remaining = 77;
-  chara_.TargetPointVelocity(vx, vy, request, 3, 100, 0, Move(), remaining);
+  chara_.TargetPointVelocity(world_.scene, vx, vy, request, 3, 100, 0, Move(), remaining);
   EXPECT_EQ(remaining, 77);
 }
 
@@ -210,11 +210,11 @@ TEST_F(MoveCmd, TargetPointStopsWhenLessThanATickAway) {
   double vx, vy;
   int request;
   int32_t remaining = 0;
-  chara_.TargetPointVelocity(vx, vy, request, 3, 2, 0, Move(), remaining);
+  chara_.TargetPointVelocity(world_.scene, vx, vy, request, 3, 2, 0, Move(), remaining);
   EXPECT_EQ(remaining, 0);
   EXPECT_EQ(vx, 0);
   EXPECT_EQ(request, FACE_NONE);
-  chara_.TargetPointVelocity(vx, vy, request, 3, 3, 0, Move(), remaining);
+  chara_.TargetPointVelocity(world_.scene, vx, vy, request, 3, 3, 0, Move(), remaining);
   EXPECT_EQ(remaining, 1);
   EXPECT_EQ(vx, 3);
   EXPECT_EQ(request, FACE_RIGHT);
@@ -257,7 +257,7 @@ TEST_F(MoveCmd, TargetPointCoordinateModes) {
     double vx, vy;
     int request;
     int32_t remaining = -1;
-    chara_.TargetPointVelocity(vx, vy, request, 2, r.offsetX, r.offsetY, Move(), remaining);
+    chara_.TargetPointVelocity(world_.scene, vx, vy, request, 2, r.offsetX, r.offsetY, Move(), remaining);
     EXPECT_NEAR(vx, r.vx, 1e-12);
     EXPECT_NEAR(vy, r.vy, 1e-12);
     EXPECT_EQ(remaining, r.remaining);
@@ -269,7 +269,7 @@ TEST_F(MoveCmd, TargetPointCoordinateModes) {
   double vx, vy;
   int request;
   int32_t remaining = -1;
-  chara_.TargetPointVelocity(vx, vy, request, 2, 30, 40, Move(), remaining);
+  chara_.TargetPointVelocity(world_.scene, vx, vy, request, 2, 30, 40, Move(), remaining);
   EXPECT_EQ(vx, 0);
   EXPECT_NEAR(vy, 1.6, 1e-12);
   EXPECT_EQ(request, FACE_NONE);
@@ -306,11 +306,11 @@ TEST_F(MoveCmd, FollowTurnOfATargetPointMoveOnlyUnderTheSwitch) {
     s.m_dSpeed = 2;
     chara_.m_nDir = 1;
     chara_.m_dVX = 0;
-    CmdStraightMove(chara_, s);
+    CmdStraightMove(world_.scene, chara_, s);
     EXPECT_EQ(chara_.m_dVX, 2);
     chara_.m_nDir = 0;
     chara_.m_dVX = 0;
-    CmdStraightMove(chara_, s);
+    CmdStraightMove(world_.scene, chara_, s);
     EXPECT_EQ(chara_.m_dVX, sw ? -2 : 2);
   }
 }
@@ -328,7 +328,7 @@ TEST_F(MoveCmd, AxisLocksOfTheStraightMoveUnderTheSwitch) {
   s.m_dSpeed = 2;
   s.m_cTurn = 11;
   chara_.m_dVX = chara_.m_dVY = 0;
-  CmdStraightMove(chara_, s);
+  CmdStraightMove(world_.scene, chara_, s);
   EXPECT_DOUBLE_EQ(chara_.m_dVX, HALF_SQRT2);
 }
 
@@ -504,7 +504,7 @@ TEST_F(MoveCmd, CircleFollowsItsWave) {
   other.m_cTurn = 3;  // with the character facing left: sense 1
   chara_.m_nDir = 0;
   chara_.m_dVX = chara_.m_dVY = 0;
-  CmdCircleMove(chara_, other);
+  CmdCircleMove(world_.scene, chara_, other);
   EXPECT_NEAR(chara_.m_dVX, -64 * DEG * std::cos(358 * DEG), 1e-12);
   EXPECT_NEAR(chara_.m_dVY, -64 * DEG * std::cos(448 * DEG), 1e-12);
   EXPECT_EQ(other.m_dPhaseX, 0);  // 360 wraps to 0
@@ -513,7 +513,7 @@ TEST_F(MoveCmd, CircleFollowsItsWave) {
   none.m_pCmd = &cmd_;
   none.m_dSpeed = 2;
   chara_.m_dVX = 0;
-  CmdCircleMove(chara_, none);
+  CmdCircleMove(world_.scene, chara_, none);
   EXPECT_EQ(chara_.m_dVX, 0);
   EXPECT_EQ(chara_.m_bMovedByCmd, 1);
 }
@@ -526,7 +526,7 @@ TEST_F(MoveCmd, CancelStopsEveryMotionForTheSubStep) {
   chara_.m_dKnockX = 5;
   chara_.m_dKnockY = 6;
   chara_.m_nPinX = chara_.m_nPinY = 1;
-  CmdStopMove(chara_, state_);
+  CmdStopMove(world_.scene, chara_, state_);
   EXPECT_EQ(chara_.m_dVX, 0);
   EXPECT_EQ(chara_.m_dVY, 0);
   EXPECT_EQ(chara_.m_dAX, 0);
@@ -560,7 +560,7 @@ TEST(GroundWalk, AWalkerPacesItsPlatform) {
   walk.m_pMove->m_sSpeed = 10;
   def.m_vFlow.assign(1, scriptkit::Flow(TRIGGER_NONE, {walk}));
   cStageChara& c = world.PlaceChara(def, 5, 7);
-  c.m_vFlowRun.CheckedAt(0).Start(c);
+  c.m_vFlowRun.CheckedAt(0).Start(world.scene, c);
   ASSERT_EQ(c.m_dX, 488.5);
   const struct {
     int tick;
@@ -571,7 +571,7 @@ TEST(GroundWalk, AWalkerPacesItsPlatform) {
   size_t next = 0;
   for (int tick = 1; tick <= 400; ++tick) {
     world.scene.m_nSubStep = 1;
-    c.Act(0);
+    c.Act(world.scene, 0);
     c.StepX();
     world.scene.MapCollision().MoveMapX(c);
     c.ApplyGravity();

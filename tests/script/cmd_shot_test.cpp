@@ -31,15 +31,15 @@ using scriptkit::RunToEnd;
 using scriptkit::ScriptWorld;
 
 
-std::vector<cShot*> Shots() {
+std::vector<cShot*> Shots(const ScriptWorld& w) {
   std::vector<cShot*> v;
-  g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
+  w.world.scene.Objects().m_lShot.ForEach([&](cShot& s) { v.push_back(&s); });
   return v;
 }
 
 // Takes the shots in play out of it, as their end in play does.
-void EndShots() {
-  for (cShot* s : Shots()) EraseShot(*s);
+void EndShots(const ScriptWorld& w) {
+  for (cShot* s : Shots(w)) EraseShot(*s);
 }
 
 class ShotCommands : public ::testing::TestWithParam<int> {
@@ -82,15 +82,15 @@ TEST_P(ShotCommands, OneTickFiresOneVolleyAndATenthLaterTheNext) {
   ScriptWorld w(k(), {Flow(0, {WithShot(CMD_SHOT, TwoShots())}), Flow(0, {WithShot(CMD_SHOT, TwoShots())})});
   w.chara.m_vFlowRun[0].m_vCmdState[0].m_nDuration = 1;
   EXPECT_EQ(RunToEnd(w, 0), 1);
-  EXPECT_EQ(Shots().size(), 2u);
-  EndShots();
+  EXPECT_EQ(Shots(w).size(), 2u);
+  EndShots(w);
   // 6k ticks: one volley; 6k + 1: two.
   EXPECT_EQ(RunToEnd(w, 1), 6 * k());
-  EXPECT_EQ(Shots().size(), 2u);
-  EndShots();
+  EXPECT_EQ(Shots(w).size(), 2u);
+  EndShots(w);
   w.chara.m_vFlowRun[1].m_vCmdState[0].m_nDuration = 6 * k() + 1;
   RunToEnd(w, 1);
-  std::vector<cShot*> v = Shots();
+  std::vector<cShot*> v = Shots(w);
   ASSERT_EQ(v.size(), 4u);
   for (cShot* s : v) EXPECT_EQ(s->m_lpOwner, &w.chara);
   EXPECT_EQ(w.chara.m_vShotLink.size(), 4u);
@@ -100,7 +100,7 @@ TEST_P(ShotCommands, SwordMadeOnceLinkedOnceAndAgainOnARerun) {
   playkit::WindowRequestRecorder sounds;
   ScriptWorld w(k(), {Flow(0, {WithShot(CMD_SWORD, SwordType(), 3)})});
   RunToEnd(w, 0);
-  std::vector<cShot*> v = Shots();
+  std::vector<cShot*> v = Shots(w);
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0]->m_bShot, 0);
   EXPECT_EQ(v[0]->m_nWidth, 24);
@@ -110,7 +110,7 @@ TEST_P(ShotCommands, SwordMadeOnceLinkedOnceAndAgainOnARerun) {
   EXPECT_EQ(w.chara.m_vShotLink.begin()->nKind, SUMMONER_SLOT);
   EXPECT_EQ(sounds.Sounds(), std::vector<int>{3 + 16});
   RunToEnd(w, 0);
-  v = Shots();
+  v = Shots(w);
   ASSERT_EQ(v.size(), 2u);
   EXPECT_NE(v[0]->m_nId, v[1]->m_nId);
   EXPECT_EQ(w.chara.m_vShotLink.size(), 2u);
@@ -122,7 +122,7 @@ TEST_P(ShotCommands, SwordOffScreenWithTheOnScreenSoundIsSilent) {
   w.chara.m_dX = w.world.scene.m_ScrollX.m_dPos + 700;
   w.chara.UpdateFarX();
   RunToEnd(w, 0);
-  EXPECT_EQ(Shots().size(), 1u);
+  EXPECT_EQ(Shots(w).size(), 1u);
   EXPECT_TRUE(sounds.Sounds().empty());
 }
 
@@ -134,7 +134,7 @@ TEST_P(ShotCommands, SwordWithoutFramesOrTypeMakesNothing) {
   ScriptWorld w(k(), {Flow(0, {WithShot(CMD_SWORD, s)}), Flow(0, {WithShot(CMD_SWORD, beyond)})});
   RunToEnd(w, 0);
   RunToEnd(w, 1);
-  EXPECT_TRUE(Shots().empty());
+  EXPECT_TRUE(Shots(w).empty());
   EXPECT_TRUE(w.chara.m_vShotLink.empty());
 }
 
@@ -147,7 +147,7 @@ TEST_P(ShotCommands, BlockSummonPutsTheBlockUnderTheUsersCentre) {
   s.m_bySummonPalette = 1;
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size() - 1);
   cCmdState state;
-  CmdSummonBlock(w.chara, state, s);
+  CmdSummonBlock(w.world.scene, w.chara, state, s);
   w.chara.CalcScreenRect();
   long long cx = w.chara.CenterX() + TruncPos(w.world.scene.m_ScrollX.m_dPos);
   long long cy = w.chara.CenterY() + TruncPos(w.world.scene.m_ScrollY.m_dPos);
@@ -155,7 +155,7 @@ TEST_P(ShotCommands, BlockSummonPutsTheBlockUnderTheUsersCentre) {
   // An index beyond the list changes nothing.
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size());
   s.m_byBlockSummonMode = 1;
-  CmdSummonBlock(w.chara, state, s);
+  CmdSummonBlock(w.world.scene, w.chara, state, s);
   EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))].m_wGraphic, 7);
 }
 
@@ -205,7 +205,7 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
     const int firstId = w.world.scene.m_nNextId;
     s.m_byLayerMode = static_cast<uint8_t>(c.mode);
     s.m_bReverseFacing = static_cast<uint8_t>(c.reverse);
-    CmdSummonChara(w.chara, state, s);
+    CmdSummonChara(w.world.scene, w.chara, state, s);
     std::vector<cStageChara*> made = CharasOtherThan(w.chara);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(w.world.scene.m_nNextId, firstId + 2);
@@ -221,9 +221,9 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
   }
   const size_t before = CharasOtherThan(w.chara).size();
   s.m_sSummonIndex = static_cast<int16_t>(n - 1);
-  CmdSummonChara(w.chara, state, s);
+  CmdSummonChara(w.world.scene, w.chara, state, s);
   s.m_sSummonIndex = static_cast<int16_t>(n);
-  CmdSummonChara(w.chara, state, s);
+  CmdSummonChara(w.world.scene, w.chara, state, s);
   EXPECT_EQ(CharasOtherThan(w.chara).size(), before);
 }
 
@@ -238,14 +238,14 @@ TEST_P(ShotCommands, CharacterSummonIntoAWallIsNotKeptButUsesItsId) {
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vChara.size() - 1);
   cCmdState state;
   // Without a lifetime the summoned character lives on.
-  CmdSummonChara(w.chara, state, s);
+  CmdSummonChara(w.world.scene, w.chara, state, s);
   ASSERT_EQ(CharasOtherThan(w.chara).size(), 1u);
   EXPECT_EQ(CharasOtherThan(w.chara)[0]->m_nLife, LIFETIME_UNLIMITED);
   cEdShot block = s;
   block.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size() - 1);
-  CmdSummonBlock(w.chara, state, block);
+  CmdSummonBlock(w.world.scene, w.chara, state, block);
   const int id = w.world.scene.m_nNextId;
-  CmdSummonChara(w.chara, state, s);
+  CmdSummonChara(w.world.scene, w.chara, state, s);
   EXPECT_EQ(CharasOtherThan(w.chara).size(), 1u);
   EXPECT_EQ(w.world.scene.m_nNextId, id + 1);
 }
@@ -264,7 +264,7 @@ TEST_P(ShotCommands, ItemSummonFromThePalette) {
   cCmdState state;
   const size_t before = g_lItem().Count();
   const int firstId = w.world.scene.m_nNextId;
-  CmdSummonItem(w.chara, state, s);
+  CmdSummonItem(w.world.scene, w.chara, state, s);
   std::vector<cItem*> items;
   g_lItem().ForEach([&](cItem& i) { items.push_back(&i); });
   ASSERT_EQ(items.size(), before + 3);
@@ -325,13 +325,13 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
       {"characters",
        [&](cEdShot s) {
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vChara.size() - 1);
-         CmdSummonChara(w.chara, state, s);
+         CmdSummonChara(w.world.scene, w.chara, state, s);
        },
        [] { return g_lChara().Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
       {"items",
        [&](cEdShot s) {
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vItem.size() - 1);
-         CmdSummonItem(w.chara, state, s);
+         CmdSummonItem(w.world.scene, w.chara, state, s);
        },
        [] { return g_lItem().Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
   };
@@ -371,16 +371,16 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
   cObjectList<cShot>& shots = w.world.scene.Objects().m_lShot;
   int commands = 0;
   while (shots.Stored() < MAX_STAGE_SHOTS && commands < 100) {
-    CmdShot(shots, w.chara, state, volley);
+    CmdShot(w.world.scene, w.chara, state, volley);
     ++commands;
   }
   EXPECT_EQ(commands, static_cast<int>((MAX_STAGE_SHOTS + 254) / 255));
   EXPECT_EQ(shots.Stored(), MAX_STAGE_SHOTS);
   EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 1u);
   ResetObjectLimitReports();
-  CmdShot(shots, w.chara, state, thunder);
+  CmdShot(w.world.scene, w.chara, state, thunder);
   EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 1u) << "no object to refuse";
-  CmdShot(shots, w.chara, state, volley);
+  CmdShot(w.world.scene, w.chara, state, volley);
   EXPECT_EQ(Occurrences(env.ReportText(), "shots held"), 2u);
   EXPECT_EQ(shots.Stored(), MAX_STAGE_SHOTS);
 }

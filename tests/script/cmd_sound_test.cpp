@@ -17,7 +17,7 @@ class SoundCmdTest : public ::testing::Test {
  protected:
   SoundCmdTest() : w(1, {}), me(w.chara), savedLoop_(g_SaveData.m_bBgmPlayingLoop) {}
   ~SoundCmdTest() override { g_SaveData.m_bBgmPlayingLoop = savedLoop_; }
-  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](c, cmd); }
+  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](w.world.scene, c, cmd); }
   // Puts the acting character's left edge dx dots right of the camera's left edge.
   void AtScreenX(double dx) {
     const double left = w.world.scene.m_ScrollX.m_dPos + dx;

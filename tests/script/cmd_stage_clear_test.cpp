@@ -36,7 +36,7 @@ class StageClear : public ::testing::Test {
     cmd.m_strText = path;
     return cmd;
   }
-  int Run(cFlowCmd& cmd) { return CmdStageClear(world_.Hero(), cmd); }
+  int Run(cFlowCmd& cmd) { return CmdStageClear(world_.scene, world_.Hero(), cmd); }
 
   CoreTestEnv env_;
   playkit::PlayWorld world_{fixture::Stage(20, 15)};
@@ -167,7 +167,7 @@ TEST_F(StageClear, TheCommandTableStoresTheResult) {
   cCmdState state;
   state.m_pCmd = &cmd;
   world_.scene.m_nStageResult = 0;
-  RunCmdStageClear(world_.Hero(), state);
+  RunCmdStageClear(world_.scene, world_.Hero(), state);
   EXPECT_EQ(world_.scene.m_nStageResult, 1);
   EXPECT_EQ(world_.scene.m_nNextStage, 0);
 }

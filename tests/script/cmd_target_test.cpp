@@ -59,7 +59,7 @@ class TargetTest : public ::testing::Test {
   }
   cChara* Run(const TargetParams& p) {
     cFlowCmd cmd = SetTargetCmd(p);
-    g_apfnCmdImpl[CMD_SET_TARGET](me, cmd);
+    g_apfnCmdImpl[CMD_SET_TARGET](w.world.scene, me, cmd);
     return me.Target(p.slot);
   }
 

@@ -38,7 +38,7 @@ class Status2Test : public ::testing::Test {
     me.m_nHp = 10;
     hero.m_nHp = 10;
   }
-  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](c, cmd); }
+  void Run(cChara& c, cFlowCmd cmd) { g_apfnCmdImpl[DispatchKind(cmd)](w.world.scene, c, cmd); }
   cPlayScene& Scene() { return w.world.scene; }
 
   ScriptWorld w;
@@ -332,7 +332,7 @@ TEST(VanishChain, GenerationsBeyondTheLimitSurvive) {
     chain.back()->m_bActive = 1;
     chain.back()->LinkInitialTargets(chain[static_cast<size_t>(g - 1)].get());
   }
-  KillDescendants(*chain[0], 0, 0);
+  KillDescendants(session.Scene(), *chain[0], 0, 0);
   // Generations 1..1001 are killed; 1002 and below stay.
   EXPECT_EQ(chain[1]->m_bRemoveNow, 1);
   EXPECT_EQ(chain[1000]->m_bRemoveNow, 1);
@@ -342,12 +342,12 @@ TEST(VanishChain, GenerationsBeyondTheLimitSurvive) {
   EXPECT_EQ(chain[0]->m_bRemoveNow, 0);
   // Starting one generation down shifts the limit by one.
   for (auto& c : chain) c->m_bRemoveNow = 0;
-  KillDescendants(*chain[0], 1, 0);
+  KillDescendants(session.Scene(), *chain[0], 1, 0);
   EXPECT_EQ(chain[1000]->m_bRemoveNow, 1);
   EXPECT_EQ(chain[1001]->m_bRemoveNow, 0);
   // Beyond the limit from the start: nothing.
   for (auto& c : chain) c->m_bRemoveNow = 0;
-  KillDescendants(*chain[0], MAX_VANISH_DEPTH + 1, 0);
+  KillDescendants(session.Scene(), *chain[0], MAX_VANISH_DEPTH + 1, 0);
   EXPECT_EQ(chain[1]->m_bRemoveNow, 0);
   // Unlink from the tail so that no character outlives the one it refers to.
   while (!chain.empty()) chain.pop_back();

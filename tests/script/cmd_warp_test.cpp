@@ -44,7 +44,7 @@ class WarpTest : public ::testing::Test {
     cmd.m_pMove->m_sDistance = static_cast<int16_t>(dist);
     return cmd;
   }
-  void Run(cFlowCmd cmd) { g_apfnCmdImpl[CMD_WARP](c, cmd); }
+  void Run(cFlowCmd cmd) { g_apfnCmdImpl[CMD_WARP](world.scene, c, cmd); }
   void Reset() {
     c.m_dX = x0;
     c.m_dY = y0;

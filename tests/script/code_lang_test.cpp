@@ -52,7 +52,7 @@ class CodeLang : public ::testing::Test {
   }
   ~CodeLang() override { SetMessageBoxHook(nullptr); }
 
-  int Run(const std::string& code) { return ExecCode(code, me); }
+  int Run(const std::string& code) { return ExecCode(w.world.scene, code, me); }
   int32_t& C(int n) { return g_SaveData.m_vCommonVar[static_cast<size_t>(n)]; }
 
   ScriptWorld w;
@@ -292,7 +292,7 @@ TEST_F(CodeLang, ThirtyThousandNestedGroupsTakeLittleStackAndMemory) {
   int result = -1;
   RunOnStackOf(64 * 1024, [&] {
     before = HeapBytesInUse();
-    result = ExecCode("C1 = " + text, me);
+    result = ExecCode(w.world.scene, "C1 = " + text, me);
   });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(C(1), 0);
@@ -301,7 +301,7 @@ TEST_F(CodeLang, ThirtyThousandNestedGroupsTakeLittleStackAndMemory) {
   EXPECT_LT(deepest - before, 16 * text.size()) << deepest - before;
   // The bound's own depth evaluates there too.
   boxes.clear();
-  RunOnStackOf(64 * 1024, [&] { result = ExecCode("C1 = " + Nested(MAX_CODE_DEPTH, "1 + 1"), me); });
+  RunOnStackOf(64 * 1024, [&] { result = ExecCode(w.world.scene, "C1 = " + Nested(MAX_CODE_DEPTH, "1 + 1"), me); });
   EXPECT_EQ(result, 1);
   EXPECT_EQ(C(1), 2);
   EXPECT_TRUE(boxes.empty());

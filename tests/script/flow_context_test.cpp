@@ -20,14 +20,14 @@ namespace {
 cChara* g_ctxOther = nullptr;
 
 // Logs "<tag>@<subject's id>".
-void CtxRecord(cChara& chara, cCmdState& state) {
+void CtxRecord(cPlayScene&, cChara& chara, cCmdState& state) {
   Log().push_back(state.m_pCmd->m_strText + "@" + std::to_string(chara.m_nId));
 }
 // Logs as CtxRecord, then fires the damage event on the other character, as a command that hurts
 // another character does.
-void CtxFire(cChara& chara, cCmdState& state) {
-  CtxRecord(chara, state);
-  g_ctxOther->FireEventEx(TRIGGER_DAMAGE, &chara, 0);
+void CtxFire(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  CtxRecord(scene, chara, state);
+  g_ctxOther->FireEventEx(scene, TRIGGER_DAMAGE, &chara, 0);
 }
 
 TEST(FlowContext, AfterAnEventFiredOnAnotherCharacterTheRestOfTheActFindsNoSubject) {
@@ -46,15 +46,15 @@ TEST(FlowContext, AfterAnEventFiredOnAnotherCharacterTheRestOfTheActFindsNoSubje
   b.m_nId = 9;
   b.BuildFlows(b.m_Data.m_vFlow, 0, -1);
   g_ctxOther = &b;
-  a.m_vFlowRun[0].Start(a);
-  a.m_vFlowRun[1].Start(a);
+  a.m_vFlowRun[0].Start(w.world.scene, a);
+  a.m_vFlowRun[1].Start(w.world.scene, a);
 
-  EXPECT_EQ(a.Act(0), 0);
+  EXPECT_EQ(a.Act(w.world.scene, 0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"fire@7"}));
   EXPECT_EQ(b.m_vFlowRun[0].m_bRunning, 1) << "the event started the other character's flow";
-  EXPECT_EQ(g_lpPlayScene->m_pCurChara, nullptr);
-  EXPECT_EQ(g_lpPlayScene->m_pCurRun, nullptr);
-  EXPECT_EQ(g_lpPlayScene->m_pCurCmd, nullptr);
+  EXPECT_EQ(w.world.scene.m_pCurChara, nullptr);
+  EXPECT_EQ(w.world.scene.m_pCurRun, nullptr);
+  EXPECT_EQ(w.world.scene.m_pCurCmd, nullptr);
   // The commands that found no subject were counted all the same: the zero-time one is done,
   // the run moved on to its third command, and the later run's first tick is spent.
   EXPECT_EQ(a.m_vFlowRun[0].m_vCmdState[1].m_bDone, 1);
@@ -62,10 +62,10 @@ TEST(FlowContext, AfterAnEventFiredOnAnotherCharacterTheRestOfTheActFindsNoSubje
   EXPECT_EQ(a.m_vFlowRun[1].m_bRunning, 1);
 
   Log().clear();
-  EXPECT_EQ(a.Act(0), 0);
+  EXPECT_EQ(a.Act(w.world.scene, 0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"same-run-next@7", "later-run@7"}));
   Log().clear();
-  EXPECT_EQ(b.Act(0), 0);
+  EXPECT_EQ(b.Act(w.world.scene, 0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"b@9"})) << "the other character's own act";
   g_ctxOther = nullptr;
 }
@@ -85,12 +85,12 @@ TEST(FlowContext, AFiringThatStartsNothingStillLeavesNoSubject) {
   cStageChara& b = w.world.AddChara(plain, 6, 2);
   b.BuildFlows(b.m_Data.m_vFlow, 0, -1);
   g_ctxOther = &b;
-  a.m_vFlowRun[0].Start(a);
-  a.m_vFlowRun[1].Start(a);
-  EXPECT_EQ(a.Act(0), 0);
+  a.m_vFlowRun[0].Start(w.world.scene, a);
+  a.m_vFlowRun[1].Start(w.world.scene, a);
+  EXPECT_EQ(a.Act(w.world.scene, 0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"fire@4"}));
   Log().clear();
-  EXPECT_EQ(a.Act(0), 0);
+  EXPECT_EQ(a.Act(w.world.scene, 0), 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"later-run@4"}));
   g_ctxOther = nullptr;
 }

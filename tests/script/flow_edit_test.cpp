@@ -69,7 +69,7 @@ TEST(FlowEdit, ChangeAddAndDeleteById) {
     ScriptWorld w(1, FiveFlows());
     w.chara.m_nHp = 5;
     cSafeVector<cFlowCmd> list = {ChangeFlow(c.op, c.id, {Tagged("new", Z)})};
-    EXPECT_EQ(RunCommandList(w.chara, list), 0);
+    EXPECT_EQ(RunCommandList(w.world.scene, w.chara, list), 0);
     EXPECT_EQ(FlowTags(w.chara), c.after) << c.op << " " << c.id;
     ExpectLinked(w.chara);
   }
@@ -77,7 +77,7 @@ TEST(FlowEdit, ChangeAddAndDeleteById) {
 
 TEST(FlowEdit, RemovalByIdTakesAdjacentMatchesAndStopsTheRuns) {
   ScriptWorld w(1, {Tagged("n0", 0), Tagged("b1", B), Flow(TRIGGER_ALWAYS, {Cmd(CMD_WAIT, 1, 0, "b2")}, B, 5), Tagged("c3", C)});
-  w.chara.m_vFlowRun[2].Start(w.chara);
+  w.chara.m_vFlowRun[2].Start(w.world.scene, w.chara);
   EXPECT_EQ(w.chara.RemoveFlowsById(B), 1);
   EXPECT_EQ(FlowTags(w.chara), "n0 c3");
   EXPECT_EQ(w.chara.m_vGroupStopped[5], 1);
@@ -98,7 +98,7 @@ TEST(FlowEdit, RunsMarkedForDeletionGoAtTheEndOfTheTurnWithTheirAnimations) {
   w.chara.m_lAnime.push_back(other);
   w.chara.m_vFlowRun[1].m_bDelete = 1;
   w.chara.m_bAnyDelete = 1;
-  w.chara.StepFlowRuns(0);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(FlowTags(w.chara), "a c");
   EXPECT_EQ(w.chara.m_bAnyDelete, 0);
   ASSERT_EQ(w.chara.m_lAnime.size(), 1u);
@@ -108,8 +108,8 @@ TEST(FlowEdit, RunsMarkedForDeletionGoAtTheEndOfTheTurnWithTheirAnimations) {
 
 TEST(FlowEdit, ACopiedCharacterRunsOnItsOwnFlows) {
   ScriptWorld w(1, {Tagged("a", A), Tagged("b", B)});
-  w.chara.m_vFlowRun[1].Start(w.chara);
-  w.chara.StepFlowRuns(0);
+  w.chara.m_vFlowRun[1].Start(w.world.scene, w.chara);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   cStageChara copy(w.chara);
   ExpectLinked(copy);
   EXPECT_EQ(copy.m_vFlowRun[1].m_bRunning, 1);
@@ -126,9 +126,9 @@ std::vector<std::string>& Seen() {
   static std::vector<std::string> seen;
   return seen;
 }
-int TakeItemNow(cChara&, cFlowCmd&) {
-  cChara& hero = g_vPlayer()[0];
-  RunCommandList(hero, TakenList());
+int TakeItemNow(cPlayScene& scene, cChara&, cFlowCmd&) {
+  cChara& hero = scene.Objects().m_vPlayer[0];
+  RunCommandList(scene, hero, TakenList());
   Seen().push_back(FlowTags(hero));
   return 0;
 }
@@ -142,25 +142,25 @@ TEST(FlowEdit, HeroFlowChangesWaitForTheEndOfItsTurn) {
   hero.BuildFlows(hero.m_Data.m_vFlow, 0, -1);
   TakenList() = {ChangeFlow(1, B, {Tagged("new", Z)})};
   Seen().clear();
-  hero.m_vFlowRun[0].Start(hero);
-  hero.StepFlowRuns(0);
+  hero.m_vFlowRun[0].Start(w.world.scene, hero);
+  hero.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(Seen(), (std::vector<std::string>{"take b"}));
   EXPECT_EQ(FlowTags(hero), "take new");
   EXPECT_TRUE(hero.m_vDeferredFlowCmd.empty());
   ExpectLinked(hero);
   // Outside the hero's turn the change is made at once.
   TakenList() = {ChangeFlow(2, Z, {})};
-  TakeItemNow(hero, TakenList()[0]);
+  TakeItemNow(w.world.scene, hero, TakenList()[0]);
   EXPECT_EQ(Seen().back(), "take");
 }
 
-int ReduceHp(cChara& chara, cFlowCmd& cmd) {
+int ReduceHp(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   Log().push_back(cmd.m_strText);
   chara.m_nHp = 0;
   return 0;
 }
-int MessageSeen(cChara&, cFlowCmd& cmd) {
-  Log().push_back(cmd.m_strText + std::to_string(g_lpPlayScene->m_bListMsgCont));
+int MessageSeen(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
+  Log().push_back(cmd.m_strText + std::to_string(scene.m_bListMsgCont));
   return 0;
 }
 
@@ -171,17 +171,17 @@ TEST(ItemList, StopsOnStageClearAndAtZeroHitPoints) {
   w.chara.m_nHp = 5;
   // List kinds: 2 stage clear, 20 sound effect, 7 status operation.
   cSafeVector<cFlowCmd> cleared = {ListCmd(2, "clear"), ListCmd(20, "after")};
-  EXPECT_EQ(RunCommandList(w.chara, cleared), 1);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, cleared), 1);
   EXPECT_TRUE(Log().empty());
   cSafeVector<cFlowCmd> dying = {ListCmd(20, "s1"), ListCmd(7, "hp"), ListCmd(20, "s2"), ListCmd(2)};
-  EXPECT_EQ(RunCommandList(w.chara, dying), 2);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, dying), 2);
   EXPECT_EQ(Log(), (std::vector<std::string>{"s1", "hp"}));
   // Already at 0: 2 after the first command, 2 for an empty list.
   Log().clear();
   cSafeVector<cFlowCmd> none;
-  EXPECT_EQ(RunCommandList(w.chara, none), 2);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, none), 2);
   cSafeVector<cFlowCmd> one = {ListCmd(20, "s")};
-  EXPECT_EQ(RunCommandList(w.chara, one), 2);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, one), 2);
   EXPECT_EQ(Log(), (std::vector<std::string>{"s"}));
 }
 
@@ -190,21 +190,21 @@ TEST(ItemList, MessagesAfterTheFirstAreChained) {
   ScriptWorld w(1, {});
   w.chara.m_nHp = 5;
   cSafeVector<cFlowCmd> list = {ListCmd(4, "m"), ListCmd(20), ListCmd(4, "m"), ListCmd(4, "m")};
-  RunCommandList(w.chara, list);
+  RunCommandList(w.world.scene, w.chara, list);
   EXPECT_EQ(Log(), (std::vector<std::string>{"m0", "m1", "m1"}));
   Log().clear();
   cSafeVector<cFlowCmd> again = {ListCmd(4, "m")};
-  RunCommandList(w.chara, again);
+  RunCommandList(w.world.scene, w.chara, again);
   EXPECT_EQ(Log(), (std::vector<std::string>{"m0"}));
 }
 
 // An item whose list takes the same item again.
-int TakeSelfAgain(cChara& chara, cFlowCmd& cmd) {
+int TakeSelfAgain(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
   Log().push_back("take");
   cSafeVector<cFlowCmd> list = {cmd};
   list[0].m_bySelector = 1;
   list[0].m_byKind = CMD_TAKE_ITEM - LISTCMD_KIND_OFFSET;
-  return RunCommandList(chara, list);
+  return RunCommandList(scene, chara, list);
 }
 
 TEST(ItemList, ItemsTakingThemselvesAreCutAtDepth16) {
@@ -212,11 +212,11 @@ TEST(ItemList, ItemsTakingThemselvesAreCutAtDepth16) {
   ScriptWorld w(1, {});
   w.chara.m_nHp = 5;
   cSafeVector<cFlowCmd> list = {ListCmd(CMD_TAKE_ITEM - LISTCMD_KIND_OFFSET)};
-  EXPECT_EQ(RunCommandList(w.chara, list), 0);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, list), 0);
   EXPECT_EQ(Log().size(), static_cast<size_t>(MAX_ITEM_LIST_DEPTH));
   // The depth is back at 0: a new list runs whole.
   Log().clear();
-  EXPECT_EQ(RunCommandList(w.chara, list), 0);
+  EXPECT_EQ(RunCommandList(w.world.scene, w.chara, list), 0);
   EXPECT_EQ(Log().size(), static_cast<size_t>(MAX_ITEM_LIST_DEPTH));
 }
 

@@ -24,9 +24,9 @@ class FlowRunTest : public ::testing::TestWithParam<int> {
 };
 
 // Steps the character's flows once; the result of the run's Step as the turn sees it.
-int StepRun(cStageChara& c, int index) {
-  g_lpPlayScene->m_pCurChara = &c;
-  int r = c.m_vFlowRun[static_cast<size_t>(index)].Step();
+int StepRun(cPlayScene& scene, cStageChara& c, int index) {
+  scene.m_pCurChara = &c;
+  int r = c.m_vFlowRun[static_cast<size_t>(index)].Step(scene);
   if (r == 1) c.m_vFlowRun[static_cast<size_t>(index)].Stop(c);
   return r;
 }
@@ -38,18 +38,18 @@ TEST_P(FlowRunTest, DurationsCountSubSteps) {
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 0, 0, "A")})});
     cFlowRun& run = w.chara.m_vFlowRun[0];
     EXPECT_EQ(run.m_vCmdState[0].m_nDuration, 0);
-    run.Start(w.chara);
-    EXPECT_EQ(StepRun(w.chara, 0), 1);
+    run.Start(w.world.scene, w.chara);
+    EXPECT_EQ(StepRun(w.world.scene, w.chara, 0), 1);
     EXPECT_EQ(Log().size(), 1u);
   }
   {
     // Two commands of one tenth: the run ends on sub-step 12k, having counted 12k - 1.
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 0, "A"), Cmd(CMD_WAIT, 1, 0, "B")})});
     cFlowRun& run = w.chara.m_vFlowRun[0];
-    run.Start(w.chara);
+    run.Start(w.world.scene, w.chara);
     int endedAt = 0;
     for (int s = 1; s <= 20 * k() && !endedAt; ++s)
-      if (StepRun(w.chara, 0) == 1) endedAt = s;
+      if (StepRun(w.world.scene, w.chara, 0) == 1) endedAt = s;
     EXPECT_EQ(endedAt, 12 * k());
     EXPECT_EQ(run.m_nTicks, 12 * k() - 1);
     EXPECT_EQ(run.m_bRunning, 0);
@@ -63,16 +63,16 @@ TEST_P(FlowRunTest, ZeroTimeCommandsChainInOneSubStep) {
   HandlerSwap wait(CMD_WAIT, RecordTick);
   {
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 0, 1, "A"), Cmd(CMD_WAIT, 0, 1, "B"), Cmd(CMD_WAIT, 0, 1, "C")})});
-    w.chara.m_vFlowRun[0].Start(w.chara);
-    EXPECT_EQ(StepRun(w.chara, 0), 1);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+    EXPECT_EQ(StepRun(w.world.scene, w.chara, 0), 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B", "C"}));
   }
   {
     // The last zero-time command finishes first: the run ends, the earlier one is cut off.
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 1, "A"), Cmd(CMD_WAIT, 0, 1, "B")})});
     cFlowRun& run = w.chara.m_vFlowRun[0];
-    run.Start(w.chara);
-    EXPECT_EQ(StepRun(w.chara, 0), 1);
+    run.Start(w.world.scene, w.chara);
+    EXPECT_EQ(StepRun(w.world.scene, w.chara, 0), 1);
     EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(run.m_vCmdState[0].m_bDone, 0);
     EXPECT_EQ(run.m_vCmdState[0].m_nRemaining, 0);
@@ -80,10 +80,10 @@ TEST_P(FlowRunTest, ZeroTimeCommandsChainInOneSubStep) {
   {
     // An unfinished zero-time command keeps ticking beside the command after it.
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 1, "A"), Cmd(CMD_WAIT, 1, 0, "B")})});
-    w.chara.m_vFlowRun[0].Start(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     int endedAt = 0;
     for (int s = 1; s <= 10 * k() && !endedAt; ++s)
-      if (StepRun(w.chara, 0) == 1) endedAt = s;
+      if (StepRun(w.world.scene, w.chara, 0) == 1) endedAt = s;
     EXPECT_EQ(endedAt, 6 * k());
     ASSERT_EQ(Log().size(), static_cast<size_t>(12 * k()));
     for (size_t i = 0; i < Log().size(); ++i) EXPECT_EQ(Log()[i], i % 2 ? "B" : "A") << i;
@@ -100,7 +100,7 @@ TEST_P(FlowRunTest, BeforeTheStageFlowRunsOnlyItsZeroTimeCommandsFromKind16) {
                            {Cmd(CMD_WAIT, 0, 1, "wait"), Cmd(CMD_STATUS, 0, 1, "status"), Cmd(CMD_GAME_WAIT, 1, 0, "game wait"),
                             Cmd(CMD_FLOW_OPERATION, 0, 1, "flow op"), Cmd(CMD_STATUS, 1, 1, "long"), Cmd(CMD_CODE, 0, 1, "code")})});
   cFlowRun& run = w.chara.m_vFlowRun[0];
-  run.Start(w.chara);
+  run.Start(w.world.scene, w.chara);
   // A zero-time command that would need more ticks gets one all the same, and the run goes on.
   EXPECT_EQ(Log(), (std::vector<std::string>{"status", "flow op", "long", "code"}));
   EXPECT_EQ(run.m_bRunning, 0);
@@ -114,18 +114,18 @@ TEST_P(FlowRunTest, PauseKeepsTheCommandAndResumeGoesOn) {
   HandlerSwap wait(CMD_WAIT, RecordTick);
   ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 0, "A"), Cmd(CMD_WAIT, 1, 0, "B")})});
   cFlowRun& run = w.chara.m_vFlowRun[0];
-  run.Start(w.chara);
-  for (int s = 0; s < 3; ++s) w.chara.StepFlowRuns(0);
+  run.Start(w.world.scene, w.chara);
+  for (int s = 0; s < 3; ++s) w.chara.StepFlowRuns(w.world.scene, 0);
   run.Pause();
   const int remaining = run.m_vCmdState[0].m_nRemaining;
   EXPECT_EQ(remaining, 6 * k() - 3);
-  for (int s = 0; s < 5; ++s) w.chara.StepFlowRuns(0);
+  for (int s = 0; s < 5; ++s) w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(run.m_vCmdState[0].m_nRemaining, remaining);
   EXPECT_EQ(run.m_nCurrent, 0);
   EXPECT_EQ(run.m_nTicks, 3);
   EXPECT_EQ(Log().size(), 3u);
   run.Resume();
-  w.chara.StepFlowRuns(0);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(run.m_vCmdState[0].m_nRemaining, remaining - 1);
   EXPECT_EQ(Log().size(), 4u);
 }
@@ -134,14 +134,14 @@ TEST_P(FlowRunTest, StopForeverLeavesTheRunFlaggedButNeverStepped) {
   HandlerSwap wait(CMD_WAIT, RecordTick);
   ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 0, "A")}, 0, 4)});
   cFlowRun& run = w.chara.m_vFlowRun[0];
-  run.Start(w.chara);
-  w.chara.StepFlowRuns(0);
+  run.Start(w.world.scene, w.chara);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   run.StopForever(w.chara);
   EXPECT_EQ(run.m_bRunning, 1);
   EXPECT_EQ(run.m_bStopForever, 1);
   EXPECT_EQ(run.m_vCmdState[0].m_nRemaining, 0);
   EXPECT_EQ(w.chara.m_vGroupStopped[4], 1);
-  for (int s = 0; s < 10 * k(); ++s) w.chara.StepFlowRuns(0);
+  for (int s = 0; s < 10 * k(); ++s) w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(Log().size(), 1u);
   EXPECT_EQ(run.m_bRunning, 1);
   // The group's flags were released at the end of the turn.
@@ -150,11 +150,11 @@ TEST_P(FlowRunTest, StopForeverLeavesTheRunFlaggedButNeverStepped) {
 }
 
 // The flow operation "start this flow": stops and starts the current run, ends the step.
-void RestartOwnFlow(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
-  cFlowRun* run = g_lpPlayScene->m_pCurRun;
+void RestartOwnFlow(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
+  cFlowRun* run = scene.m_pCurRun;
   run->Stop(chara);
-  run->Start(chara);
+  run->Start(scene, chara);
   run->m_bAbort = 1;
 }
 
@@ -165,9 +165,9 @@ TEST_P(FlowRunTest, FlowRestartingItselfRunsAgainFromItsFirstCommand) {
     // Last command: the flow loops for good, A for 6k sub-steps and then the restart.
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 0, "A"), Cmd(CMD_FLOW_OPERATION, 0, 0, "op")})});
     cFlowRun& run = w.chara.m_vFlowRun[0];
-    run.Start(w.chara);
+    run.Start(w.world.scene, w.chara);
     const int period = 6 * k() + 1;
-    for (int s = 0; s < 3 * period; ++s) w.chara.StepFlowRuns(0);
+    for (int s = 0; s < 3 * period; ++s) w.chara.StepFlowRuns(w.world.scene, 0);
     ASSERT_EQ(Log().size(), static_cast<size_t>(3 * period));
     for (int s = 0; s < 3 * period; ++s) EXPECT_EQ(Log()[static_cast<size_t>(s)], s % period == period - 1 ? "op" : "A") << s;
     EXPECT_EQ(run.m_bRunning, 1);
@@ -175,29 +175,29 @@ TEST_P(FlowRunTest, FlowRestartingItselfRunsAgainFromItsFirstCommand) {
   {
     // Middle command: the command after it never runs.
     ScriptWorld w(k(), {Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 0, 0, "A"), Cmd(CMD_FLOW_OPERATION, 0, 0, "op"), Cmd(CMD_WAIT, 0, 0, "C")})});
-    w.chara.m_vFlowRun[0].Start(w.chara);
-    for (int s = 0; s < 8; ++s) w.chara.StepFlowRuns(0);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+    for (int s = 0; s < 8; ++s) w.chara.StepFlowRuns(w.world.scene, 0);
     EXPECT_EQ(Log(), (std::vector<std::string>{"A", "op", "A", "op", "A", "op", "A", "op"}));
   }
 }
 
 // "Start this flow" as a zero-time command of a before-the-stage flow, and "start the other
 // flow" between two such flows.
-void StartCurrentRun(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
-  g_lpPlayScene->m_pCurRun->Start(chara);
+void StartCurrentRun(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
+  scene.m_pCurRun->Start(scene, chara);
 }
-void StartOtherRun(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
-  cFlowRun* run = g_lpPlayScene->m_pCurRun;
-  chara.m_vFlowRun[run->m_nIndex == 0 ? 1 : 0].Start(chara);
+void StartOtherRun(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
+  cFlowRun* run = scene.m_pCurRun;
+  chara.m_vFlowRun[run->m_nIndex == 0 ? 1 : 0].Start(scene, chara);
 }
 
 TEST_P(FlowRunTest, BeforeTheStageFlowsStartingThemselvesEndAfterOnePass) {
   {
     HandlerSwap op(CMD_FLOW_OPERATION, StartCurrentRun);
     ScriptWorld w(k(), {Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_FLOW_OPERATION, 0, 1, "self")})});
-    w.chara.m_vFlowRun[0].Start(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log(), (std::vector<std::string>{"self"}));
     EXPECT_EQ(w.chara.m_vFlowRun[0].m_bRunning, 0);
   }
@@ -205,7 +205,7 @@ TEST_P(FlowRunTest, BeforeTheStageFlowsStartingThemselvesEndAfterOnePass) {
     HandlerSwap op(CMD_FLOW_OPERATION, StartOtherRun);
     ScriptWorld w(k(), {Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_FLOW_OPERATION, 0, 1, "A")}),
                         Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_FLOW_OPERATION, 0, 1, "B")})});
-    w.chara.m_vFlowRun[0].Start(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log(), (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(w.chara.m_vFlowRun[0].m_bRunning, 0);
     EXPECT_EQ(w.chara.m_vFlowRun[1].m_bRunning, 0);
@@ -240,7 +240,7 @@ TEST(BeforeTheStageStarts, NestUpToTheDepthBoundAndNoDeeper) {
     if (chain > MAX_START_DEPTH) flows.push_back(CountingStarter(chain, chain + 1));
     CoreTestEnv env;
     ScriptWorld w(1, flows);
-    w.chara.m_vFlowRun[0].Start(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     ASSERT_EQ(Log().size(), static_cast<size_t>(MAX_START_DEPTH));
     EXPECT_EQ(Log().back(), std::to_string(MAX_START_DEPTH));
     const std::string line = "started inside their starts 16 deep: not started";
@@ -249,7 +249,7 @@ TEST(BeforeTheStageStarts, NestUpToTheDepthBoundAndNoDeeper) {
     // the chain reaches its end (past the bound, both flows of the last ID), within the bound.
     for (const cFlowRun& run : w.chara.m_vFlowRun) EXPECT_EQ(run.m_bRunning, 0);
     Log().clear();
-    w.chara.m_vFlowRun[1].Start(w.chara);
+    w.chara.m_vFlowRun[1].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log().size(), static_cast<size_t>(chain > MAX_START_DEPTH ? chain : chain - 1));
   }
 }
@@ -269,7 +269,7 @@ TEST(BeforeTheStageStarts, OneStartMakesUpToTheBoundOfStartsInsideIt) {
     for (int start = 1; start <= 2; ++start) {
       // Each start of flow 1 is an outermost one: the count starts again.
       Log().clear();
-      w.chara.m_vFlowRun[0].Start(w.chara);
+      w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
       EXPECT_EQ(Log().size(), static_cast<size_t>(1 + MAX_NESTED_STARTS));
       EXPECT_EQ(w.chara.m_vFlowRun.back().m_bRunning, 1);
       w.chara.m_vFlowRun.back().Stop(w.chara);
@@ -288,15 +288,15 @@ TEST(BeforeTheStageStarts, AStartOfAFlowWhileItStartsIsRefusedInOneLine) {
   ScriptWorld w(1, {CountingStarter(1, 2), Flow(TRIGGER_BEFORE_STAGE, {again, again}, 2)});
   for (int start = 1; start <= 2; ++start) {
     Log().clear();
-    w.chara.m_vFlowRun[0].Start(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log(), (std::vector<std::string>{"1"}));
     EXPECT_EQ(ReportCount(env, "started again while its start runs: not started"), static_cast<size_t>(start));
   }
 }
 
 // A start before the stage whose command throws leaves the depth of starts as it found it.
-void ThrowOnTag1(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
+void ThrowOnTag1(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
   if (state.m_pCmd->m_strText == "1") throw std::runtime_error("thrown");
 }
 
@@ -307,9 +307,9 @@ TEST(BeforeTheStageStarts, AStartLeftByAnExceptionLeavesTheDepthAsItWas) {
   ScriptWorld w(1, flows);
   // Flow 2 starts flow 3 ... and, 16 deep, flow 17; flow 1 throws from inside each start.
   for (int attempt = 0; attempt < 3; ++attempt) {
-    EXPECT_THROW(w.chara.m_vFlowRun[0].Start(w.chara), std::runtime_error);
+    EXPECT_THROW(w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara), std::runtime_error);
     Log().clear();
-    w.chara.m_vFlowRun[1].Start(w.chara);
+    w.chara.m_vFlowRun[1].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log().size(), static_cast<size_t>(MAX_START_DEPTH)) << attempt;
   }
 }
@@ -319,28 +319,28 @@ TEST_P(FlowRunTest, StartMarksTheOwnersGroupAndKeepsTheCurrentContext) {
   cStageChara& other = w.world.AddChara(w.chara.m_Data, 5, 2);
   cFlowRun outer;
   cCmdState outerCmd;
-  const cFlowScope context = cFlowScope::Any(&other, &outer, &outerCmd);
-  w.chara.m_vFlowRun[0].Start(w.chara);
+  const cFlowScope context = cFlowScope::Any(w.world.scene, &other, &outer, &outerCmd);
+  w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
   EXPECT_EQ(w.chara.m_vGroupRunning[3], 1);
   EXPECT_EQ(w.chara.m_vGroupStarted[3], 1);
   EXPECT_EQ(other.m_vGroupRunning[3], 0);
-  w.chara.m_vFlowRun[1].Start(w.chara);
-  EXPECT_EQ(g_lpPlayScene->m_pCurChara, &other);
-  EXPECT_EQ(g_lpPlayScene->m_pCurRun, &outer);
-  EXPECT_EQ(g_lpPlayScene->m_pCurCmd, &outerCmd);
+  w.chara.m_vFlowRun[1].Start(w.world.scene, w.chara);
+  EXPECT_EQ(w.world.scene.m_pCurChara, &other);
+  EXPECT_EQ(w.world.scene.m_pCurRun, &outer);
+  EXPECT_EQ(w.world.scene.m_pCurCmd, &outerCmd);
 }
 
 // The flow context is put back as its scopes leave it on every way out of them: a step that
 // ends early, and a command that throws out of a start before the stage, out of a step and out
 // of the act's flows. A start that was left by an exception can start again.
 struct Thrown {};
-void ThrowingTick(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
+void ThrowingTick(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
   throw Thrown{};
 }
-void AbortingTick(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
-  g_lpPlayScene->m_pCurRun->m_bAbort = 1;
+void AbortingTick(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
+  scene.m_pCurRun->m_bAbort = 1;
 }
 
 TEST_P(FlowRunTest, TheFlowContextIsPutBackOnEveryWayOut) {
@@ -352,34 +352,34 @@ TEST_P(FlowRunTest, TheFlowContextIsPutBackOnEveryWayOut) {
   cStageChara& other = w.world.AddChara(w.chara.m_Data, 5, 2);
   cFlowRun outer;
   cCmdState outerCmd;
-  cPlayScene& scene = *g_lpPlayScene;
+  cPlayScene& scene = w.world.scene;
   auto expectOuter = [&](const char* after) {
     EXPECT_EQ(scene.m_pCurChara, &other) << after;
     EXPECT_EQ(scene.m_pCurRun, &outer) << after;
     EXPECT_EQ(scene.m_pCurCmd, &outerCmd) << after;
   };
   {
-    const cFlowScope context = cFlowScope::Any(&other, &outer, &outerCmd);
+    const cFlowScope context = cFlowScope::Any(w.world.scene, &other, &outer, &outerCmd);
     cFlowRun& starting = w.chara.m_vFlowRun[0];
-    EXPECT_THROW(starting.Start(w.chara), Thrown);
+    EXPECT_THROW(starting.Start(w.world.scene, w.chara), Thrown);
     expectOuter("a start that threw");
-    EXPECT_THROW(starting.Start(w.chara), Thrown);
+    EXPECT_THROW(starting.Start(w.world.scene, w.chara), Thrown);
     EXPECT_EQ(Log(), (std::vector<std::string>{"start", "start"}));
     expectOuter("a second start that threw");
 
     // Steps under the other character (the subject the context names).
     cFlowRun& aborting = w.chara.m_vFlowRun[2];
-    aborting.Start(w.chara);
-    EXPECT_EQ(aborting.Step(), 0);
+    aborting.Start(w.world.scene, w.chara);
+    EXPECT_EQ(aborting.Step(w.world.scene), 0);
     expectOuter("a step that ended early");
     cFlowRun& stepping = w.chara.m_vFlowRun[1];
-    stepping.Start(w.chara);
-    EXPECT_THROW(stepping.Step(), Thrown);
+    stepping.Start(w.world.scene, w.chara);
+    EXPECT_THROW(stepping.Step(w.world.scene), Thrown);
     expectOuter("a step that threw");
     EXPECT_EQ(Log(), (std::vector<std::string>{"start", "start", "abort", "step"}));
 
     // The act's flows leave no context, however they end.
-    EXPECT_THROW(w.chara.StepFlowRuns(0), Thrown);
+    EXPECT_THROW(w.chara.StepFlowRuns(w.world.scene, 0), Thrown);
     EXPECT_EQ(scene.m_pCurChara, nullptr);
     EXPECT_EQ(scene.m_pCurRun, nullptr);
     EXPECT_EQ(scene.m_pCurCmd, nullptr);
@@ -401,11 +401,11 @@ TEST_P(FlowRunTest, ChainingMessageSetsTheChainFlag) {
   EXPECT_FALSE(IsChainingMessage(unchained));
   ScriptWorld w(k(), {Flow(TRIGGER_NONE, {chained, Cmd(CMD_WAIT, 0, 1), Cmd(CMD_WAIT, 1), Cmd(CMD_WAIT, 1)})});
   cFlowRun& run = w.chara.m_vFlowRun[0];
-  run.Start(w.chara);
-  w.chara.StepFlowRuns(0);
+  run.Start(w.world.scene, w.chara);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(run.m_bMessageChain, 1);
   // The zero-time command keeps the flag; the wait that starts next clears it.
-  w.chara.StepFlowRuns(0);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(run.m_nCurrent, 2);
   EXPECT_EQ(run.m_bMessageChain, 0);
 }
@@ -424,14 +424,14 @@ TEST_P(FlowRunTest, CharacterFlowsFollowTheTraceWorkedOutByHand) {
   cFlowRun& f = w.chara.m_vFlowRun[0];
   cFlowRun& g = w.chara.m_vFlowRun[1];
   ASSERT_EQ(f.m_vCmdState.size(), 5u);
-  g.Start(w.chara);
+  g.Start(w.world.scene, w.chara);
   const int period = 24 * k();
   const int steps = 300;
   std::vector<int> zAt;
   for (int s = 1; s <= steps; ++s) {
-    if (!f.m_bRunning) f.Start(w.chara);
+    if (!f.m_bRunning) f.Start(w.world.scene, w.chara);
     const size_t before = Log().size();
-    w.chara.StepFlowRuns(0);
+    w.chara.StepFlowRuns(w.world.scene, 0);
     const int p = (s - 1) % period + 1;
     if (Log().size() > before) zAt.push_back(p);
     int current = 4;
@@ -464,10 +464,10 @@ namespace {
 std::string PlayedFlows(int k, int n) {
   ScriptWorld w(k, {Flow(TRIGGER_NONE, {Loop(2, 2), Cmd(CMD_WAIT, 1), Cmd(CMD_STATUS, 0, 1), Cmd(CMD_WAIT, 2)}),
                     Flow(TRIGGER_ALWAYS, {Cmd(CMD_WAIT, 1)}, 0, 2)});
-  w.chara.m_vFlowRun[1].Start(w.chara);
+  w.chara.m_vFlowRun[1].Start(w.world.scene, w.chara);
   for (int s = 0; s < n; ++s) {
-    if (!w.chara.m_vFlowRun[0].m_bRunning) w.chara.m_vFlowRun[0].Start(w.chara);
-    w.chara.StepFlowRuns(0);
+    if (!w.chara.m_vFlowRun[0].m_bRunning) w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+    w.chara.StepFlowRuns(w.world.scene, 0);
   }
   return playkit::DescribePlay();
 }
@@ -487,8 +487,8 @@ TEST(FlowRunDigest, SameFlowsSameStates) {
 
 namespace {
 
-void KillActor(cChara& chara, cCmdState& state) {
-  RecordTick(chara, state);
+void KillActor(cPlayScene& scene, cChara& chara, cCmdState& state) {
+  RecordTick(scene, chara, state);
   chara.m_nHp = 0;
 }
 
@@ -498,19 +498,19 @@ TEST(FlowTurn, HitPointsAtZeroEndTheTurnAndTheDyingPassStepsOnlyDeathFlows) {
   ScriptWorld w(1, {Flow(TRIGGER_NONE, {Cmd(CMD_STATUS, 1, 0, "kill")}), Flow(TRIGGER_DEATH, {Cmd(CMD_WAIT, 1, 0, "death")}),
                     Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1, 0, "after")})});
   w.chara.m_nHp = 5;
-  for (cFlowRun& r : w.chara.m_vFlowRun) r.Start(w.chara);
+  for (cFlowRun& r : w.chara.m_vFlowRun) r.Start(w.world.scene, w.chara);
   // The first run kills: the turn ends after it.
-  w.chara.StepFlowRuns(0);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(Log(), (std::vector<std::string>{"kill"}));
   Log().clear();
-  w.chara.StepFlowRuns(1);
+  w.chara.StepFlowRuns(w.world.scene, 1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"death"}));
   // A running flow without commands is stopped and not stepped.
   w.chara.m_Data.m_vFlow[2].m_vCmd.clear();
   w.chara.m_vFlowRun[2].m_vCmdState.clear();
   w.chara.m_vFlowRun[0].Stop(w.chara);
   w.chara.m_nHp = 5;
-  w.chara.StepFlowRuns(0);
+  w.chara.StepFlowRuns(w.world.scene, 0);
   EXPECT_EQ(w.chara.m_vFlowRun[2].m_bRunning, 0);
 }
 

@@ -42,6 +42,7 @@ class FlowTrigger : public ::testing::Test {
     NextFrame();
   }
   cStageChara& C() { return w_->chara; }
+  cPlayScene& Scene() { return w_->world.scene; }
   cFlowRun& Run(int i) { return C().m_vFlowRun.CheckedAt(i); }
   void Press(WORD dir) {
     g_vInput.CheckedAt(0).SetWords(dir, 0);
@@ -53,29 +54,29 @@ class FlowTrigger : public ::testing::Test {
 
 TEST_F(FlowTrigger, OnlyFlowsOfTheTriggerAndTheIdStart) {
   Make({WaitFlow(TRIGGER_ATTACK_HIT, 1), WaitFlow(TRIGGER_ATTACK_HIT, 2), WaitFlow(TRIGGER_DAMAGE, 2)});
-  C().FireEventEx(TRIGGER_ATTACK_HIT, nullptr, 2);
+  C().FireEventEx(Scene(), TRIGGER_ATTACK_HIT, nullptr, 2);
   EXPECT_EQ(Run(0).m_bRunning, 0);
   EXPECT_EQ(Run(1).m_bRunning, 1);
   EXPECT_EQ(Run(2).m_bRunning, 0);
   NextFrame();
-  C().FireEventEx(TRIGGER_ATTACK_HIT, nullptr, 0);
+  C().FireEventEx(Scene(), TRIGGER_ATTACK_HIT, nullptr, 0);
   EXPECT_EQ(Run(0).m_bRunning, 1);
   // The context of the firing is cleared.
-  EXPECT_EQ(g_lpPlayScene->m_pCurChara, nullptr);
-  EXPECT_EQ(g_lpPlayScene->m_pCurRun, nullptr);
+  EXPECT_EQ(Scene().m_pCurChara, nullptr);
+  EXPECT_EQ(Scene().m_pCurRun, nullptr);
 }
 
 TEST_F(FlowTrigger, AFlowIsTestedOncePerFrameUnlessTheLimitIsOff) {
   for (int noLimit = 0; noLimit <= 1; ++noLimit) {
     Make({WaitFlow(TRIGGER_DAMAGE, 0, 0, true)});
     g_SystemData.m_bLegacy525 = noLimit;
-    C().FireEvent(TRIGGER_DAMAGE);  // no key: the test fails
+    C().FireEvent(Scene(), TRIGGER_DAMAGE);  // no key: the test fails
     Press(INPUT_RIGHT);
-    C().FireEvent(TRIGGER_DAMAGE);
+    C().FireEvent(Scene(), TRIGGER_DAMAGE);
     EXPECT_EQ(Run(0).m_bRunning, noLimit) << "no limit " << noLimit;
     if (!noLimit) {
       NextFrame();
-      C().FireEvent(TRIGGER_DAMAGE);
+      C().FireEvent(Scene(), TRIGGER_DAMAGE);
       EXPECT_EQ(Run(0).m_bRunning, 1);
     }
   }
@@ -88,27 +89,27 @@ TEST_F(FlowTrigger, TheEarlySwitchCountsATestWhileTheFlowRuns) {
     Make({WaitFlow(TRIGGER_DAMAGE)});
     g_SystemData.m_bLegacy744 = early;
     Run(0).m_bRunning = 1;
-    C().FireEvent(TRIGGER_DAMAGE);
+    C().FireEvent(Scene(), TRIGGER_DAMAGE);
     Run(0).m_bRunning = 0;
-    C().FireEvent(TRIGGER_DAMAGE);
+    C().FireEvent(Scene(), TRIGGER_DAMAGE);
     EXPECT_EQ(Run(0).m_bRunning, early ? 0 : 1) << "early " << early;
   }
 }
 
 TEST_F(FlowTrigger, OneAlwaysFlowOfAGroupAtATimeAndOneStartPerFrame) {
   Make({WaitFlow(TRIGGER_ALWAYS, 0, 1), WaitFlow(TRIGGER_ALWAYS, 0, 1), WaitFlow(TRIGGER_ALWAYS, 0, 2)});
-  C().FireEvent(TRIGGER_ALWAYS);
+  C().FireEvent(Scene(), TRIGGER_ALWAYS);
   EXPECT_EQ(Run(0).m_bRunning, 1);
   EXPECT_EQ(Run(1).m_bRunning, 0);
   EXPECT_EQ(Run(2).m_bRunning, 1);
   // The first stops and its group is released at the end of the turn: still no second start in
   // this frame.
   Run(0).StopForever(C());
-  C().EndFlowTurn();
-  C().FireEvent(TRIGGER_ALWAYS);
+  C().EndFlowTurn(Scene());
+  C().FireEvent(Scene(), TRIGGER_ALWAYS);
   EXPECT_EQ(Run(1).m_bRunning, 0);
   NextFrame();
-  C().FireEvent(TRIGGER_ALWAYS);
+  C().FireEvent(Scene(), TRIGGER_ALWAYS);
   EXPECT_EQ(Run(1).m_bRunning, 1);
 }
 
@@ -126,7 +127,7 @@ TEST_F(FlowTrigger, RunsThatMayNotStart) {
   for (const Case& c : cases) {
     Make({WaitFlow(TRIGGER_DAMAGE)});
     c.mark(Run(0));
-    C().FireEvent(TRIGGER_DAMAGE);
+    C().FireEvent(Scene(), TRIGGER_DAMAGE);
     EXPECT_EQ(Run(0).m_bRunning, 0) << c.name;
   }
 }
@@ -139,13 +140,13 @@ TEST_F(FlowTrigger, ThePartnerStaysInItsSlotOnlyWhenTheFlowStarts) {
   cStageChara& partner = w_->world.AddChara(fixture::Chara(1), 5, 2);
   cStageChara& before = w_->world.AddChara(fixture::Chara(1), 7, 2);
   C().SetTarget(2, &before);
-  C().FireEventEx(TRIGGER_CHARA, &partner, 0);
+  C().FireEventEx(Scene(), TRIGGER_CHARA, &partner, 0);
   EXPECT_EQ(Run(0).m_bRunning, 0);
   EXPECT_EQ(C().Target(2), &before);
   NextFrame();
   Press(INPUT_DOWN | INPUT_RIGHT);
   Press(INPUT_RIGHT);
-  C().FireEventEx(TRIGGER_CHARA, &partner, 0);
+  C().FireEventEx(Scene(), TRIGGER_CHARA, &partner, 0);
   EXPECT_EQ(Run(0).m_bRunning, 1);
   EXPECT_EQ(C().Target(2), &partner);
   // The direction held at the start: right.

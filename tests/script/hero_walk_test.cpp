@@ -44,10 +44,10 @@ void PlayFrame(playkit::PlayWorld& world, cPlayer& hero, WORD dir, WORD button, 
   input.SetWords(dir, button);
   input.LogChanges();
   ClearFlowFrameFlags(hero);
-  hero.FireEvent(TRIGGER_ALWAYS);
+  hero.FireEvent(world.scene, TRIGGER_ALWAYS);
   for (int s = 1; s <= k; ++s) {
     world.scene.m_nSubStep = s;
-    hero.Act(0);
+    hero.Act(world.scene, 0);
     hero.StepX();
     world.scene.MapCollision().MoveMapX(hero);
     hero.ApplyGravity();

@@ -37,7 +37,7 @@ class MoveCmd : public ::testing::Test {
   // One tick of a handler on a fresh velocity.
   void Tick(CmdHandler handler) {
     chara_.m_dVX = chara_.m_dVY = 0;
-    handler(chara_, state_);
+    handler(world_.scene, chara_, state_);
   }
 
   playkit::PlayWorld world_;

@@ -56,8 +56,8 @@ std::vector<std::string>& Log() {
   return log;
 }
 
-void RecordTick(cChara&, cCmdState& state) { Log().push_back(state.m_pCmd->m_strText); }
-int RecordImpl(cChara&, cFlowCmd& cmd) {
+void RecordTick(cPlayScene&, cChara&, cCmdState& state) { Log().push_back(state.m_pCmd->m_strText); }
+int RecordImpl(cPlayScene&, cChara&, cFlowCmd& cmd) {
   Log().push_back(cmd.m_strText);
   return 0;
 }
@@ -91,10 +91,10 @@ cStageChara& ScriptWorld::Make(playkit::PlayWorld& world, const std::vector<cFlo
 }
 
 int RunToEnd(ScriptWorld& w, size_t run) {
-  w.chara.m_vFlowRun[run].Start(w.chara);
+  w.chara.m_vFlowRun[run].Start(w.world.scene, w.chara);
   int steps = 0;
   while (w.chara.m_vFlowRun[run].m_bRunning && steps < 100000) {
-    w.chara.StepFlowRuns(0);
+    w.chara.StepFlowRuns(w.world.scene, 0);
     ++steps;
   }
   return steps;

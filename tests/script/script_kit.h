@@ -30,9 +30,9 @@ std::string Tags(const cSafeVector<cFlowCmd>& cmds);
 // The tags of the commands the recording entries ran, in order.
 std::vector<std::string>& Log();
 // The recording entry of the command table: logs the command's tag.
-void RecordTick(cChara& chara, cCmdState& state);
+void RecordTick(cPlayScene& scene, cChara& chara, cCmdState& state);
 // The recording implementation: logs the tag, returns 0.
-int RecordImpl(cChara& chara, cFlowCmd& cmd);
+int RecordImpl(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 
 // Puts an entry into the command table (or the implementation table) until it goes.
 class HandlerSwap {

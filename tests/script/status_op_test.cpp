@@ -82,7 +82,7 @@ class StatusCommand : public ::testing::Test {
   void Run(const std::vector<std::pair<int, int>>& params) {
     cFlowCmd cmd = StatusCmd(params);
     ASSERT_NE(g_apfnCmdImpl[CMD_STATUS], nullptr);
-    g_apfnCmdImpl[CMD_STATUS](me, cmd);
+    g_apfnCmdImpl[CMD_STATUS](w.world.scene, me, cmd);
   }
 
   ScriptWorld w;

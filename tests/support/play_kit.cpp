@@ -23,7 +23,7 @@ PlayWorld* g_world = nullptr;
 WindowRequestRecorder* g_recorder = nullptr;
 ItemListRecorder* g_listRecorder = nullptr;
 
-void RecordEvent(cChara& chara, int key, cObject* partner, int value) {
+void RecordEvent(cPlayScene&, cChara& chara, int key, cObject* partner, int value) {
   if (!g_world) return;
   g_world->events.push_back({chara.m_nId, key, partner ? partner->m_nId : -1, value});
   if (g_world->onEvent) g_world->onEvent(chara, key, partner, value);
@@ -206,7 +206,7 @@ cFlowCmd ItemListRecorder::StageClear() {
   return c;
 }
 
-int ItemListRecorder::Record(cChara& chara, cFlowCmd& cmd) {
+int ItemListRecorder::Record(cPlayScene&, cChara& chara, cFlowCmd& cmd) {
   if (!g_listRecorder) return 0;
   g_listRecorder->taken.push_back(cmd.Param(0));
   if (g_listRecorder->result == 2) chara.m_nHp = 0;

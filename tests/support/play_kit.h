@@ -149,7 +149,7 @@ class ItemListRecorder {
   int result = 0;
 
  private:
-  static int Record(cChara& chara, cFlowCmd& cmd);
+  static int Record(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
   CmdImpl saved_ = nullptr;
 };
 
