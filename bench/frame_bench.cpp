@@ -381,12 +381,12 @@ void BM_StateDigest(benchmark::State& state) {
   world.scene.Update();
   DDSetVirtualBackBuffer(0);
   const bool text = state.range(1) != 0;
-  const size_t bytes = DescribePlayState().size();
+  const size_t bytes = DescribePlayState(world.scene).size();
   for (auto _ : state) {
     if (text)
-      benchmark::DoNotOptimize(DescribePlayState());
+      benchmark::DoNotOptimize(DescribePlayState(world.scene));
     else
-      benchmark::DoNotOptimize(PlayStateDigest());
+      benchmark::DoNotOptimize(PlayStateDigest(world.scene));
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
   state.counters["charas"] = static_cast<double>(g_lChara().Count());

@@ -33,6 +33,7 @@
 #include "draw/surface.h"
 #include "draw/surface_ops.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "frame_copy.h"
 #include "game_copy.h"
 #include "program_start.h"

@@ -36,6 +36,7 @@
 #include "core/shell_link.h"
 #include "draw/present.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "game_copy.h"
 #include "program_start.h"
 #include "project/shell_state.h"

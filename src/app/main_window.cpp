@@ -21,6 +21,7 @@
 #include "draw/device_restore.h"
 #include "draw/dialog_mode.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "platform/ddraw.h"
 #include "platform/input.h"
 #include "platform/message.h"

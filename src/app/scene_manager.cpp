@@ -16,6 +16,7 @@
 #include "draw/device_restore.h"
 #include "engine/message_window.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/picture.h"
 #include "engine/stage_images.h"
 #include "platform/ddraw.h"

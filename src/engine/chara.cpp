@@ -161,9 +161,9 @@ void EraseRefs(cLinkList<cCharaRef>& refs, const cCharaRef& ref) { refs.Drop(ref
 
 }  // namespace
 
-void cChara::LinkInitialTargets(cChara* lpSummoner) {
-  if (!g_vPlayer().empty()) {
-    cChara* hero = &g_vPlayer()[0];
+void cChara::LinkInitialTargets(cPlayObjects& objects, cChara* lpSummoner) {
+  if (!objects.m_vPlayer.empty()) {
+    cChara* hero = &objects.m_vPlayer[0];
     m_vTarget[0] = hero;
     AddRefOnce(hero->m_vBackRef, {this, 0});
   }

@@ -19,6 +19,7 @@
 struct DDSURFACEDATA;
 
 class cChara;
+class cPlayObjects;
 class cPlayScene;
 class cShot;
 class cStageChara;
@@ -205,7 +206,8 @@ class cChara : public cObject {
 
   // The set-up shared by placement and re-initialisation.
   void Reset(const cCharaData* lpData, const int32_t placeValue[4], int16_t tag);
-  void LinkInitialTargets(cChara* lpSummoner);
+  // The hero of the objects (when there is one) into target slot 0, and the summoner.
+  void LinkInitialTargets(cPlayObjects& objects, cChara* lpSummoner);
   void ReleaseLinks();
   // Puts chara into target slot 0..3 (null empties it), keeping the back-references; a slot
   // outside 0..3 selects nothing.

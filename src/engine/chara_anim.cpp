@@ -297,27 +297,26 @@ void DrawCondRanges(cChara& chara, const cSafeVector<cCond>& conds, DDSURFACEDAT
     if (cond.m_byKind == COND_DISTANCE) chara.DrawDistanceRange(surface, cond, g_nRangePhase);
 }
 
-// The characters of the play scene's layer lists that are alive and on screen, in list order.
+// The characters of the objects' layer lists that are alive and on screen, in list order.
 template <class F>
-void ForEachShownChara(F f) {
-  if (!g_lpPlayScene) return;
-  for (const std::list<cChara*>& list : g_lpPlayScene->Objects().m_vDrawList)
+void ForEachShownChara(const cPlayObjects& objects, F f) {
+  for (const std::list<cChara*>& list : objects.m_vDrawList)
     for (cChara* c : list)
       if (c && !c->m_bRemoved && !c->m_bDead && c->IsOnScreen()) f(*c);
 }
 
 }  // namespace
 
-void DrawDistanceRanges(DDSURFACEDATA* surface) {
+void DrawDistanceRanges(const cPlayObjects& objects, DDSURFACEDATA* surface) {
   if (!PaletteCycles() && ++g_nRangePhase > 31) g_nRangePhase = 0;
   DDBeginRectBatch();
-  ForEachShownChara([surface](cChara& c) {
+  ForEachShownChara(objects, [surface](cChara& c) {
     if (c.m_Data.m_bCondOnce && c.m_byAppearLatch) return;
     DrawCondRanges(c, c.m_Data.m_vCond, surface);
   });
   DDFlushRectBatch();
   DDBeginRectBatch();
-  ForEachShownChara([surface](cChara& c) {
+  ForEachShownChara(objects, [surface](cChara& c) {
     for (const cFlow& flow : c.m_Data.m_vFlow) {
       if (flow.m_bCondOnce && c.m_byAppearLatch) continue;
       DrawCondRanges(c, flow.m_vCond, surface);

@@ -9,6 +9,7 @@
 
 struct DDSURFACEDATA;
 class cObject;
+class cPlayObjects;
 
 // System images the characters, items, shots and blocks are drawn from.
 constexpr int IMG_BLOCK_CHIPS = 2;        // second variant 3
@@ -71,9 +72,9 @@ extern DDSURFACEDATA* g_lpCharaWorkSurface;
 extern DDSURFACEDATA* g_lpCharaWorkSurface2;
 
 // The author's view of the distance conditions: the ranges of the kind-7 conditions of every
-// character on screen (appearance conditions, then the flows' start conditions), blinking by
-// the phase counter 0..31, which advances once per call.
-void DrawDistanceRanges(DDSURFACEDATA* surface);
+// character of the objects on screen (appearance conditions, then the flows' start conditions),
+// blinking by the phase counter 0..31, which advances once per call.
+void DrawDistanceRanges(const cPlayObjects& objects, DDSURFACEDATA* surface);
 extern int g_nRangePhase;
 
 // The colour pulses of invincible characters, entries 1..9 (the palette animation keeps them):

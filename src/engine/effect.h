@@ -9,6 +9,7 @@
 #include "core/anim_seq.h"
 
 struct DDSURFACEDATA;
+class cPlayScene;
 
 // {left, top, right, bottom} in stage dots.
 struct cEffectBox {
@@ -49,7 +50,7 @@ class cEffect {
 
 
   // Drawing
-  // The current frame at the stage position (stepped unless held); 1 when the frames have run
-  // out.
-  int Draw(DDSURFACEDATA* surface, int hold);
+  // The current frame at the stage position in the scene's view (stepped unless held); 1 when
+  // the frames have run out.
+  int Draw(const cPlayScene& scene, DDSURFACEDATA* surface, int hold);
 };

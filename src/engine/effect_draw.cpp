@@ -323,7 +323,7 @@ int RunCharaEffect(cChara& chara, DDSURFACEDATA* surface, const cGraphicRef* ref
   return g_apfnCharaEffect[kind](chara, surface, ref, hold, bDraw);
 }
 
-int cEffect::Draw(DDSURFACEDATA* surface, int hold) {
+int cEffect::Draw(const cPlayScene& scene, DDSURFACEDATA* surface, int hold) {
   const int n = static_cast<int16_t>(m_nEffect);
   if (n <= 0 || static_cast<size_t>(n) >= g_Database.m_vEffect.size()) return 1;
   const cEffectData& entry = g_Database.m_vEffect[static_cast<size_t>(n)];
@@ -335,8 +335,8 @@ int cEffect::Draw(DDSURFACEDATA* surface, int hold) {
     pattern = m_Frames.Step();
     if (pattern == ANIM_END) return 1;
   }
-  const double scrollX = g_lpPlayScene ? g_lpPlayScene->m_ScrollX.m_dPos : 0;
-  const double scrollY = g_lpPlayScene ? g_lpPlayScene->m_ScrollY.m_dPos : 0;
+  const double scrollX = scene.m_ScrollX.m_dPos;
+  const double scrollY = scene.m_ScrollY.m_dPos;
   const int x = TruncPos(m_dX - scrollX);
   const int y = TruncPos(m_dY - scrollY);
   DDSURFACEDATA* sheet = StageSurfaceAt(g_vEffectSurface, 2LL * n - 2);

@@ -51,7 +51,7 @@ struct Escape {
   std::string value;
 };
 
-Escape ReadEscape(const std::string& text, size_t start) {
+Escape ReadEscape(const std::string& text, size_t start, const cSafeVector<int32_t>& stageVars) {
   int bank = 0;  // 'C', 'S' or 0
   bool common = false;
   bool digits = false;
@@ -92,8 +92,7 @@ Escape ReadEscape(const std::string& text, size_t start) {
   Escape e;
   e.end = i;
   if (!bank || !digits || number < VAR_FIRST || number > VAR_LAST) return e;
-  if (bank == 'S' && !g_lpPlayScene) return e;
-  cSafeVector<int32_t>& vars = bank == 'C' ? g_SaveData.m_vCommonVar : g_lpPlayScene->m_vStageVar;
+  const cSafeVector<int32_t>& vars = bank == 'C' ? g_SaveData.m_vCommonVar : stageVars;
   FormatSignedNumber(e.value, vars.CheckedAt(number), width, zero, plus);
   e.valid = true;
   return e;
@@ -101,7 +100,7 @@ Escape ReadEscape(const std::string& text, size_t start) {
 
 }  // namespace
 
-void ExpandVarText(std::string& text) {
+void ExpandVarText(std::string& text, const cSafeVector<int32_t>& stageVars) {
   size_t i = 0;
   while (i < text.size()) {
     if (IsDbcsPair(text.c_str() + i)) {
@@ -112,7 +111,7 @@ void ExpandVarText(std::string& text) {
       ++i;
       continue;
     }
-    Escape e = ReadEscape(text, i);
+    Escape e = ReadEscape(text, i, stageVars);
     if (!e.valid) {
       // The escape stays; the scan goes on at the character that ended it.
       ++i;
@@ -123,18 +122,19 @@ void ExpandVarText(std::string& text) {
   }
 }
 
-cMessageWindow::cMessageWindow(int kind, const char* text, int icon1, int icon2, int icon3, int placement, int cellX,
-                               int cellY, int dotX, int dotY, int keepOnScreen, int fixed, int displayMode,
-                               int countdown, int countWhileHeld, int anchorId, int noOpening, int expand, int refresh,
-                               int refreshInterval, int boxStyle, int hasId, int id, int /*noSurface*/) {
-  Setup(kind, text, icon1, icon2, icon3, placement, cellX, cellY, dotX, dotY, keepOnScreen, fixed, displayMode,
+cMessageWindow::cMessageWindow(const cPlayScene& scene, int kind, const char* text, int icon1, int icon2, int icon3,
+                               int placement, int cellX, int cellY, int dotX, int dotY, int keepOnScreen, int fixed,
+                               int displayMode, int countdown, int countWhileHeld, int anchorId, int noOpening,
+                               int expand, int refresh, int refreshInterval, int boxStyle, int hasId, int id,
+                               int /*noSurface*/) {
+  Setup(scene, kind, text, icon1, icon2, icon3, placement, cellX, cellY, dotX, dotY, keepOnScreen, fixed, displayMode,
         countdown, countWhileHeld, anchorId, noOpening, expand, refresh, refreshInterval, boxStyle, hasId, id, 0);
 }
 
-void cMessageWindow::Setup(int kind, const char* text, int icon1, int icon2, int icon3, int placement, int cellX,
-                           int cellY, int dotX, int dotY, int keepOnScreen, int fixed, int displayMode, int countdown,
-                           int countWhileHeld, int anchorId, int noOpening, int expand, int refresh,
-                           int refreshInterval, int boxStyle, int hasId, int id, int noSurface) {
+void cMessageWindow::Setup(const cPlayScene& scene, int kind, const char* text, int icon1, int icon2, int icon3,
+                           int placement, int cellX, int cellY, int dotX, int dotY, int keepOnScreen, int fixed,
+                           int displayMode, int countdown, int countWhileHeld, int anchorId, int noOpening, int expand,
+                           int refresh, int refreshInterval, int boxStyle, int hasId, int id, int noSurface) {
   m_nWindowKind = kind;
   if (text) {
     m_strText = text;
@@ -161,7 +161,7 @@ void cMessageWindow::Setup(int kind, const char* text, int icon1, int icon2, int
   m_bHasId = hasId;
   m_nId = id;
 
-  if (m_bExpand) ExpandVarText(m_strText);
+  if (m_bExpand) ExpandVarText(m_strText, scene.m_vStageVar);
   if (kind == MESSAGE_TEXT) {
     MeasureText(m_strText, &m_nWidth, &m_nHeight);
   } else {
@@ -266,9 +266,9 @@ int cMessageWindow::CountDown(int bHeld) {
   return StepDisplayCountdown(m_nDisplayMode, m_nCountdown, bHeld, m_bCountWhileHeld);
 }
 
-void cMessageWindow::Refresh() {
+void cMessageWindow::Refresh(const cSafeVector<int32_t>& stageVars) {
   std::string text = m_strSource;
-  ExpandVarText(text);
+  ExpandVarText(text, stageVars);
   if (text == m_strText) return;
   m_strText = text;
   int w = 0, h = 0;
@@ -286,14 +286,14 @@ void cMessageWindow::Refresh() {
   RenderText(m_pSurface);
 }
 
-int cMessageWindow::Locate(int* lpX, int* lpY) {
-  const double sx = g_lpPlayScene ? g_lpPlayScene->m_ScrollX.m_dPos : 0;
-  const double sy = g_lpPlayScene ? g_lpPlayScene->m_ScrollY.m_dPos : 0;
+int cMessageWindow::Locate(const cPlayScene& scene, int* lpX, int* lpY) {
+  const double sx = scene.m_ScrollX.m_dPos;
+  const double sy = scene.m_ScrollY.m_dPos;
   const int w = m_nWidth, h = m_nHeight;
   int x = 0, y = 0;
   switch (m_nPlacement) {
     case 1: case 2: case 3: case 4: case 5: case 6: {
-      const cChara* anchor = FindObjectById(m_nAnchorId);
+      const cChara* anchor = scene.Objects().FindObject(m_nAnchorId);
       if (!anchor) return 1;
       const int ax = static_cast<int>(anchor->m_dX - sx);
       const int ay = static_cast<int>(anchor->m_dY - sy);
@@ -404,17 +404,17 @@ void cMessageWindow::Draw(DDSURFACEDATA* lpTarget, int x, int y) {
   }
 }
 
-int cMessageWindow::Update(DDSURFACEDATA* lpTarget, int bHeld) {
+int cMessageWindow::Update(const cPlayScene& scene, DDSURFACEDATA* lpTarget, int bHeld) {
   if (CountDown(bHeld)) {
     ReleaseSurface();
     return 1;
   }
-  if (m_nWindowKind == MESSAGE_TEXT && m_bRefresh && m_nRefreshInterval != 0 && m_bExpand && g_lpPlayScene &&
-      g_lpPlayScene->m_nFrame % m_nRefreshInterval == 0) {
-    Refresh();
+  if (m_nWindowKind == MESSAGE_TEXT && m_bRefresh && m_nRefreshInterval != 0 && m_bExpand &&
+      scene.m_nFrame % m_nRefreshInterval == 0) {
+    Refresh(scene.m_vStageVar);
   }
   int x = 0, y = 0;
-  if (Locate(&x, &y)) {
+  if (Locate(scene, &x, &y)) {
     ReleaseSurface();
     return 1;
   }

@@ -12,6 +12,8 @@
 #include "draw/surface_data.h"
 #include "platform/wintypes.h"
 
+class cPlayScene;
+
 // The surfaces of the text windows and their creation entries, kept side by side.
 extern cSafeList<DDSURFACEDATA> Off_Msg;
 extern cSafeList<BitmapEntry> Off_MsgEntry;
@@ -32,7 +34,7 @@ constexpr int MESSAGE_EXTRA_LIFE_IMAGE = 49;
 // "#" then the variable number with "C" or "S" (C wins), then optionally "_" with a width digit,
 // "P" for a plus sign and "Z" for zero padding; a "." that ends the escape is removed with it.
 // Numbers outside 1..1000, or an escape without a bank or a number, stay as they are.
-void ExpandVarText(std::string& text);
+void ExpandVarText(std::string& text, const cSafeVector<int32_t>& stageVars);
 
 enum eMessageKind { MESSAGE_TIMER = 0, MESSAGE_TEXT = 1, MESSAGE_ICON = 2, MESSAGE_EXTRA_LIFE = 3 };
 enum eMessageDisplay { MESSAGE_UNTIL_KEY = 0, MESSAGE_UNTIL_STAGE_END = 1, MESSAGE_TIMED = 2 };
@@ -46,17 +48,18 @@ class cMessageWindow {
   cMessageWindow() = default;
   // Sets the window up as Setup does with these values, always with a surface of its own (the
   // last value is not used).
-  cMessageWindow(int kind, const char* text, int icon1, int icon2, int icon3, int placement, int cellX, int cellY,
-                 int dotX, int dotY, int keepOnScreen, int fixed, int displayMode, int countdown, int countWhileHeld,
-                 int anchorId, int noOpening, int expand, int refresh, int refreshInterval, int boxStyle, int hasId,
-                 int id, int noSurface);
+  cMessageWindow(const cPlayScene& scene, int kind, const char* text, int icon1, int icon2, int icon3, int placement,
+                 int cellX, int cellY, int dotX, int dotY, int keepOnScreen, int fixed, int displayMode, int countdown,
+                 int countWhileHeld, int anchorId, int noOpening, int expand, int refresh, int refreshInterval,
+                 int boxStyle, int hasId, int id, int noSurface);
 
-  // Stores the values, expands and measures the text and, for a text window, makes its surface
-  // (unless noSurface: the surface it has is kept) and renders the text into it.
-  void Setup(int kind, const char* text, int icon1, int icon2, int icon3, int placement, int cellX, int cellY, int dotX,
-             int dotY, int keepOnScreen, int fixed, int displayMode, int countdown, int countWhileHeld, int anchorId,
-             int noOpening, int expand, int refresh, int refreshInterval, int boxStyle, int hasId, int id,
-             int noSurface);
+  // Stores the values, expands (over the scene's stage variables) and measures the text and, for
+  // a text window, makes its surface (unless noSurface: the surface it has is kept) and renders
+  // the text into it.
+  void Setup(const cPlayScene& scene, int kind, const char* text, int icon1, int icon2, int icon3, int placement,
+             int cellX, int cellY, int dotX, int dotY, int keepOnScreen, int fixed, int displayMode, int countdown,
+             int countWhileHeld, int anchorId, int noOpening, int expand, int refresh, int refreshInterval,
+             int boxStyle, int hasId, int id, int noSurface);
 
   // The size of the text in the message font (the second font), 2 dots larger both ways.
   static void MeasureText(const std::string& text, int* lpWidth, int* lpHeight);
@@ -69,18 +72,19 @@ class cMessageWindow {
   // Removes the window's surface from Off_Msg (nothing without one).
   void ReleaseSurface();
 
-  // One drawn frame (bHeld: drawn by the pause loop): 1 when the window has ended (its surface
-  // is then removed), else 0.
-  int Update(DDSURFACEDATA* lpTarget, int bHeld);
+  // One drawn frame in the scene (bHeld: drawn by the pause loop): 1 when the window has ended
+  // (its surface is then removed), else 0.
+  int Update(const cPlayScene& scene, DDSURFACEDATA* lpTarget, int bHeld);
 
   // The parts of a frame. The countdown: 1 when the window ends in this frame.
   int CountDown(int bHeld);
   // Expands the source text again; a changed text is measured, its surface made again in its
   // slot when the size changed, and rendered.
-  void Refresh();
-  // The screen position by the placement and the remembered position: 1 when the anchor is
-  // gone (the window ends), else 0 with *lpX, *lpY set.
-  int Locate(int* lpX, int* lpY);
+  void Refresh(const cSafeVector<int32_t>& stageVars);
+  // The screen position in the scene's view by the placement and the remembered position: 1
+  // when the anchor (one of the scene's objects) is gone (the window ends), else 0 with *lpX,
+  // *lpY set.
+  int Locate(const cPlayScene& scene, int* lpX, int* lpY);
   // Pulls a position inside the screen.
   void KeepOnScreen(int* lpX, int* lpY) const;
   // The growing box of the opening at frame dOpening (1..9) of a window at (x, y), w × h.

@@ -5,20 +5,29 @@
 #include "engine/map_grid.h"
 #include "engine/map_collision.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "project/stage.h"
 #include "project/stage_records.h"
 #include "project/system_data.h"
 
 namespace {
 
-// The scroll axes of the running play scene; outside play, axes at rest.
+// The scene whose view the objects' geometry is taken in: the running one (null outside play).
+// The screen rectangles, the clamps and the range tests of an object are asked for from
+// everywhere in play (the passes of a frame, the commands, the drawing), and read the scroll
+// axes where they are rather than have them handed down through every move.
+const cPlayScene* ViewScene() { return g_lpPlayScene; }
+
+// Its scroll axes; outside play, axes at rest.
 const cScroll& AxisX() {
   static const cScroll rest;
-  return g_lpPlayScene ? g_lpPlayScene->m_ScrollX : rest;
+  const cPlayScene* scene = ViewScene();
+  return scene ? scene->m_ScrollX : rest;
 }
 const cScroll& AxisY() {
   static const cScroll rest;
-  return g_lpPlayScene ? g_lpPlayScene->m_ScrollY : rest;
+  const cPlayScene* scene = ViewScene();
+  return scene ? scene->m_ScrollY : rest;
 }
 
 int Trunc(double v) { return TruncPos(v); }

@@ -13,8 +13,6 @@ cSafeList<DDSURFACEDATA> g_lPictureSurface;
 cSafeList<BitmapEntry> g_lPictureBmpEntry;
 
 namespace {
-double ScrollX() { return g_lpPlayScene ? g_lpPlayScene->m_ScrollX.m_dPos : 0; }
-double ScrollY() { return g_lpPlayScene ? g_lpPlayScene->m_ScrollY.m_dPos : 0; }
 
 void ReleasePictureSurfaces() {
   DDReleaseSurfaceList(g_lPictureSurface);
@@ -59,7 +57,7 @@ void cPlayScene::RemovePicture(const cPicture* lpPicture) {
 void cPlayScene::DrawPictures(DDSURFACEDATA* lpTarget, int nLayer, int bFrozen) {
   int i = 0;
   for (auto it = m_lPicture.begin(); it != m_lPicture.end();) {
-    if (it->m_nLayer != nLayer || !it->Draw(lpTarget, PictureSurfaceAt(i), bFrozen)) {
+    if (it->m_nLayer != nLayer || !it->Draw(*this, lpTarget, PictureSurfaceAt(i), bFrozen)) {
       ++it;
       ++i;
       continue;
@@ -69,8 +67,9 @@ void cPlayScene::DrawPictures(DDSURFACEDATA* lpTarget, int nLayer, int bFrozen) 
   }
 }
 
-void cPicture::Setup(int id, double x, double y, int width, int height, int screenFixed, int layer, int percent,
-                     int displayMode, int countdown, int countWhileHeld, int value1, int value2) {
+void cPicture::Setup(const cPlayScene& scene, int id, double x, double y, int width, int height, int screenFixed,
+                     int layer, int percent, int displayMode, int countdown, int countWhileHeld, int value1,
+                     int value2) {
   m_nId = id;
   m_dX = x;
   m_dY = y;
@@ -86,21 +85,21 @@ void cPicture::Setup(int id, double x, double y, int width, int height, int scre
   m_nPictureValue[1] = value2;
   m_bPlaced = 0;
   if (screenFixed) {
-    m_nScreenX = static_cast<int>(x - ScrollX());
-    m_nScreenY = static_cast<int>(y - ScrollY());
+    m_nScreenX = static_cast<int>(x - scene.m_ScrollX.m_dPos);
+    m_nScreenY = static_cast<int>(y - scene.m_ScrollY.m_dPos);
     m_bPlaced = 1;
   }
 }
 
-int cPicture::Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, int bHeld) {
+int cPicture::Draw(const cPlayScene& scene, DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, int bHeld) {
   if (StepDisplayCountdown(m_nDisplayMode, m_nCountdown, bHeld, m_bCountWhileHeld)) return 1;
   int x = 0, y = 0;
   if (m_bScreenFixed) {
     x = m_nScreenX;
     y = m_nScreenY;
   } else {
-    x = static_cast<int>(m_dX - ScrollX());
-    y = static_cast<int>(m_dY - ScrollY());
+    x = static_cast<int>(m_dX - scene.m_ScrollX.m_dPos);
+    y = static_cast<int>(m_dY - scene.m_ScrollY.m_dPos);
   }
   if (!lpPicture) return 0;
   if (m_bScaled)

@@ -9,6 +9,8 @@
 #include "draw/bitmap_entry.h"
 #include "draw/surface_data.h"
 
+class cPlayScene;
+
 // The image surfaces of the shown pictures and their creation entries. Position i of both lists
 // and of the play scene's picture list belongs to the same picture.
 extern cSafeList<DDSURFACEDATA> g_lPictureSurface;
@@ -26,12 +28,12 @@ struct cPictureSurfaceOwner {
 class cPicture {
  public:
   // Stores the values; a magnification other than 100 % draws scaled. A screen-fixed picture
-  // has its screen position taken once, from the current scroll.
-  void Setup(int id, double x, double y, int width, int height, int screenFixed, int layer, int percent,
-             int displayMode, int countdown, int countWhileHeld, int value1, int value2);
-  // One drawn frame (bHeld: drawn by the pause loop): 1 when the picture has ended, else 0
-  // after drawing it.
-  int Draw(DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, int bHeld);
+  // has its screen position taken once, from the scene's current scroll.
+  void Setup(const cPlayScene& scene, int id, double x, double y, int width, int height, int screenFixed, int layer,
+             int percent, int displayMode, int countdown, int countWhileHeld, int value1, int value2);
+  // One drawn frame in the scene's view (bHeld: drawn by the pause loop): 1 when the picture has
+  // ended, else 0 after drawing it.
+  int Draw(const cPlayScene& scene, DDSURFACEDATA* lpTarget, DDSURFACEDATA* lpPicture, int bHeld);
 
   int32_t m_nId = 0;
   double m_dX = 0;

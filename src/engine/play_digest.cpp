@@ -331,93 +331,95 @@ void WriteItem(W& w, const cItem& item) {
 // character list; the characters from there on; the rest. Only the last reads this thread's own
 // state (the random generator), and none changes anything.
 template <class W>
-void WriteHead(W& w, size_t split) {
-  for (const cPlayer& p : g_vPlayer()) WriteChara(w, "hero", p);
-  g_lChara().ReadRange(0, split, [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+void WriteHead(W& w, const cPlayObjects& objects, size_t split) {
+  for (const cPlayer& p : objects.m_vPlayer) WriteChara(w, "hero", p);
+  objects.m_lChara.ReadRange(0, split, [&](const cStageChara& c) { WriteChara(w, "chara", c); });
 }
 
 template <class W>
-void WriteMiddle(W& w, size_t split) {
-  g_lChara().ReadRange(split, g_lChara().Stored(), [&](const cStageChara& c) { WriteChara(w, "chara", c); });
+void WriteMiddle(W& w, const cPlayObjects& objects, size_t split) {
+  objects.m_lChara.ReadRange(split, objects.m_lChara.Stored(),
+                             [&](const cStageChara& c) { WriteChara(w, "chara", c); });
 }
 
 template <class W>
-void WriteTail(W& w) {
+void WriteTail(W& w, const cPlayScene& scene) {
+  cPlayObjects& objects = scene.Objects();
   // The removed characters not yet swept.
   w << "removed awaiting sweep=";
-  w.Size(g_lChara().Stored() - g_lChara().Count()) << "\n";
-  g_lItem().ForEach([&](cItem& item) { WriteItem(w, item); });
-  if (cPlayScene* scene = g_lpPlayScene) {
-    scene->Objects().m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
-    for (size_t layer = 0; layer < scene->Objects().m_vDrawList.size(); ++layer) {
-      w << "layer ";
-      w.Size(layer) << ":";
-      for (const cChara* c : scene->Objects().m_vDrawList[layer]) {
-        if (c->m_bRemoved) continue;
-        w << " ";
-        w.Int(c->m_nId);
-      }
-      w << "\n";
+  w.Size(objects.m_lChara.Stored() - objects.m_lChara.Count()) << "\n";
+  objects.m_lItem.ForEach([&](cItem& item) { WriteItem(w, item); });
+  objects.m_lShot.ForEach([&](cShot& s) { WriteShot(w, s); });
+  for (size_t layer = 0; layer < objects.m_vDrawList.size(); ++layer) {
+    w << "layer ";
+    w.Size(layer) << ":";
+    for (const cChara* c : objects.m_vDrawList[layer]) {
+      if (c->m_bRemoved) continue;
+      w << " ";
+      w.Int(c->m_nId);
     }
-    WriteAxis(w, "scroll x", scene->m_ScrollX);
-    WriteAxis(w, "scroll y", scene->m_ScrollY);
-    w << "time=";
-    w.Int(scene->m_nTime) << " stop=";
-    w.Int(scene->m_bTimeStop) << " frames=";
-    w.Int(scene->m_nPlayFrames) << " play=";
-    w.Int(scene->m_nPlayTime) << " result=";
-    w.Int(scene->m_nStageResult) << " effects=";
-    w.Size(scene->m_lEffect.size()) << " state=";
-    w.Int(scene->m_nState) << " frame=";
-    w.Int(scene->m_nFrame) << " substeps=";
-    w.Int(scene->m_nSubStepCount) << " nextid=";
-    w.Int(scene->m_nNextId) << "\n";
+    w << "\n";
   }
+  WriteAxis(w, "scroll x", scene.m_ScrollX);
+  WriteAxis(w, "scroll y", scene.m_ScrollY);
+  w << "time=";
+  w.Int(scene.m_nTime) << " stop=";
+  w.Int(scene.m_bTimeStop) << " frames=";
+  w.Int(scene.m_nPlayFrames) << " play=";
+  w.Int(scene.m_nPlayTime) << " result=";
+  w.Int(scene.m_nStageResult) << " effects=";
+  w.Size(scene.m_lEffect.size()) << " state=";
+  w.Int(scene.m_nState) << " frame=";
+  w.Int(scene.m_nFrame) << " substeps=";
+  w.Int(scene.m_nSubStepCount) << " nextid=";
+  w.Int(scene.m_nNextId) << "\n";
   w << "random=";
   w.Hex8(CrtRandState()) << "\n";
 }
 
 template <class W>
-void WritePlayState(W& w) {
-  const size_t all = g_lChara().Stored();
-  WriteHead(w, all);
-  WriteTail(w);
+void WritePlayState(W& w, const cPlayScene& scene) {
+  const cPlayObjects& objects = scene.Objects();
+  WriteHead(w, objects, objects.m_lChara.Stored());
+  WriteTail(w, scene);
 }
 
-template <void (*Write)(cStateWriter<cBufferSink>&, size_t)>
-void WritePart(std::string& text, size_t split) {
+template <void (*Write)(cStateWriter<cBufferSink>&, const cPlayObjects&, size_t)>
+void WritePart(std::string& text, const cPlayScene& scene, size_t split) {
   cBufferSink sink(text);
   cStateWriter<cBufferSink> w(sink);
-  Write(w, split);
+  Write(w, scene.Objects(), split);
 }
 
 }  // namespace
 
-std::string DescribePlayState() {
+std::string DescribePlayState(const cPlayScene& scene) {
   std::string out;
   cBufferSink sink(out);
   cStateWriter<cBufferSink> w(sink);
-  WritePlayState(w);
+  WritePlayState(w, scene);
   return out;
 }
 
-size_t StoredCharaCount() { return g_lChara().Stored(); }
+size_t StoredCharaCount(const cPlayScene& scene) { return scene.Objects().m_lChara.Stored(); }
 
-void WritePlayStateHead(std::string& text, size_t split) { WritePart<WriteHead<cStateWriter<cBufferSink>>>(text, split); }
-
-void WritePlayStateMiddle(std::string& text, size_t split) {
-  WritePart<WriteMiddle<cStateWriter<cBufferSink>>>(text, split);
+void WritePlayStateHead(std::string& text, const cPlayScene& scene, size_t split) {
+  WritePart<WriteHead<cStateWriter<cBufferSink>>>(text, scene, split);
 }
 
-void WritePlayStateTail(std::string& text) {
+void WritePlayStateMiddle(std::string& text, const cPlayScene& scene, size_t split) {
+  WritePart<WriteMiddle<cStateWriter<cBufferSink>>>(text, scene, split);
+}
+
+void WritePlayStateTail(std::string& text, const cPlayScene& scene) {
   cBufferSink sink(text);
   cStateWriter<cBufferSink> w(sink);
-  WriteTail(w);
+  WriteTail(w, scene);
 }
 
-uint64_t PlayStateDigest() {
+uint64_t PlayStateDigest(const cPlayScene& scene) {
   cHashSink sink;
   cStateWriter<cHashSink> w(sink);
-  WritePlayState(w);
+  WritePlayState(w, scene);
   return sink.Hash();
 }

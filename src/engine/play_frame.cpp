@@ -15,6 +15,7 @@
 #include "engine/chara_anim.h"
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "engine/shot.h"
 #include "engine/stage_chara.h"

@@ -418,20 +418,6 @@ struct cPlayShellLink {
 };
 extern cPlayShellLink g_PlayShellLink;
 
-// The running play scene; null outside play. It reads as a pointer to the scene; a play session
-// alone sets it (engine/play_session.h).
-class cRunningPlayScene {
- public:
-  operator cPlayScene*() const { return s_lpScene; }
-  cPlayScene* operator->() const { return s_lpScene; }
-  cPlayScene& operator*() const { return *s_lpScene; }
-
- private:
-  friend class cPlaySession;
-  static inline cPlayScene* s_lpScene = nullptr;
-};
-inline constexpr cRunningPlayScene g_lpPlayScene{};
-
 // Enters the image files of the stage's background layers as system images 55..62; a missing
 // layer or a layer filled with a colour gets an empty name.
 void SetBackLayerImageNames(const cStage& stage);

@@ -1,6 +1,9 @@
 // One stage in play and what it runs: its play objects (engine/play_objects.h) and the play
-// scene. The session makes them and gives them up, and it alone tells the rest of the engine
-// which scene and which objects run (g_lpPlayScene, g_lpPlayObjects): one session at a time.
+// scene. The session makes them and gives them up. Play is handed its scene, and the scene holds
+// its objects; the session alone publishes which scene runs (g_lpPlayScene), for what lies
+// outside the calls of play: the program shell around the scene, the appearance test of map
+// chips that the definitions ask for, and the geometry of the objects against the scene's view.
+// One session at a time.
 //
 // The scene, which points into the objects (the character a command runs on, the layer lists it
 // walks), is declared after them and goes first; the objects then go in their own order.
@@ -30,9 +33,23 @@ class cPlaySession {
   void End();
 
  private:
-  // The running scene and objects, for the rest of the engine: the one place they are written.
+  // The running scene and objects: the one place they are written.
   static void Publish(cPlayScene* lpScene, cPlayObjects* lpObjects);
 
   std::unique_ptr<cPlayObjects> m_pObjects;
   std::unique_ptr<cPlayScene> m_pScene;
 };
+
+// The running play scene; null outside play. It reads as a pointer to the scene; a play session
+// alone sets it.
+class cRunningPlayScene {
+ public:
+  operator cPlayScene*() const { return s_lpScene; }
+  cPlayScene* operator->() const { return s_lpScene; }
+  cPlayScene& operator*() const { return *s_lpScene; }
+
+ private:
+  friend class cPlaySession;
+  static inline cPlayScene* s_lpScene = nullptr;
+};
+inline constexpr cRunningPlayScene g_lpPlayScene{};

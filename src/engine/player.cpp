@@ -6,6 +6,7 @@
 #include "engine/box.h"
 #include "engine/flow_seam.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/scroll.h"
 #include "project/global_data.h"
 #include "project/stage.h"
@@ -27,6 +28,11 @@ void Follow(cScroll& s, double pos, int size, int half) {
 }
 
 int BoxColor(int choice) { return 208 + 4 * choice; }
+
+// The scene whose camera follows the hero and whose view its screen rectangle is taken in: the
+// running one (null outside play). The moves and rectangles of the objects are asked for from
+// everywhere in play, as the geometry of the other objects is (engine/object.cpp).
+cPlayScene* CameraScene() { return g_lpPlayScene; }
 
 }  // namespace
 
@@ -51,26 +57,27 @@ void cPlayer::UpdateHitY() {
 }
 
 int cPlayer::OnMoveX() {
-  if (g_lpPlayScene) Follow(g_lpPlayScene->m_ScrollX, m_dX, m_nWidth, VIEW_WIDTH / 2);
+  if (cPlayScene* scene = CameraScene()) Follow(scene->m_ScrollX, m_dX, m_nWidth, VIEW_WIDTH / 2);
   int r = ClampX(m_bFree ? 0 : 1);
   m_dFarX = m_dX + m_nWidth - 1;
   return r;
 }
 
 int cPlayer::OnMoveY() {
-  if (g_lpPlayScene) Follow(g_lpPlayScene->m_ScrollY, m_dY, m_nHeight, VIEW_HEIGHT / 2);
+  if (cPlayScene* scene = CameraScene()) Follow(scene->m_ScrollY, m_dY, m_nHeight, VIEW_HEIGHT / 2);
   int r = ClampY(m_bFree ? 0 : 1);
   m_dFarY = m_dY + m_nHeight - 1;
   return r;
 }
 
 void cPlayer::CalcScreenRect() {
-  if (!g_lpPlayScene) {
+  const cPlayScene* scene = CameraScene();
+  if (!scene) {
     cObject::CalcScreenRect();
     return;
   }
-  const cScroll& sx = g_lpPlayScene->m_ScrollX;
-  const cScroll& sy = g_lpPlayScene->m_ScrollY;
+  const cScroll& sx = scene->m_ScrollX;
+  const cScroll& sy = scene->m_ScrollY;
   int left = sx.m_bAuto ? TruncPos(m_dX) - TruncPos(sx.m_dPos) - m_nGraphicX : TruncPos(m_dX - sx.m_dPos - m_nGraphicX);
   int top = sy.m_bAuto ? TruncPos(m_dY) - TruncPos(sy.m_dPos) - m_nGraphicY : TruncPos(m_dY - sy.m_dPos - m_nGraphicY);
   m_rcScreen.left = left;
@@ -339,8 +346,8 @@ void cPlayer::BuildBoxDisplay() {
 
 void cPlayer::ShowItemPopup(cPlayScene& scene, int kind, int graphic, int sub) {
   // A graphic window placed above its anchor (placement 4), fixed, counted down for 30 frames.
-  scene.m_lMessage.emplace_back(2, "", kind, graphic, sub, 4, 0, 0, 0, 0, 0, 1, 2, 30, 0, m_nId, 0, 0, 0, 0, 0, 0, 0,
-                                0);
+  scene.m_lMessage.emplace_back(scene, 2, "", kind, graphic, sub, 4, 0, 0, 0, 0, 0, 1, 2, 30, 0, m_nId, 0, 0, 0, 0, 0,
+                                0, 0, 0);
 }
 
 bool cPlayer::HasNoItemContact(int id) const {

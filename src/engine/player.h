@@ -110,6 +110,6 @@ class cPlayer : public cChara {
   // Drawing: the sight mask around the hero.
   void DrawSight(DDSURFACEDATA* lpDst);
   // After a command changed the sight range (half blocks): the range in dots again and the
-  // running stage's sight mask rebuilt for it, so that the darkness follows the new range.
-  void UpdateSight();
+  // scene's sight mask rebuilt for it, so that the darkness follows the new range.
+  void UpdateSight(cPlayScene& scene);
 };

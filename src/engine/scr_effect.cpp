@@ -213,11 +213,11 @@ int cScrEffectState::Advance() {
 namespace {
 
 // The hero's screen centre (the screen's centre without a hero).
-void HeroCentre(int* cx, int* cy) {
+void HeroCentre(const cSafeVector<cPlayer>& heroes, int* cx, int* cy) {
   *cx = VIEW_WIDTH / 2;
   *cy = VIEW_HEIGHT / 2;
-  if (g_vPlayer().empty()) return;
-  const cPlayer& hero = g_vPlayer()[0];
+  if (heroes.empty()) return;
+  const cPlayer& hero = heroes[0];
   *cx = hero.m_rcScreen.left + (hero.m_nGraphicW >> 1);
   *cy = hero.m_rcScreen.top + (hero.m_nGraphicH >> 1);
 }
@@ -263,7 +263,7 @@ int cPlayScene::ApplyScrEffect(int bFrozen) {
   DDClearSurface(&BackBuffer, 16);
   DDSetAlphaOp(1);
   int cx = 0, cy = 0;
-  HeroCentre(&cx, &cy);
+  HeroCentre(m_Objects.m_vPlayer, &cx, &cy);
   const int cur = Trunc(e.m_dCurrent);
   switch (kind) {
     case 1:

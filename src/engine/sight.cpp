@@ -50,9 +50,9 @@ void cPlayScene::MakeSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpWindow) {
   DDBltCircle(lpMask, w / 2, h / 2, r, r, r, 1, lpWindow, r, r, 0);
 }
 
-void cPlayer::UpdateSight() {
+void cPlayer::UpdateSight(cPlayScene& scene) {
   m_nSight = HblToDot(m_Data.m_bySight);
-  if (g_lpPlayScene) g_lpPlayScene->MakeSightMask(&g_SystemImage[IMAGE_SIGHT_MASK], &g_SystemImage[IMAGE_SIGHT_WINDOW]);
+  scene.MakeSightMask(&g_SystemImage[IMAGE_SIGHT_MASK], &g_SystemImage[IMAGE_SIGHT_WINDOW]);
 }
 
 void cPlayer::DrawSight(DDSURFACEDATA* lpDst) {

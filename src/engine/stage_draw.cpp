@@ -51,16 +51,16 @@ bool LayerImageMade(const DDSURFACEDATA& image) { return SurfaceMade(&image) && 
 
 bool IsIconItem(const DisplayItem& d) { return d.m_bIcon != 0; }
 
-int ItemValue(int item) {
+int ItemValue(const cSafeVector<cPlayer>& heroes, int item) {
   switch (item) {
     case DISPITEM_TOTAL_SCORE:
       return g_SaveData.m_nTotalScore;
     case DISPITEM_STAGE_SCORE:
       return g_SaveData.m_nStageScore;
     case DISPITEM_HP:
-      return g_vPlayer().empty() ? 0 : g_vPlayer()[0].m_nHp;
+      return heroes.empty() ? 0 : heroes[0].m_nHp;
     case DISPITEM_SP:
-      return g_vPlayer().empty() ? 0 : g_vPlayer()[0].m_nSp;
+      return heroes.empty() ? 0 : heroes[0].m_nSp;
     default:
       return g_SaveData.m_nLives;
   }
@@ -73,9 +73,9 @@ int HudDrawX(long long x) {
   return static_cast<int>(std::clamp(x, -kReach, kReach));
 }
 
-int GaugeMaximum(int item) {
-  if (g_vPlayer().empty()) return 0;
-  const cCharaData& d = g_vPlayer()[0].m_Data;
+int GaugeMaximum(const cSafeVector<cPlayer>& heroes, int item) {
+  if (heroes.empty()) return 0;
+  const cCharaData& d = heroes[0].m_Data;
   return item == DISPITEM_HP ? d.m_nMaxHp : d.m_nMaxSp;
 }
 
@@ -130,13 +130,13 @@ void cPlayScene::Draw(int bPlay, int bFrozen, int bTimerSound, int bNotice) {
   for (int i = 0; i < layers; ++i) DrawObjectLayer(i, bLayered, bFrozen);
   DrawBlocks(&BackBuffer, 1);
   DrawBackLayers(&BackBuffer, 1);
-  DrawDistanceRanges(&BackBuffer);
+  DrawDistanceRanges(m_Objects, &BackBuffer);
   if (!m_Objects.m_vPlayer.empty()) m_Objects.m_vPlayer[0].DrawSight(&BackBuffer);
   DrawPictures(&BackBuffer, 1, bFrozen);
 
   DDBeginSpriteBatch(1);
   for (auto it = m_lEffect.begin(); it != m_lEffect.end();) {
-    if (it->Draw(&BackBuffer, bFrozen))
+    if (it->Draw(*this, &BackBuffer, bFrozen))
       it = m_lEffect.erase(it);
     else
       ++it;
@@ -145,7 +145,7 @@ void cPlayScene::Draw(int bPlay, int bFrozen, int bTimerSound, int bNotice) {
 
   // Message windows and pop-ups: a window that reports its end is destroyed.
   for (auto it = m_lMessage.begin(); it != m_lMessage.end();) {
-    if (it->Update(&BackBuffer, bFrozen))
+    if (it->Update(*this, &BackBuffer, bFrozen))
       it = m_lMessage.erase(it);
     else
       ++it;
@@ -352,7 +352,7 @@ void cPlayScene::DrawHud(DDSURFACEDATA* lpTarget) {
     if (!layout.show[i]) continue;
     const DisplayItem& d = items[static_cast<size_t>(i)];
     const int x = HudDrawX(layout.x[i]);
-    const int value = ItemValue(i);
+    const int value = ItemValue(m_Objects.m_vPlayer, i);
     const char* label = d.m_strLabel.c_str();
     if (i == DISPITEM_HP || i == DISPITEM_SP) {
       int gx = x;
@@ -363,7 +363,7 @@ void cPlayScene::DrawHud(DDSURFACEDATA* lpTarget) {
         g_Font[1].Printf(lpTarget, x, y, "%s", label);
         gx = HudDrawX(layout.x[i] + CountChars(label) * 16LL);
       }
-      const int maximum = GaugeMaximum(i);
+      const int maximum = GaugeMaximum(m_Objects.m_vPlayer, i);
       const int frameX = i == DISPITEM_HP ? 0 : 64;
       DDBltFast(lpTarget, gx, y, 50, 16, accessory, frameX, 128, 1);
       const int fill = maximum != 0 ? static_cast<int>(static_cast<long long>(value) * 50 / maximum) : 0;

@@ -7,6 +7,7 @@
 
 class DisplayItem;
 struct DDSURFACEDATA;
+class cPlayObjects;
 
 // System image numbers.
 constexpr int IMAGE_SHOT = 20;  // the shot sheet, and the quarter-chip source of the work surfaces
@@ -44,5 +45,6 @@ DWORD ColourKeyFill();
 // Set by the application: the palette animation of the frame (none when null).
 extern void (*g_lpfnAnimatePalette)();
 
-// The range display of the characters' distance conditions (with the character drawing).
-void DrawDistanceRanges(DDSURFACEDATA* lpDst);
+// The range display of the distance conditions of the objects' characters (with the character
+// drawing).
+void DrawDistanceRanges(const cPlayObjects& objects, DDSURFACEDATA* lpDst);

@@ -151,7 +151,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
   if (IsPlaceBlocked(*chara)) return;
   cStageChara& placed = m_Objects.m_lChara.Add(std::move(chara));
   placed.CalcScreenRect();
-  placed.LinkInitialTargets(summon.lpUser);
+  placed.LinkInitialTargets(m_Objects, summon.lpUser);
   // The summon's hit event and its flow id: the character's contacts and damage are reported
   // to its summoner, to the flows of that id.
   placed.m_bReportToSummoner = summon.lpShot->m_bHitEvent;
@@ -404,8 +404,8 @@ void cPlayScene::ResetStageState(cStage& st) {
 }
 
 void cPlayScene::FireStageStart(cPlayer& hero) {
-  hero.LinkInitialTargets(nullptr);
-  m_Objects.m_lChara.ForEach([](cStageChara& c) { c.LinkInitialTargets(nullptr); });
+  hero.LinkInitialTargets(m_Objects, nullptr);
+  m_Objects.m_lChara.ForEach([&](cStageChara& c) { c.LinkInitialTargets(m_Objects, nullptr); });
 
   // The stage-start event: a character that it made vanish goes, one it left without hit
   // points is defeated.
@@ -533,8 +533,8 @@ void cPlayScene::AddTotalScore() {
     PlaySysSe(15);
     // The extra-life picture above the hero for 30 frames, drawn by the pause loop while the
     // game waits; each crossing shows its own.
-    m_lMessage.emplace_back(MESSAGE_EXTRA_LIFE, "", 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, 30, 1, heroId, 0, 0,
-                            0, 0, 0, 0, 0, 0);
+    m_lMessage.emplace_back(*this, MESSAGE_EXTRA_LIFE, "", 0, 0, 0, 4, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, 30, 1, heroId,
+                            0, 0, 0, 0, 0, 0, 0, 0);
     const cMessageWindow* popup = &m_lMessage.back();
     m_PauseWait.Set(4, 0, 30, 0);
     const int held = RunPauseLoop();

@@ -233,8 +233,8 @@ int CmdShowPicture(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
                                static_cast<long long>(cmd.Param(PIC_TENTHS)) * FRAMES_PER_TENTH, INT_MIN, INT_MAX));
   const int hold = cmd.Param(PIC_HOLD);
   cPicture picture;
-  picture.Setup(number, x, y, w, h, cmd.Param(PIC_SCREEN_FIXED), cmd.Param(PIC_LAYER), percent, displayMode, frames,
-                hold, hasId, cmd.Param(PIC_ID));
+  picture.Setup(scene, number, x, y, w, h, cmd.Param(PIC_SCREEN_FIXED), cmd.Param(PIC_LAYER), percent, displayMode,
+                frames, hold, hasId, cmd.Param(PIC_ID));
   const int n = static_cast<int>(scene.m_lPicture.size());
   auto shown = scene.m_lPicture.insert(std::next(scene.m_lPicture.begin(), at < 0 || at > n ? n : at), picture);
   if (hold != 1) return 0;

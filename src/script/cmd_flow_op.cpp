@@ -176,8 +176,8 @@ int CmdStageClear(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
 
 int CmdGameWait(cPlayScene& scene, cChara&, cFlowCmd& cmd) {
   const int frames = static_cast<int>(std::clamp<long long>(cmd.Param(0) * 6LL, INT_MIN, INT_MAX));
-  scene.m_lMessage.emplace_back(MESSAGE_TIMER, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, frames, 1, 0, 0, 0, 0,
-                                0, 0, 0, 0, 0);
+  scene.m_lMessage.emplace_back(scene, MESSAGE_TIMER, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, frames, 1, 0, 0,
+                                0, 0, 0, 0, 0, 0, 0);
   const cMessageWindow* timer = &scene.m_lMessage.back();
   scene.m_PauseWait.Set(0, 0, frames, 0);
   scene.RunPauseLoop();

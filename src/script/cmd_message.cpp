@@ -41,7 +41,7 @@ int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
   bool reuse = false;
   if (found != list.end()) {
     std::string text = cmd.m_strText;
-    if (cmd.Param(9)) ExpandVarText(text);
+    if (cmd.Param(9)) ExpandVarText(text, scene.m_vStageVar);
     int w = 0, h = 0;
     cMessageWindow::MeasureText(text, &w, &h);
     reuse = w == found->m_nWidth && h == found->m_nHeight;
@@ -62,9 +62,9 @@ int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
   cMessageWindow* window = nullptr;
   if (reuse) {
     window = &*found;
-    window->Setup(MESSAGE_TEXT, cmd.m_strText.c_str(), 0, 0, 0, placement, cmd.Param(1), cmd.Param(2), cmd.Param(3),
-                  cmd.Param(4), cmd.Param(5), cmd.Param(10), displayMode, frames, hold, anchor, bChained, cmd.Param(9),
-                  cmd.Param(11), cmd.Param(16), cmd.Param(14), hasId, cmd.Param(13), 1);
+    window->Setup(scene, MESSAGE_TEXT, cmd.m_strText.c_str(), 0, 0, 0, placement, cmd.Param(1), cmd.Param(2),
+                  cmd.Param(3), cmd.Param(4), cmd.Param(5), cmd.Param(10), displayMode, frames, hold, anchor, bChained,
+                  cmd.Param(9), cmd.Param(11), cmd.Param(16), cmd.Param(14), hasId, cmd.Param(13), 1);
   } else {
     auto at = list.end();
     if (found != list.end()) {
@@ -72,9 +72,10 @@ int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
       found->ReleaseSurface();
       at = list.erase(found);
     }
-    auto it = list.emplace(at, MESSAGE_TEXT, cmd.m_strText.c_str(), 0, 0, 0, placement, cmd.Param(1), cmd.Param(2),
-                           cmd.Param(3), cmd.Param(4), cmd.Param(5), cmd.Param(10), displayMode, frames, hold, anchor,
-                           bChained, cmd.Param(9), cmd.Param(11), cmd.Param(16), cmd.Param(14), hasId, cmd.Param(13), 0);
+    auto it =
+        list.emplace(at, scene, MESSAGE_TEXT, cmd.m_strText.c_str(), 0, 0, 0, placement, cmd.Param(1), cmd.Param(2),
+                     cmd.Param(3), cmd.Param(4), cmd.Param(5), cmd.Param(10), displayMode, frames, hold, anchor,
+                     bChained, cmd.Param(9), cmd.Param(11), cmd.Param(16), cmd.Param(14), hasId, cmd.Param(13), 0);
     window = &*it;
   }
 

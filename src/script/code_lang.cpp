@@ -171,7 +171,7 @@ void AfterAssign(cPlayScene& scene, const cCodeToken& t, cChara& running) {
     if (t.m_nField == FIELD_MSP) ClampInt(owner->m_nSp, 1, owner->m_Data.m_nMaxSp);
     if ((t.m_nField == FIELD_HP || t.m_nField == FIELD_MHP) && owner != &running && owner->m_nHp < 1)
       scene.m_bCheckHp = 1;
-    if (t.m_nField == FIELD_SIGHT && !heroes.empty() && owner == &heroes[0]) heroes[0].UpdateSight();
+    if (t.m_nField == FIELD_SIGHT && !heroes.empty() && owner == &heroes[0]) heroes[0].UpdateSight(scene);
   }
   if (t.m_nTokenKind == TOKEN_SYSTEM) {
     if (t.m_nSystem == SYS_SCRLX) scene.m_ScrollX.SetAutoSpeed(g_StageData.m_nScrollModeX, t.m_nTokenValue);

@@ -154,7 +154,7 @@ void CharaTarget(cPlayScene& scene, cChara& running, const cFlowCmd& cmd, cChara
       cPlayer* hero = HeroOf(scene);
       if (&c != hero) return;
       OpByte(cmd, d.m_bySight, b, 0, 40);
-      hero->UpdateSight();
+      hero->UpdateSight(scene);
       break;
     }
     case 9: Op32(cmd, d.m_nPower, b, -999999, 999999); break;

@@ -39,6 +39,7 @@
 #include "engine/play_menu.h"
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
+#include "engine/play_session.h"
 #include "engine/player.h"
 #include "fixture/bmp8.h"
 #include "fixture/fixture.h"

@@ -373,7 +373,7 @@ uint64_t RunStage(int push) {
     });
     g_lChara().Sweep();
   }
-  return playkit::PlayDigest();
+  return playkit::PlayDigest(scene);
 }
 
 TEST(PlayRun, TheSameStageGivesTheSameStateAndAnotherPushAnother) {

@@ -608,10 +608,14 @@ class RunningEffectTest : public CharaDrawTest {
     }
   }
   void TearDown() override {
+    session_.End();
     for (DDSURFACEDATA& sd : g_vEffectSurface) DDReleaseSurface(&sd);
     g_vEffectSteps = savedSteps_;
     CharaDrawTest::TearDown();
   }
+  // The scene the effects are drawn in, its view at the stage's top-left corner.
+  cPlaySession session_;
+  cPlayScene& scene_ = session_.Scene();
   cAnimStepTable savedSteps_;
 };
 
@@ -623,7 +627,7 @@ TEST_F(RunningEffectTest, FramesRunOutAndHoldStandsStill) {
   std::vector<int> shown;
   for (int draw = 1; draw <= 12; ++draw) {
     DDClearSurface(&dst_, 1);
-    const int ended = fx.Draw(&dst_, 0);
+    const int ended = fx.Draw(scene_, &dst_, 0);
     ASSERT_EQ(ended, draw == 12 ? 1 : 0) << draw;
     if (ended) break;
     shown.push_back(Count(120, 80, 16, 16, 120) == 256 ? 0 : Count(120, 80, 16, 16, 121) == 256 ? 1 : -1);
@@ -631,7 +635,7 @@ TEST_F(RunningEffectTest, FramesRunOutAndHoldStandsStill) {
     EXPECT_EQ(At(119, 80), 1u);
     if (draw == 3) {
       // Held: the pattern stays and nothing counts.
-      for (int i = 0; i < 20; ++i) ASSERT_EQ(fx.Draw(&dst_, 1), 0);
+      for (int i = 0; i < 20; ++i) ASSERT_EQ(fx.Draw(scene_, &dst_, 1), 0);
     }
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}));
@@ -639,7 +643,7 @@ TEST_F(RunningEffectTest, FramesRunOutAndHoldStandsStill) {
   cEffect always;
   always.Start(1, 0, 0, 16, 16, 1);
   int draws = 1;
-  while (draws < 100 && always.Draw(&dst_, 1) == 0) ++draws;
+  while (draws < 100 && always.Draw(scene_, &dst_, 1) == 0) ++draws;
   EXPECT_EQ(draws, 12);
 }
 
@@ -647,11 +651,11 @@ TEST_F(RunningEffectTest, ScaledFromTheMagnifiedCopyAndEmptyEntriesEndAtOnce) {
   cEffect fx;
   fx.Start(1, 200, 100, 32, 32, 0);
   EXPECT_EQ(fx.m_bScaled, 1);
-  fx.Draw(&dst_, 0);
+  fx.Draw(scene_, &dst_, 0);
   EXPECT_EQ(Count(200, 100, 32, 32, 122), 32 * 32);
   cEffect none;
   none.Start(2, 0, 0, 16, 16, 0);
-  EXPECT_EQ(none.Draw(&dst_, 0), 1);
+  EXPECT_EQ(none.Draw(scene_, &dst_, 0), 1);
 }
 
 
@@ -761,27 +765,27 @@ TEST_F(RangeDisplayTest, PassesOverTheCharactersAndTheirFlows) {
   flow.m_vCond = {Distance(3)};
   c_.m_Data.m_vFlow = {flow};
   // The phase advances before drawing: 8 calls put 1 on the colour.
-  for (int i = 0; i < 7; ++i) DrawDistanceRanges(&dst_);
+  for (int i = 0; i < 7; ++i) DrawDistanceRanges(scene_.Objects(), &dst_);
   EXPECT_EQ(At(84, 240), 208u);
   EXPECT_EQ(At(320, 34), 208u);
-  DrawDistanceRanges(&dst_);
+  DrawDistanceRanges(scene_.Objects(), &dst_);
   EXPECT_EQ(At(84, 240), 209u);
   // Once-latched lists are passed over; so are dead characters.
   DDClearSurface(&dst_, 1);
   c_.m_byAppearLatch = 1;
   c_.m_Data.m_bCondOnce = 1;
-  DrawDistanceRanges(&dst_);
+  DrawDistanceRanges(scene_.Objects(), &dst_);
   EXPECT_EQ(At(84, 240), 1u);
   EXPECT_EQ(At(320, 34), 209u);
   c_.m_Data.m_vFlow[0].m_bCondOnce = 1;
   c_.m_bDead = 1;
   c_.m_Data.m_bCondOnce = 0;
   DDClearSurface(&dst_, 1);
-  DrawDistanceRanges(&dst_);
+  DrawDistanceRanges(scene_.Objects(), &dst_);
   EXPECT_EQ(Count(0, 0, 640, 480, 1), 640 * 480);
   // The phase wraps after 31.
   g_nRangePhase = 31;
-  DrawDistanceRanges(&dst_);
+  DrawDistanceRanges(scene_.Objects(), &dst_);
   EXPECT_EQ(g_nRangePhase, 0);
 }
 

@@ -143,7 +143,7 @@ TEST_F(CharaTest, ReportsGoThroughTheSummonerOrTheShotOwner) {
   cStageChara& victim = Make();
   cStageChara& summoner = Make();
   cStageChara& attacker = Make();
-  attacker.LinkInitialTargets(&summoner);
+  attacker.LinkInitialTargets(world_.scene.Objects(), &summoner);
   attacker.m_Data.m_nPower = 3;
   attacker.m_Data.m_cImpact = 0;
   victim.ReportDamage(world_.scene, attacker);
@@ -346,7 +346,7 @@ TEST_F(CharaTest, DeathFiresRunsTheDyingFlowsScoresAndReleases) {
   c.m_Data.m_nScore = 20;
   c.m_nId = 99;
   cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
-  c.LinkInitialTargets(nullptr);
+  c.LinkInitialTargets(world_.scene.Objects(), nullptr);
   g_SaveData.m_nStageScore = 999990;
   EXPECT_EQ(c.Die(world_.scene), 0);
   EXPECT_EQ(world_.KeysOf(99), (std::vector<int>{3}));
@@ -365,7 +365,7 @@ TEST_F(CharaTest, DeathFiresRunsTheDyingFlowsScoresAndReleases) {
 TEST_F(CharaTest, DeathAfterTheEndOfPlayKeepsTheCharacterAlive) {
   cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
   cStageChara& c = Make();
-  c.LinkInitialTargets(nullptr);
+  c.LinkInitialTargets(world_.scene.Objects(), nullptr);
   world_.scene.m_nStageResult = 1;
   EXPECT_EQ(c.Die(world_.scene), 1);
   EXPECT_EQ(c.m_bDead, 0);

@@ -138,7 +138,7 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
     g_vInput[0].m_nDirCode = cInput::GetDirCode(&g_vInput[0].m_wDir);
     t.Frames(1);
     AdvanceTestClock(16);
-    run.digests.push_back(PlayStateDigest());
+    run.digests.push_back(PlayStateDigest(t.Scene()));
     for (const playkit::FiredEvent& e : t.world.events) run.events = Fnv1a64(run.events, &e, sizeof e);
     run.eventCount += t.world.events.size();
     t.world.events.clear();

@@ -366,7 +366,7 @@ TEST_P(EffectPixelTest, RunningEffectsSitAtTheirStagePositionLessTheScroll) {
     cEffect fx;
     ASSERT_EQ(fx.Start(1, k.x, k.y, k.size, k.size, 0), 1);
     DDClearSurface(&BackBuffer, kBack);
-    EXPECT_EQ(fx.Draw(&BackBuffer, 0), 0);
+    EXPECT_EQ(fx.Draw(scene, &BackBuffer, 0), 0);
     DDFlushSpriteBatch();
     for (const Probe& p : k.probes) EXPECT_EQ(Shown(p.x, p.y), SheetColor(p.colour)) << p.x << ", " << p.y;
   }

@@ -234,7 +234,7 @@ MeleeRun PlayMelee(const cStage& stage, bool reference, int frames) {
     g_vInput[0].m_nDirCode = cInput::GetDirCode(&g_vInput[0].m_wDir);
     t.Frames(1);
     AdvanceTestClock(16);
-    run.digests.push_back(PlayStateDigest());
+    run.digests.push_back(PlayStateDigest(t.Scene()));
     if (!g_vPlayer().empty()) {
       if (g_vPlayer()[0].m_nRunTriggers != heroTriggers) ++run.heroTriggerChanges;
       heroTriggers = g_vPlayer()[0].m_nRunTriggers;

@@ -78,8 +78,8 @@ TEST_F(Links, GraphTornDownInEveryOrderLeavesNoDanglingReference) {
     cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
     cStageChara& summoner = world_.AddChara(fixture::Chara(1), 3, 3);
     cStageChara& child = world_.AddChara(fixture::Chara(1), 5, 3);
-    summoner.LinkInitialTargets(nullptr);
-    child.LinkInitialTargets(&summoner);
+    summoner.LinkInitialTargets(world_.scene.Objects(), nullptr);
+    child.LinkInitialTargets(world_.scene.Objects(), &summoner);
     child.SetTarget(1, &summoner);
     summoner.SetTarget(2, &child);
     hero.SetTarget(3, &child);
@@ -136,7 +136,7 @@ TEST_F(Links, ACharacterRemovedDuringTheWalkThatVisitsItIsNotFreedUntilTheSweep)
   std::vector<cStageChara*> all;
   for (int i = 0; i < 5; ++i) {
     cStageChara& c = world_.AddChara(fixture::Chara(1), 2 + i, 2);
-    c.LinkInitialTargets(nullptr);
+    c.LinkInitialTargets(world_.scene.Objects(), nullptr);
     all.push_back(&c);
   }
   std::vector<int> visited;
@@ -167,11 +167,11 @@ TEST_F(Links, ACharacterRemovedDuringTheWalkThatVisitsItIsNotFreedUntilTheSweep)
 TEST_F(Links, ASummonerKilledBeforeItsSummons) {
   world_.AddHero(fixture::Hero(), 1, 1);
   cStageChara& summoner = world_.AddChara(fixture::Chara(1), 3, 3);
-  summoner.LinkInitialTargets(nullptr);
+  summoner.LinkInitialTargets(world_.scene.Objects(), nullptr);
   std::vector<cStageChara*> summons;
   for (int i = 0; i < 3; ++i) {
     cStageChara& s = world_.AddChara(fixture::Chara(1), 4 + i, 3);
-    s.LinkInitialTargets(&summoner);
+    s.LinkInitialTargets(world_.scene.Objects(), &summoner);
     s.SetTarget(2, &summoner);
     summons.push_back(&s);
   }
@@ -199,7 +199,7 @@ TEST_F(Links, ATrialCopyLeavesTheOriginalsLinksAlone) {
   cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
   cStageChara& summoner = world_.AddChara(fixture::Chara(1), 3, 3);
   cStageChara& c = world_.AddChara(fixture::Chara(1), 5, 3);
-  c.LinkInitialTargets(&summoner);
+  c.LinkInitialTargets(world_.scene.Objects(), &summoner);
   cShot shot;
   shot.Link(&summoner, &c);
   {
@@ -225,7 +225,7 @@ TEST_F(Links, ATrialCopyLeavesTheOriginalsLinksAlone) {
 TEST_F(Links, TargetSlotsOutsideZeroToThreeSelectNothing) {
   cStageChara& a = world_.AddChara(fixture::Chara(1), 3, 3);
   cStageChara& b = world_.AddChara(fixture::Chara(1), 5, 3);
-  a.LinkInitialTargets(&b);
+  a.LinkInitialTargets(world_.scene.Objects(), &b);
   for (int slot : {-1, 4, 5, 255}) {
     a.SetTarget(slot, &b);
     EXPECT_EQ(a.Target(slot), nullptr) << slot;
@@ -346,7 +346,7 @@ TEST(PlayKit, TheDigestTellsRunsApartByOneBit) {
     playkit::PlayWorld world(fixture::Stage(20, 15));
     cPlayer& hero = world.AddHero(fixture::Hero(), 1, 1);
     cStageChara& c = world.AddChara(fixture::Chara(1), 4, 1);
-    c.LinkInitialTargets(nullptr);
+    c.LinkInitialTargets(world.scene.Objects(), nullptr);
     hero.m_dVX = 1.5 + nudge;
     for (int i = 0; i < 30; ++i) {
       hero.MoveStepX(2);
@@ -355,7 +355,7 @@ TEST(PlayKit, TheDigestTellsRunsApartByOneBit) {
       world.scene.MapCollision().MoveMapY(hero);
       world.scene.CountPlayTime();
     }
-    return std::make_pair(playkit::PlayDigest(), playkit::DescribePlay());
+    return std::make_pair(playkit::PlayDigest(world.scene), playkit::DescribePlay(world.scene));
   };
   auto a = run(0);
   auto b = run(0);

@@ -633,7 +633,7 @@ TEST(MapCollisionStage, FallingBodiesLandOnAFloorAndStayOnIt) {
   }
   EXPECT_EQ(result, 2);
   EXPECT_EQ(TruncPos(hero.m_dFarY) >> 5, 17);
-  EXPECT_NE(playkit::DescribePlay().find("item id=3"), std::string::npos);
+  EXPECT_NE(playkit::DescribePlay(world.scene).find("item id=3"), std::string::npos);
 }
 
 TEST_F(MapCollision, GravityOfACharacter) {

@@ -42,23 +42,25 @@ class MessageWindows : public ::testing::Test {
   // A window of a kind without a surface, w × h, at a placement.
   cMessageWindow Window(int kind, int placement, int fixed, int displayMode = 1, int countdown = 0) {
     cMessageWindow w;
-    w.Setup(kind, nullptr, 0, 0, 0, placement, 2, 3, 3, -2, 0, fixed, displayMode, countdown, 0, hero_->m_nId, 1, 0,
-            0, 0, 0, 0, 0, 0);
+    w.Setup(world_->scene, kind, nullptr, 0, 0, 0, placement, 2, 3, 3, -2, 0, fixed, displayMode, countdown, 0,
+            hero_->m_nId, 1, 0, 0, 0, 0, 0, 0, 0);
     w.m_nWidth = 50;
     w.m_nHeight = 20;
     return w;
+  }
+
+  // The text with its escapes expanded over the world's stage variables.
+  std::string Expanded(const char* text) { return ExpandedOver(text, world_->scene.m_vStageVar); }
+  static std::string ExpandedOver(const char* text, const cSafeVector<int32_t>& stageVars) {
+    std::string s = text;
+    ExpandVarText(s, stageVars);
+    return s;
   }
 
   std::unique_ptr<playkit::PlayWorld> world_;
   cPlayer* hero_ = nullptr;
   cSafeVector<int32_t> savedVars_;
 };
-
-std::string Expanded(const char* text) {
-  std::string s = text;
-  ExpandVarText(s);
-  return s;
-}
 
 TEST_F(MessageWindows, VariableEscapes) {
   g_SaveData.m_vCommonVar[5] = 42;
@@ -104,11 +106,13 @@ TEST_F(MessageWindows, VariableEscapes) {
   for (const auto& c : cases) EXPECT_EQ(Expanded(c.in), c.out) << c.in;
 }
 
-TEST_F(MessageWindows, StageEscapesNeedAScene) {
+TEST_F(MessageWindows, StageEscapesReadTheVariablesTheyAreHanded) {
   world_->scene.m_vStageVar[2] = 5;
   EXPECT_EQ(Expanded("#S2"), "5");
-  world_.reset();
-  EXPECT_EQ(Expanded("#S2"), "#S2");
+  cSafeVector<int32_t> other(1001, 0);
+  other[2] = 8;
+  EXPECT_EQ(ExpandedOver("#S2", other), "8");
+  EXPECT_EQ(Expanded("#S2"), "5");
 }
 
 TEST_F(MessageWindows, MeasureInAFixedPitchFont) {
@@ -152,7 +156,7 @@ TEST_F(MessageWindows, PlaceByPlacement) {
   for (const auto& c : cases) {
     cMessageWindow w = Window(0, c.placement, 1);
     int x = 0, y = 0;
-    ASSERT_EQ(w.Locate(&x, &y), 0) << c.placement;
+    ASSERT_EQ(w.Locate(world_->scene, &x, &y), 0) << c.placement;
     EXPECT_EQ(x, c.x) << c.placement;
     EXPECT_EQ(y, c.y) << c.placement;
   }
@@ -167,24 +171,24 @@ TEST_F(MessageWindows, RememberedPositions) {
   cMessageWindow fixedAbove = Window(0, 1, 1);
   cMessageWindow following = Window(0, 1, 0);
   int x0 = 0, xf = 0;
-  fixedAbove.Locate(&x0, &y);
-  following.Locate(&xf, &y);
+  fixedAbove.Locate(world_->scene, &x0, &y);
+  following.Locate(world_->scene, &xf, &y);
   hero_->m_dX += 40;
-  fixedAbove.Locate(&x, &y);
+  fixedAbove.Locate(world_->scene, &x, &y);
   EXPECT_EQ(x, x0);
-  following.Locate(&x, &y);
+  following.Locate(world_->scene, &x, &y);
   EXPECT_EQ(x, xf + 40);
 
   // On the screen and not fixed: it keeps its point of the stage; fixed: its place on screen.
   cMessageWindow scrolling = Window(0, 0, 0);
   cMessageWindow screenFixed = Window(0, 0, 1);
-  scrolling.Locate(&x, &y);
+  scrolling.Locate(world_->scene, &x, &y);
   EXPECT_EQ(x, 298);
-  screenFixed.Locate(&x, &y);
+  screenFixed.Locate(world_->scene, &x, &y);
   scene.m_ScrollX.m_dPos = 110.5;
-  scrolling.Locate(&x, &y);
+  scrolling.Locate(world_->scene, &x, &y);
   EXPECT_EQ(x, 287);  // stage point trunc(298 + 100.5) = 398, less 110.5, truncated
-  screenFixed.Locate(&x, &y);
+  screenFixed.Locate(world_->scene, &x, &y);
   EXPECT_EQ(x, 298);
 }
 
@@ -210,24 +214,24 @@ TEST_F(MessageWindows, KeepOnScreen) {
 TEST_F(MessageWindows, CountdownDrawsNFrames) {
   for (int n : {0, 1, 3}) {
     cMessageWindow w = Window(MESSAGE_TIMER, 0, 1, MESSAGE_TIMED, n);
-    for (int i = 0; i < n; ++i) EXPECT_EQ(w.Update(nullptr, 0), 0) << n;
-    EXPECT_EQ(w.Update(nullptr, 0), 1) << n;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 0) << n;
+    EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 1) << n;
   }
   // Held frames count only when the window counts while held.
   cMessageWindow held = Window(MESSAGE_TIMER, 0, 1, MESSAGE_TIMED, 0);
-  EXPECT_EQ(held.Update(nullptr, 1), 0);
+  EXPECT_EQ(held.Update(world_->scene, nullptr, 1), 0);
   held.m_bCountWhileHeld = 1;
-  EXPECT_EQ(held.Update(nullptr, 1), 1);
+  EXPECT_EQ(held.Update(world_->scene, nullptr, 1), 1);
   // Until the key and until the stage ends: no countdown.
   cMessageWindow untilEnd = Window(MESSAGE_TIMER, 0, 1, MESSAGE_UNTIL_STAGE_END, 0);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(untilEnd.Update(nullptr, 0), 0);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(untilEnd.Update(world_->scene, nullptr, 0), 0);
 }
 
 TEST_F(MessageWindows, AnchorGoneEndsTheWindow) {
   cMessageWindow w = Window(MESSAGE_TIMER, 1, 0);
-  EXPECT_EQ(w.Update(nullptr, 0), 0);
+  EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 0);
   hero_->m_bRemoved = 1;
-  EXPECT_EQ(w.Update(nullptr, 0), 1);
+  EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 1);
   hero_->m_bRemoved = 0;
 }
 
@@ -237,10 +241,10 @@ TEST_F(MessageWindows, OpeningShowsTheBoxNineFramesThenTheText) {
   w.m_bOpening = 1;
   w.m_dOpening = 0;
   for (int i = 1; i <= 9; ++i) {
-    EXPECT_EQ(w.Update(nullptr, 0), 0);
+    EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 0);
     EXPECT_EQ(w.m_bOpening, 1) << i;
   }
-  w.Update(nullptr, 0);
+  w.Update(world_->scene, nullptr, 0);
   EXPECT_EQ(w.m_bOpening, 0);
   // The box of frame 1 and of frame 5 around a 100 × 40 window at (10, 20).
   RECT r = cMessageWindow::OpeningBox(10, 20, 100, 40, 1);
@@ -257,11 +261,14 @@ TEST_F(MessageWindows, OpeningShowsTheBoxNineFramesThenTheText) {
 
 TEST_F(MessageWindows, OpeningOnlyForWindowsUntilTheKey) {
   cMessageWindow w;
-  w.Setup(MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_UNTIL_KEY, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  w.Setup(world_->scene, MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_UNTIL_KEY, 0, 0, 0, 0, 0, 0, 0,
+          0, 0, 0, 0);
   EXPECT_EQ(w.m_bOpening, 1);
-  w.Setup(MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_UNTIL_KEY, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+  w.Setup(world_->scene, MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_UNTIL_KEY, 0, 0, 0, 1, 0, 0, 0,
+          0, 0, 0, 0);
   EXPECT_EQ(w.m_bOpening, 0);
-  w.Setup(MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_TIMED, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+  w.Setup(world_->scene, MESSAGE_TIMER, nullptr, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, MESSAGE_TIMED, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+          0, 0);
   EXPECT_EQ(w.m_bOpening, 0);
   EXPECT_EQ(w.m_nWidth, 16);
   EXPECT_EQ(w.m_nHeight, 16);
@@ -271,11 +278,12 @@ TEST_F(MessageWindows, SurfaceThatCannotBeMadeIsNeverDrawnInto) {
   // Without a drawing layer no surface can be made: the window keeps none, and no record of a
   // failed surface is left in the list.
   cMessageWindow w;
-  w.Setup(MESSAGE_TEXT, "abc", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0);
+  w.Setup(world_->scene, MESSAGE_TEXT, "abc", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, 0, 0,
+          0, 0, 0, 0, 0);
   EXPECT_EQ(w.m_pSurface, nullptr);
   EXPECT_TRUE(Off_Msg.empty());
   EXPECT_TRUE(Off_MsgEntry.empty());
-  EXPECT_EQ(w.Update(nullptr, 0), 0);
+  EXPECT_EQ(w.Update(world_->scene, nullptr, 0), 0);
   // The program is asked to close (g_hWnd is null here: the request comes to this thread).
   bool close = false;
   MSG msg{};
@@ -290,17 +298,17 @@ TEST_F(MessageWindows, RefreshRemeasuresOnTheIntervalFrames) {
   font.nLineHeight = 16;
   g_SaveData.m_vCommonVar[5] = 7;
   cMessageWindow w;
-  w.Setup(MESSAGE_TEXT, "n=#C5", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, 1, 1, 4, 0, 0, 0,
-          0);
+  w.Setup(world_->scene, MESSAGE_TEXT, "n=#C5", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, 1, 1,
+          4, 0, 0, 0, 0);
   EXPECT_EQ(w.m_strText, "n=7");
   EXPECT_EQ(w.m_strSource, "n=#C5");
   EXPECT_EQ(w.m_nWidth, 3 * 8 + 2);
   g_SaveData.m_vCommonVar[5] = 123;
   world_->scene.m_nFrame = 3;
-  w.Update(nullptr, 0);
+  w.Update(world_->scene, nullptr, 0);
   EXPECT_EQ(w.m_strText, "n=7");
   world_->scene.m_nFrame = 4;
-  w.Update(nullptr, 0);
+  w.Update(world_->scene, nullptr, 0);
   font.nCellWidth = savedCell;
   font.nLineHeight = savedLine;
   EXPECT_EQ(w.m_strText, "n=123");
@@ -330,20 +338,20 @@ TEST_F(MessageWindows, PictureCountdownAndPlace) {
   scene.m_ScrollX.m_dPos = 10.5;
   scene.m_ScrollY.m_dPos = 20.25;
   cPicture p;
-  p.Setup(5, 100.0, 200.0, 32, 16, 1, 0, 150, MESSAGE_TIMED, 2, 0, 7, 8);
+  p.Setup(world_->scene, 5, 100.0, 200.0, 32, 16, 1, 0, 150, MESSAGE_TIMED, 2, 0, 7, 8);
   EXPECT_EQ(p.m_bScaled, 1);
   EXPECT_EQ(p.m_bPlaced, 1);
   EXPECT_EQ(p.m_nScreenX, 89);
   EXPECT_EQ(p.m_nScreenY, 179);
-  EXPECT_EQ(p.Draw(nullptr, nullptr, 0), 0);
-  EXPECT_EQ(p.Draw(nullptr, nullptr, 1), 0);  // a held frame does not count
-  EXPECT_EQ(p.Draw(nullptr, nullptr, 0), 0);
-  EXPECT_EQ(p.Draw(nullptr, nullptr, 0), 1);
+  EXPECT_EQ(p.Draw(world_->scene, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(p.Draw(world_->scene, nullptr, nullptr, 1), 0);  // a held frame does not count
+  EXPECT_EQ(p.Draw(world_->scene, nullptr, nullptr, 0), 0);
+  EXPECT_EQ(p.Draw(world_->scene, nullptr, nullptr, 0), 1);
   cPicture q;
-  q.Setup(6, 100.0, 200.0, 32, 16, 0, 0, 100, MESSAGE_UNTIL_KEY, 0, 0, 0, 0);
+  q.Setup(world_->scene, 6, 100.0, 200.0, 32, 16, 0, 0, 100, MESSAGE_UNTIL_KEY, 0, 0, 0, 0);
   EXPECT_EQ(q.m_bScaled, 0);
   EXPECT_EQ(q.m_bPlaced, 0);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(q.Draw(nullptr, nullptr, 0), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(q.Draw(world_->scene, nullptr, nullptr, 0), 0);
 }
 
 TEST_F(MessageWindows, WaitRequest) {
@@ -379,6 +387,7 @@ class MessageSurfaces : public DrawTest {
     g_Font[1].nLineHeight = 16;
   }
   void TearDown() override {
+    session_.End();
     g_Font[1].nCellWidth = savedCell_;
     g_Font[1].nLineHeight = savedLine_;
     DDReleaseSurfaceList(Off_Msg);
@@ -386,12 +395,14 @@ class MessageSurfaces : public DrawTest {
     Off_MsgEntry.clear();
     DrawTest::TearDown();
   }
-  static cMessageWindow Text(const char* text, int expand = 0) {
+  cMessageWindow Text(const char* text, int expand = 0) {
     cMessageWindow w;
-    w.Setup(MESSAGE_TEXT, text, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1, expand, 0, 0, 0, 0,
-            0, 0);
+    w.Setup(session_.Scene(), MESSAGE_TEXT, text, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_UNTIL_STAGE_END, 0, 0, 0, 1,
+            expand, 0, 0, 0, 0, 0, 0);
     return w;
   }
+  // The scene the windows are shown in.
+  cPlaySession session_;
   int savedCell_ = 0;
   int savedLine_ = 0;
 };
@@ -410,7 +421,7 @@ TEST_F(MessageSurfaces, EachTextWindowHasItsSurfaceInTheList) {
   EXPECT_EQ(b.m_pSurface->nHeight, 2 * 16 + 2);
   // A timed window ends in its first frame with countdown 0 and takes its surface along.
   a.m_nDisplayMode = MESSAGE_TIMED;
-  EXPECT_EQ(a.Update(&BackBuffer, 0), 1);
+  EXPECT_EQ(a.Update(session_.Scene(), &BackBuffer, 0), 1);
   ASSERT_EQ(Off_Msg.size(), 1u);
   EXPECT_EQ(b.m_pSurface, &Off_Msg.front());
 }
@@ -423,7 +434,7 @@ TEST_F(MessageSurfaces, ARefreshThatChangesTheSizeKeepsTheSlot) {
   cMessageWindow a = Text("#C3", 1);
   cMessageWindow b = Text("xy");
   g_SaveData.m_vCommonVar[3] = 12345;
-  a.Refresh();
+  a.Refresh(session_.Scene().m_vStageVar);
   g_SaveData.m_vCommonVar = saved;
   ASSERT_EQ(Off_Msg.size(), 2u);
   EXPECT_EQ(a.m_pSurface, &Off_Msg.front());

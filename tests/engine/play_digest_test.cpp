@@ -117,16 +117,16 @@ cStage BusyStage(int charas, int width) {
 // The digest of the state as it stands and the hash of its text agree; and the text in three
 // parts, split anywhere in the character list (removed characters count as stored), into texts
 // that held something longer before, is the same text.
-void ExpectDigestOfText(const char* when) {
-  const std::string text = DescribePlayState();
-  ASSERT_EQ(PlayStateDigest(), Fnv1a(text)) << when << " (" << text.size() << " bytes of text)";
+void ExpectDigestOfText(const cPlayScene& scene, const char* when) {
+  const std::string text = DescribePlayState(scene);
+  ASSERT_EQ(PlayStateDigest(scene), Fnv1a(text)) << when << " (" << text.size() << " bytes of text)";
   const size_t stored = g_lChara().Stored();
-  ASSERT_EQ(StoredCharaCount(), stored);
+  ASSERT_EQ(StoredCharaCount(scene), stored);
   for (size_t split : {size_t{0}, size_t{1}, stored / 2, stored > 0 ? stored - 1 : 0, stored, stored + 3}) {
     std::string head(text.size() + 10, 'h'), middle(text.size() + 10, 'm'), tail(text.size() + 10, 't');
-    WritePlayStateHead(head, split);
-    WritePlayStateMiddle(middle, split);
-    WritePlayStateTail(tail);
+    WritePlayStateHead(head, scene, split);
+    WritePlayStateMiddle(middle, scene, split);
+    WritePlayStateTail(tail, scene);
     ASSERT_EQ(head + middle + tail, text) << when << ", split at " << split << " of " << stored;
   }
 }
@@ -155,7 +155,7 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
     g_vInput[0].m_nDirCode = cInput::GetDirCode(&g_vInput[0].m_wDir);
     t.Frames(1);
     AdvanceTestClock(16);
-    ExpectDigestOfText(("frame " + std::to_string(f)).c_str());
+    ExpectDigestOfText(t.Scene(), ("frame " + std::to_string(f)).c_str());
     mostShots = std::max(mostShots, t.Scene().Objects().m_lShot.Count());
     size_t running = 0;
     g_lChara().ForEach([&](cStageChara& c) {
@@ -174,15 +174,15 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
   g_lChara().ForEach([&](cStageChara& c) {
     if (n++ % 3 == 0) cObjectList<cStageChara>::Remove(c);
   });
-  ExpectDigestOfText("after removals");
+  ExpectDigestOfText(t.Scene(), "after removals");
   // The middle part written on another thread while this one writes the others.
   {
-    const std::string text = DescribePlayState();
+    const std::string text = DescribePlayState(t.Scene());
     const size_t split = g_lChara().Stored() / 3;
     std::string head, middle, tail;
-    std::thread other([&] { WritePlayStateMiddle(middle, split); });
-    WritePlayStateHead(head, split);
-    WritePlayStateTail(tail);
+    std::thread other([&] { WritePlayStateMiddle(middle, t.Scene(), split); });
+    WritePlayStateHead(head, t.Scene(), split);
+    WritePlayStateTail(tail, t.Scene());
     other.join();
     EXPECT_EQ(head + middle + tail, text);
     EXPECT_NE(middle.find("chara id="), std::string::npos);
@@ -197,9 +197,9 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
   g_lItem().ForEach([&](cItem& i) { i.m_dVX = next(); });
   t.Scene().Objects().m_lShot.ForEach([&](cShot& s) { s.m_dAY = next(); });
   t.Scene().m_ScrollX.m_dAutoSpeed = next();
-  ExpectDigestOfText("with numbers that are not finite");
-  EXPECT_NE(DescribePlayState().find("=-nan"), std::string::npos);
-  EXPECT_NE(DescribePlayState().find("=-inf"), std::string::npos);
+  ExpectDigestOfText(t.Scene(), "with numbers that are not finite");
+  EXPECT_NE(DescribePlayState(t.Scene()).find("=-nan"), std::string::npos);
+  EXPECT_NE(DescribePlayState(t.Scene()).find("=-inf"), std::string::npos);
 }
 
 // Thousands of characters, and a flow of thousands of commands (a line longer than any buffer
@@ -221,9 +221,9 @@ TEST(PlayDigest, IsTheHashOfTheTextOnABigStage) {
     AdvanceTestClock(16);
   }
   ASSERT_GE(g_lChara().Count(), 1500u);
-  const std::string text = DescribePlayState();
+  const std::string text = DescribePlayState(t.Scene());
   EXPECT_GT(text.size(), 400000u);
-  EXPECT_EQ(PlayStateDigest(), Fnv1a(text));
+  EXPECT_EQ(PlayStateDigest(t.Scene()), Fnv1a(text));
 }
 
 // Each number as printf writes it: "%a" for the doubles, "%d" for the integers, "%08x" for the
@@ -266,18 +266,18 @@ TEST(PlayDigest, NumbersAreWrittenAsPrintfWritesThem) {
   for (int shift = 0; shift < 52; shift += 3) doubles.push_back(FromBits((rng() & 0xFFFFFFFFFFFFFULL) >> shift));
   for (const double d : doubles) {
     hero.m_dVX = d;
-    const std::string text = DescribePlayState();
+    const std::string text = DescribePlayState(t.Scene());
     ASSERT_EQ(Field(text, "hero ", "vx"), Printf("%a", d)) << "bits " << std::hex << [&] {
       uint64_t b;
       std::memcpy(&b, &d, sizeof b);
       return b;
     }();
-    ASSERT_EQ(PlayStateDigest(), Fnv1a(text));
+    ASSERT_EQ(PlayStateDigest(t.Scene()), Fnv1a(text));
   }
   for (const int v : {0, 1, 9, 10, 99, 100, -1, -9, -10, 123456789, INT_MAX, INT_MIN, INT_MIN + 1}) {
     hero.m_nHp = v;
     hero.m_nWallSide = v;
-    const std::string text = DescribePlayState();
+    const std::string text = DescribePlayState(t.Scene());
     EXPECT_EQ(Field(text, "hero ", "hp"), PrintfInt(v));
     EXPECT_EQ(Field(text, "hero ", "wall"), PrintfInt(v));
   }
@@ -285,7 +285,7 @@ TEST(PlayDigest, NumbersAreWrittenAsPrintfWritesThem) {
     CrtSrand(seed);
     char expected[16];
     std::snprintf(expected, sizeof expected, "%08x", CrtRandState());
-    const std::string text = DescribePlayState();
+    const std::string text = DescribePlayState(t.Scene());
     EXPECT_NE(text.find(std::string("\nrandom=") + expected + "\n"), std::string::npos) << expected;
   }
 }

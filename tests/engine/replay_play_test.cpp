@@ -40,7 +40,7 @@ std::vector<uint64_t> PlayedDigests(PlaySceneTest& t, int frames) {
     Press(f);
     t.Frames(1);
     AdvanceTestClock(16);
-    digests.push_back(PlayStateDigest());
+    digests.push_back(PlayStateDigest(t.Scene()));
   }
   return digests;
 }
@@ -52,7 +52,7 @@ TEST(Determinism, TheSameSeedAndInputGiveTheSameFrames) {
     PlaySceneTest t(ReplayStage());
     t.Scene().m_nSeed = 77;
     *out = PlayedDigests(t, 500);
-    text[out == &second] = DescribePlayState();
+    text[out == &second] = DescribePlayState(t.Scene());
   }
   EXPECT_EQ(text[0], text[1]);
   EXPECT_EQ(first, second);

@@ -70,12 +70,12 @@ class TargetTest : public ::testing::Test {
 
 TEST_F(TargetTest, FixedSelections) {
   cStageChara& parent = Chara(2, 0, 0);
-  me.LinkInitialTargets(&parent);
+  me.LinkInitialTargets(w.world.scene.Objects(), &parent);
   me.SetTarget(0, nullptr);
   cStageChara& first = Chara(2, 0, 0);
   cStageChara& second = Chara(2, 0, 0);
-  first.LinkInitialTargets(&me);
-  second.LinkInitialTargets(&me);
+  first.LinkInitialTargets(w.world.scene.Objects(), &me);
+  second.LinkInitialTargets(w.world.scene.Objects(), &me);
   first.SetTarget(0, nullptr);
   second.SetTarget(0, nullptr);
   me.SetTarget(3, &first);
@@ -169,8 +169,8 @@ TEST_F(TargetTest, FiltersOfTheSearches) {
 TEST_F(TargetTest, ChildrenNewestFirstWithFilters) {
   cStageChara& older = Chara(2, 0, 0);
   cStageChara& newer = Chara(2, 0, 0);
-  older.LinkInitialTargets(&me);
-  newer.LinkInitialTargets(&me);
+  older.LinkInitialTargets(w.world.scene.Objects(), &me);
+  newer.LinkInitialTargets(w.world.scene.Objects(), &me);
   older.m_vVar[1] = 1;
   EXPECT_EQ(Run({.select = 6}), &newer);
   EXPECT_EQ(Run({.select = 6, .byVar = 1, .var = 1, .value = 1, .op = 0}), &older);

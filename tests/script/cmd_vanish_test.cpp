@@ -169,7 +169,7 @@ class VanishTest : public Status2Test {
   // A character summoned by parent.
   cStageChara& Child(cChara& parent) {
     cStageChara& c = Chara(2, 1);
-    c.LinkInitialTargets(&parent);
+    c.LinkInitialTargets(w.world.scene.Objects(), &parent);
     return c;
   }
   static size_t OwnLinks(const cChara& c) {
@@ -330,7 +330,7 @@ TEST(VanishChain, GenerationsBeyondTheLimitSurvive) {
     chain.push_back(std::make_unique<cStageChara>());
     chain.back()->m_nKind = 1;
     chain.back()->m_bActive = 1;
-    chain.back()->LinkInitialTargets(chain[static_cast<size_t>(g - 1)].get());
+    chain.back()->LinkInitialTargets(session.Objects(), chain[static_cast<size_t>(g - 1)].get());
   }
   KillDescendants(session.Scene(), *chain[0], 0, 0);
   // Generations 1..1001 are killed; 1002 and below stay.

@@ -469,7 +469,7 @@ std::string PlayedFlows(int k, int n) {
     if (!w.chara.m_vFlowRun[0].m_bRunning) w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     w.chara.StepFlowRuns(w.world.scene, 0);
   }
-  return playkit::DescribePlay();
+  return playkit::DescribePlay(w.world.scene);
 }
 
 TEST(FlowRunDigest, SameFlowsSameStates) {

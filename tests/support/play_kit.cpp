@@ -175,9 +175,9 @@ std::vector<int> WindowRequestRecorder::Sounds() const {
   return slots;
 }
 
-std::string DescribePlay() { return DescribePlayState(); }
+std::string DescribePlay(const cPlayScene& scene) { return DescribePlayState(scene); }
 
-uint64_t PlayDigest() { return PlayStateDigest(); }
+uint64_t PlayDigest(const cPlayScene& scene) { return PlayStateDigest(scene); }
 
 ItemListRecorder::ItemListRecorder() {
   if (g_listRecorder) throw std::logic_error("ItemListRecorder: one at a time");

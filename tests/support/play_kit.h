@@ -153,12 +153,13 @@ class ItemListRecorder {
   CmdImpl saved_ = nullptr;
 };
 
-// The state of the play objects as text, one line per object (hero, then the characters in
-// list order that are in play, the count of removed ones not yet freed, then the items), with every position and speed written
-// exactly (hexadecimal floating point), hit points, skill points, states and links by id, the
-// states of each character's flow runs, then the scroll axes and the time.
-std::string DescribePlay();
+// The state of the scene's play objects as text, one line per object (hero, then the characters
+// in list order that are in play, the count of removed ones not yet freed, then the items), with
+// every position and speed written exactly (hexadecimal floating point), hit points, skill
+// points, states and links by id, the states of each character's flow runs, then the scroll axes
+// and the time.
+std::string DescribePlay(const cPlayScene& scene);
 // The state digest (PlayStateDigest): FNV-1a of DescribePlay from the digests' basis.
-uint64_t PlayDigest();
+uint64_t PlayDigest(const cPlayScene& scene);
 
 }  // namespace playkit

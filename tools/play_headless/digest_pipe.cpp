@@ -12,13 +12,14 @@ cDigestPipe::~cDigestPipe() {
   m_Thread.join();
 }
 
-void cDigestPipe::Push(long frame) {
+void cDigestPipe::Push(const cPlayScene& scene, long frame) {
   Finish();
   // The characters from the middle of the list on, there; the rest here.
-  m_nSplit = StoredCharaCount() / 2;
+  m_pScene = &scene;
+  m_nSplit = StoredCharaCount(scene) / 2;
   Post(Job::kMiddle);
-  WritePlayStateHead(m_Text[0], m_nSplit);
-  WritePlayStateTail(m_Text[2]);
+  WritePlayStateHead(m_Text[0], scene, m_nSplit);
+  WritePlayStateTail(m_Text[2], scene);
   Await();
   Post(Job::kHash);
   m_bPending = true;
@@ -53,7 +54,7 @@ void cDigestPipe::Work() {
     if (job == Job::kStop) return;
     lock.unlock();
     if (job == Job::kMiddle) {
-      WritePlayStateMiddle(m_Text[1], m_nSplit);
+      WritePlayStateMiddle(m_Text[1], *m_pScene, m_nSplit);
     } else {
       uint64_t digest = kDigestBasis;
       for (const std::string& part : m_Text) digest = Fnv1a64(digest, part.data(), part.size());

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+class cPlayScene;
+
 class cDigestPipe {
  public:
   // Called on the thread that pushes, once for each frame pushed and in that order, with the
@@ -23,9 +25,9 @@ class cDigestPipe {
   cDigestPipe(const cDigestPipe&) = delete;
   cDigestPipe& operator=(const cDigestPipe&) = delete;
 
-  // The state as frame `frame` ends; the frame pushed before is handed out first. The play
-  // objects must not change until this returns.
-  void Push(long frame);
+  // The state of the scene as frame `frame` ends; the frame pushed before is handed out first.
+  // The scene and its objects must not change until this returns.
+  void Push(const cPlayScene& scene, long frame);
   // Hands out the last frame pushed.
   void Finish();
 
@@ -38,6 +40,8 @@ class cDigestPipe {
 
   Done m_Done;
   std::string m_Text[3];
+  // The scene whose middle part the pipe's thread writes, and where it starts.
+  const cPlayScene* m_pScene = nullptr;
   size_t m_nSplit = 0;
   bool m_bPending = false;
   long m_nPendingFrame = 0;

@@ -428,7 +428,7 @@ int main(int argc, char** argv) {
       const long frame = g_timeline.frame;
       scene.Update();
       AdvanceTestClock(16);
-      digests.Push(frame);
+      digests.Push(scene, frame);
       // This frame, and the one that ended a hold in it (nothing was drawn in that one).
       WritePicturesUpTo(g_timeline.frame);
       // Play ends with the end-of-play display or the game over.
