@@ -153,7 +153,7 @@ double ThreadMs() {
 // The flows of the characters run for real. Counters: the objects held at the end, and the
 // processor time per object of every kind, and the longest frame's processor time.
 void TimeFrames(benchmark::State& state, const cStage& stage, const std::function<void(cPlayScene&, playkit::PlayWorld&)>& prepare,
-                const std::function<bool()>& ready, int most) {
+                const std::function<bool(const cPlayScene&)>& ready, int most) {
   FrameScene drawing;
   if (drawing.Error()) {
     state.SkipWithError(drawing.Error());
@@ -183,7 +183,7 @@ void TimeFrames(benchmark::State& state, const cStage& stage, const std::functio
   scene.m_nState = 2;
   if (prepare) prepare(scene, *world);
   if (Smoke()) most = std::min(most, 2);
-  for (int frame = 0; frame < most && ready && !ready(); ++frame) scene.Update();
+  for (int frame = 0; frame < most && ready && !ready(scene); ++frame) scene.Update();
   // The longest frame, in processor time of this thread.
   double longest = 0;
   for (auto _ : state) {
@@ -193,10 +193,11 @@ void TimeFrames(benchmark::State& state, const cStage& stage, const std::functio
     longest = std::max(longest, ThreadMs() - start);
   }
   state.counters["longest_ms"] = longest;
-  const double charas = static_cast<double>(g_lChara().Count());
-  const double objects = charas + static_cast<double>(g_lItem().Count() + scene.Objects().m_lShot.Count() + scene.m_lEffect.size());
+  const double charas = static_cast<double>(scene.Objects().m_lChara.Count());
+  const double objects = charas + static_cast<double>(scene.Objects().m_lItem.Count() +
+                                                      scene.Objects().m_lShot.Count() + scene.m_lEffect.size());
   state.counters["charas"] = charas;
-  state.counters["items"] = static_cast<double>(g_lItem().Count());
+  state.counters["items"] = static_cast<double>(scene.Objects().m_lItem.Count());
   state.counters["shots"] = static_cast<double>(scene.Objects().m_lShot.Count());
   state.counters["effects"] = static_cast<double>(scene.m_lEffect.size());
   state.counters["per_object"] =
@@ -224,7 +225,7 @@ void StandShots(cPlayScene& scene, cPlayer& hero, int count, int x, int y, int g
     spawn.nY = y + (i / 64) * gap;
     cShot shot;
     shotData.m_sGraphic = static_cast<int16_t>(i % 4);
-    if (shot.SetData(scene.m_nNextId++, hero, SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.Objects().m_lShot, shot);
+    if (shot.SetData(scene, scene.m_nNextId++, hero, SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.Objects(), shot);
   }
 }
 
@@ -256,7 +257,8 @@ void PlayFrames(benchmark::State& state, int charas, int shots, int cols, int ro
       spawn.nY = top + 40 + (i / 20) * gap;
       cShot shot;
       shotData.m_sGraphic = static_cast<int16_t>(i % 4);
-      if (shot.SetData(scene.m_nNextId++, world.Hero(), SHOT_KIND_SHOT, shotData, spawn)) CloneShot(scene.Objects().m_lShot, shot);
+      if (shot.SetData(scene, scene.m_nNextId++, world.Hero(), SHOT_KIND_SHOT, shotData, spawn))
+        CloneShot(scene.Objects(), shot);
     }
     g_Database.m_vScrEffect.assign(2, cScrEffectData());
     g_Database.m_vScrEffect[1].m_nKind = 13;
@@ -290,7 +292,9 @@ void BM_SelfSummon(benchmark::State& state) {
   summon.m_pShot->m_sSummonIndex = static_cast<int16_t>(state.range(2));
   const cStage stage =
       MakerStage(fixture::Flow(TRIGGER_ALWAYS, {summon}), state.range(3) != 0, static_cast<int>(state.range(4)));
-  TimeFrames(state, stage, nullptr, [] { return g_lChara().Count() >= MAX_STAGE_CHARAS; }, 200);
+  TimeFrames(
+      state, stage, nullptr,
+      [](const cPlayScene& scene) { return scene.Objects().m_lChara.Count() >= MAX_STAGE_CHARAS; }, 200);
 }
 BENCHMARK(BM_SelfSummon)
     ->ArgNames({"per", "palette", "index", "flying", "speed"})
@@ -342,7 +346,7 @@ void BM_StageStart(benchmark::State& state) {
       break;
     }
   }
-  state.counters["charas"] = static_cast<double>(g_lChara().Count());
+  state.counters["charas"] = static_cast<double>(world.Objects().m_lChara.Count());
 }
 BENCHMARK(BM_StageStart)->Arg(4096)->Arg(16384)->Unit(benchmark::kMillisecond);
 
@@ -356,7 +360,7 @@ void BM_MeetingPile(benchmark::State& state) {
   const cStage stage = PileStage(n, false);
   // Timed after the first frame, in which every pair hurts each other and starts its pauses.
   int played = 0;
-  TimeFrames(state, stage, nullptr, [&played] { return played++ == 1; }, 2);
+  TimeFrames(state, stage, nullptr, [&played](const cPlayScene&) { return played++ == 1; }, 2);
   state.counters["pairs"] = static_cast<double>(n) * n;
 }
 BENCHMARK(BM_MeetingPile)->Arg(1024)->Arg(2048)->Arg(4096)->Unit(benchmark::kMillisecond);
@@ -389,7 +393,7 @@ void BM_StateDigest(benchmark::State& state) {
       benchmark::DoNotOptimize(PlayStateDigest(world.scene));
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
-  state.counters["charas"] = static_cast<double>(g_lChara().Count());
+  state.counters["charas"] = static_cast<double>(world.Objects().m_lChara.Count());
 }
 BENCHMARK(BM_StateDigest)->ArgNames({"charas", "text"})->Args({4096, 0})->Args({4096, 1})->Unit(benchmark::kMillisecond);
 
@@ -411,7 +415,7 @@ void BM_Riders(benchmark::State& state) {
   StartAtOnce(stage);
   // Timed once they have landed.
   int played = 0;
-  TimeFrames(state, stage, nullptr, [&played] { return played++ == 60; }, 61);
+  TimeFrames(state, stage, nullptr, [&played](const cPlayScene&) { return played++ == 60; }, 61);
 }
 BENCHMARK(BM_Riders)->Args({4096, 128})->Args({4096, 1024})->Args({16384, 1024})->Unit(benchmark::kMillisecond);
 
@@ -487,7 +491,7 @@ void BM_SearchingCrowd(benchmark::State& state) {
   int played = 0;
   TimeFrames(
       state, stage, [walk](cPlayScene& scene, playkit::PlayWorld&) { scene.Objects().m_SideIndex.SetWalk(walk); },
-      [&played] { return played++ == 60; }, 61);
+      [&played](const cPlayScene&) { return played++ == 60; }, 61);
 }
 BENCHMARK(BM_SearchingCrowd)
     ->ArgNames({"n", "search"})

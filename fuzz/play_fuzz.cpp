@@ -84,8 +84,9 @@ bool LoadStage(const std::string& path) {
 }
 
 bool Crowded(const cPlayScene& scene) {
-  return g_lChara().Stored() > kMostObjects || g_lItem().Stored() > kMostObjects ||
-         scene.Objects().m_lShot.Stored() > kMostObjects;
+  const cPlayObjects& objects = scene.Objects();
+  return objects.m_lChara.Stored() > kMostObjects || objects.m_lItem.Stored() > kMostObjects ||
+         objects.m_lShot.Stored() > kMostObjects;
 }
 
 }  // namespace

@@ -16,8 +16,6 @@ cChara* cPlayObjects::FindObject(int id) {
   return FindChara(id);
 }
 
-cChara* FindObjectById(int id) { return g_lpPlayObjects ? g_lpPlayObjects->FindObject(id) : nullptr; }
-
 cPlayObjects::SweepStamp cPlayObjects::Stamp() const {
   return {cObject::MarkedRemoved(), m_lChara.Added(), m_lItem.Added(), m_lShot.Added()};
 }

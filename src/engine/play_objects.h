@@ -15,9 +15,8 @@
 // heroes that the characters point at, and last the map grid, whose chips a character may hold
 // as its floor.
 //
-// The code that runs a stage reaches the running session's objects by g_lChara(), g_lItem(),
-// g_vPlayer() and g_MapGrid(), which fail (std::logic_error) while no session runs; the passes of
-// a frame are handed them.
+// The play scene holds its session's objects and hands them on (cPlayScene::Objects()): what
+// runs a stage is handed the scene, or the objects, as a parameter.
 #pragma once
 
 #include <cstddef>
@@ -117,36 +116,3 @@ class cPlayObjects {
  private:
   SweepStamp Stamp() const;
 };
-
-class cPlaySession;
-
-// The running session's objects; null outside play. It reads as a pointer to the objects; a play
-// session alone sets it (engine/play_session.h).
-class cRunningPlayObjects {
- public:
-  operator cPlayObjects*() const { return s_lpObjects; }
-  cPlayObjects* operator->() const { return s_lpObjects; }
-
- private:
-  friend class cPlaySession;
-  static inline cPlayObjects* s_lpObjects = nullptr;
-};
-inline constexpr cRunningPlayObjects g_lpPlayObjects{};
-
-// Fails with std::logic_error: no play session runs.
-[[noreturn]] void NoPlaySession();
-
-inline cPlayObjects& RunningPlayObjects() {
-  cPlayObjects* objects = g_lpPlayObjects;
-  if (!objects) [[unlikely]]
-    NoPlaySession();
-  return *objects;
-}
-inline cSafeVector<cPlayer>& g_vPlayer() { return RunningPlayObjects().m_vPlayer; }
-inline cObjectList<cStageChara>& g_lChara() { return RunningPlayObjects().m_lChara; }
-inline cObjectList<cItem>& g_lItem() { return RunningPlayObjects().m_lItem; }
-inline cMapGrid& g_MapGrid() { return RunningPlayObjects().m_MapGrid; }
-
-// The running session's hero of player 1, then its stage characters; null when absent or
-// removed, and outside play.
-cChara* FindObjectById(int id);

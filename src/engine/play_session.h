@@ -33,8 +33,8 @@ class cPlaySession {
   void End();
 
  private:
-  // The running scene and objects: the one place they are written.
-  static void Publish(cPlayScene* lpScene, cPlayObjects* lpObjects);
+  // The running scene: the one place it is written.
+  static void Publish(cPlayScene* lpScene);
 
   std::unique_ptr<cPlayObjects> m_pObjects;
   std::unique_ptr<cPlayScene> m_pScene;

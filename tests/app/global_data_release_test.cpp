@@ -51,15 +51,15 @@ class ProbeShot : public cShot {
   g_vCharaEffectTemplate.resize(1);
   g_vCharaEffectTemplate[0].nEffect = 3;
   g_StageData.m_vBlock[0].m_wGraphic = 4;
-  g_objects = g_lpPlayObjects;
+  g_objects = &g_lpPlayScene->Objects();
   const cCharaData def = fixture::Chara(2);
   const int32_t none[4] = {0, 0, 0, 0};
-  cStageChara& target = g_lChara().Add(std::make_unique<cStageChara>());
+  cStageChara& target = g_objects->m_lChara.Add(std::make_unique<cStageChara>());
   target.Reset(&def, none, 0);
   g_lpPlayScene->Objects().m_lShot.Add(std::make_unique<ProbeShot>()).Link(nullptr, &target);
   ReleaseAppGlobalData();
   const bool seen = g_seen == std::vector<std::string>{"charas 1 effect 3 block 4"};
-  std::exit(seen && g_lpPlayScene == nullptr && g_lpPlayObjects == nullptr ? 0 : 1);
+  std::exit(seen && g_lpPlayScene == nullptr ? 0 : 1);
 }
 
 TEST(GlobalDataRelease, TheProgramsObjectsGoBeforeTheEnginesAndTheProjects) {

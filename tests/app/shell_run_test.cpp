@@ -708,7 +708,7 @@ TEST_P(SampleDrawingMode, ShowsTheMeadowAsItIs) {
       {"thirty frames of play", [&] { return ++frames >= 30; }},
       {"the frame looked at",
        [&] {
-         startX = g_vPlayer().CheckedAt(0).m_dX;
+         startX = g_lpPlayScene->Objects().m_vPlayer.CheckedAt(0).m_dX;
          return true;
        }},
   };
@@ -726,10 +726,10 @@ TEST_P(SampleDrawingMode, ShowsTheMeadowAsItIs) {
   int walked = 0;
   const std::vector<Step> walk = {
       {"right", [] { return true; }, VK_RIGHT},
-      {"moved", [&] { return g_vPlayer().CheckedAt(0).m_dX > startX || ++walked > 30; }},
+      {"moved", [&] { return g_lpPlayScene->Objects().m_vPlayer.CheckedAt(0).m_dX > startX || ++walked > 30; }},
   };
   ASSERT_EQ(Run(walk, 100), walk.size());
-  EXPECT_GT(g_vPlayer().CheckedAt(0).m_dX, startX) << "the hero walks";
+  EXPECT_GT(g_lpPlayScene->Objects().m_vPlayer.CheckedAt(0).m_dX, startX) << "the hero walks";
 }
 
 const DrawingMode kDrawingModes[] = {
@@ -773,11 +773,11 @@ TEST_F(ShellRunTest, MusicAtAnAbsurdRateLeavesThePlayGoingOn) {
       {"ten frames of play", [&] { return ++frames >= 10; }},
       {"the hero on the floor",
        [&] {
-         floorY = g_vPlayer().CheckedAt(0).m_dY;
+         floorY = g_lpPlayScene->Objects().m_vPlayer.CheckedAt(0).m_dY;
          return true;
        },
        'Z'},
-      {"the hero in the air", [&] { return g_vPlayer().CheckedAt(0).m_dY < floorY - 8; }},
+      {"the hero in the air", [&] { return g_lpPlayScene->Objects().m_vPlayer.CheckedAt(0).m_dY < floorY - 8; }},
       {"thirty frames more", [&] { return ++frames >= 40; }},
   };
   const size_t done = Run(steps, 1000);

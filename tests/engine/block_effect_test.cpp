@@ -25,7 +25,10 @@ class BlockEffects : public ::testing::Test {
     world_ = std::make_unique<playkit::PlayWorld>(stage);
     hero_ = &world_->PlaceHero(fixture::Hero(), 5, 5);
   }
-  MapChip& Chip(int x, int y) { return g_MapGrid()[static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(x + 10, y + 10))]; }
+  MapChip& Chip(int x, int y) {
+    return world_->Objects()
+        .m_MapGrid[static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(x + 10, y + 10))];
+  }
   // A solid chip with an effect under the hero's feet.
   MapChip& Stand(int effect, int value, int x = 5) {
     MapChip& chip = Chip(x, 6);
@@ -215,25 +218,35 @@ TEST_F(SummonedBlocks, ThePositionIsRoundedToTheNearestCell) {
   for (Case c : {Case{335.4, 10}, Case{335.5, 11}}) {
     SCOPED_TRACE(c.x);
     Scene().SummonBlock(c.x, Dot(0), put, Solid());
-    EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))].m_wGraphic, 9);
-    g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))] = MapChip(cBlockData());
+    EXPECT_EQ(world_->Objects()
+                  .m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))]
+                  .m_wGraphic,
+              9);
+    world_->Objects().m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(c.column, 10))] =
+        MapChip(cBlockData());
   }
 }
 
 TEST_F(SummonedBlocks, PositionsOutsideTheGridOrBeyondTheRowChangeNothing) {
   cSummonBlockParams put;
   std::vector<uint16_t> before;
-  for (size_t i = 0; i < g_MapGrid().size(); ++i) before.push_back(g_MapGrid().Chip(i).m_wGraphic);
+  for (size_t i = 0; i < world_->Objects().m_MapGrid.size(); ++i)
+    before.push_back(world_->Objects().m_MapGrid.Chip(i).m_wGraphic);
   const double pitch = Scene().m_ScrollX.m_nPitch * 32.0;
   for (double x : {-49.0, pitch - 16.5, pitch + 100}) Scene().SummonBlock(x, Dot(2), put, Solid());
   Scene().SummonBlock(Dot(2), -49.0, put, Solid());
   Scene().SummonBlock(Dot(2), Scene().m_ScrollY.m_nCells * 32.0, put, Solid());
   std::vector<uint16_t> after;
-  for (size_t i = 0; i < g_MapGrid().size(); ++i) after.push_back(g_MapGrid().Chip(i).m_wGraphic);
+  for (size_t i = 0; i < world_->Objects().m_MapGrid.size(); ++i)
+    after.push_back(world_->Objects().m_MapGrid.Chip(i).m_wGraphic);
   EXPECT_EQ(after, before);
   // The last column of a row is still a cell.
   Scene().SummonBlock(pitch - 32, Dot(2), put, Solid());
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(Scene().m_ScrollX.m_nPitch - 1, 12))].m_wGraphic, 9);
+  EXPECT_EQ(
+      world_->Objects()
+          .m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(Scene().m_ScrollX.m_nPitch - 1, 12))]
+          .m_wGraphic,
+      9);
 }
 
 TEST_F(SummonedBlocks, RemoveLeavesTheEmptyBlockOfTheCommonPalette) {
@@ -362,7 +375,7 @@ uint64_t RunStage(int push) {
     scene.MapCollision().MoveMapY(hero);
     scene.PickUpItems(hero);
     scene.TakeBlockItem(hero);
-    g_lChara().ForEach([&](cStageChara& c) {
+    world.Objects().m_lChara.ForEach([&](cStageChara& c) {
       c.Act(scene, 0);
       int x = c.StepX();
       scene.MapCollision().MoveMapX(c);
@@ -371,7 +384,7 @@ uint64_t RunStage(int push) {
       scene.MapCollision().MoveMapY(c);
       if (x == 4 || y == 8) cObjectList<cStageChara>::Remove(c);
     });
-    g_lChara().Sweep();
+    world.Objects().m_lChara.Sweep();
   }
   return playkit::PlayDigest(scene);
 }

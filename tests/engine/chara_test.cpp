@@ -342,7 +342,7 @@ class DyingChara : public cStageChara {
 };
 
 TEST_F(CharaTest, DeathFiresRunsTheDyingFlowsScoresAndReleases) {
-  auto& c = static_cast<DyingChara&>(g_lChara().Add(std::make_unique<DyingChara>()));
+  auto& c = static_cast<DyingChara&>(world_.Objects().m_lChara.Add(std::make_unique<DyingChara>()));
   c.m_Data.m_nScore = 20;
   c.m_nId = 99;
   cPlayer& hero = world_.AddHero(fixture::Hero(), 1, 1);
@@ -373,7 +373,7 @@ TEST_F(CharaTest, DeathAfterTheEndOfPlayKeepsTheCharacterAlive) {
   EXPECT_EQ(hero.m_vBackRef.size(), 1u);
   // A drop item that ends the play does the same.
   world_.scene.m_nStageResult = 0;
-  auto& d = static_cast<DyingChara&>(g_lChara().Add(std::make_unique<DyingChara>()));
+  auto& d = static_cast<DyingChara&>(world_.Objects().m_lChara.Add(std::make_unique<DyingChara>()));
   playkit::ItemListRecorder lists;
   cItemData def = fixture::Item(6);
   def.m_vCmd.assign(1, playkit::ItemListRecorder::Tagged(1));

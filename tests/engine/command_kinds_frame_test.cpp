@@ -246,19 +246,19 @@ void BuildStartUpTables() {
   BuildScrEffectTables(g_vScrEffectTemplate, g_vScrEffectTemplateRev);
 }
 
-cPlayer& Hero() { return g_vPlayer()[0]; }
+cPlayer& Hero(Play& p) { return p.t.world.Hero(); }
 
 // The shots (not swords) in play, in list order; and the swords.
-std::vector<cShot*> Shots(bool swords = false) {
+std::vector<cShot*> Shots(Play& p, bool swords = false) {
   std::vector<cShot*> v;
-  g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
+  p.Scene().Objects().m_lShot.ForEach([&](cShot& s) {
     if ((s.m_bShot == 0) == swords) v.push_back(&s);
   });
   return v;
 }
 
-void ExpectAt(int cid, double x, double y, double tolerance = 1e-9) {
-  cStageChara* c = InPlay(cid);
+void ExpectAt(Play& p, int cid, double x, double y, double tolerance = 1e-9) {
+  cStageChara* c = InPlay(p, cid);
   ASSERT_NE(c, nullptr) << "character " << cid;
   EXPECT_NEAR(c->m_dX, x, tolerance) << "character " << cid;
   EXPECT_NEAR(c->m_dY, y, tolerance) << "character " << cid;
@@ -267,8 +267,8 @@ void ExpectAt(int cid, double x, double y, double tolerance = 1e-9) {
 // A walker standing on the floor row 14: falling 0.4 a frame and landing each time its bottom
 // reaches the floor cell, which puts it back by the whole dots it entered (its y stays in
 // 744 ≤ y < 745).
-void ExpectStanding(int cid, double x) {
-  cStageChara* c = InPlay(cid);
+void ExpectStanding(Play& p, int cid, double x) {
+  cStageChara* c = InPlay(p, cid);
   ASSERT_NE(c, nullptr) << "character " << cid;
   EXPECT_EQ(c->m_dX, x) << "character " << cid;
   EXPECT_GE(c->m_dY, 744) << "character " << cid;
@@ -479,22 +479,22 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"StraightMoveByDirection",
                  [] { return OneFlyer({Once({Move(CMD_MOVE_LINE, 3, 20, 100)})}); },
                  {{10,
-                   [](Play&) {
-                     ExpectAt(1, FlyX(8) + 20, FlyY(10));
-                     EXPECT_EQ(InPlay(1)->m_nDir, 0);
+                   [](Play& p) {
+                     ExpectAt(p, 1, FlyX(8) + 20, FlyY(10));
+                     EXPECT_EQ(InPlay(p, 1)->m_nDir, 0);
                    }}}},
         // "前" of a character facing left whose facing is free: to the left, facing left.
         KindCase{"StraightMoveForwardKeepsAFreeFacing",
                  [] { return OneFlyer({Once({Move(CMD_MOVE_LINE, 0, 20, 100)})}, nullptr, FreeFacing); },
                  {{10,
-                   [](Play&) {
-                     ExpectAt(1, FlyX(8) - 20, FlyY(10));
-                     EXPECT_EQ(InPlay(1)->m_nDir, 0);
+                   [](Play& p) {
+                     ExpectAt(p, 1, FlyX(8) - 20, FlyY(10));
+                     EXPECT_EQ(InPlay(p, 1)->m_nDir, 0);
                    }}}},
         // "右" turns a free facing to the right.
         KindCase{"StraightMoveTurnsAFreeFacing",
                  [] { return OneFlyer({Once({Move(CMD_MOVE_LINE, 3, 20, 100)})}, nullptr, FreeFacing); },
-                 {{1, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 1); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 1); }}}},
         // "上" for a walker: no motion at all.
         KindCase{"StraightMoveUpDoesNotLiftAWalker",
                  [] {
@@ -502,13 +502,13 @@ INSTANTIATE_TEST_SUITE_P(
                    fixture::Place(s, Walker(1, 2, {Once({Move(CMD_MOVE_LINE, 6, 20, 100)})}), 8, 13);
                    return s;
                  },
-                 {{10, [](Play&) { ExpectStanding(1, FlyX(8)); }}}},
+                 {{10, [](Play& p) { ExpectStanding(p, 1, FlyX(8)); }}}},
         // To a point 64 dots to the right at 2 dots a tick: 64 / 2 = 32 ticks, frames 1..32.
         KindCase{"StraightMoveToAPointTakesItsTimeFromTheDistance",
                  [] { return OneFlyer({Once({MoveToPoint(64)})}); },
-                 {{31, [](Play&) { ExpectAt(1, FlyX(8) + 62, FlyY(10)); }},
-                  {32, [](Play&) { ExpectAt(1, FlyX(8) + 64, FlyY(10)); }},
-                  {40, [](Play&) { ExpectAt(1, FlyX(8) + 64, FlyY(10)); }}}},
+                 {{31, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 62, FlyY(10)); }},
+                  {32, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 64, FlyY(10)); }},
+                  {40, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 64, FlyY(10)); }}}},
         // "地上折り返し移動" facing right at 2 dots a frame from x 648.5 on a floor that ends
         // at column 12 (x 736). The tick of frame n sees x = 648.5 + 2 (n - 1): its right column
         // (x + 15) first lies over the gap in frame 38 (663.5 + 74 = 737.5); the walk turns it to
@@ -521,16 +521,16 @@ INSTANTIATE_TEST_SUITE_P(
                    return s;
                  },
                  {{37,
-                   [](Play&) {
-                     ExpectStanding(1, 722.5);
-                     EXPECT_EQ(InPlay(1)->m_nDir, 1);
+                   [](Play& p) {
+                     ExpectStanding(p, 1, 722.5);
+                     EXPECT_EQ(InPlay(p, 1)->m_nDir, 1);
                    }},
                   {38,
-                   [](Play&) {
-                     ExpectStanding(1, 724.5);
-                     EXPECT_EQ(InPlay(1)->m_nDir, 0);
+                   [](Play& p) {
+                     ExpectStanding(p, 1, 724.5);
+                     EXPECT_EQ(InPlay(p, 1)->m_nDir, 0);
                    }},
-                  {48, [](Play&) { ExpectStanding(1, 704.5); }}}},
+                  {48, [](Play& p) { ExpectStanding(p, 1, 704.5); }}}},
         // "円移動" of radius 32, 10° a tick, rotation 0: the tick at phase p adds
         // vx = -(π / 180) × 32 × 10 × cos p, vy = -(π / 180) × 32 × 10 × sin p. After 18 ticks
         // (p = 0..170°): Σ cos = sin 90° cos 85° / sin 5° = 1, Σ sin = sin 90° sin 85° / sin 5°
@@ -538,8 +538,8 @@ INSTANTIATE_TEST_SUITE_P(
         // ticks the circle is closed.
         KindCase{"CircleMoveGoesRoundAndBack",
                  [] { return OneFlyer({Once({CircleMove()})}); },
-                 {{18, [](Play&) { ExpectAt(1, FlyX(8) - 5.585054, FlyY(10) - 63.837455, 1e-5); }},
-                  {36, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10), 1e-9); }}}},
+                 {{18, [](Play& p) { ExpectAt(p, 1, FlyX(8) - 5.585054, FlyY(10) - 63.837455, 1e-5); }},
+                  {36, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10), 1e-9); }}}},
         // "突撃移動" at the target of slot 1 (character 2 on cell (12, 6)), set in frame 1: from
         // the centre (272, 336) toward (400, 208), 2 dots a tick: √2 on each axis, from frame 2
         // on, along the first direction.
@@ -548,18 +548,20 @@ INSTANTIATE_TEST_SUITE_P(
             [] {
               return OneFlyer({Once({TargetById(2), MoveAt(CMD_MOVE_CHARGE, 0, 20, 100)})}, Second(12, 6));
             },
-            {{11, [](Play&) { ExpectAt(1, FlyX(8) + 10 * std::sqrt(2.0), FlyY(10) - 10 * std::sqrt(2.0), 1e-9); }}}},
+            {{11,
+              [](Play& p) { ExpectAt(p, 1, FlyX(8) + 10 * std::sqrt(2.0), FlyY(10) - 10 * std::sqrt(2.0), 1e-9); }}}},
         // The same at a character that does not appear: the target still stands there.
         KindCase{
             "ChargeMoveDashesAtATargetThatDoesNotAppear",
             [] {
               return OneFlyer({Once({TargetById(2), MoveAt(CMD_MOVE_CHARGE, 0, 20, 100)})}, Second(12, 6, false));
             },
-            {{11, [](Play&) { ExpectAt(1, FlyX(8) + 10 * std::sqrt(2.0), FlyY(10) - 10 * std::sqrt(2.0), 1e-9); }}}},
+            {{11,
+              [](Play& p) { ExpectAt(p, 1, FlyX(8) + 10 * std::sqrt(2.0), FlyY(10) - 10 * std::sqrt(2.0), 1e-9); }}}},
         // At the empty slot 2: no motion.
         KindCase{"ChargeMoveWithAnEmptySlotStandsStill",
                  [] { return OneFlyer({Once({MoveAt(CMD_MOVE_CHARGE, 1, 20, 100)})}); },
-                 {{10, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10)); }}}},
+                 {{10, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10)); }}}},
         // "誘導移動" without delay at character 2 on cell (12, 10): 2 dots a tick to the right
         // from frame 2 until the centres meet (272 + 128 = 400: x 712.5 after frame 65), then
         // still.
@@ -567,17 +569,17 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return OneFlyer({Once({TargetById(2), MoveAt(CMD_MOVE_HOMING, 0, 20, 100)})}, Second(12, 10));
                  },
-                 {{30, [](Play&) { ExpectAt(1, FlyX(8) + 58, FlyY(10)); }},
-                  {80, [](Play&) { ExpectAt(1, FlyX(8) + 128, FlyY(10)); }}}},
+                 {{30, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 58, FlyY(10)); }},
+                  {80, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 128, FlyY(10)); }}}},
         // At a character on cell (12, 10) that does not appear: toward it all the same.
         KindCase{"HomingMoveFollowsATargetThatDoesNotAppear",
                  [] {
                    return OneFlyer({Once({TargetById(2), MoveAt(CMD_MOVE_HOMING, 0, 20, 100)})}, Second(12, 10, false));
                  },
-                 {{30, [](Play&) { ExpectAt(1, FlyX(8) + 58, FlyY(10)); }}}},
+                 {{30, [](Play& p) { ExpectAt(p, 1, FlyX(8) + 58, FlyY(10)); }}}},
         KindCase{"HomingMoveWithAnEmptySlotStandsStill",
                  [] { return OneFlyer({Once({MoveAt(CMD_MOVE_HOMING, 1, 20, 100)})}); },
-                 {{10, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10)); }}}},
+                 {{10, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10)); }}}},
         // "画面外回避移動" watching the right edge ("左") for a character on column 19 (screen
         // left 608): one step right in frame 1 (left 610 > 608), back by 2 in frame 2, and at
         // 608 it stays.
@@ -587,50 +589,50 @@ INSTANTIATE_TEST_SUITE_P(
                    fixture::Place(s, Flyer(1, 2, {Once({StepRight(), Move(CMD_MOVE_AVOID_EDGE, 2, 20, 100)})}), 19, 10);
                    return s;
                  },
-                 {{1, [](Play&) { ExpectAt(1, FlyX(19) + 2, FlyY(10)); }},
-                  {2, [](Play&) { ExpectAt(1, FlyX(19), FlyY(10)); }},
-                  {10, [](Play&) { ExpectAt(1, FlyX(19), FlyY(10)); }}}},
+                 {{1, [](Play& p) { ExpectAt(p, 1, FlyX(19) + 2, FlyY(10)); }},
+                  {2, [](Play& p) { ExpectAt(p, 1, FlyX(19), FlyY(10)); }},
+                  {10, [](Play& p) { ExpectAt(p, 1, FlyX(19), FlyY(10)); }}}},
         // "移動の無効化" for 1 tenth holds a walker in the air (row 5: y 488) for frames 1..6;
         // gravity 0.4 a frame then pulls it: 488.4 after frame 7.
-        KindCase{
-            "StopMoveHoldsAWalkerInTheAir",
-            [] {
-              cStage s = FloorStage(40);
-              fixture::Place(s, Walker(1, 2, {Once({Cmd(CMD_MOVE_CANCEL, {}, 1)})}), 8, 5);
-              return s;
-            },
-            {{6, [](Play&) { ExpectAt(1, FlyX(8), 488); }}, {7, [](Play&) { ExpectAt(1, FlyX(8), 488.4, 1e-9); }}}},
+        KindCase{"StopMoveHoldsAWalkerInTheAir",
+                 [] {
+                   cStage s = FloorStage(40);
+                   fixture::Place(s, Walker(1, 2, {Once({Cmd(CMD_MOVE_CANCEL, {}, 1)})}), 8, 5);
+                   return s;
+                 },
+                 {{6, [](Play& p) { ExpectAt(p, 1, FlyX(8), 488); }},
+                  {7, [](Play& p) { ExpectAt(p, 1, FlyX(8), 488.4, 1e-9); }}}},
         // "向き変更" toward target 1 (character 2 on its right): a fixed facing turns right.
-        KindCase{
-            "TurnFacesItsTarget",
-            [] {
-              return OneFlyer({Once({TargetById(2), Cmd(CMD_TURN, {2})})}, Second(12, 10));
-            },
-            {{1, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 0); }}, {2, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 1); }}}},
+        KindCase{"TurnFacesItsTarget",
+                 [] {
+                   return OneFlyer({Once({TargetById(2), Cmd(CMD_TURN, {2})})}, Second(12, 10));
+                 },
+                 {{1, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 0); }},
+                  {2, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 1); }}}},
         // Toward a target that does not appear: it stands where it was placed.
         KindCase{"TurnFacesATargetThatDoesNotAppear",
                  [] {
                    return OneFlyer({Once({TargetById(2), Cmd(CMD_TURN, {2})})}, Second(12, 10, false));
                  },
-                 {{2, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 1); }}}},
+                 {{2, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 1); }}}},
         // Away from target 1 (on its right) for one facing right: it turns left.
         KindCase{"TurnAwayFromItsTarget",
                  [] {
                    return OneFlyer({Once({TargetById(2), Cmd(CMD_TURN, {3})})}, Second(12, 10), FacingRight);
                  },
-                 {{2, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 0); }}}},
+                 {{2, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 0); }}}},
         // Slot 1 holds the hero from the stage start: the hero stands on its left.
         KindCase{"TurnFacesTheHeroOfItsFirstSlot",
                  [] { return OneFlyer({Once({Cmd(CMD_TURN, {2})})}, nullptr, FacingRight); },
-                 {{1, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 0); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 0); }}}},
         // Toward the empty slot 2: unchanged.
         KindCase{"TurnWithAnEmptySlotKeepsTheFacing",
                  [] { return OneFlyer({Once({Cmd(CMD_TURN, {4})})}, nullptr, FacingRight); },
-                 {{3, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 1); }}}},
+                 {{3, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 1); }}}},
         // A facing that is not fixed does not take the command.
         KindCase{"TurnLeavesAFreeFacing",
                  [] { return OneFlyer({Once({Cmd(CMD_TURN, {1})})}, nullptr, FreeFacing); },
-                 {{3, [](Play&) { EXPECT_EQ(InPlay(1)->m_nDir, 0); }}}},
+                 {{3, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_nDir, 0); }}}},
         // "ジャンプ" of 2 half blocks after a wait of 1 tenth (frames 1..6), for a walker placed
         // on the floor at y 744: gravity 0.4 a frame and the landings (back by the whole dots
         // its bottom entered the floor cell) take it through 744.4, 744.2 (landed), 744.6, 744.4
@@ -646,18 +648,19 @@ INSTANTIATE_TEST_SUITE_P(
               fixture::Place(s, Walker(1, 2, {Once({Wait(1), Cmd(CMD_JUMP, {0, 0, 2, 0, 0}), CountInS(1)})}), 8, 13);
               return s;
             },
-            {{6, [](Play&) { ExpectAt(1, FlyX(8), 744.6, 1e-9); }},
-             {18, [](Play&) { ExpectAt(1, FlyX(8), 712.63685, 1e-5); }},
-             {19, [](Play&) { ExpectAt(1, FlyX(8), 712.57326, 1e-5); }},
-             {20, [](Play&) { ExpectAt(1, FlyX(8), 712.90966, 1e-5); }},
+            {{6, [](Play& p) { ExpectAt(p, 1, FlyX(8), 744.6, 1e-9); }},
+             {18, [](Play& p) { ExpectAt(p, 1, FlyX(8), 712.63685, 1e-5); }},
+             {19, [](Play& p) { ExpectAt(p, 1, FlyX(8), 712.57326, 1e-5); }},
+             {20, [](Play& p) { ExpectAt(p, 1, FlyX(8), 712.90966, 1e-5); }},
              {24, [](Play& p) { EXPECT_EQ(p.S(1), 0); }},
              {25, [](Play& p) { EXPECT_EQ(p.S(1), 1); }},
-             {31, [](Play&) { ExpectAt(1, FlyX(8), 743.01011, 1e-5); }},
-             {32, [](Play&) { ExpectAt(1, FlyX(8), 744.14652, 1e-5); }}}},
+             {31, [](Play& p) { ExpectAt(p, 1, FlyX(8), 743.01011, 1e-5); }},
+             {32, [](Play& p) { ExpectAt(p, 1, FlyX(8), 744.14652, 1e-5); }}}},
         // The hero's own "直線移動" to the right: 2 dots a frame from where it stood.
-        KindCase{"StraightMoveMovesTheHero",
-                 [] { return FloorStage(40, {Once({Move(CMD_MOVE_LINE, 3, 20, 100)})}); },
-                 {{0, [](Play&) { g_mark = Hero().m_dX; }}, {10, [](Play&) { EXPECT_EQ(Hero().m_dX, g_mark + 20); }}}},
+        KindCase{
+            "StraightMoveMovesTheHero",
+            [] { return FloorStage(40, {Once({Move(CMD_MOVE_LINE, 3, 20, 100)})}); },
+            {{0, [](Play& p) { g_mark = Hero(p).m_dX; }}, {10, [](Play& p) { EXPECT_EQ(Hero(p).m_dX, g_mark + 20); }}}},
         // The hero's own "ジャンプ" of 2 half blocks, without key conditions ("高さがキーで調節できな
         // い"), after a wait of 1 tenth: standing like the walker above, it is at y 744.6 after
         // frame 6. The hero's start speed is vs × (0.99 - 0.025 × 0.4) = -5.1583236; jump frame
@@ -668,10 +671,10 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return FloorStage(40, {Once({Wait(1), Cmd(CMD_JUMP, {0, 0, 2, 0, 0}), CountInS(1)})});
                  },
-                 {{6, [](Play&) { EXPECT_NEAR(Hero().m_dY, 744.6, 1e-9); }},
-                  {17, [](Play&) { EXPECT_NEAR(Hero().m_dY, 714.25844, 1e-5); }},
-                  {18, [](Play&) { EXPECT_NEAR(Hero().m_dY, 713.90012, 1e-5); }},
-                  {19, [](Play&) { EXPECT_NEAR(Hero().m_dY, 713.94179, 1e-5); }},
+                 {{6, [](Play& p) { EXPECT_NEAR(Hero(p).m_dY, 744.6, 1e-9); }},
+                  {17, [](Play& p) { EXPECT_NEAR(Hero(p).m_dY, 714.25844, 1e-5); }},
+                  {18, [](Play& p) { EXPECT_NEAR(Hero(p).m_dY, 713.90012, 1e-5); }},
+                  {19, [](Play& p) { EXPECT_NEAR(Hero(p).m_dY, 713.94179, 1e-5); }},
                   {24, [](Play& p) { EXPECT_EQ(p.S(1), 0); }},
                   {25, [](Play& p) { EXPECT_EQ(p.S(1), 1); }}}}),
     CaseName);
@@ -723,23 +726,23 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"ShotFliesFromItsOwnersFront",
                  [] { return OneFlyer({Once({Shot(60)})}); },
                  {{1,
-                   [](Play&) {
-                     ASSERT_EQ(Shots().size(), 1u);
-                     EXPECT_EQ(Shots()[0]->m_dX, 555);
-                     EXPECT_EQ(Shots()[0]->m_dY, 648);
-                     EXPECT_EQ(Shots()[0]->m_nLayer, 2);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p).size(), 1u);
+                     EXPECT_EQ(Shots(p)[0]->m_dX, 555);
+                     EXPECT_EQ(Shots(p)[0]->m_dY, 648);
+                     EXPECT_EQ(Shots(p)[0]->m_nLayer, 2);
                    }},
                   {3,
-                   [](Play&) {
-                     ASSERT_EQ(Shots().size(), 1u);
-                     EXPECT_EQ(Shots()[0]->m_dX, 543);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p).size(), 1u);
+                     EXPECT_EQ(Shots(p)[0]->m_dX, 543);
                    }}}},
         // A shot command of 2 tenths (12 ticks) fires on its first tick and on tick 7.
         KindCase{"ShotFiresEveryTenthItRuns",
                  [] { return OneFlyer({Once({Shot(10, 2)})}); },
-                 {{6, [](Play&) { EXPECT_EQ(Shots().size(), 1u); }},
-                  {7, [](Play&) { EXPECT_EQ(Shots().size(), 2u); }},
-                  {20, [](Play&) { EXPECT_EQ(Shots().size(), 2u); }}}},
+                 {{6, [](Play& p) { EXPECT_EQ(Shots(p).size(), 1u); }},
+                  {7, [](Play& p) { EXPECT_EQ(Shots(p).size(), 2u); }},
+                  {20, [](Play& p) { EXPECT_EQ(Shots(p).size(), 2u); }}}},
         // A walker on (8, 13) facing left fires a shot of power 3 along the floor row (y 744) at
         // the hero on (3, 13): the hero's HP 10 becomes 7 and the shot goes with its hit.
         KindCase{"ShotHitsTheHero",
@@ -750,11 +753,11 @@ INSTANTIATE_TEST_SUITE_P(
                    fixture::Place(s, Walker(1, 2, {Once({shot})}), 8, 13);
                    return s;
                  },
-                 {{0, [](Play&) { EXPECT_EQ(Hero().m_nHp, 10); }},
+                 {{0, [](Play& p) { EXPECT_EQ(Hero(p).m_nHp, 10); }},
                   {30,
-                   [](Play&) {
-                     EXPECT_EQ(Hero().m_nHp, 7);
-                     EXPECT_TRUE(Shots().empty());
+                   [](Play& p) {
+                     EXPECT_EQ(Hero(p).m_nHp, 7);
+                     EXPECT_TRUE(Shots(p).empty());
                    }}}},
         // Aimed at target 1 (character 2 on (12, 6), set in frame 1) on its first move: from the
         // shot's centre (249, 336) to (400, 208): d = √(151² + 128²) = 197.95202, 6 dots a
@@ -764,10 +767,10 @@ INSTANTIATE_TEST_SUITE_P(
                    return OneFlyer({Once({TargetById(2), ShotAtTarget(0)})}, Second(12, 6));
                  },
                  {{2,
-                   [](Play&) {
-                     ASSERT_EQ(Shots().size(), 1u);
-                     EXPECT_NEAR(Shots()[0]->m_dX, 561 + 4.576866, 1e-5);
-                     EXPECT_NEAR(Shots()[0]->m_dY, 648 - 3.879728, 1e-5);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p).size(), 1u);
+                     EXPECT_NEAR(Shots(p)[0]->m_dX, 561 + 4.576866, 1e-5);
+                     EXPECT_NEAR(Shots(p)[0]->m_dY, 648 - 3.879728, 1e-5);
                    }}}},
         // The same at a character that does not appear: it stands there all the same.
         KindCase{"ShotAimsAtATargetThatDoesNotAppear",
@@ -775,19 +778,19 @@ INSTANTIATE_TEST_SUITE_P(
                    return OneFlyer({Once({TargetById(2), ShotAtTarget(0)})}, Second(12, 6, false));
                  },
                  {{2,
-                   [](Play&) {
-                     ASSERT_EQ(Shots().size(), 1u);
-                     EXPECT_NEAR(Shots()[0]->m_dX, 561 + 4.576866, 1e-5);
-                     EXPECT_NEAR(Shots()[0]->m_dY, 648 - 3.879728, 1e-5);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p).size(), 1u);
+                     EXPECT_NEAR(Shots(p)[0]->m_dX, 561 + 4.576866, 1e-5);
+                     EXPECT_NEAR(Shots(p)[0]->m_dY, 648 - 3.879728, 1e-5);
                    }}}},
         // At the empty slot 2: the shot keeps its course to the left.
         KindCase{"ShotAtAnEmptySlotKeepsItsCourse",
                  [] { return OneFlyer({Once({ShotAtTarget(1)})}); },
                  {{1,
-                   [](Play&) {
-                     ASSERT_EQ(Shots().size(), 1u);
-                     EXPECT_EQ(Shots()[0]->m_dX, 555);
-                     EXPECT_EQ(Shots()[0]->m_dY, 648);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p).size(), 1u);
+                     EXPECT_EQ(Shots(p)[0]->m_dX, 555);
+                     EXPECT_EQ(Shots(p)[0]->m_dY, 648);
                    }}}},
         // "ソード" of character 1 facing left: in front x = 320 + 256 - 24 = 552, y = 320 + 320 +
         // 16 - 4 = 652 while the first frame holds (its clock at most 12: frames 1..13); above,
@@ -795,35 +798,42 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"SwordStandsInFrontOfItsOwnerAndEnds",
                  [] { return OneFlyer({Once({Sword()})}); },
                  {{1,
-                   [](Play&) {
-                     ASSERT_EQ(Shots(true).size(), 1u);
-                     EXPECT_EQ(Shots(true)[0]->m_dX, 552);
-                     EXPECT_EQ(Shots(true)[0]->m_dY, 652);
-                     EXPECT_EQ(Shots(true)[0]->m_nDir, 0);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p, true).size(), 1u);
+                     EXPECT_EQ(Shots(p, true)[0]->m_dX, 552);
+                     EXPECT_EQ(Shots(p, true)[0]->m_dY, 652);
+                     EXPECT_EQ(Shots(p, true)[0]->m_nDir, 0);
                    }},
                   {14,
-                   [](Play&) {
-                     ASSERT_EQ(Shots(true).size(), 1u);
-                     EXPECT_EQ(Shots(true)[0]->m_dX, 584);
-                     EXPECT_EQ(Shots(true)[0]->m_dY, 624);
+                   [](Play& p) {
+                     ASSERT_EQ(Shots(p, true).size(), 1u);
+                     EXPECT_EQ(Shots(p, true)[0]->m_dX, 584);
+                     EXPECT_EQ(Shots(p, true)[0]->m_dY, 624);
                    }},
-                  {20, [](Play&) { EXPECT_TRUE(Shots(true).empty()); }}},
+                  {20, [](Play& p) { EXPECT_TRUE(Shots(p, true).empty()); }}},
                  PutSwordType1},
         // "ブロック召喚" of the stage palette's block in front of character 1 facing right:
         // (320 + 287 + 1, 320 + 320 + 16 - 16) = (608, 640), the cell (19, 20) of the grid.
-        KindCase{"SummonBlockPutsABlockInFront",
-                 [] { return Summoner({Once({Summon(CMD_SUMMON_BLOCK)})}); },
-                 {{0, [](Play& p) { EXPECT_EQ(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0); }},
-                  {1, [](Play& p) { EXPECT_NE(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0); }}}},
+        KindCase{
+            "SummonBlockPutsABlockInFront",
+            [] { return Summoner({Once({Summon(CMD_SUMMON_BLOCK)})}); },
+            {{0,
+              [](Play& p) {
+                EXPECT_EQ(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0);
+              }},
+             {1,
+              [](Play& p) {
+                EXPECT_NE(p.Scene().MapCollision().HitType(p.Scene().MapCollision().Probe().CellIndex(19, 20), 2), 0);
+              }}}},
         // "キャラ召喚": character 9 at (608, 640), its body at (616.5, 648), with character 1 as
         // its summoner.
         KindCase{"SummonCharaPlacesItsChildInFront",
                  [] { return Summoner({Once({Summon(CMD_SUMMON_CHARA)})}); },
                  {{1,
-                   [](Play&) {
-                     ExpectAt(9, 616.5, 648);
-                     EXPECT_EQ(InPlay(9)->m_lpSummoner, InPlay(1));
-                     EXPECT_EQ(InPlay(9)->m_nLayer, 3);
+                   [](Play& p) {
+                     ExpectAt(p, 9, 616.5, 648);
+                     EXPECT_EQ(InPlay(p, 9)->m_lpSummoner, InPlay(p, 1));
+                     EXPECT_EQ(InPlay(p, 9)->m_nLayer, 3);
                    }}}},
         // The child is found again as "子キャラ（最後に召喚したキャラ）" and read by the code.
         KindCase{"SummonedChildBecomesTheTarget",
@@ -834,11 +844,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "アイテム召喚": a 28 × 28 item at (608, 640), its body at (610.5, 642).
         KindCase{"SummonItemPlacesAnItemInFront",
                  [] { return Summoner({Once({Summon(CMD_SUMMON_ITEM)})}); },
-                 {{0, [](Play&) { EXPECT_EQ(g_lItem().Count(), 0u); }},
+                 {{0, [](Play& p) { EXPECT_EQ(p.t.world.Objects().m_lItem.Count(), 0u); }},
                   {1,
-                   [](Play&) {
-                     ASSERT_EQ(g_lItem().Count(), 1u);
-                     cItem* item = g_lItem().Find([](cItem&) { return true; });
+                   [](Play& p) {
+                     ASSERT_EQ(p.t.world.Objects().m_lItem.Count(), 1u);
+                     cItem* item = p.t.world.Objects().m_lItem.Find([](cItem&) { return true; });
                      EXPECT_EQ(item->m_dX, 610.5);
                      EXPECT_EQ(item->m_dY, 642);
                    }}}},
@@ -857,7 +867,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{30,
                    [](Play& p) {
                      EXPECT_EQ(p.S(4), 1);
-                     EXPECT_TRUE(Shots().empty());
+                     EXPECT_TRUE(Shots(p).empty());
                    }}}},
         // The summoned character's own flow finds its summoner as "親キャラ".
         KindCase{"SummonedCharaFindsItsParent",
@@ -868,20 +878,20 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {{5, [](Play& p) { EXPECT_EQ(p.S(2), 1); }}}},
         // A character summon of 2 tenths summons on its first tick and on tick 7: two children.
-        KindCase{
-            "SummonCharaEveryTenthItRuns",
-            [] {
-              cFlowCmd summon = Summon(CMD_SUMMON_CHARA);
-              summon.m_sTime = 2;
-              summon.m_pShot->m_sOffsetX = 0;
-              return Summoner({Once({summon})});
-            },
-            {{6, [](Play&) { EXPECT_EQ(g_lChara().Count(), 2u); }}, {7, [](Play&) { EXPECT_EQ(g_lChara().Count(), 3u); }}}},
+        KindCase{"SummonCharaEveryTenthItRuns",
+                 [] {
+                   cFlowCmd summon = Summon(CMD_SUMMON_CHARA);
+                   summon.m_sTime = 2;
+                   summon.m_pShot->m_sOffsetX = 0;
+                   return Summoner({Once({summon})});
+                 },
+                 {{6, [](Play& p) { EXPECT_EQ(p.t.world.Objects().m_lChara.Count(), 2u); }},
+                  {7, [](Play& p) { EXPECT_EQ(p.t.world.Objects().m_lChara.Count(), 3u); }}}},
         // At 3 sub-steps a frame a tenth is 18 ticks: the second volley on tick 19, in frame 7.
-        KindCase{
-            "ShotFiresEveryTenthAtThreeSubSteps",
-            [] { return AtSubSteps(OneFlyer({Once({Shot(10, 2)})}), 3); },
-            {{6, [](Play&) { EXPECT_EQ(Shots().size(), 1u); }}, {7, [](Play&) { EXPECT_EQ(Shots().size(), 2u); }}}}),
+        KindCase{"ShotFiresEveryTenthAtThreeSubSteps",
+                 [] { return AtSubSteps(OneFlyer({Once({Shot(10, 2)})}), 3); },
+                 {{6, [](Play& p) { EXPECT_EQ(Shots(p).size(), 1u); }},
+                  {7, [](Play& p) { EXPECT_EQ(Shots(p).size(), 2u); }}}}),
     CaseName);
 
 // ---- Flows and the game: 16 "フローの操作", 17 "ステージクリア", 18 "ゲームウエイト",
@@ -896,7 +906,7 @@ std::function<void(cStage&)> SecondWithFlows(bool appears) {
   };
 }
 
-cSafeList<cMessageWindow>& Windows() { return g_lpPlayScene->m_lMessage; }
+cSafeList<cMessageWindow>& Windows(Play& p) { return p.Scene().m_lMessage; }
 
 INSTANTIATE_TEST_SUITE_P(
     FlowsAndGame, CommandKinds,
@@ -931,8 +941,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{10,
                    [](Play& p) {
                      EXPECT_EQ(p.S(1), 0);
-                     ASSERT_NE(InPlay(2), nullptr);
-                     EXPECT_EQ(InPlay(2)->m_vFlowRun[0].m_bRunning, 1);
+                     ASSERT_NE(InPlay(p, 2), nullptr);
+                     EXPECT_EQ(InPlay(p, 2)->m_vFlowRun[0].m_bRunning, 1);
                    }}}},
         // "削除" of flow B of target 1 in frame 2: it counted in frame 1 only.
         KindCase{"FlowOperationDeletesAFlowOfItsTarget",
@@ -943,8 +953,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {5,
                    [](Play& p) {
                      EXPECT_EQ(p.S(2), 1);
-                     ASSERT_NE(InPlay(2), nullptr);
-                     EXPECT_EQ(InPlay(2)->m_vFlowRun.size(), 1u);
+                     ASSERT_NE(InPlay(p, 2), nullptr);
+                     EXPECT_EQ(InPlay(p, 2)->m_vFlowRun.size(), 1u);
                    }}}},
         // With an empty owner slot (target 2) nothing is started.
         KindCase{"FlowOperationWithAnEmptySlotDoesNothing",
@@ -983,7 +993,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1,
                    [](Play& p) {
                      EXPECT_EQ(HeldLoop::presents, 6);
-                     EXPECT_TRUE(Windows().empty());
+                     EXPECT_TRUE(Windows(p).empty());
                      EXPECT_EQ(p.S(1), 0);
                    }},
                   {2, [](Play& p) { EXPECT_EQ(p.S(1), 1); }}}},
@@ -995,14 +1005,14 @@ INSTANTIATE_TEST_SUITE_P(
                    m.expand = 1;
                    return OneFlyer({Once({SetS(1, 42), Message("S=#S1", m)})});
                  },
-                 {{1, [](Play&) { EXPECT_TRUE(Windows().empty()); }},
+                 {{1, [](Play& p) { EXPECT_TRUE(Windows(p).empty()); }},
                   {2,
-                   [](Play&) {
-                     ASSERT_EQ(Windows().size(), 1u);
-                     EXPECT_EQ(Windows().front().m_strText, "S=42");
-                     EXPECT_EQ(Windows().front().m_nAnchorId, InPlay(1)->m_nId);
+                   [](Play& p) {
+                     ASSERT_EQ(Windows(p).size(), 1u);
+                     EXPECT_EQ(Windows(p).front().m_strText, "S=42");
+                     EXPECT_EQ(Windows(p).front().m_nAnchorId, InPlay(p, 1)->m_nId);
                    }},
-                  {20, [](Play&) { EXPECT_EQ(Windows().size(), 1u); }}}},
+                  {20, [](Play& p) { EXPECT_EQ(Windows(p).size(), 1u); }}}},
         // Above the hero: the hero is its anchor.
         KindCase{"MessageAboveTheHero",
                  [] {
@@ -1011,21 +1021,21 @@ INSTANTIATE_TEST_SUITE_P(
                    return OneFlyer({Once({Message("hello", m)})});
                  },
                  {{1,
-                   [](Play&) {
-                     ASSERT_EQ(Windows().size(), 1u);
-                     EXPECT_EQ(Windows().front().m_nAnchorId, Hero().m_nId);
+                   [](Play& p) {
+                     ASSERT_EQ(Windows(p).size(), 1u);
+                     EXPECT_EQ(Windows(p).front().m_nAnchorId, Hero(p).m_nId);
                    }}}},
         // A message with ID 3, then its erase.
-        KindCase{
-            "MessageErasedById",
-            [] {
-              MessageSpec show;
-              show.id = 3;
-              MessageSpec erase = show;
-              erase.erase = 1;
-              return OneFlyer({Once({Message("a", show), Message("", erase)})});
-            },
-            {{1, [](Play&) { EXPECT_EQ(Windows().size(), 1u); }}, {2, [](Play&) { EXPECT_TRUE(Windows().empty()); }}}},
+        KindCase{"MessageErasedById",
+                 [] {
+                   MessageSpec show;
+                   show.id = 3;
+                   MessageSpec erase = show;
+                   erase.erase = 1;
+                   return OneFlyer({Once({Message("a", show), Message("", erase)})});
+                 },
+                 {{1, [](Play& p) { EXPECT_EQ(Windows(p).size(), 1u); }},
+                  {2, [](Play& p) { EXPECT_TRUE(Windows(p).empty()); }}}},
         // Holding the game until the key: the message sound (11) first; the first 10 held frames
         // ignore the key, the press at the 12th poll ends the hold with sound 12; the window
         // goes, and the count runs in frame 2.
@@ -1042,29 +1052,29 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Play& p) {
                      EXPECT_EQ(g_requests->Sounds(), (std::vector<int>{11, 12}));
                      EXPECT_EQ(HeldLoop::presents, 11);
-                     EXPECT_TRUE(Windows().empty());
+                     EXPECT_TRUE(Windows(p).empty());
                      EXPECT_EQ(p.S(1), 0);
                    }},
                   {2, [](Play& p) { EXPECT_EQ(p.S(1), 1); }}}},
         // Shown for 1 tenth without holding the game: drawn in 6 frames (1..6), gone in frame 7.
-        KindCase{
-            "MessageShownForItsTime",
-            [] {
-              MessageSpec m;
-              m.mode = MESSAGE_TIMED;
-              cFlowCmd c = Message("timed", m);
-              c.m_vParam[7] = 1;
-              return OneFlyer({Once({c})});
-            },
-            {{6, [](Play&) { EXPECT_EQ(Windows().size(), 1u); }}, {7, [](Play&) { EXPECT_TRUE(Windows().empty()); }}}}),
+        KindCase{"MessageShownForItsTime",
+                 [] {
+                   MessageSpec m;
+                   m.mode = MESSAGE_TIMED;
+                   cFlowCmd c = Message("timed", m);
+                   c.m_vParam[7] = 1;
+                   return OneFlyer({Once({c})});
+                 },
+                 {{6, [](Play& p) { EXPECT_EQ(Windows(p).size(), 1u); }},
+                  {7, [](Play& p) { EXPECT_TRUE(Windows(p).empty()); }}}}),
     CaseName);
 
 // ---- Characters: 20 "ワープ", 21 "ターゲットの設定", 22 "ステータスの操作",
 // 23 "ステータスの操作2", 24 "消滅" ----
 
 // The character in target slot `slot` of character `cid`.
-cChara* TargetOf(int cid, int slot) {
-  cStageChara* c = InPlay(cid);
+cChara* TargetOf(Play& p, int cid, int slot) {
+  cStageChara* c = InPlay(p, cid);
   return c ? c->Target(slot) : nullptr;
 }
 
@@ -1079,7 +1089,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "ワープ" "上" by 2 half blocks: 32 dots up.
         KindCase{"WarpUpByItsDistance",
                  [] { return OneFlyer({Once({Warp(0, 6, 2)})}); },
-                 {{1, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10) - 32); }}}},
+                 {{1, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10) - 32); }}}},
         // 8 half blocks down would put a flyer that meets blocks (flying mode 2) into the floor
         // (row 14): it stays.
         KindCase{"WarpIntoTheFloorIsUndone",
@@ -1089,7 +1099,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return c;
                    });
                  },
-                 {{1, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10)); }}}},
+                 {{1, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10)); }}}},
         // "右" of target 1 (character 2 on (12, 10)) by 2 half blocks: the base point centres
         // its cell on the target's, x - 8 + 32 / 2 + 8 - 32 / 2 = the target's x (712.5), then 32
         // to the right.
@@ -1097,33 +1107,33 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return OneFlyer({Once({TargetById(2), Warp(1, 3, 2)})}, Second(12, 10));
                  },
-                 {{2, [](Play&) { ExpectAt(1, FlyX(12) + 32, FlyY(10)); }}}},
+                 {{2, [](Play& p) { ExpectAt(p, 1, FlyX(12) + 32, FlyY(10)); }}}},
         KindCase{"WarpBesideATargetThatDoesNotAppear",
                  [] {
                    return OneFlyer({Once({TargetById(2), Warp(1, 3, 2)})}, Second(12, 10, false));
                  },
-                 {{2, [](Play&) { ExpectAt(1, FlyX(12) + 32, FlyY(10)); }}}},
+                 {{2, [](Play& p) { ExpectAt(p, 1, FlyX(12) + 32, FlyY(10)); }}}},
         // Beside the hero of slot 1: the two 32 × 32 cells are centred on each other (the hero's
         // body lies at (8, 8) in its cell, the flyer's at (8, 8) in its own), 32 to the right.
         KindCase{"WarpBesideTheHero",
                  [] { return OneFlyer({Once({Warp(1, 3, 2)})}); },
-                 {{1, [](Play&) { ExpectAt(1, Hero().m_dX + 32, Hero().m_dY); }}}},
+                 {{1, [](Play& p) { ExpectAt(p, 1, Hero(p).m_dX + 32, Hero(p).m_dY); }}}},
         // Relative to the empty slot 2: nothing.
         KindCase{"WarpFromAnEmptySlotDoesNothing",
                  [] { return OneFlyer({Once({Warp(2, 3, 2)})}); },
-                 {{1, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10)); }}}},
+                 {{1, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10)); }}}},
         // "ターゲットの設定" "最も近いキャラ" of side 3 on screen only: character 2 on column 35
         // is off screen, the slot stays empty; over the whole range it is found.
         KindCase{"TargetNearestOnScreenMissesOneOffScreen",
                  [] {
                    return OneFlyer({Once({Target(1, 2, {3, 0, 2})})}, OfSide3(2, 35));
                  },
-                 {{1, [](Play&) { EXPECT_EQ(TargetOf(1, 1), nullptr); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 1), nullptr); }}}},
         KindCase{"TargetNearestOverTheWholeRange",
                  [] {
                    return OneFlyer({Once({Target(1, 2, {3, 0, 1})})}, OfSide3(2, 35));
                  },
-                 {{1, [](Play&) { EXPECT_EQ(TargetOf(1, 1), InPlay(2)); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 1), InPlay(p, 2)); }}}},
         // Range 0 prefers the one on screen (column 2, 192 dots off) to the nearer one off
         // screen (column 21, 128 dots off) for character 1 on column 17.
         KindCase{"TargetNearestPrefersOneOnScreen",
@@ -1134,32 +1144,32 @@ INSTANTIATE_TEST_SUITE_P(
                    OfSide3(3, 2)(s);
                    return s;
                  },
-                 {{1, [](Play&) { EXPECT_EQ(TargetOf(1, 1), InPlay(3)); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 1), InPlay(p, 3)); }}}},
         // "主人公" into slot 2.
         KindCase{"TargetTheHero",
                  [] { return OneFlyer({Once({Target(1, 0)})}); },
-                 {{1, [](Play&) { EXPECT_EQ(TargetOf(1, 1), &Hero()); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 1), &Hero(p)); }}}},
         // By character ID, one that does not appear is found too.
         KindCase{"TargetByIdFindsOneThatDoesNotAppear",
                  [] { return OneFlyer({Once({TargetById(2, 1)})}, Second(12, 10, false)); },
-                 {{1, [](Play&) { EXPECT_EQ(TargetOf(1, 1), InPlay(2)); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 1), InPlay(p, 2)); }}}},
         // Nothing found, "ターゲット無し": the hero leaves slot 1.
         KindCase{"TargetNotFoundClearsTheSlot",
                  [] { return OneFlyer({Once({TargetById(5, 0)})}); },
-                 {{0, [](Play&) { EXPECT_EQ(TargetOf(1, 0), &Hero()); }},
-                  {1, [](Play&) { EXPECT_EQ(TargetOf(1, 0), nullptr); }}}},
+                 {{0, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 0), &Hero(p)); }},
+                  {1, [](Play& p) { EXPECT_EQ(TargetOf(p, 1, 0), nullptr); }}}},
         // "ステータスの操作" on target 1, the hero from the stage start: HP 10 - 3.
         KindCase{"StatusOperationOnTheHeroOfItsFirstSlot",
                  [] {
                    return OneFlyer({Once({Cmd(CMD_STATUS, {0, 0, 0, 1, 1, 2, 0, 3})})});
                  },
-                 {{1, [](Play&) { EXPECT_EQ(Hero().m_nHp, 7); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(Hero(p).m_nHp, 7); }}}},
         // Character variable 1 of target 1 (character 2) = 9.
         KindCase{"StatusOperationOnItsTarget",
                  [] {
                    return OneFlyer({Once({TargetById(2), Cmd(CMD_STATUS, {0, 0, 1, 1, 0, 0, 0, 9})})}, Second(12, 10));
                  },
-                 {{2, [](Play&) { EXPECT_EQ(InPlay(2)->m_vVar[1], 9); }}}},
+                 {{2, [](Play& p) { EXPECT_EQ(InPlay(p, 2)->m_vVar[1], 9); }}}},
         // S1 = the HP of the empty slot 2: the command does nothing (S1 stays 5).
         KindCase{"StatusOperationFromAnEmptySlotDoesNothing",
                  [] {
@@ -1171,27 +1181,28 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return OneFlyer({Once({TargetById(2), Cmd(CMD_STATUS2, {1, 1, 1})})}, Second(12, 10));
                  },
-                 {{2, [](Play&) { EXPECT_EQ(InPlay(2)->m_Data.m_bTransparent, 1); }}}},
+                 {{2, [](Play& p) { EXPECT_EQ(InPlay(p, 2)->m_Data.m_bTransparent, 1); }}}},
         // "無敵" 2 on the hero of slot 1.
         KindCase{"Status2MakesTheHeroInvincible",
                  [] {
                    return OneFlyer({Once({Cmd(CMD_STATUS2, {1, 4, 2})})});
                  },
-                 {{1, [](Play&) { EXPECT_EQ(Hero().m_Data.m_byInvincible, 2); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(Hero(p).m_Data.m_byInvincible, 2); }}}},
         // "飛行" on the hero: free of gravity.
-        KindCase{"Status2MakesTheHeroFly",
-                 [] {
-                   return OneFlyer({Once({Cmd(CMD_STATUS2, {1, 3, 1})})});
-                 },
-                 {{0, [](Play&) { EXPECT_EQ(Hero().m_bFree, 0); }}, {1, [](Play&) { EXPECT_EQ(Hero().m_bFree, 1); }}}},
+        KindCase{
+            "Status2MakesTheHeroFly",
+            [] {
+              return OneFlyer({Once({Cmd(CMD_STATUS2, {1, 3, 1})})});
+            },
+            {{0, [](Play& p) { EXPECT_EQ(Hero(p).m_bFree, 0); }}, {1, [](Play& p) { EXPECT_EQ(Hero(p).m_bFree, 1); }}}},
         // "巨大化" 2 of itself: its 16 × 16 body and 32 × 32 cell double.
         KindCase{"Status2ZoomsItself",
                  [] {
                    return OneFlyer({Once({Cmd(CMD_STATUS2, {0, 5, 2})})});
                  },
                  {{1,
-                   [](Play&) {
-                     cStageChara* c = InPlay(1);
+                   [](Play& p) {
+                     cStageChara* c = InPlay(p, 1);
                      ASSERT_NE(c, nullptr);
                      EXPECT_EQ(c->m_nZoom, 2);
                      EXPECT_EQ(c->m_nWidth, 32);
@@ -1200,12 +1211,12 @@ INSTANTIATE_TEST_SUITE_P(
                    }}}},
         // "消滅" state of target 1, which does not appear: it goes with the check after the
         // acting character's turn.
-        KindCase{
-            "Status2VanishesATargetThatDoesNotAppear",
-            [] {
-              return OneFlyer({Once({TargetById(2), Cmd(CMD_STATUS2, {1, 0, 0})})}, Second(12, 10, false));
-            },
-            {{1, [](Play&) { EXPECT_NE(InPlay(2), nullptr); }}, {2, [](Play&) { EXPECT_EQ(InPlay(2), nullptr); }}}},
+        KindCase{"Status2VanishesATargetThatDoesNotAppear",
+                 [] {
+                   return OneFlyer({Once({TargetById(2), Cmd(CMD_STATUS2, {1, 0, 0})})}, Second(12, 10, false));
+                 },
+                 {{1, [](Play& p) { EXPECT_NE(InPlay(p, 2), nullptr); }},
+                  {2, [](Play& p) { EXPECT_EQ(InPlay(p, 2), nullptr); }}}},
         // "システム" horizontal auto-scroll on at the stage's speed 10 (1 dot a sub-step): set in
         // frame 1, the view moves from frame 2 on.
         KindCase{"Status2StartsTheAutoScroll",
@@ -1221,23 +1232,25 @@ INSTANTIATE_TEST_SUITE_P(
                  [] {
                    return OneFlyer({Once({Shot(10), Cmd(CMD_VANISH, {1, 2, 0})})});
                  },
-                 {{1, [](Play&) { EXPECT_EQ(Shots().size(), 1u); }}, {2, [](Play&) { EXPECT_TRUE(Shots().empty()); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(Shots(p).size(), 1u); }},
+                  {2, [](Play& p) { EXPECT_TRUE(Shots(p).empty()); }}}},
         // "子のショット": the same through the shot links.
         KindCase{"VanishTakesItsOwnShots",
                  [] {
                    return OneFlyer({Once({Shot(10), Cmd(CMD_VANISH, {3})})});
                  },
-                 {{1, [](Play&) { EXPECT_EQ(Shots().size(), 1u); }}, {2, [](Play&) { EXPECT_TRUE(Shots().empty()); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(Shots(p).size(), 1u); }},
+                  {2, [](Play& p) { EXPECT_TRUE(Shots(p).empty()); }}}},
         // "子以下のキャラ": the character it summoned in frame 1 goes in frame 2; it stays.
         KindCase{"VanishTakesItsChildren",
                  [] {
                    return Summoner({Once({Summon(CMD_SUMMON_CHARA), Cmd(CMD_VANISH, {2})})});
                  },
-                 {{1, [](Play&) { EXPECT_NE(InPlay(9), nullptr); }},
+                 {{1, [](Play& p) { EXPECT_NE(InPlay(p, 9), nullptr); }},
                   {2,
-                   [](Play&) {
-                     EXPECT_EQ(InPlay(9), nullptr);
-                     EXPECT_NE(InPlay(1), nullptr);
+                   [](Play& p) {
+                     EXPECT_EQ(InPlay(p, 9), nullptr);
+                     EXPECT_NE(InPlay(p, 1), nullptr);
                    }}}},
         // The characters of side 2 over the whole range leave one that does not appear.
         KindCase{"VanishOfASideLeavesOneThatDoesNotAppear",
@@ -1248,9 +1261,9 @@ INSTANTIATE_TEST_SUITE_P(
                    return s;
                  },
                  {{2,
-                   [](Play&) {
-                     EXPECT_NE(InPlay(1), nullptr);
-                     EXPECT_EQ(InPlay(2), nullptr);
+                   [](Play& p) {
+                     EXPECT_NE(InPlay(p, 1), nullptr);
+                     EXPECT_EQ(InPlay(p, 2), nullptr);
                    }}}},
         // "システム" horizontal auto-scroll set by "ステータスの操作" on a stage whose auto-scroll is
         // switched on at speed 0: speed 10 (1 dot a sub-step) from frame 2 on.
@@ -1272,10 +1285,10 @@ INSTANTIATE_TEST_SUITE_P(
                    s.m_nAutoSpeedX = 10;
                    return s;
                  },
-                 {{1, [](Play&) { ExpectAt(1, FlyX(8), FlyY(10)); }},
+                 {{1, [](Play& p) { ExpectAt(p, 1, FlyX(8), FlyY(10)); }},
                   {10,
                    [](Play& p) {
-                     ExpectAt(1, FlyX(8) + 9, FlyY(10));
+                     ExpectAt(p, 1, FlyX(8) + 9, FlyY(10));
                      EXPECT_EQ(p.Scene().m_ScrollX.m_dPos, 330);
                    }}}}),
     CaseName);
@@ -1317,7 +1330,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  {{1,
                    [](Play& p) {
-                     EXPECT_EQ(Hero().m_nHp, 8);
+                     EXPECT_EQ(Hero(p).m_nHp, 8);
                      EXPECT_EQ(p.S(2), 5);
                    }}}},
         // An item whose list clears the stage ("番号で指定" 3): the result waits for the hero's
@@ -1342,18 +1355,18 @@ INSTANTIATE_TEST_SUITE_P(
                    return OneFlyer({Once({Cmd(CMD_CHANGE_GRAPHIC, {1, 5, 0})})});
                  },
                  {{1,
-                   [](Play&) {
-                     EXPECT_EQ(InPlay(1)->m_nGraphic, 5);
-                     EXPECT_EQ(InPlay(1)->m_Data.m_wGraphic, 5);
+                   [](Play& p) {
+                     EXPECT_EQ(InPlay(p, 1)->m_nGraphic, 5);
+                     EXPECT_EQ(InPlay(p, 1)->m_Data.m_wGraphic, 5);
                    }}}},
         // "基本アニメセットの変更" to set 1: a flyer that does not move shows its animation 2,
         // pattern 7.
         KindCase{"ChangeAnimeSetShowsTheNewSet",
                  [] { return OneFlyer({Once({Cmd(CMD_CHANGE_ANIMESET, {1})})}); },
                  {{3,
-                   [](Play&) {
-                     EXPECT_EQ(InPlay(1)->m_Data.m_wAnimeSet, 1);
-                     EXPECT_EQ(InPlay(1)->UpdateAnims(1), 7);
+                   [](Play& p) {
+                     EXPECT_EQ(InPlay(p, 1)->m_Data.m_wAnimeSet, 1);
+                     EXPECT_EQ(InPlay(p, 1)->UpdateAnims(1), 7);
                    }}},
                  AnimeSet},
         // "アニメの実行" of animation 2 (12 frames of pattern 7, 12 of pattern 8) shows over the
@@ -1361,12 +1374,12 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"PlayAnimeShowsItsAnimation",
                  [] { return OneFlyer({Once({Cmd(CMD_PLAY_ANIME, {2})})}); },
                  {{2,
-                   [](Play&) {
-                     EXPECT_EQ(InPlay(1)->m_lAnime.size(), 1u);
-                     EXPECT_EQ(InPlay(1)->UpdateAnims(1), 7);
+                   [](Play& p) {
+                     EXPECT_EQ(InPlay(p, 1)->m_lAnime.size(), 1u);
+                     EXPECT_EQ(InPlay(p, 1)->UpdateAnims(1), 7);
                    }},
-                  {16, [](Play&) { EXPECT_EQ(InPlay(1)->UpdateAnims(1), 8); }},
-                  {40, [](Play&) { EXPECT_TRUE(InPlay(1)->m_lAnime.empty()); }}},
+                  {16, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->UpdateAnims(1), 8); }},
+                  {40, [](Play& p) { EXPECT_TRUE(InPlay(p, 1)->m_lAnime.empty()); }}},
                  Animation},
         // An item whose list adds a flow to the hero ("フローの変更" 追加): taken by character 1
         // after the hero's turn, the new flow counts S3 from frame 2 on.
@@ -1386,7 +1399,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{1,
                    [](Play& p) {
                      EXPECT_EQ(p.S(3), 0);
-                     EXPECT_EQ(Hero().m_vFlowRun.size(), 2u);
+                     EXPECT_EQ(Hero(p).m_vFlowRun.size(), 2u);
                    }},
                   {2, [](Play& p) { EXPECT_EQ(p.S(3), 1); }}}}),
     CaseName);
@@ -1446,7 +1459,7 @@ bool SoundPlayed(int n) {
   return std::find(sounds.begin(), sounds.end(), n + USER_SE_SLOT_OFFSET) != sounds.end();
 }
 
-cEffect* TheEffect() { return g_lpPlayScene->m_lEffect.empty() ? nullptr : &g_lpPlayScene->m_lEffect.front(); }
+cEffect* TheEffect(Play& p) { return p.Scene().m_lEffect.empty() ? nullptr : &p.Scene().m_lEffect.front(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Presentation, CommandKinds,
@@ -1456,10 +1469,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"EffectPlaysAtItsCharacter",
                  [] { return OneFlyer({Once({PlayEffect(2, 1)})}); },
                  {{1,
-                   [](Play&) {
-                     ASSERT_NE(TheEffect(), nullptr);
-                     EXPECT_EQ(TheEffect()->m_dX, 576);
-                     EXPECT_EQ(TheEffect()->m_dY, 648);
+                   [](Play& p) {
+                     ASSERT_NE(TheEffect(p), nullptr);
+                     EXPECT_EQ(TheEffect(p)->m_dX, 576);
+                     EXPECT_EQ(TheEffect(p)->m_dY, 648);
                    }},
                   {20, [](Play& p) { EXPECT_TRUE(p.Scene().m_lEffect.empty()); }}},
                  EffectEntry},
@@ -1467,10 +1480,10 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{"EffectPlaysAtTheHero",
                  [] { return OneFlyer({Once({PlayEffect(2, 2)})}); },
                  {{1,
-                   [](Play&) {
-                     ASSERT_NE(TheEffect(), nullptr);
-                     EXPECT_EQ(TheEffect()->m_dX, Hero().CenterX() + 320 - 16);
-                     EXPECT_EQ(TheEffect()->m_dY, Hero().CenterY() + 320 - 8);
+                   [](Play& p) {
+                     ASSERT_NE(TheEffect(p), nullptr);
+                     EXPECT_EQ(TheEffect(p)->m_dX, Hero(p).CenterX() + 320 - 16);
+                     EXPECT_EQ(TheEffect(p)->m_dY, Hero(p).CenterY() + 320 - 8);
                    }}},
                  EffectEntry},
         // Effect 0 takes every running effect away.
@@ -1484,15 +1497,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Holding the game while it plays: 2 × 6 = 12 held frames.
         KindCase{"EffectHoldsTheGameWhileItPlays",
                  [] { return OneFlyer({Once({PlayEffect(2, 1, 1)})}); },
-                 {{1, [](Play&) { EXPECT_EQ(HeldLoop::presents, 12); }}},
+                 {{1, [](Play& p) { EXPECT_EQ(HeldLoop::presents, 12); }}},
                  EffectEntry},
         // "キャラエフェクトの実行" 1 on itself; it runs 10 tenths (60 frames) and ends.
         KindCase{"CharaEffectRunsOnItsCharacter",
                  [] {
                    return OneFlyer({Once({Cmd(CMD_CHARA_EFFECT, {1, 0, 0})})});
                  },
-                 {{1, [](Play&) { EXPECT_EQ(InPlay(1)->m_Effect.m_sEffect, 1); }},
-                  {100, [](Play&) { EXPECT_EQ(InPlay(1)->m_Effect.m_sEffect, 0); }}},
+                 {{1, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_Effect.m_sEffect, 1); }},
+                  {100, [](Play& p) { EXPECT_EQ(InPlay(p, 1)->m_Effect.m_sEffect, 0); }}},
                  EffectKinds},
         // "画面エフェクトの実行" 1.
         KindCase{"ScreenEffectStarts",
@@ -1520,25 +1533,25 @@ INSTANTIATE_TEST_SUITE_P(
                    return WithBackLayers({Cmd(CMD_CHANGE_BACK, {2, 2}), Cmd(CMD_CHANGE_BACK, {2, 2})});
                  },
                  {{1,
-                   [](Play&) {
+                   [](Play& p) {
                      EXPECT_FALSE(LayerShown(1));
                      EXPECT_TRUE(LayerShown(0));
                    }},
-                  {2, [](Play&) { EXPECT_TRUE(LayerShown(1)); }}}},
+                  {2, [](Play& p) { EXPECT_TRUE(LayerShown(1)); }}}},
         // Layers 0 and 3 do not exist: nothing is hidden.
         KindCase{"ChangeBackOfAMissingLayerDoesNothing",
                  [] {
                    return WithBackLayers({Cmd(CMD_CHANGE_BACK, {0, 1}), Cmd(CMD_CHANGE_BACK, {3, 1})});
                  },
                  {{2,
-                   [](Play&) {
+                   [](Play& p) {
                      EXPECT_TRUE(LayerShown(0));
                      EXPECT_TRUE(LayerShown(1));
                    }}}},
         // "効果音の再生" 3 of a character on screen: sound slot 3 + 16.
         KindCase{"PlaySoundOnScreen",
                  [] { return OneFlyer({Once({PlaySound(3, 1)})}); },
-                 {{1, [](Play&) { EXPECT_TRUE(SoundPlayed(3)); }}}},
+                 {{1, [](Play& p) { EXPECT_TRUE(SoundPlayed(3)); }}}},
         // Off screen with the on-screen-only flag: nothing (it did run: it counted).
         KindCase{"PlaySoundOffScreenOnlyOnScreen",
                  [] {
@@ -1551,14 +1564,14 @@ INSTANTIATE_TEST_SUITE_P(
                    }}}},
         KindCase{"PlaySoundOffScreen",
                  [] { return FarFlyer({Once({PlaySound(3, 0)})}); },
-                 {{1, [](Play&) { EXPECT_TRUE(SoundPlayed(3)); }}}},
+                 {{1, [](Play& p) { EXPECT_TRUE(SoundPlayed(3)); }}}},
         // "BGMの再生" 2 with loop value 1: the music request of the database's music 2.
         KindCase{"PlayBgmAsksForTheMusic",
                  [] {
                    return OneFlyer({Once({Cmd(CMD_BGM, {2, 1})})});
                  },
                  {{1,
-                   [](Play&) {
+                   [](Play& p) {
                      EXPECT_TRUE(Requested(WM_USER + 6, 4, 2));
                      EXPECT_EQ(g_SaveData.m_bBgmPlayingLoop, 1);
                    }}}},
@@ -1577,13 +1590,13 @@ INSTANTIATE_TEST_SUITE_P(
         // The hero's HP through "pl".
         KindCase{"CodeSetsTheHerosHp",
                  [] { return OneFlyer({Once({Code("pl.hp = 4")})}); },
-                 {{1, [](Play&) { EXPECT_EQ(Hero().m_nHp, 4); }}}},
+                 {{1, [](Play& p) { EXPECT_EQ(Hero(p).m_nHp, 4); }}}},
         // A variable of a target that does not appear.
         KindCase{"CodeSetsAVariableOfATargetThatDoesNotAppear",
                  [] {
                    return OneFlyer({Once({TargetById(2), Code("tg.v1 = 9")})}, Second(12, 10, false));
                  },
-                 {{2, [](Play&) { EXPECT_EQ(InPlay(2)->m_vVar[1], 9); }}}},
+                 {{2, [](Play& p) { EXPECT_EQ(InPlay(p, 2)->m_vVar[1], 9); }}}},
         // "アレンジ": the bounds of the next status operation's random operand ([8], [9]) set to
         // the constant 7 (source 9) in frames 1 and 2; S1 = random(7, 7) in frame 3.
         KindCase{"ArrangeChangesTheNextCommand",
@@ -1721,8 +1734,8 @@ INSTANTIATE_TEST_SUITE_P(  // shown on the drawing layer
                    s.m_vBg.assign(1, layer);
                    return s;
                  },
-                 {{6, [](Play&) { EXPECT_NE(g_drawn->FramePixel(600, 100), 0xFF0000u); }},
-                  {7, [](Play&) { EXPECT_EQ(g_drawn->FramePixel(600, 100), 0xFF0000u); }}}}),
+                 {{6, [](Play& p) { EXPECT_NE(g_drawn->FramePixel(600, 100), 0xFF0000u); }},
+                  {7, [](Play& p) { EXPECT_EQ(g_drawn->FramePixel(600, 100), 0xFF0000u); }}}}),
     CaseName);
 
 }  // namespace

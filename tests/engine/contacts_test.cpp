@@ -324,8 +324,8 @@ TEST_F(Contacts, ABodyPushedDownByABlockLandsOnTheChipItIsPushedInto) {
     NewWorld();
     // Grid column 15 (dots 480..511), row 16 (dots 512..543).
     const size_t under = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(15, 16));
-    g_MapGrid()[under] = MapChip(fixture::Block(3));
-    g_MapGrid()[under].m_byHit = static_cast<uint8_t>(solid ? 1 : 0);
+    world_->Objects().m_MapGrid[under] = MapChip(fixture::Block(3));
+    world_->Objects().m_MapGrid[under].m_byHit = static_cast<uint8_t>(solid ? 1 : 0);
     cStageChara& c = Walker();  // 500..515
     // Over the top four rows of the body: pushed down to y 504, far y 519 (row 16).
     Block(490, 480, 64, 24);
@@ -347,10 +347,10 @@ TEST_F(Contacts, APressedBodyStepsOutOfASolidChipByTenthsOfADot) {
   for (const Case& k : {Case{0, 0, 0, 17}, Case{1, 0, 3, 16}, Case{1, 1, 15, 16}}) {
     SCOPED_TRACE(k.steps);
     NewWorld();
-    g_MapGrid()[right] = MapChip(fixture::Block(3));
-    g_MapGrid()[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
-    g_MapGrid()[left] = MapChip(fixture::Block(3));
-    g_MapGrid()[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
+    world_->Objects().m_MapGrid[right] = MapChip(fixture::Block(3));
+    world_->Objects().m_MapGrid[right].m_byHit = static_cast<uint8_t>(k.rightSolid);
+    world_->Objects().m_MapGrid[left] = MapChip(fixture::Block(3));
+    world_->Objects().m_MapGrid[left].m_byHit = static_cast<uint8_t>(k.leftSolid);
     cStageChara& c = Walker();
     Body(c, 527, 500, 16, 16);
     c.m_dVX = -1;
@@ -658,8 +658,8 @@ TEST_F(Contacts, WithoutBlockCharactersPressesRidersAndChipsStillCount) {
   // to the left take the far edge to 543.95, out of it.
   NewWorld();
   const size_t solid = static_cast<size_t>(world_->scene.MapCollision().Probe().CellIndex(17, 15));
-  g_MapGrid()[solid] = MapChip(fixture::Block(3));
-  g_MapGrid()[solid].m_byHit = 1;
+  world_->Objects().m_MapGrid[solid] = MapChip(fixture::Block(3));
+  world_->Objects().m_MapGrid[solid].m_byHit = 1;
   cStageChara& stuck = Walker();
   Body(stuck, 529.25, 500, 16, 16);
   stuck.m_bPressLeft = 1;

@@ -144,8 +144,8 @@ MeleeRun PlayMelee(const cStage& stage, bool whole, int frames) {
     t.world.events.clear();
     if (f == 1) run.summoned = -t.Scene().m_nNextId;
     if (f == frames) run.summoned += t.Scene().m_nNextId;
-    if (g_lpPlayScene) run.mostShots = std::max(run.mostShots, g_lpPlayScene->Objects().m_lShot.Count());
-    g_lChara().ForEach([&run](cStageChara& c) { run.riders += c.m_bRiding ? 1 : 0; });
+    run.mostShots = std::max(run.mostShots, t.Scene().Objects().m_lShot.Count());
+    t.world.Objects().m_lChara.ForEach([&run](cStageChara& c) { run.riders += c.m_bRiding ? 1 : 0; });
   }
   run.staleBlockUses = t.Scene().Objects().m_BlockCharas.StaleUses();
   return run;
@@ -216,9 +216,9 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
     t.world.onEvent = [&t](cChara& c, int key, cObject* partner, int value) {
       FireFlowEvent(t.Scene(), c, key, partner, value);
     };
-    cPlayer& h = g_vPlayer()[0];
+    cPlayer& h = t.world.Objects().m_vPlayer[0];
     cStageChara* target = nullptr;
-    g_lChara().ForEach([&](cStageChara& c) {
+    t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
       if (c.m_nLayer == 3) target = &c;
     });
     ASSERT_NE(target, nullptr);
@@ -253,7 +253,7 @@ TEST(CrowdPasses, AnObjectMovedByAnItemInsideThePassMeetsTheShotsAfterIt) {
     EXPECT_EQ(h.m_nHp, 10 - 3);
     // The hit character died and was freed, or lives on.
     size_t onLayer3 = 0;
-    g_lChara().ForEach([&](cStageChara& c) { onLayer3 += c.m_nLayer == 3 && !c.m_bDead ? 1 : 0; });
+    t.world.Objects().m_lChara.ForEach([&](cStageChara& c) { onLayer3 += c.m_nLayer == 3 && !c.m_bDead ? 1 : 0; });
     EXPECT_EQ(onLayer3, byDeath ? 0u : 1u);
   }
 }
@@ -292,9 +292,9 @@ TEST(CrowdPasses, ACharacterMovedInsideThePairPassMeetsTheCharactersAfterItWhere
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
   t.Scene().m_nState = 2;
   g_StageData.SetDefContext();
-  cPlayer& h = g_vPlayer()[0];
+  cPlayer& h = t.world.Objects().m_vPlayer[0];
   cStageChara* above = nullptr;
-  g_lChara().ForEach([&](cStageChara& c) {
+  t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_Data.m_byFlying) above = &c;
   });
   ASSERT_NE(above, nullptr);

@@ -54,7 +54,7 @@ TEST(DeepNesting, ACodeCommandNestedPastTheBoundEveryFramePlaysOn) {
   EXPECT_EQ(p.S(2), 7);
   ASSERT_EQ(boxes.texts.size(), 30u);
   EXPECT_EQ(boxes.texts[29], "括弧の入れ子が深すぎます！(" + std::to_string(MAX_CODE_DEPTH) + "段まで)");
-  ASSERT_NE(InPlay(1), nullptr);
+  ASSERT_NE(InPlay(p, 1), nullptr);
 }
 
 // A command that takes no time.
@@ -79,7 +79,7 @@ TEST(DeepNesting, FlowsBeforeTheStageThatStartEachOtherStopAtTheirBound) {
   EXPECT_EQ(p.S(1), 1 + MAX_NESTED_STARTS);
   p.To(5);
   EXPECT_EQ(p.S(1), 1 + MAX_NESTED_STARTS);
-  ASSERT_NE(InPlay(1), nullptr);
+  ASSERT_NE(InPlay(p, 1), nullptr);
 }
 
 // An item-list "ステータスの操作" that counts in S1, and "アイテムの取得" of stage item 1.
@@ -109,7 +109,7 @@ TEST(DeepNesting, AnItemThatTakesItselfThreeTimesStopsAtTheListsBound) {
   ASSERT_TRUE(p.ok);
   p.To(3);
   EXPECT_EQ(p.S(1), 1 + MAX_NESTED_LIST_CMDS / 4);
-  EXPECT_GT(g_vPlayer()[0].m_nHp, 0);
+  EXPECT_GT(p.t.world.Hero().m_nHp, 0);
 }
 
 // Character 1's flow before the stage (ID 5) starts character 2's (ID 9), which deletes
@@ -127,11 +127,11 @@ TEST(DeepNesting, AStartInsideAStartDeletesTheStartingFlowAtItsOwnersTurn) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.S(1), 0);
   EXPECT_EQ(p.S(2), 1);
-  ASSERT_NE(InPlay(1), nullptr);
-  EXPECT_EQ(InPlay(1)->m_vFlowRun.size(), 1u);
+  ASSERT_NE(InPlay(p, 1), nullptr);
+  EXPECT_EQ(InPlay(p, 1)->m_vFlowRun.size(), 1u);
   p.To(1);
-  EXPECT_TRUE(InPlay(1)->m_vFlowRun.empty());
-  EXPECT_EQ(InPlay(2)->m_vFlowRun.size(), 1u);
+  EXPECT_TRUE(InPlay(p, 1)->m_vFlowRun.empty());
+  EXPECT_EQ(InPlay(p, 2)->m_vFlowRun.size(), 1u);
 }
 
 // The hero's flow before the stage starts character 2's, which takes stage item 1: its list
@@ -155,9 +155,9 @@ TEST(DeepNesting, AStartInsideAStartAddsTheHerosFlowAtItsTurn) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.S(1), 1);
   EXPECT_EQ(p.S(2), 1);
-  EXPECT_EQ(g_vPlayer()[0].m_vFlowRun.size(), 1u);
+  EXPECT_EQ(p.t.world.Hero().m_vFlowRun.size(), 1u);
   p.To(1);
-  EXPECT_EQ(g_vPlayer()[0].m_vFlowRun.size(), 2u);
+  EXPECT_EQ(p.t.world.Hero().m_vFlowRun.size(), 2u);
   p.To(3);
   EXPECT_EQ(p.S(3), 2);
 }

@@ -235,9 +235,9 @@ MeleeRun PlayMelee(const cStage& stage, bool reference, int frames) {
     t.Frames(1);
     AdvanceTestClock(16);
     run.digests.push_back(PlayStateDigest(t.Scene()));
-    if (!g_vPlayer().empty()) {
-      if (g_vPlayer()[0].m_nRunTriggers != heroTriggers) ++run.heroTriggerChanges;
-      heroTriggers = g_vPlayer()[0].m_nRunTriggers;
+    if (!t.world.Objects().m_vPlayer.empty()) {
+      if (t.world.Objects().m_vPlayer[0].m_nRunTriggers != heroTriggers) ++run.heroTriggerChanges;
+      heroTriggers = t.world.Objects().m_vPlayer[0].m_nRunTriggers;
     }
   }
   t.world.events.clear();

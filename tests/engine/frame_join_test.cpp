@@ -32,8 +32,8 @@ constexpr int kCell = 32;
 cFlowCmd SetHpOfTarget(int slot, int hp) { return Cmd(CMD_STATUS, {0, 0, 0, slot, 1, 0, 0, hp}); }
 
 // Whether a character with that ID is in a drawing list (and in play).
-bool Drawn(int cid) {
-  for (const auto& layer : g_lpPlayScene->Objects().m_vDrawList)
+bool Drawn(Play& play, int cid) {
+  for (const auto& layer : play.Scene().Objects().m_vDrawList)
     for (const cChara* c : layer)
       if (c->m_Data.m_byCharaId == cid && !c->m_bRemoved) return true;
   return false;
@@ -83,13 +83,13 @@ TEST_P(CommandKills, TheFrameTakesTheCharacterOutWhenTheCommandSaysSo) {
   const KillCase& k = GetParam();
   Play play(KillStage(k));
   ASSERT_TRUE(play.ok);
-  ASSERT_NE(InPlay(1), nullptr);
+  ASSERT_NE(InPlay(play, 1), nullptr);
   for (int f = 1; f <= 2; ++f) {
     play.To(f);
     const bool expectGone = k.gone != 0 && f >= k.gone;
-    cStageChara* one = InPlay(1);
+    cStageChara* one = InPlay(play, 1);
     EXPECT_EQ(one == nullptr, expectGone) << "frame " << f;
-    EXPECT_EQ(Drawn(1), !expectGone) << "frame " << f;
+    EXPECT_EQ(Drawn(play, 1), !expectGone) << "frame " << f;
     if (one && k.gone == 0 && f == 2) {
       EXPECT_EQ(one->m_nHp, k.hp);
     }
@@ -194,8 +194,8 @@ TEST(CommandKills, TheHeroMadeToVanishByACharacterDiesAtOnce) {
   Play play(s);
   ASSERT_TRUE(play.ok);
   play.To(1);
-  EXPECT_EQ(g_vPlayer()[0].m_nHp, 0);
-  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
+  EXPECT_EQ(play.t.world.Objects().m_vPlayer[0].m_nHp, 0);
+  EXPECT_EQ(play.t.world.Objects().m_vPlayer[0].m_bDead, 1);
 }
 
 // Shot hit events: the hero fires one shot (6 dots a frame, power 1) at character 1 on its
@@ -242,8 +242,8 @@ TEST_P(ShotHitEvents, AHitReachesTheOwnersFlowsOfTheShotsId) {
   // The shot starts at the hero's right (x 448) and meets the damage box (30 × 30 centred on
   // cell 8: from x 577) within 25 frames.
   play.To(25);
-  ASSERT_NE(InPlay(1), nullptr);
-  EXPECT_EQ(InPlay(1)->m_nHp, 9) << "hit once";
+  ASSERT_NE(InPlay(play, 1), nullptr);
+  EXPECT_EQ(InPlay(play, 1)->m_nHp, 9) << "hit once";
   EXPECT_EQ(play.t.Scene().Objects().m_lShot.Count(), 0u) << "the shot went with its hit";
   EXPECT_EQ(play.S(1), c.s1);
   EXPECT_EQ(play.S(3), c.s3);
@@ -286,7 +286,7 @@ TEST(SummonReports, ContactsOfASummonedCharacterAreReportedToItsSummoner) {
   Play play(SummonStage(1));
   ASSERT_TRUE(play.ok);
   play.To(1);
-  cStageChara* minion = InPlay(9);
+  cStageChara* minion = InPlay(play, 9);
   ASSERT_NE(minion, nullptr) << "summoned in frame 1";
   EXPECT_EQ(minion->m_bReportToSummoner, 1);
   EXPECT_EQ(minion->m_byReportValue, 2);
@@ -302,8 +302,8 @@ TEST(SummonReports, WithoutTheHitEventTheSummonedCharacterIsThePartner) {
   Play play(SummonStage(0));
   ASSERT_TRUE(play.ok);
   play.To(100);
-  ASSERT_NE(InPlay(9), nullptr);
-  EXPECT_EQ(InPlay(9)->m_bReportToSummoner, 0);
+  ASSERT_NE(InPlay(play, 9), nullptr);
+  EXPECT_EQ(InPlay(play, 9)->m_bReportToSummoner, 0);
   EXPECT_EQ(play.S(2), 9);
   EXPECT_EQ(play.S(1), 0);
 }
@@ -330,10 +330,10 @@ TEST(GroundWalkTurnBack, AWalkerTurnsBackAtABlockCharacter) {
   // The hero stands apart, on the left.
   Play play(s);
   ASSERT_TRUE(play.ok);
-  cStageChara* w = InPlay(1);
+  cStageChara* w = InPlay(play, 1);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->m_dX, kMargin + 232.5);
-  ASSERT_EQ(InPlay(2)->m_dX, kMargin + 320.5);
+  ASSERT_EQ(InPlay(play, 2)->m_dX, kMargin + 320.5);
   struct Point {
     int frame;
     double x;
@@ -370,9 +370,9 @@ class SwordInTheFrame : public ::testing::Test {
     return sword;
   }
   // The one sword in play; null when none.
-  static cShot* TheSword() {
+  static cShot* TheSword(Play& play) {
     cShot* found = nullptr;
-    g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
+    play.Scene().Objects().m_lShot.ForEach([&](cShot& s) {
       if (!s.m_bShot) found = &s;
     });
     return found;
@@ -387,7 +387,7 @@ TEST_F(SwordInTheFrame, ASwordStandsBesideItsOwnerFrameByFrameAndEndsWithItsSwin
   ASSERT_TRUE(play.ok);
   for (int f = 1; f <= 21; ++f) {
     play.To(f);
-    cShot* sword = TheSword();
+    cShot* sword = TheSword(play);
     if (f >= 20) {
       EXPECT_EQ(sword, nullptr) << "frame " << f;
       continue;
@@ -400,7 +400,7 @@ TEST_F(SwordInTheFrame, ASwordStandsBesideItsOwnerFrameByFrameAndEndsWithItsSwin
     EXPECT_EQ(sword->m_nHeight, first ? 8 : 16) << "frame " << f;
     EXPECT_EQ(sword->m_nDir, 1);
   }
-  EXPECT_TRUE(g_vPlayer()[0].m_vShotLink.empty()) << "the owner's link went with the sword";
+  EXPECT_TRUE(play.t.world.Objects().m_vPlayer[0].m_vShotLink.empty()) << "the owner's link went with the sword";
 }
 
 TEST_F(SwordInTheFrame, ASwordHitsEveryCharacterUnderItOnceAndStays) {
@@ -414,18 +414,18 @@ TEST_F(SwordInTheFrame, ASwordHitsEveryCharacterUnderItOnceAndStays) {
   // Frame 1 makes and places the sword; a new object is on screen only from the next appearance
   // pass, and the stage hits on screen only: the hits come in frame 2.
   play.To(1);
-  ASSERT_NE(TheSword(), nullptr);
-  EXPECT_EQ(InPlay(1)->m_nHp, 10);
+  ASSERT_NE(TheSword(play), nullptr);
+  EXPECT_EQ(InPlay(play, 1)->m_nHp, 10);
   play.To(2);
-  ASSERT_NE(TheSword(), nullptr);
-  EXPECT_EQ(InPlay(1)->m_nHp, 7);
-  EXPECT_EQ(InPlay(2)->m_nHp, 7);
-  EXPECT_EQ(TheSword()->m_lHitList.size(), 2u);
+  ASSERT_NE(TheSword(play), nullptr);
+  EXPECT_EQ(InPlay(play, 1)->m_nHp, 7);
+  EXPECT_EQ(InPlay(play, 2)->m_nHp, 7);
+  EXPECT_EQ(TheSword(play)->m_lHitList.size(), 2u);
   // The hit list keeps them from being hit again while the sword lasts.
   play.To(19);
-  ASSERT_NE(TheSword(), nullptr);
-  EXPECT_EQ(InPlay(1)->m_nHp, 7);
-  EXPECT_EQ(InPlay(2)->m_nHp, 7);
+  ASSERT_NE(TheSword(play), nullptr);
+  EXPECT_EQ(InPlay(play, 1)->m_nHp, 7);
+  EXPECT_EQ(InPlay(play, 2)->m_nHp, 7);
 }
 
 // A range shorter than one frame's travel: 2 half-blocks leave d = 32 − 16 = 16 dots; the shot

@@ -103,8 +103,8 @@ void Play::To(int last) {
 
 int Play::S(int n) { return t.Scene().m_vStageVar[static_cast<size_t>(n)]; }
 
-cStageChara* InPlay(int cid) {
-  return g_lChara().Find([cid](cStageChara& c) { return c.m_Data.m_byCharaId == cid; });
+cStageChara* InPlay(Play& play, int cid) {
+  return play.t.world.Objects().m_lChara.Find([cid](cStageChara& c) { return c.m_Data.m_byCharaId == cid; });
 }
 
 }  // namespace frameplay

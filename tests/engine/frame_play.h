@@ -58,7 +58,7 @@ class Play {
   int frame = 0;
 };
 
-// The character in play with that character ID; null when it is not (or no more).
-cStageChara* InPlay(int cid);
+// The character of the play with that character ID; null when it is not (or no more) in play.
+cStageChara* InPlay(Play& play, int cid);
 
 }  // namespace frameplay

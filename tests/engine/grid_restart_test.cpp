@@ -25,7 +25,9 @@ double GrAt(int c) { return (c + 10) * 32.0; }
 
 // Whether the block on a cell takes part in play (drawn, solid): its appearance test as the
 // drawing and the collision make it.
-bool GrSolid(int x, int y) { return g_lpPlayScene->CheckBlockConds(g_MapGrid().Chip(GrCell(x, y))) != 0; }
+bool GrSolid(cPlayScene& scene, int x, int y) {
+  return scene.CheckBlockConds(scene.Objects().m_MapGrid.Chip(GrCell(x, y))) != 0;
+}
 
 // A block of graphic g that shows only while stage variable 1 is 1, or for good once it was,
 // when once is set.
@@ -67,12 +69,12 @@ std::map<std::pair<int, int>, int> GrExpected(const cStage& s) {
   return m;
 }
 
-void ExpectAsStageFile(const std::map<std::pair<int, int>, int>& expected) {
+void ExpectAsStageFile(cMapGrid& grid, const std::map<std::pair<int, int>, int>& expected) {
   for (int y = -10; y < kGrH + 10; ++y)
     for (int x = -10; x < kGrW + 10; ++x) {
       auto it = expected.find({x, y});
       const int want = it == expected.end() ? 0 : it->second;
-      ASSERT_EQ(g_MapGrid().Chip(GrCell(x, y)).m_wGraphic, want) << "cell " << x << "," << y;
+      ASSERT_EQ(grid.Chip(GrCell(x, y)).m_wGraphic, want) << "cell " << x << "," << y;
     }
 }
 
@@ -85,11 +87,11 @@ TEST(GridRestart, AOnceBlockLatchedInPlayIsHiddenAtEachNewStartUntilItsCondition
     if (start > 0) {
       ASSERT_EQ(scene.SetStage(1, 0), 1);
     }
-    EXPECT_FALSE(GrSolid(20, 6)) << "hidden before its condition holds";
+    EXPECT_FALSE(GrSolid(scene, 20, 6)) << "hidden before its condition holds";
     scene.m_vStageVar[1] = 1;
-    EXPECT_TRUE(GrSolid(20, 6));
+    EXPECT_TRUE(GrSolid(scene, 20, 6));
     scene.m_vStageVar[1] = 0;
-    EXPECT_TRUE(GrSolid(20, 6)) << "once latched it stays";
+    EXPECT_TRUE(GrSolid(scene, 20, 6)) << "once latched it stays";
   }
 }
 
@@ -99,15 +101,15 @@ TEST(GridRestart, TheMapCollisionReadsTheObjectsGridAfterARestart) {
   PlaySceneTest t(GrStage());
   cPlayScene& scene = t.Scene();
   ASSERT_EQ(scene.SetStage(0, 1), 1);
-  const cMapGrid* grid = &g_MapGrid();
+  const cMapGrid* grid = &scene.Objects().m_MapGrid;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start);
     if (start > 0) {
       ASSERT_EQ(scene.SetStage(1, 0), 1);
     }
-    EXPECT_EQ(&g_MapGrid(), grid);
+    EXPECT_EQ(&scene.Objects().m_MapGrid, grid);
     const int wall = static_cast<int>(GrCell(5, 3));
-    EXPECT_EQ(&scene.MapCollision().Chip(wall), &g_MapGrid().Chip(GrCell(5, 3)));
+    EXPECT_EQ(&scene.MapCollision().Chip(wall), &scene.Objects().m_MapGrid.Chip(GrCell(5, 3)));
     EXPECT_EQ(scene.MapCollision().Chip(wall).m_wGraphic, 15);
     EXPECT_EQ(scene.MapCollision().Chip(static_cast<int>(GrCell(5, 5))).m_wGraphic, 0);
   }
@@ -126,20 +128,20 @@ TEST(GridRestart, AChipGivenBackAndReusedCarriesNoLatchIntoTheNextStart) {
   const int cells[][2] = {{5, 7}, {6, 7}, {7, 3}, {8, 4}, {9, 8}};
   for (const auto& c : cells) scene.SummonBlock(GrAt(c[0]), GrAt(c[1]), put, GrShownBy(7, true));
   scene.m_vStageVar[1] = 1;
-  for (const auto& c : cells) ASSERT_TRUE(GrSolid(c[0], c[1]));
+  for (const auto& c : cells) ASSERT_TRUE(GrSolid(scene, c[0], c[1]));
   scene.m_vStageVar[1] = 0;
-  for (const auto& c : cells) ASSERT_TRUE(GrSolid(c[0], c[1])) << "latched";
+  for (const auto& c : cells) ASSERT_TRUE(GrSolid(scene, c[0], c[1])) << "latched";
 
   ASSERT_EQ(scene.SetStage(1, 0), 1);
-  EXPECT_FALSE(GrSolid(20, 6)) << "the first block read after the restart";
-  EXPECT_FALSE(GrSolid(21, 6));
+  EXPECT_FALSE(GrSolid(scene, 20, 6)) << "the first block read after the restart";
+  EXPECT_FALSE(GrSolid(scene, 21, 6));
   for (const auto& c : cells) {
-    EXPECT_FALSE(GrSolid(c[0], c[1]) && g_MapGrid().Chip(GrCell(c[0], c[1])).m_wGraphic == 7)
+    EXPECT_FALSE(GrSolid(scene, c[0], c[1]) && scene.Objects().m_MapGrid.Chip(GrCell(c[0], c[1])).m_wGraphic == 7)
         << "the summoned block is gone at " << c[0] << "," << c[1];
   }
   scene.m_vStageVar[1] = 1;
-  EXPECT_TRUE(GrSolid(20, 6));
-  EXPECT_TRUE(GrSolid(21, 6));
+  EXPECT_TRUE(GrSolid(scene, 20, 6));
+  EXPECT_TRUE(GrSolid(scene, 21, 6));
 }
 
 // Rounds of play each change some cells, some twice (take away, put over, put into an empty
@@ -151,7 +153,7 @@ TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
   PlaySceneTest t(stage);
   cPlayScene& scene = t.Scene();
   ASSERT_EQ(scene.SetStage(0, 1), 1);
-  ASSERT_NO_FATAL_FAILURE(ExpectAsStageFile(expected));
+  ASSERT_NO_FATAL_FAILURE(ExpectAsStageFile(scene.Objects().m_MapGrid, expected));
   cSummonBlockParams put;
   cSummonBlockParams take;
   take.nMode = 1;
@@ -167,29 +169,29 @@ TEST(GridRestart, EveryRestartGivesBackTheStageFilesBlocksUnchangedOrNot) {
     scene.SummonBlock(GrAt(a + 1), GrAt(4), put, fixture::Block(99));
     scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
     scene.SummonBlock(GrAt(a), GrAt(8), put, fixture::Block(98));
-    g_MapGrid().Hold(GrCell(a + 2, 9));
+    scene.Objects().m_MapGrid.Hold(GrCell(a + 2, 9));
     if (round % 2 == 1)
-      for (size_t i = 0; i < g_MapGrid().size(); ++i) g_MapGrid().Chip(i);
+      for (size_t i = 0; i < scene.Objects().m_MapGrid.size(); ++i) scene.Objects().m_MapGrid.Chip(i);
     scene.m_vStageVar[1] = 1;
-    ASSERT_TRUE(GrSolid(20, 6));
-    ASSERT_TRUE(GrSolid(21, 6));
+    ASSERT_TRUE(GrSolid(scene, 20, 6));
+    ASSERT_TRUE(GrSolid(scene, 21, 6));
     scene.m_vStageVar[1] = 0;
-    ASSERT_EQ(g_MapGrid().Chip(GrCell(a, 3)).m_wGraphic, 0);
-    ASSERT_EQ(g_MapGrid().Chip(GrCell(a + 1, 4)).m_wGraphic, 99);
+    ASSERT_EQ(scene.Objects().m_MapGrid.Chip(GrCell(a, 3)).m_wGraphic, 0);
+    ASSERT_EQ(scene.Objects().m_MapGrid.Chip(GrCell(a + 1, 4)).m_wGraphic, 99);
 
     ASSERT_EQ(scene.SetStage(1, 0), 1);
     // After a play that read every cell, the whole grid; else only the changed cells, so that
     // the next play starts with cells still unread.
     if (round % 2 == 1) {
-      ASSERT_NO_FATAL_FAILURE(ExpectAsStageFile(expected));
+      ASSERT_NO_FATAL_FAILURE(ExpectAsStageFile(scene.Objects().m_MapGrid, expected));
     } else {
-      EXPECT_EQ(g_MapGrid().Chip(GrCell(a, 3)).m_wGraphic, 10 + a);
-      EXPECT_EQ(g_MapGrid().Chip(GrCell(a + 1, 4)).m_wGraphic, 40 + a + 1);
-      EXPECT_TRUE(g_MapGrid().IsEmpty(GrCell(a, 8)));
-      EXPECT_TRUE(g_MapGrid().IsEmpty(GrCell(a + 2, 9)));
+      EXPECT_EQ(scene.Objects().m_MapGrid.Chip(GrCell(a, 3)).m_wGraphic, 10 + a);
+      EXPECT_EQ(scene.Objects().m_MapGrid.Chip(GrCell(a + 1, 4)).m_wGraphic, 40 + a + 1);
+      EXPECT_TRUE(scene.Objects().m_MapGrid.IsEmpty(GrCell(a, 8)));
+      EXPECT_TRUE(scene.Objects().m_MapGrid.IsEmpty(GrCell(a + 2, 9)));
     }
-    EXPECT_FALSE(GrSolid(20, 6));
-    EXPECT_FALSE(GrSolid(21, 6));
+    EXPECT_FALSE(GrSolid(scene, 20, 6));
+    EXPECT_FALSE(GrSolid(scene, 21, 6));
   }
 }
 

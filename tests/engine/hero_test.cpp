@@ -272,7 +272,7 @@ class HeroJump : public Hero {
   void SetUp() override {
     Build();
     hero_ = &Place(20, 15);
-    MapChip& floor = g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(30, 26))];
+    MapChip& floor = world_->Objects().m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(30, 26))];
     floor = MapChip(fixture::Block(3));
     hero_->m_lpFloor = &floor;
     hero_->m_bAirborne = 0;

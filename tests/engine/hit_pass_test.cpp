@@ -505,8 +505,8 @@ TEST_F(HitPass, ReportsFollowBothDamagesUnlessTheOldSwitchIsSet) {
     else
       EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{6, 7}, {6, 7}}));
     world_->onEvent = nullptr;
-    g_lChara().Remove(w);
-    g_lChara().Remove(y);
+    world_->Objects().m_lChara.Remove(w);
+    world_->Objects().m_lChara.Remove(y);
   }
 }
 

@@ -77,19 +77,20 @@ class MakerPlay {
     t.Scene().m_nState = 2;
     g_lpfnFireEventEx = nullptr;
   }
-  // Plays frames until the count has stood still for three frames or has passed the limit (at
-  // most `most` frames); the count then.
-  size_t PlayUntilSteady(const std::function<size_t()>& count, size_t limit, int most) {
-    size_t last = count();
+  // Plays frames until the count of the scene has stood still for three frames or has passed the
+  // limit (at most `most` frames); the count then.
+  size_t PlayUntilSteady(const std::function<size_t(cPlayScene&)>& count, size_t limit, int most) {
+    size_t last = count(t.Scene());
     int still = 0;
     for (int frame = 0; frame < most && still < 3 && last <= limit; ++frame) {
       t.Frames(1);
-      const size_t now = count();
+      const size_t now = count(t.Scene());
       still = now == last ? still + 1 : 0;
       last = now;
     }
     return last;
   }
+  cPlayObjects& Objects() { return t.world.Objects(); }
   PlaySceneTest t;
 };
 
@@ -121,9 +122,10 @@ TEST(ObjectLimits, ACharacterWhoseSummonNamesItselfStopsAtTheCharacterLimit) {
     SCOPED_TRACE(c.name);
     CoreTestEnv env;
     MakerPlay play(MakerStage(fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_CHARA, 1, c.palette, c.index)}), env.dir()));
-    const size_t held = play.PlayUntilSteady([] { return g_lChara().Count(); }, 1 + MAX_STAGE_CHARAS, 40);
+    const size_t held =
+        play.PlayUntilSteady([](cPlayScene& s) { return s.Objects().m_lChara.Count(); }, 1 + MAX_STAGE_CHARAS, 40);
     EXPECT_EQ(held, 1 + MAX_STAGE_CHARAS);
-    EXPECT_EQ(g_lChara().Stored(), 1 + MAX_STAGE_CHARAS);
+    EXPECT_EQ(play.Objects().m_lChara.Stored(), 1 + MAX_STAGE_CHARAS);
     EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), 1u) << env.ReportText();
   }
 }
@@ -138,16 +140,16 @@ TEST(ObjectLimits, ShotsItemsAndEffectsStopAtTheirLimits) {
   struct Case {
     const char* name;
     cFlow flow;
-    std::function<size_t()> count;
+    std::function<size_t(cPlayScene&)> count;
     size_t limit;
     const char* refusal;
   } cases[] = {
-      {"shots", fixture::Flow(TRIGGER_ALWAYS, {fixture::ShotCommand(CMD_SHOT, 255)}), [] { return g_lpPlayScene->Objects().m_lShot.Count(); },
-       MAX_STAGE_SHOTS, "shots held"},
-      {"items", fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_ITEM, 255, 1, 1)}), [] { return g_lItem().Count(); }, MAX_STAGE_ITEMS,
-       "items held"},
-      {"effects", fixture::Flow(TRIGGER_ALWAYS, effects), [] { return g_lpPlayScene->m_lEffect.size(); }, MAX_RUNNING_EFFECTS,
-       "running effects held"},
+      {"shots", fixture::Flow(TRIGGER_ALWAYS, {fixture::ShotCommand(CMD_SHOT, 255)}),
+       [](cPlayScene& s) { return s.Objects().m_lShot.Count(); }, MAX_STAGE_SHOTS, "shots held"},
+      {"items", fixture::Flow(TRIGGER_ALWAYS, {Summon(CMD_SUMMON_ITEM, 255, 1, 1)}),
+       [](cPlayScene& s) { return s.Objects().m_lItem.Count(); }, MAX_STAGE_ITEMS, "items held"},
+      {"effects", fixture::Flow(TRIGGER_ALWAYS, effects), [](cPlayScene& s) { return s.m_lEffect.size(); },
+       MAX_RUNNING_EFFECTS, "running effects held"},
   };
   // One effect of one frame that lasts 1000 tenths of a second.
   const cDatabase saved = g_Database;
@@ -161,7 +163,7 @@ TEST(ObjectLimits, ShotsItemsAndEffectsStopAtTheirLimits) {
     CoreTestEnv env;
     MakerPlay play(MakerStage(c.flow, env.dir()));
     EXPECT_EQ(play.PlayUntilSteady(c.count, c.limit, 120), c.limit);
-    EXPECT_EQ(g_lChara().Count(), 1u);
+    EXPECT_EQ(play.Objects().m_lChara.Count(), 1u);
     EXPECT_EQ(Occurrences(env.ReportText(), c.refusal), 1u) << env.ReportText();
   }
   g_Database = saved;
@@ -186,13 +188,15 @@ TEST(ObjectLimits, PlacementsLoadWholeAndLeaveTheLimitsToPlay) {
                               }
                             });
   MakerPlay play(stage);
-  EXPECT_EQ(g_lChara().Count(), 1 + placed);
-  EXPECT_EQ(g_lItem().Count(), placed);
+  EXPECT_EQ(play.Objects().m_lChara.Count(), 1 + placed);
+  EXPECT_EQ(play.Objects().m_lItem.Count(), placed);
   const size_t most = 1 + placed + MAX_STAGE_CHARAS;
-  EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara().Count() + g_lItem().Count(); }, most + placed + MAX_STAGE_ITEMS, 40),
-            most + placed + MAX_STAGE_ITEMS);
-  EXPECT_EQ(g_lChara().Count(), most);
-  EXPECT_EQ(g_lItem().Count(), placed + MAX_STAGE_ITEMS);
+  EXPECT_EQ(
+      play.PlayUntilSteady([](cPlayScene& s) { return s.Objects().m_lChara.Count() + s.Objects().m_lItem.Count(); },
+                           most + placed + MAX_STAGE_ITEMS, 40),
+      most + placed + MAX_STAGE_ITEMS);
+  EXPECT_EQ(play.Objects().m_lChara.Count(), most);
+  EXPECT_EQ(play.Objects().m_lItem.Count(), placed + MAX_STAGE_ITEMS);
   EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), 1u);
   EXPECT_EQ(Occurrences(env.ReportText(), "items held"), 1u);
 }
@@ -205,7 +209,9 @@ TEST(ObjectLimits, TheRefusalIsLoggedOncePerAttempt) {
     if (attempt == 2) {
       ASSERT_EQ(play.t.Scene().SetStage(0, 0), 1);
     }
-    EXPECT_EQ(play.PlayUntilSteady([] { return g_lChara().Count(); }, 1 + MAX_STAGE_CHARAS, 40), 1 + MAX_STAGE_CHARAS);
+    EXPECT_EQ(
+        play.PlayUntilSteady([](cPlayScene& s) { return s.Objects().m_lChara.Count(); }, 1 + MAX_STAGE_CHARAS, 40),
+        1 + MAX_STAGE_CHARAS);
     EXPECT_EQ(Occurrences(env.ReportText(), kCharaRefusal), static_cast<size_t>(attempt));
   }
 }
@@ -294,10 +300,10 @@ TEST(HostileStage, BoxSizesAndGravityFarOutsideTheirSensePlay) {
       g_vInput.CheckedAt(0).SetWords(2, 0);
       play.t.Frames(1);
     }
-    ASSERT_FALSE(g_vPlayer().empty());
-    EXPECT_FALSE(std::isnan(g_vPlayer()[0].m_dX));
-    EXPECT_FALSE(std::isnan(g_vPlayer()[0].m_dY));
-    g_lChara().ForEach([](cStageChara& c) { EXPECT_FALSE(std::isnan(c.m_dY)); });
+    ASSERT_FALSE(play.Objects().m_vPlayer.empty());
+    EXPECT_FALSE(std::isnan(play.Objects().m_vPlayer[0].m_dX));
+    EXPECT_FALSE(std::isnan(play.Objects().m_vPlayer[0].m_dY));
+    play.Objects().m_lChara.ForEach([](cStageChara& c) { EXPECT_FALSE(std::isnan(c.m_dY)); });
   }
 }
 

@@ -86,8 +86,8 @@ TEST_F(Items, TakenOnceThenRemoved) {
   EXPECT_EQ(w.m_nCountdown, 30);
   EXPECT_EQ(w.m_nAnchorId, hero_->m_nId);
   EXPECT_EQ(sounds.Sounds(), std::vector<int>{2 + 16});
-  EXPECT_EQ(g_lItem().Count(), 0u);
-  EXPECT_EQ(g_lItem().Stored(), 0u);
+  EXPECT_EQ(world_->Objects().m_lItem.Count(), 0u);
+  EXPECT_EQ(world_->Objects().m_lItem.Stored(), 0u);
 }
 
 TEST_F(Items, ARepeatableItemIsTakenOncePerTouch) {
@@ -104,7 +104,7 @@ TEST_F(Items, ARepeatableItemIsTakenOncePerTouch) {
   item.UpdateFarX();
   Pass();
   EXPECT_EQ(lists_.taken, (std::vector<int>{2, 2}));
-  EXPECT_EQ(g_lItem().Count(), 1u);
+  EXPECT_EQ(world_->Objects().m_lItem.Count(), 1u);
 }
 
 TEST_F(Items, ItemsThatAreNotPickedUp) {
@@ -124,7 +124,7 @@ TEST_F(Items, ItemsThatAreNotPickedUp) {
     EXPECT_TRUE(Keys().empty());
     EXPECT_TRUE(lists_.taken.empty());
     cObjectList<cItem>::Remove(item);
-    g_lItem().Sweep();
+    world_->Objects().m_lItem.Sweep();
   }
 }
 
@@ -178,7 +178,7 @@ TEST_F(Items, AResultEndsThePassAtOnce) {
   Put(5, 0, 2);
   EXPECT_EQ(Pass(), 1);
   EXPECT_EQ(lists_.taken, std::vector<int>{1});
-  EXPECT_EQ(g_lItem().Count(), 1u);
+  EXPECT_EQ(world_->Objects().m_lItem.Count(), 1u);
   lists_.result = 2;
   EXPECT_EQ(Pass(), 2);
 }

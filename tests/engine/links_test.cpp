@@ -118,12 +118,12 @@ TEST_F(Links, GraphTornDownInEveryOrderLeavesNoDanglingReference) {
       }
       // Removed objects are freed at once: any pointer left to them would be read after free
       // by the check below.
-      g_lChara().Sweep();
+      world_.Objects().m_lChara.Sweep();
       shotList.Sweep();
       ExpectConsistent(charas, shots);
       if (HasFailure()) return;
     }
-    EXPECT_EQ(g_lChara().Stored(), 0u);
+    EXPECT_EQ(world_.Objects().m_lChara.Stored(), 0u);
     EXPECT_EQ(shotList.Stored(), 0u);
     EXPECT_TRUE(hero.m_vBackRef.empty());
     ++orders;
@@ -140,13 +140,13 @@ TEST_F(Links, ACharacterRemovedDuringTheWalkThatVisitsItIsNotFreedUntilTheSweep)
     all.push_back(&c);
   }
   std::vector<int> visited;
-  g_lChara().ForEach([&](cStageChara& c) {
+  world_.Objects().m_lChara.ForEach([&](cStageChara& c) {
     visited.push_back(c.m_nId);
     if (&c == all[1]) {
       // Kills itself and the next one; neither is freed while the walk runs.
       cObjectList<cStageChara>::Remove(c);
       cObjectList<cStageChara>::Remove(*all[2]);
-      EXPECT_EQ(g_lChara().Sweep(), 0u);
+      EXPECT_EQ(world_.Objects().m_lChara.Sweep(), 0u);
       EXPECT_EQ(c.m_vTarget[0], nullptr);
       // A character summoned during the walk is visited by it.
       world_.AddChara(fixture::Chara(1), 9, 2);
@@ -155,13 +155,13 @@ TEST_F(Links, ACharacterRemovedDuringTheWalkThatVisitsItIsNotFreedUntilTheSweep)
     EXPECT_GE(c.m_nHp, 0);
   });
   EXPECT_EQ(visited, (std::vector<int>{all[0]->m_nId, all[1]->m_nId, all[3]->m_nId, all[4]->m_nId, 6}));
-  EXPECT_EQ(g_lChara().Count(), 4u);
-  EXPECT_EQ(g_lChara().Sweep(), 2u);
+  EXPECT_EQ(world_.Objects().m_lChara.Count(), 4u);
+  EXPECT_EQ(world_.Objects().m_lChara.Sweep(), 2u);
   EXPECT_EQ(hero.m_vBackRef.size(), 3u);
-  EXPECT_EQ(FindObjectById(all[3]->m_nId), all[3]);
+  EXPECT_EQ(world_.Objects().FindObject(all[3]->m_nId), all[3]);
   cObjectList<cStageChara>::Remove(*all[3]);
-  EXPECT_EQ(FindObjectById(all[3]->m_nId), nullptr);
-  EXPECT_EQ(FindObjectById(hero.m_nId), &hero);
+  EXPECT_EQ(world_.Objects().FindObject(all[3]->m_nId), nullptr);
+  EXPECT_EQ(world_.Objects().FindObject(hero.m_nId), &hero);
 }
 
 TEST_F(Links, ASummonerKilledBeforeItsSummons) {
@@ -178,7 +178,7 @@ TEST_F(Links, ASummonerKilledBeforeItsSummons) {
   // The summoner dies in the walk; each summons, visited later in the same walk, finds its
   // links already cleared and dies in turn.
   int died = 0;
-  g_lChara().ForEach([&](cStageChara& c) {
+  world_.Objects().m_lChara.ForEach([&](cStageChara& c) {
     if (&c == &summoner) {
       EXPECT_EQ(c.Die(world_.scene), 0);
       cObjectList<cStageChara>::Remove(c);
@@ -191,8 +191,8 @@ TEST_F(Links, ASummonerKilledBeforeItsSummons) {
     ++died;
   });
   EXPECT_EQ(died, 3);
-  EXPECT_EQ(g_lChara().Sweep(), 4u);
-  EXPECT_TRUE(g_vPlayer()[0].m_vBackRef.empty());
+  EXPECT_EQ(world_.Objects().m_lChara.Sweep(), 4u);
+  EXPECT_TRUE(world_.Objects().m_vPlayer[0].m_vBackRef.empty());
 }
 
 TEST_F(Links, ATrialCopyLeavesTheOriginalsLinksAlone) {

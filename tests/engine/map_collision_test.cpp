@@ -52,19 +52,22 @@ class MapCollision : public ::testing::Test {
     c.UpdateFarY();
   }
   cPlayScene& Scene() { return world_->scene; }
-  MapChip& ChipAt(int x, int y) { return g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(x + 10, y + 10))]; }
+  MapChip& ChipAt(int x, int y) {
+    return Scene().Objects().m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(x + 10, y + 10))];
+  }
 
   std::unique_ptr<playkit::PlayWorld> world_;
 };
 
 TEST_F(MapCollision, GridHoldsThePlacedBlocksAndEmptyCellsPass) {
   Build({{0, 0, 5, 1}, {19, 14, 6, 2}, {3, 7, 7, 1}});
-  ASSERT_EQ(g_MapGrid().size(), static_cast<size_t>(64 * 35));
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(10 + (10 << 6))].m_wGraphic, 5);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(29 + (24 << 6))].m_wGraphic, 6);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(13 + (17 << 6))].m_wGraphic, 7);
+  ASSERT_EQ(Scene().Objects().m_MapGrid.size(), static_cast<size_t>(64 * 35));
+  EXPECT_EQ(Scene().Objects().m_MapGrid[static_cast<size_t>(10 + (10 << 6))].m_wGraphic, 5);
+  EXPECT_EQ(Scene().Objects().m_MapGrid[static_cast<size_t>(29 + (24 << 6))].m_wGraphic, 6);
+  EXPECT_EQ(Scene().Objects().m_MapGrid[static_cast<size_t>(13 + (17 << 6))].m_wGraphic, 7);
   int passing = 0;
-  for (size_t i = 0; i < g_MapGrid().size(); ++i) passing += g_MapGrid().Chip(i).GetHitType(1) == 0;
+  for (size_t i = 0; i < Scene().Objects().m_MapGrid.size(); ++i)
+    passing += Scene().Objects().m_MapGrid.Chip(i).GetHitType(1) == 0;
   EXPECT_EQ(passing, 64 * 35 - 3);
 }
 
@@ -149,8 +152,8 @@ TEST_F(MapCollision, EdgeTestsReadExactlyTheCellsTheirProbesFall) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     Build({});
-    ASSERT_EQ(g_MapGrid().size(), static_cast<size_t>(64 * 35));
-    MapChip& deadly = g_MapGrid().Write(static_cast<size_t>(k.column + (k.row << 6)));
+    ASSERT_EQ(Scene().Objects().m_MapGrid.size(), static_cast<size_t>(64 * 35));
+    MapChip& deadly = Scene().Objects().m_MapGrid.Write(static_cast<size_t>(k.column + (k.row << 6)));
     deadly.m_wGraphic = 5;
     deadly.m_byHit = 2;
     cChara& h = Hero(k.x, k.y);
@@ -171,8 +174,8 @@ TEST_F(MapCollision, EdgeTestsReadExactlyTheCellsTheirProbesFall) {
 // has) is read through the checked lookup: an index beyond it reads cell 0's chip.
 TEST_F(MapCollision, AGridSmallerThanTheScrollAxesIsReadThroughTheCheckedLookup) {
   Build({});
-  const int size = static_cast<int>(g_MapGrid().size());
-  MapChip& corner = g_MapGrid().Write(0);
+  const int size = static_cast<int>(Scene().Objects().m_MapGrid.size());
+  MapChip& corner = Scene().Objects().m_MapGrid.Write(0);
   corner.m_wGraphic = 5;
   corner.m_byHit = 2;
   EXPECT_EQ(Scene().MapCollision().HitType(0, 1), 2);

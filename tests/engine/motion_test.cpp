@@ -610,20 +610,20 @@ TEST_F(Search, ModeZeroTakesAnOffScreenCharacterOnlyWhenNoneOnScreenPasses) {
   cStageChara& far = At(200, 0, 1);
   cStageChara& near = At(10, 0, 0);
   cCharaFilter any;
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 0, any), &far);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 1, any), &near);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 2, any), &far);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 3, any), nullptr);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), -1, any), nullptr);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 0, any), &far);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 1, any), &near);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 2, any), &far);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 3, any), nullptr);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, -1, any), nullptr);
   far.m_bDead = 1;
   cCharaFilter alive;
   alive.bAlive = 1;
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 0, alive), &near);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 2, alive), nullptr);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 0, alive), &near);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 2, alive), nullptr);
   // A removed character is found by no search.
   cObjectList<cStageChara>::Remove(near);
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 0, alive), nullptr);
-  EXPECT_EQ(FindCharaInList(g_lChara(), alive), nullptr);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 0, alive), nullptr);
+  EXPECT_EQ(FindCharaInList(world_.Objects().m_lChara, alive), nullptr);
 }
 
 TEST_F(Search, TiesGoToTheFirstInListOrderAndInactiveCharactersAreSkipped) {
@@ -632,9 +632,9 @@ TEST_F(Search, TiesGoToTheFirstInListOrderAndInactiveCharactersAreSkipped) {
   cStageChara& c = At(5, 5, 1);
   c.m_bActive = 0;
   cCharaFilter any;
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 1, any), &a);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 1, any), &a);
   b.m_rcScreen.left -= 1;
-  EXPECT_EQ(FindTargetChara(0, 0, g_lChara(), 1, any), &b);
+  EXPECT_EQ(FindTargetChara(0, 0, world_.Objects().m_lChara, 1, any), &b);
 }
 
 TEST_F(Search, FiltersAndTheVariableComparison) {
@@ -646,18 +646,18 @@ TEST_F(Search, FiltersAndTheVariableComparison) {
   cCharaFilter byId;
   byId.bCharaId = 1;
   byId.nCharaId = 4;
-  EXPECT_EQ(FindCharaInList(g_lChara(), byId), &b);
+  EXPECT_EQ(FindCharaInList(world_.Objects().m_lChara, byId), &b);
   cCharaFilter notSelf;
   notSelf.lpSelf = &a;
-  EXPECT_EQ(FindCharaInList(g_lChara(), notSelf), &b);
+  EXPECT_EQ(FindCharaInList(world_.Objects().m_lChara, notSelf), &b);
   a.m_Data.m_byInvincible = 1;
   cCharaFilter inv;
   inv.bNotInvincible1 = 1;
-  EXPECT_EQ(FindCharaInList(g_lChara(), inv), &b);
+  EXPECT_EQ(FindCharaInList(world_.Objects().m_lChara, inv), &b);
   b.m_Data.m_bBlockChara = 1;
   cCharaFilter block;
   block.bNotBlockChara = 1;
-  EXPECT_EQ(FindCharaInList(g_lChara(), block), &a);
+  EXPECT_EQ(FindCharaInList(world_.Objects().m_lChara, block), &a);
   // Variable 2 of b is -12, of a is 0.
   const struct {
     int op;
@@ -693,14 +693,14 @@ TEST_F(Search, NearestFollowsTheStageOnScreenSwitchAndSkipsInvincibleTwo) {
   cStageChara& off = At(10, 0, 0);
   cStageChara& on = At(300, 0, 1);
   g_StageData.m_bHitOnScreenOnly = 1;
-  EXPECT_EQ(FindNearestChara(0, 0, g_lChara()), &on);
+  EXPECT_EQ(FindNearestChara(0, 0, world_.Objects().m_lChara), &on);
   on.m_Data.m_byInvincible = 2;
-  EXPECT_EQ(FindNearestChara(0, 0, g_lChara()), nullptr);
+  EXPECT_EQ(FindNearestChara(0, 0, world_.Objects().m_lChara), nullptr);
   g_StageData.m_bHitOnScreenOnly = 0;
-  EXPECT_EQ(FindNearestChara(0, 0, g_lChara()), &off);
+  EXPECT_EQ(FindNearestChara(0, 0, world_.Objects().m_lChara), &off);
   on.m_Data.m_byInvincible = 0;
-  EXPECT_EQ(FindNearestChara(0, 0, g_lChara()), &on);
-  EXPECT_EQ(FindNearest(off, g_lChara()), &on);
+  EXPECT_EQ(FindNearestChara(0, 0, world_.Objects().m_lChara), &on);
+  EXPECT_EQ(FindNearest(off, world_.Objects().m_lChara), &on);
 }
 
 }  // namespace

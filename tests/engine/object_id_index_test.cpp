@@ -49,7 +49,7 @@ TEST(ObjectIdIndex, ANewAttemptsCharactersAreFoundAfresh) {
     EXPECT_EQ(session.Objects().FindChara(7), &b);
     EXPECT_EQ(session.Objects().FindChara(1), &a);
     EXPECT_EQ(session.Objects().FindChara(8), nullptr) << "a character of an attempt before";
-    EXPECT_EQ(FindObjectById(7), &b);
+    EXPECT_EQ(session.Objects().FindObject(7), &b);
   }
 }
 

@@ -120,7 +120,7 @@ cStage BusyStage(int charas, int width) {
 void ExpectDigestOfText(const cPlayScene& scene, const char* when) {
   const std::string text = DescribePlayState(scene);
   ASSERT_EQ(PlayStateDigest(scene), Fnv1a(text)) << when << " (" << text.size() << " bytes of text)";
-  const size_t stored = g_lChara().Stored();
+  const size_t stored = scene.Objects().m_lChara.Stored();
   ASSERT_EQ(StoredCharaCount(scene), stored);
   for (size_t split : {size_t{0}, size_t{1}, stored / 2, stored > 0 ? stored - 1 : 0, stored, stored + 3}) {
     std::string head(text.size() + 10, 'h'), middle(text.size() + 10, 'm'), tail(text.size() + 10, 't');
@@ -158,7 +158,7 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
     ExpectDigestOfText(t.Scene(), ("frame " + std::to_string(f)).c_str());
     mostShots = std::max(mostShots, t.Scene().Objects().m_lShot.Count());
     size_t running = 0;
-    g_lChara().ForEach([&](cStageChara& c) {
+    t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
       for (const cFlowRun& r : c.m_vFlowRun) running += r.m_bRunning ? 1 : 0;
     });
     mostRuns = std::max(mostRuns, running);
@@ -166,19 +166,19 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
   // The state was a busy one.
   EXPECT_GT(mostShots, 20u);
   EXPECT_GT(mostRuns, 100u);
-  ASSERT_GT(g_lItem().Count(), 0u);
+  ASSERT_GT(t.world.Objects().m_lItem.Count(), 0u);
 
   // Objects taken out of play and not yet swept, and numbers that are not finite or not normal
   // in every kind of object.
   int n = 0;
-  g_lChara().ForEach([&](cStageChara& c) {
+  t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
     if (n++ % 3 == 0) cObjectList<cStageChara>::Remove(c);
   });
   ExpectDigestOfText(t.Scene(), "after removals");
   // The middle part written on another thread while this one writes the others.
   {
     const std::string text = DescribePlayState(t.Scene());
-    const size_t split = g_lChara().Stored() / 3;
+    const size_t split = t.world.Objects().m_lChara.Stored() / 3;
     std::string head, middle, tail;
     std::thread other([&] { WritePlayStateMiddle(middle, t.Scene(), split); });
     WritePlayStateHead(head, t.Scene(), split);
@@ -193,8 +193,8 @@ TEST(PlayDigest, IsTheHashOfTheTextOnBusyStates) {
   auto next = [&] { return odd[k++ % (sizeof odd / sizeof odd[0])]; };
   cPlayer& hero = t.world.Hero();
   hero.m_dX = next(), hero.m_dVY = next(), hero.m_dKnockX = next(), hero.m_Effect.m_dCurrent = next();
-  g_lChara().ForEach([&](cStageChara& c) { c.m_dFarY = next(), c.m_dAX = next(); });
-  g_lItem().ForEach([&](cItem& i) { i.m_dVX = next(); });
+  t.world.Objects().m_lChara.ForEach([&](cStageChara& c) { c.m_dFarY = next(), c.m_dAX = next(); });
+  t.world.Objects().m_lItem.ForEach([&](cItem& i) { i.m_dVX = next(); });
   t.Scene().Objects().m_lShot.ForEach([&](cShot& s) { s.m_dAY = next(); });
   t.Scene().m_ScrollX.m_dAutoSpeed = next();
   ExpectDigestOfText(t.Scene(), "with numbers that are not finite");
@@ -220,7 +220,7 @@ TEST(PlayDigest, IsTheHashOfTheTextOnABigStage) {
     t.Frames(1);
     AdvanceTestClock(16);
   }
-  ASSERT_GE(g_lChara().Count(), 1500u);
+  ASSERT_GE(t.world.Objects().m_lChara.Count(), 1500u);
   const std::string text = DescribePlayState(t.Scene());
   EXPECT_GT(text.size(), 400000u);
   EXPECT_EQ(PlayStateDigest(t.Scene()), Fnv1a(text));

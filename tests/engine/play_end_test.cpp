@@ -126,8 +126,8 @@ TEST(PlayEnd, RankingPositionsFollowTheModeTheStageAndTheGates) {
     g_SaveData.m_nTotalPlayTime = 0;
     g_SaveData.m_nTotalHp = 0;
     g_SaveData.m_nTotalSp = 5;
-    g_vPlayer()[0].m_nHp = 3;
-    g_vPlayer()[0].m_nSp = 0;
+    t.world.Objects().m_vPlayer[0].m_nHp = 3;
+    t.world.Objects().m_vPlayer[0].m_nSp = 0;
     t.Scene().m_vRankValue.assign(5, 7);
     t.Scene().EndPlay();
     const std::vector<int32_t> values = {1500, 0, 0, 3, 5};

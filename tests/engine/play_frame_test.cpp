@@ -90,8 +90,8 @@ TEST(PlayFrame, StepXFourAndStepYEightRemoveTheCharacterOnceAfterBothAxes) {
   // The second sub-step finds the character gone.
   const std::vector<std::string> expected = {"0:event0", id + "event0", id + "act", id + "x", id + "y", "0:event0"};
   EXPECT_EQ(g_calls, expected);
-  EXPECT_EQ(g_lChara().Count(), 0u);
-  EXPECT_EQ(g_lChara().Stored(), 0u) << "freed after the sub-step";
+  EXPECT_EQ(t.world.Objects().m_lChara.Count(), 0u);
+  EXPECT_EQ(t.world.Objects().m_lChara.Stored(), 0u) << "freed after the sub-step";
   EXPECT_TRUE(t.Scene().Objects().m_vDrawList[1].size() == 1u) << "only the hero is left to draw";
 }
 
@@ -102,13 +102,13 @@ TEST(PlayFrame, ACharacterTakenOutAfterQuietFramesIsFreedByTheNextSweep) {
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
   t.Scene().m_nState = 2;
   LoggedChara& c = t.AddLogged(8, 5, false);
-  const size_t stored = g_lChara().Stored();
+  const size_t stored = t.world.Objects().m_lChara.Stored();
   t.Frames(3);
-  ASSERT_EQ(g_lChara().Stored(), stored);
+  ASSERT_EQ(t.world.Objects().m_lChara.Stored(), stored);
   cObjectList<cStageChara>::Remove(c);
-  EXPECT_EQ(g_lChara().Stored(), stored) << "kept until the sweep";
+  EXPECT_EQ(t.world.Objects().m_lChara.Stored(), stored) << "kept until the sweep";
   t.Frames(1);
-  EXPECT_EQ(g_lChara().Stored(), stored - 1);
+  EXPECT_EQ(t.world.Objects().m_lChara.Stored(), stored - 1);
   for (const std::list<cChara*>& layer : t.Scene().Objects().m_vDrawList)
     for (const cChara* drawn : layer) EXPECT_EQ(drawn->m_bRemoved, 0);
 }
@@ -152,13 +152,14 @@ TEST(PlayFrame, ACharacterThatDiesInItsActIsErasedOrKeptByTheDefeatSwitch) {
     t.Scene().SubStep(1);
     const std::vector<int> sounds = window.Sounds();
     if (option == 0) {
-      EXPECT_EQ(g_lChara().Count(), 0u) << "erased at once";
+      EXPECT_EQ(t.world.Objects().m_lChara.Count(), 0u) << "erased at once";
       EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 0);
     } else {
-      EXPECT_EQ(g_lChara().Count(), 1u) << "kept for its defeat animation";
+      EXPECT_EQ(t.world.Objects().m_lChara.Count(), 1u) << "kept for its defeat animation";
       EXPECT_TRUE(c.m_bDead);
       t.Frames(1);
-      EXPECT_EQ(g_lChara().Count(), 0u) << "its drawing ends the defeat animation without a death effect";
+      EXPECT_EQ(t.world.Objects().m_lChara.Count(), 0u)
+          << "its drawing ends the defeat animation without a death effect";
       EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 1);
     }
   }
@@ -174,7 +175,7 @@ TEST(PlayFrame, AnActWithTheRemoveNowFlagErasesWithoutADefeat) {
   c.m_bRemoveNow = 1;
   playkit::WindowRequestRecorder window;
   t.Frames(1);
-  EXPECT_EQ(g_lChara().Count(), 0u);
+  EXPECT_EQ(t.world.Objects().m_lChara.Count(), 0u);
   const std::vector<int> sounds = window.Sounds();
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), 0);
 }
@@ -191,12 +192,12 @@ TEST(PlayFrame, TheTimeRunningOutKillsTheHeroBeforeAnySubStepAndThenOnlyShotsMov
   // The limit counts down once every 60 frames: 59 frames leave it at 1.
   t.Frames(59);
   EXPECT_EQ(t.Scene().m_nTime, 1);
-  EXPECT_EQ(g_vPlayer()[0].m_bDead, 0);
+  EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 0);
   g_calls.clear();
   t.world.events.clear();
   t.Frames(1);
   EXPECT_EQ(t.Scene().m_nTime, 0);
-  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
+  EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 1);
   ASSERT_FALSE(t.world.events.empty());
   EXPECT_EQ(t.world.events.front().key, 3) << "the hero's death comes first";
   EXPECT_TRUE(g_calls.empty()) << "no pass ran after the death";
@@ -206,7 +207,7 @@ TEST(PlayFrame, TheTimeRunningOutKillsTheHeroBeforeAnySubStepAndThenOnlyShotsMov
   t.Frames(5);
   EXPECT_TRUE(g_calls.empty()) << "no character is stepped while the hero is dead";
   EXPECT_EQ(t.Scene().m_nSubStepCount, steps + 5) << "the sub-steps still run (the shots move)";
-  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
+  EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 1);
 }
 
 // The error log written while it lives (the log is otherwise off).
@@ -243,7 +244,7 @@ TEST(PlayFrame, TheHeroSqueezedBetweenWallsDiesAndGoesBack) {
   t.Scene().m_nState = 2;
   ErrorLogCapture log;
   t.Frames(1);
-  EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
+  EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 1);
   // Squeezed by the map alone: the crush test before the contacts catches it first.
   const std::string text = log.Text();
   EXPECT_NE(text.find("Player[P1].LRUD = 1,1,"), std::string::npos) << text;
@@ -262,7 +263,7 @@ TEST(PlayFrame, AHeroSqueezedOnlyAfterTheContactsDiesByTheSecondCrushTest) {
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
     t.Scene().m_nState = 2;
     t.Frames(1);
-    const cPlayer& hero = g_vPlayer()[0];
+    const cPlayer& hero = t.world.Objects().m_vPlayer[0];
     ASSERT_EQ(hero.m_bDead, 0);
     ASSERT_EQ(hero.m_dX, (2 + 10) * 32 + 8.5);
     ASSERT_EQ(hero.m_nWidth, 16);
@@ -276,7 +277,7 @@ TEST(PlayFrame, AHeroSqueezedOnlyAfterTheContactsDiesByTheSecondCrushTest) {
     block.SavePosition();
     ErrorLogCapture log;
     t.Frames(1);
-    EXPECT_EQ(g_vPlayer()[0].m_bDead, 1);
+    EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 1);
     const std::string text = log.Text();
     EXPECT_NE(text.find("Player[P1].LRUD = 1,1,"), std::string::npos) << text;
     EXPECT_NE(text.find("Dead 9"), std::string::npos) << text;

@@ -77,7 +77,7 @@ LoggedChara& PlaySceneTest::AddLogged(int cellX, int cellY, bool block) {
   c.m_bActive = 1;
   c.m_bInRange = 1;
   c.CalcScreenRect();
-  g_lChara().Add(std::move(owned));
+  world.Objects().m_lChara.Add(std::move(owned));
   world.scene.Objects().m_vDrawList[static_cast<size_t>(c.m_nLayer & 7)].push_back(&c);
   return c;
 }

@@ -1,7 +1,7 @@
 // The play session: the order in which its scene and its play objects go, as the objects see it
 // from their destructors (at the session's end, and the objects of an attempt at a retry of the
-// stage), the running scene and objects it publishes, a new session after one has ended, and one
-// session at a time.
+// stage), the running scene it publishes, a new session after one has ended, and one session at
+// a time.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,10 +23,10 @@ std::vector<std::string> g_gone;
 cPlayObjects* g_objects = nullptr;
 
 std::string Count(const char* name, size_t n) { return std::string(" ") + name + "=" + std::to_string(n); }
-// The running scene and objects as published; whether the scene still stands (its destructor
-// gives up the stage's own images, of which Populate makes one entry).
+// The running scene as published; whether the scene still stands (its destructor gives up the
+// stage's own images, of which Populate makes one entry).
 std::string Running() {
-  return std::string(g_lpPlayScene ? " scene" : " no scene") + (g_lpPlayObjects ? " objects" : " no objects") +
+  return std::string(g_lpPlayScene ? " scene" : " no scene") +
          (g_vStageBmpEntry.empty() ? " scene gone" : " scene standing");
 }
 
@@ -92,8 +92,8 @@ TEST_F(PlaySession, TheSceneGoesFirstThenShotsCharactersItemsHeroes) {
   // Each object, as it goes, still sees every kind of object that goes after it; the scene is
   // gone, and nothing reaches the objects that are going.
   const std::vector<std::string> order = {
-      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
-      "shot charas=2 items=1 heroes=1 no scene no objects scene gone",
+      "shot charas=2 items=1 heroes=1 no scene scene gone",
+      "shot charas=2 items=1 heroes=1 no scene scene gone",
       "chara items=1 heroes=1",
       "chara items=1 heroes=1",
       "item heroes=1",
@@ -103,14 +103,13 @@ TEST_F(PlaySession, TheSceneGoesFirstThenShotsCharactersItemsHeroes) {
   session.End();
   EXPECT_EQ(g_gone, order);
   EXPECT_EQ(g_lpPlayScene, nullptr);
-  EXPECT_EQ(g_lpPlayObjects, nullptr);
   EXPECT_FALSE(session.Running());
 }
 
 TEST_F(PlaySession, ARetryGivesUpTheObjectsInTheSameOrderWhileTheSceneStays) {
   const std::vector<std::string> order = {
-      "shot charas=2 items=1 heroes=1 scene objects scene standing",
-      "shot charas=2 items=1 heroes=1 scene objects scene standing",
+      "shot charas=2 items=1 heroes=1 scene scene standing",
+      "shot charas=2 items=1 heroes=1 scene scene standing",
       "chara items=1 heroes=1",
       "chara items=1 heroes=1",
       "item heroes=1",
@@ -120,13 +119,12 @@ TEST_F(PlaySession, ARetryGivesUpTheObjectsInTheSameOrderWhileTheSceneStays) {
   Populate(session.Objects());
   session.Objects().ReleaseAttempt();
   EXPECT_EQ(g_gone, order);
-  // The scene and its objects stay the running ones, with nothing in play.
+  // The scene stays the running one, over the same objects, with nothing in play.
   EXPECT_EQ(g_lpPlayScene, &scene);
-  EXPECT_EQ(g_lpPlayObjects, &session.Objects());
   EXPECT_EQ(&scene.Objects(), &session.Objects());
-  EXPECT_EQ(g_lChara().Stored(), 0u);
-  EXPECT_EQ(g_lItem().Stored(), 0u);
-  EXPECT_TRUE(g_vPlayer().empty());
+  EXPECT_EQ(session.Objects().m_lChara.Stored(), 0u);
+  EXPECT_EQ(session.Objects().m_lItem.Stored(), 0u);
+  EXPECT_TRUE(session.Objects().m_vPlayer.empty());
   EXPECT_EQ(session.Objects().m_lShot.Stored(), 0u);
   for (const auto& list : session.Objects().m_vDrawList) EXPECT_TRUE(list.empty());
   for (const auto& list : session.Objects().m_vShotDrawList) EXPECT_TRUE(list.empty());
@@ -139,23 +137,22 @@ TEST_F(PlaySession, ANewSessionHasNothingOfTheLast) {
     cPlaySession session;
     first = &session.Scene();
     EXPECT_EQ(g_lpPlayScene, first);
-    EXPECT_EQ(g_lpPlayObjects, &session.Objects());
+    EXPECT_EQ(&first->Objects(), &session.Objects());
     Populate(session.Objects());
     first->m_nNextId = 40;
     first->m_nNextShotId = 7;
     first->m_ScrollX.m_dPos = 123;
   }
   EXPECT_EQ(g_lpPlayScene, nullptr);
-  EXPECT_EQ(g_lpPlayObjects, nullptr);
   EXPECT_EQ(g_gone.size(), 5u) << "two shots, two characters and an item freed";
 
   cPlaySession session;
   cPlayScene& scene = session.Scene();
   EXPECT_EQ(g_lpPlayScene, &scene);
-  EXPECT_EQ(g_lChara().Stored(), 0u);
-  EXPECT_EQ(g_lItem().Stored(), 0u);
-  EXPECT_TRUE(g_vPlayer().empty());
-  EXPECT_TRUE(g_MapGrid().empty());
+  EXPECT_EQ(session.Objects().m_lChara.Stored(), 0u);
+  EXPECT_EQ(session.Objects().m_lItem.Stored(), 0u);
+  EXPECT_TRUE(session.Objects().m_vPlayer.empty());
+  EXPECT_TRUE(session.Objects().m_MapGrid.empty());
   EXPECT_EQ(session.Objects().m_lShot.Stored(), 0u);
   EXPECT_EQ(scene.m_nNextId, 0);
   EXPECT_EQ(scene.m_nNextShotId, 0);
@@ -165,20 +162,17 @@ TEST_F(PlaySession, ANewSessionHasNothingOfTheLast) {
   EXPECT_EQ(g_lpPlayScene, nullptr);
 }
 
-// Outside a session the running objects are nobody's: reaching them fails, and a second
-// session beside the running one fails before it touches it.
+// Outside a session no scene runs, and a second session beside the running one fails before it
+// touches it.
 TEST_F(PlaySession, OneSessionAtATime) {
-  EXPECT_THROW(g_lChara(), std::logic_error);
-  EXPECT_THROW(g_vPlayer(), std::logic_error);
-  EXPECT_EQ(FindObjectById(0), nullptr);
+  EXPECT_EQ(g_lpPlayScene, nullptr);
   cPlaySession session;
   cPlayScene* scene = &session.Scene();
   EXPECT_THROW(cPlaySession(), std::logic_error);
   EXPECT_EQ(g_lpPlayScene, scene);
-  EXPECT_EQ(g_lpPlayObjects, &session.Objects());
+  EXPECT_EQ(&scene->Objects(), &session.Objects());
   session.End();
-  EXPECT_THROW(g_lItem(), std::logic_error);
-  EXPECT_THROW(g_MapGrid(), std::logic_error);
+  EXPECT_EQ(g_lpPlayScene, nullptr);
   {
     cPlaySession next;
     EXPECT_EQ(g_lpPlayScene, &next.Scene());
@@ -189,7 +183,7 @@ TEST_F(PlaySession, OneSessionAtATime) {
   cPlaySession second;
   first.reset();
   EXPECT_EQ(g_lpPlayScene, &second.Scene());
-  EXPECT_EQ(g_lpPlayObjects, &second.Objects());
+  EXPECT_EQ(&g_lpPlayScene->Objects(), &second.Objects());
 }
 
 }  // namespace playsession

@@ -69,10 +69,10 @@ cStage WalkerStage(void (*blocks)(cStage&), const std::vector<cFlow>& flows) {
 class WalkerPlay {
  public:
   explicit WalkerPlay(const cStage& stage) : t(stage) {
-    ok = t.Scene().SetStage(0, 1) == 1 && g_lChara().Count() == 1;
+    ok = t.Scene().SetStage(0, 1) == 1 && t.world.Objects().m_lChara.Count() == 1;
     t.Scene().m_nState = 2;
     g_lpfnFireEventEx = nullptr;
-    g_lChara().ForEach([&](cStageChara& c) { walker = &c; });
+    t.world.Objects().m_lChara.ForEach([&](cStageChara& c) { walker = &c; });
   }
   // Runs the frames up to frame `last` (1 is the first).
   void To(int last) {

@@ -78,9 +78,9 @@ cStage FightStage() {
   return s;
 }
 
-cStageChara* FindByScore(int score) {
+cStageChara* FindByScore(cPlayObjects& objects, int score) {
   cStageChara* found = nullptr;
-  g_lChara().ForEach([&](cStageChara& c) {
+  objects.m_lChara.ForEach([&](cStageChara& c) {
     if (!c.m_bDead && c.m_Data.m_nScore == score && !c.m_Data.m_bBlockChara) found = &c;
   });
   return found;
@@ -92,12 +92,12 @@ TEST(FightScenario, TheHeroShootsAnEnemyIsHitByAnotherAndIsCrushedByABlock) {
   t.Scene().m_nState = 2;
   g_lpfnFireEventEx = nullptr;  // events start the flows
   g_SaveData.m_nStageScore = 0;
-  cPlayer& hero = g_vPlayer()[0];
-  ASSERT_EQ(g_lChara().Count(), 3u);
-  cStageChara* target = FindByScore(100);
+  cPlayer& hero = t.world.Objects().m_vPlayer[0];
+  ASSERT_EQ(t.world.Objects().m_lChara.Count(), 3u);
+  cStageChara* target = FindByScore(t.world.Objects(), 100);
   ASSERT_NE(target, nullptr);
   cStageChara* block = nullptr;
-  g_lChara().ForEach([&](cStageChara& c) {
+  t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_Data.m_bBlockChara) block = &c;
   });
   ASSERT_NE(block, nullptr);
@@ -137,13 +137,13 @@ TEST(FightScenario, TheHeroShootsAnEnemyIsHitByAnotherAndIsCrushedByABlock) {
   runTo(15);
   EXPECT_NEAR(block->m_dY, 464, 1e-6);
   runTo(17);
-  EXPECT_EQ(FindByScore(100), target);
-  EXPECT_EQ(g_lChara().Count(), 3u);
+  EXPECT_EQ(FindByScore(t.world.Objects(), 100), target);
+  EXPECT_EQ(t.world.Objects().m_lChara.Count(), 3u);
   EXPECT_EQ(g_SaveData.m_nStageScore, 0);
   EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), 1u);
   runTo(18);
-  EXPECT_EQ(FindByScore(100), nullptr) << "the target was killed";
-  EXPECT_EQ(g_lChara().Count(), 2u) << "and erased at once";
+  EXPECT_EQ(FindByScore(t.world.Objects(), 100), nullptr) << "the target was killed";
+  EXPECT_EQ(t.world.Objects().m_lChara.Count(), 2u) << "and erased at once";
   EXPECT_EQ(g_SaveData.m_nStageScore, 100);
   EXPECT_EQ(t.Scene().Objects().m_lShot.Count(), 0u) << "the shot was spent on the hit";
 

@@ -69,7 +69,7 @@ class ScriptPlay {
     g_lpfnFireEventEx = nullptr;
   }
   cStageChara* ById(int charaId) {
-    return g_lChara().Find([charaId](cStageChara& c) { return c.m_Data.m_byCharaId == charaId; });
+    return t.world.Objects().m_lChara.Find([charaId](cStageChara& c) { return c.m_Data.m_byCharaId == charaId; });
   }
 
   PlaySceneTest t;
@@ -173,8 +173,8 @@ cFlowCmd Summon(int kind, int index, int lifetimeTenths) {
   return c;
 }
 
-bool InDrawList(const cChara* c) {
-  for (const std::list<cChara*>& l : g_lpPlayScene->Objects().m_vDrawList)
+bool InDrawList(const cPlayScene& scene, const cChara* c) {
+  for (const std::list<cChara*>& l : scene.Objects().m_vDrawList)
     if (std::find(l.begin(), l.end(), c) != l.end()) return true;
   return false;
 }
@@ -233,7 +233,7 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
   g_SystemData.m_bOption272 = 1;
   cStageChara* summoner = play.ById(kSummoner);
   ASSERT_NE(summoner, nullptr);
-  const cChara* hero = &g_vPlayer()[0];
+  const cChara* hero = &play.t.world.Objects().m_vPlayer[0];
 
   // The summons are made in sub-step 1, after its lifetimes were counted; sub-step n counts
   // them for the (n − 1)-th time.
@@ -247,8 +247,8 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
     cStageChara* t = play.ById(kTimed);
     cStageChara* e = play.ById(kEndless);
     cStageChara* d = play.ById(kDying);
-    const cItem* ti = g_lItem().Find([](cItem& i) { return i.m_Data.m_wGraphic == kTimedItem; });
-    const cItem* ei = g_lItem().Find([](cItem& i) { return i.m_Data.m_wGraphic == kEndlessItem; });
+    const cItem* ti = play.t.world.Objects().m_lItem.Find([](cItem& i) { return i.m_Data.m_wGraphic == kTimedItem; });
+    const cItem* ei = play.t.world.Objects().m_lItem.Find([](cItem& i) { return i.m_Data.m_wGraphic == kEndlessItem; });
     if (n == 2) {
       timed = t;
       dying = d;
@@ -258,7 +258,7 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
     EXPECT_EQ(ti != nullptr, alive) << "sub-step " << n;
     if (alive && t) {
       EXPECT_EQ(t->m_nLife, life - (n - 1)) << "sub-step " << n;
-      EXPECT_TRUE(InDrawList(t)) << "sub-step " << n;
+      EXPECT_TRUE(InDrawList(play.t.Scene(), t)) << "sub-step " << n;
       EXPECT_TRUE(HasBackRef(*summoner, t)) << "sub-step " << n;
       EXPECT_TRUE(HasBackRef(*hero, t)) << "sub-step " << n;
     }
@@ -291,7 +291,7 @@ TEST_P(SummonLifetime, ASummonLivesItsSubStepsAndGoesWithItsLinksInTheNextOne) {
   ASSERT_NE(dying, nullptr);
   EXPECT_GE(dyingLife, life - 1);
   // Swept: out of its drawing list as well.
-  EXPECT_FALSE(InDrawList(timed));
+  EXPECT_FALSE(InDrawList(play.t.Scene(), timed));
 }
 
 INSTANTIATE_TEST_SUITE_P(SubSteps, SummonLifetime, ::testing::Values(1, 3));

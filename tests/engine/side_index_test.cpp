@@ -507,20 +507,19 @@ CrowdRun PlayCrowd(const cStage& stage, bool walk, int frames) {
     if (f == 1) run.summoned = -t.Scene().m_nNextId;
     if (f == frames) run.summoned += t.Scene().m_nNextId;
     bool on = false, off = false;
-    g_lChara().ForEach([&](cStageChara& c) {
+    t.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
       for (int slot = 0; slot < TARGET_SLOTS; ++slot) run.targets += c.Target(slot) ? 1 : 0;
       on = on || (c.m_bActive && c.m_bOnScreen);
       off = off || (c.m_bActive && !c.m_bOnScreen);
     });
     run.offScreenFrames += on && off ? 1 : 0;
-    const bool dead = g_vPlayer()[0].m_bDead != 0;
+    const bool dead = t.world.Objects().m_vPlayer[0].m_bDead != 0;
     run.restarts += wasDead && !dead ? 1 : 0;
     wasDead = dead;
-    if (g_lpPlayScene)
-      g_lpPlayScene->Objects().m_lShot.ForEach([&](cShot& s) {
-        const int traj = s.m_Shot.m_byTrajectory;
-        run.aimingShots += traj == 2 || traj == 5 || traj == 7 ? 1 : 0;
-      });
+    t.Scene().Objects().m_lShot.ForEach([&](cShot& s) {
+      const int traj = s.m_Shot.m_byTrajectory;
+      run.aimingShots += traj == 2 || traj == 5 || traj == 7 ? 1 : 0;
+    });
   }
   run.searches = index.Searches();
   run.indexed = index.IndexedSearches();

@@ -130,18 +130,18 @@ TEST_F(StageChara, CharactersLeavingTheFieldInAPassAreRemovedAndSweptAfterIt) {
   top.m_dY = 1;
   top.m_dVY = -3;
   std::vector<int> codes;
-  g_lChara().ForEach([&](cStageChara& c) {
+  world_->Objects().m_lChara.ForEach([&](cStageChara& c) {
     int x = c.StepX();
     int y = c.StepY();
     codes.push_back(x * 10 + y);
     if (x == 4 || y == 8) cObjectList<cStageChara>::Remove(c);
   });
   EXPECT_EQ(codes, (std::vector<int>{40, 0, 8}));
-  EXPECT_EQ(g_lChara().Count(), 1u);
-  EXPECT_EQ(g_lChara().Stored(), 3u);
-  EXPECT_EQ(g_lChara().Sweep(), 2u);
-  ASSERT_EQ(g_lChara().Stored(), 1u);
-  EXPECT_NE(g_lChara().Find([&](cStageChara& c) { return c.m_nId == staysId; }), nullptr);
+  EXPECT_EQ(world_->Objects().m_lChara.Count(), 1u);
+  EXPECT_EQ(world_->Objects().m_lChara.Stored(), 3u);
+  EXPECT_EQ(world_->Objects().m_lChara.Sweep(), 2u);
+  ASSERT_EQ(world_->Objects().m_lChara.Stored(), 1u);
+  EXPECT_NE(world_->Objects().m_lChara.Find([&](cStageChara& c) { return c.m_nId == staysId; }), nullptr);
 }
 
 TEST_F(StageChara, KnockBackReplacesTheOwnMotion) {
@@ -231,7 +231,7 @@ class StageCharaJump : public StageChara {
   void SetUp() override {
     StageChara::SetUp();
     c_ = &Place(5, 5);
-    floor_ = &g_MapGrid()[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(15, 16))];
+    floor_ = &world_->Objects().m_MapGrid[static_cast<size_t>(Scene().MapCollision().Probe().CellIndex(15, 16))];
     *floor_ = MapChip(fixture::Block(3));
     Ground();
     cmd_.m_sSound = 5;

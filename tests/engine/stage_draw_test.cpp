@@ -309,7 +309,7 @@ TEST_F(SightTest, ASquareSightCutsItsWindowInTheMiddle) {
   // Drawn over the frame around the hero at (100, 200): the mask's middle on the hero's
   // centre (116, 216), so the window covers x 84..147 and y 184..247 of the screen.
   DDClearSurface(&BackBuffer, 5);
-  g_vPlayer()[0].DrawSight(&BackBuffer);
+  world.Objects().m_vPlayer[0].DrawSight(&BackBuffer);
   EXPECT_EQ(At(83, 216), SheetColor(16));
   EXPECT_EQ(At(148, 216), SheetColor(16));
   EXPECT_EQ(At(116, 183), SheetColor(16));
@@ -343,7 +343,7 @@ TEST_F(SightTest, ACircularSightShowsTheFrameInsideItsCircleOnly) {
       // The hero's centre (116, 216) on the mask's centre.
       DDClearSurface(&BackBuffer, 5);
       const DWORD frame = Back(116, 216);
-      g_vPlayer()[0].DrawSight(&BackBuffer);
+      world.Objects().m_vPlayer[0].DrawSight(&BackBuffer);
       const DWORD shade = Back(0, 0);
       EXPECT_NE(shade, frame);
       const struct {
@@ -367,7 +367,7 @@ TEST_F(SightTest, TheWindowIsKeptOnTheMaskNearTheScreenEdges) {
   Hero(world, 3, 32, 900, 200);
   world.scene.MakeSightMask(Mask(), Window());
   DDClearSurface(&BackBuffer, 5);
-  g_vPlayer()[0].DrawSight(&BackBuffer);
+  world.Objects().m_vPlayer[0].DrawSight(&BackBuffer);
   EXPECT_EQ(At(639, 216), SheetColor(16));
   EXPECT_EQ(At(0, 216), SheetColor(16));
 }

@@ -64,9 +64,9 @@ TEST(StageSetUp, GridScrollsHeroAndIdsFollowTheStage) {
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
     EXPECT_EQ(t.Scene().m_ScrollX.m_nShift, c.shift);
     EXPECT_EQ(t.Scene().m_ScrollX.m_nPitch, c.pitch);
-    EXPECT_EQ(g_MapGrid().size(), static_cast<size_t>((c.height + 20) * c.pitch));
-    ASSERT_EQ(g_vPlayer().size(), 1u);
-    const cPlayer& hero = g_vPlayer()[0];
+    EXPECT_EQ(t.world.Objects().m_MapGrid.size(), static_cast<size_t>((c.height + 20) * c.pitch));
+    ASSERT_EQ(t.world.Objects().m_vPlayer.size(), 1u);
+    const cPlayer& hero = t.world.Objects().m_vPlayer[0];
     EXPECT_EQ(hero.m_nId, 0);
     // A 16 × 24 body standing on the bottom of its cell, centred: graphic offset (8, 8).
     EXPECT_EQ(hero.m_dX, (c.heroX + 10) * 32 + 8 + 0.5);
@@ -130,15 +130,15 @@ TEST(StageSetUp, APlacementOutsideTheStageUsesNoIdAndACarriedItemIsNotPlacedAlon
   fixture::Place(s, fixture::Chara(3), 4, 13, 1);  // carries the second item
   PlaySceneTest t(s);
   ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
-  ASSERT_EQ(g_lChara().Count(), 1u);
-  cStageChara* carrier = g_lChara().Find([](cStageChara&) { return true; });
+  ASSERT_EQ(t.world.Objects().m_lChara.Count(), 1u);
+  cStageChara* carrier = t.world.Objects().m_lChara.Find([](cStageChara&) { return true; });
   EXPECT_EQ(carrier->m_nId, 1) << "the discarded member used no id";
   ASSERT_NE(carrier->GetDropItem(), nullptr);
   EXPECT_EQ(carrier->GetDropItem()->m_nId, 0) << "drop items count from their own counter";
   EXPECT_EQ(carrier->GetDropItem()->m_Data.m_wGraphic, 5);
-  ASSERT_EQ(g_lItem().Count(), 1u);
-  EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_Data.m_wGraphic, 4);
-  EXPECT_EQ(g_lItem().Find([](cItem&) { return true; })->m_nId, 2);
+  ASSERT_EQ(t.world.Objects().m_lItem.Count(), 1u);
+  EXPECT_EQ(t.world.Objects().m_lItem.Find([](cItem&) { return true; })->m_Data.m_wGraphic, 4);
+  EXPECT_EQ(t.world.Objects().m_lItem.Find([](cItem&) { return true; })->m_nId, 2);
   EXPECT_EQ(t.Scene().m_nNextId, 3);
 }
 
@@ -170,9 +170,9 @@ TEST(StageSetUp, ACloseWhileAStageIsPlacedEndsThePlacingAtItsFirstStopPoint) {
       ASSERT_TRUE(game.Join());
     }
     EXPECT_FALSE(returned) << "the set-up went on to its end";
-    EXPECT_EQ(g_vPlayer().size(), 1u) << "the stop came before the placing";
-    EXPECT_EQ(g_lChara().Stored(), 0u);
-    EXPECT_EQ(g_lItem().Stored(), 0u);
+    EXPECT_EQ(t.world.Objects().m_vPlayer.size(), 1u) << "the stop came before the placing";
+    EXPECT_EQ(t.world.Objects().m_lChara.Stored(), 0u);
+    EXPECT_EQ(t.world.Objects().m_lItem.Stored(), 0u);
   }
 }
 
@@ -296,8 +296,8 @@ TEST(StageSetUp, AStartEmptiesTheMessagesAndPutsTheLayersTheCursorAndTheHeroBack
     }
     EXPECT_EQ(g_cursorResets, 1);
     // The hero shows animation 2 when it is free of gravity, else 0, from the first drawn frame.
-    EXPECT_EQ(g_vPlayer()[0].m_bFree, flying);
-    EXPECT_EQ(g_vPlayer()[0].m_Anime.Anime(), flying ? 2 : 0);
+    EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bFree, flying);
+    EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_Anime.Anime(), flying ? 2 : 0);
   }
 }
 
@@ -382,7 +382,7 @@ TEST(Lives, EachCrossingOfTheExtraLifeStepGivesALifeUpTo99AndItsPopUp) {
   for (const Case& c : cases) {
     PlaySceneTest t(HeroStage(20, 15, 1, 13));
     ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
-    ASSERT_EQ(g_vPlayer()[0].m_nId, 0);
+    ASSERT_EQ(t.world.Objects().m_vPlayer[0].m_nId, 0);
     g_SystemData.m_bExtraLife = 1;
     g_SystemData.m_nExtraLifeScore = 1000;
     g_SaveData.m_nLives = c.lives;
@@ -434,7 +434,7 @@ TEST(Lives, TheRestartAfterADeathTakesALifeOrEndsTheGame) {
     t.Scene().RestartAfterDeath();
     EXPECT_EQ(t.Scene().m_nState, 1);
     EXPECT_EQ(g_SaveData.m_nLives, 1);
-    EXPECT_EQ(g_vPlayer()[0].m_bDead, 0) << "a fresh hero";
+    EXPECT_EQ(t.world.Objects().m_vPlayer[0].m_bDead, 0) << "a fresh hero";
   }
   {
     PlaySceneTest t(s);

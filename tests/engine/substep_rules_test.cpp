@@ -45,7 +45,7 @@ TEST(SubStepRules, ACharacterVanishingByItsCommandLeavesTheNextOnesTheirTurn) {
   Play p(s);
   ASSERT_TRUE(p.ok);
   p.To(1);
-  EXPECT_EQ(InPlay(2), nullptr) << "vanished";
+  EXPECT_EQ(InPlay(p, 2), nullptr) << "vanished";
   EXPECT_EQ(g_SaveData.m_nStageScore, 0) << "a character that vanishes is not defeated: its 100 points are not won";
   EXPECT_EQ(p.S(1), 1);
   EXPECT_EQ(p.S(3), 1) << "the character after the vanished one acted in the same sub-step";
@@ -74,8 +74,8 @@ TEST(SubStepRules, AnItemsConditionSeesTheCharactersAsTheirActivationLeftThem) {
   Play p(s);
   ASSERT_TRUE(p.ok);
   p.To(1);
-  cPlayer& hero = g_vPlayer()[0];
-  cStageChara* target = InPlay(1);
+  cPlayer& hero = p.Scene().Objects().m_vPlayer[0];
+  cStageChara* target = InPlay(p, 1);
   ASSERT_NE(target, nullptr);
   hero.SetTarget(0, target);
   const int legacy = g_SystemData.m_bLegacy782;
@@ -96,7 +96,7 @@ TEST(SubStepRules, AnItemsConditionSeesTheCharactersAsTheirActivationLeftThem) {
     target->m_dX = hero.m_dX + k.to;
     target->UpdateFarX();
     RunAsGameThread([&] { p.Scene().SubStep(1); });
-    const cItem* shown = g_lItem().Find([](cItem&) { return true; });
+    const cItem* shown = p.Scene().Objects().m_lItem.Find([](cItem&) { return true; });
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->m_bActive, k.active);
   }
@@ -126,11 +126,11 @@ TEST(SubStepRules, LifetimesRunWhileTheHeroLivesAndTheCharactersAreActivatedWith
     Play p(s);
     ASSERT_TRUE(p.ok);
     p.To(1);
-    cStageChara* shown = InPlay(1);
-    cStageChara* beyond = InPlay(2);
+    cStageChara* shown = InPlay(p, 1);
+    cStageChara* beyond = InPlay(p, 2);
     ASSERT_NE(shown, nullptr);
     ASSERT_NE(beyond, nullptr);
-    cItem* item = g_lItem().Find([](cItem&) { return true; });
+    cItem* item = p.Scene().Objects().m_lItem.Find([](cItem&) { return true; });
     ASSERT_EQ(item != nullptr, k.item);
     shown->m_nLife = 5;
     if (item) item->m_nLife = 5;
@@ -139,7 +139,7 @@ TEST(SubStepRules, LifetimesRunWhileTheHeroLivesAndTheCharactersAreActivatedWith
     shown->UpdateFarX();
     shown->m_bActivated = 0;
     beyond->m_bActivated = 0;
-    cPlayer& hero = g_vPlayer()[0];
+    cPlayer& hero = p.Scene().Objects().m_vPlayer[0];
     hero.m_bDead = k.heroDead ? 1 : 0;
     RunAsGameThread([&] { p.Scene().SubStep(1); });
     hero.m_bDead = 0;
@@ -193,7 +193,7 @@ TEST(SubStepRules, ShotsBeyondTheirRangeGoOnTheFirstSubStepUnlessTheHeroIsDead) 
     found->m_dX = 1000;
     found->UpdateFarX();
     ASSERT_EQ(found->IsOutOfShotRange(), 1);
-    cPlayer& hero = g_vPlayer()[0];
+    cPlayer& hero = p.Scene().Objects().m_vPlayer[0];
     hero.m_bDead = k.heroDead ? 1 : 0;
     RunAsGameThread([&] { p.Scene().SubStep(k.subStep); });
     size_t shots = 0;
@@ -261,17 +261,17 @@ TEST(SubStepRules, AnEnemyKilledByABlockOrCrushedPlaysTheDefeatSound) {
     playkit::WindowRequestRecorder sounds;
     Play p(s);
     ASSERT_TRUE(p.ok);
-    ASSERT_NE(InPlay(5), nullptr);
+    ASSERT_NE(InPlay(p, 5), nullptr);
     p.To(120);
     if (k.dies) {
-      EXPECT_EQ(InPlay(5), nullptr) << "defeated";
+      EXPECT_EQ(InPlay(p, 5), nullptr) << "defeated";
       EXPECT_EQ(sounds.Sounds(), std::vector<int>{kSubDefeatSound});
     } else {
-      ASSERT_NE(InPlay(5), nullptr);
-      EXPECT_EQ(InPlay(5)->m_nHp, 10);
+      ASSERT_NE(InPlay(p, 5), nullptr);
+      EXPECT_EQ(InPlay(p, 5)->m_nHp, 10);
       // Stopped at the chip's right edge (dot 672), the part of x below a dot kept.
-      EXPECT_GE(InPlay(5)->m_dX, (10 + 1 + 10) * 32.0);
-      EXPECT_LT(InPlay(5)->m_dX, (10 + 1 + 10) * 32.0 + 1);
+      EXPECT_GE(InPlay(p, 5)->m_dX, (10 + 1 + 10) * 32.0);
+      EXPECT_LT(InPlay(p, 5)->m_dX, (10 + 1 + 10) * 32.0 + 1);
       EXPECT_TRUE(sounds.Sounds().empty());
     }
   }

@@ -112,7 +112,7 @@ TEST(ItemTaken, ItsListRunsOnTheHeroWithLoopsExpandedAndFlowsAdded) {
   EXPECT_EQ(hero.m_Data.m_vFlow.back().m_byId, 9);
   EXPECT_EQ(hero.m_vFlowRun.back().m_pFlow, &hero.m_Data.m_vFlow.back());
   // The item is gone: a second pass gives nothing more.
-  EXPECT_EQ(g_lItem().Count(), 0u);
+  EXPECT_EQ(world.Objects().m_lItem.Count(), 0u);
   world.scene.PickUpItems(hero);
   EXPECT_EQ(hero.m_vVar[3], 10);
 }

@@ -380,7 +380,8 @@ class GroundTurn : public MoveCmd {
     chara_.UpdateFarX();
   }
   void SetSolid(int column, int row) {
-    g_MapGrid()[static_cast<size_t>(world_.scene.MapCollision().Probe().CellIndex(column, row))] = MapChip(fixture::Block(3));
+    world_.Objects().m_MapGrid[static_cast<size_t>(world_.scene.MapCollision().Probe().CellIndex(column, row))] =
+        MapChip(fixture::Block(3));
   }
 };
 

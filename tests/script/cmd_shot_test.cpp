@@ -151,17 +151,23 @@ TEST_P(ShotCommands, BlockSummonPutsTheBlockUnderTheUsersCentre) {
   w.chara.CalcScreenRect();
   long long cx = w.chara.CenterX() + TruncPos(w.world.scene.m_ScrollX.m_dPos);
   long long cy = w.chara.CenterY() + TruncPos(w.world.scene.m_ScrollY.m_dPos);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(w.world.Objects()
+                .m_MapGrid[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))]
+                .m_wGraphic,
+            7);
   // An index beyond the list changes nothing.
   s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size());
   s.m_byBlockSummonMode = 1;
   CmdSummonBlock(w.world.scene, w.chara, state, s);
-  EXPECT_EQ(g_MapGrid()[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))].m_wGraphic, 7);
+  EXPECT_EQ(w.world.Objects()
+                .m_MapGrid[static_cast<size_t>(w.world.scene.MapCollision().Probe().CellAtDot(cx, cy))]
+                .m_wGraphic,
+            7);
 }
 
-std::vector<cStageChara*> CharasOtherThan(const cChara& user) {
+std::vector<cStageChara*> CharasOtherThan(ScriptWorld& w, const cChara& user) {
   std::vector<cStageChara*> v;
-  g_lChara().ForEach([&](cStageChara& c) {
+  w.world.Objects().m_lChara.ForEach([&](cStageChara& c) {
     if (&c != &user) v.push_back(&c);
   });
   return v;
@@ -198,7 +204,7 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
     int mode, reverse, layer, dir;
   } cases[] = {{0, 0, 6, 1}, {1, 1, 2, 0}, {2, 0, 3, 1}};
   for (const Case& c : cases) {
-    g_lChara().ForEach([&](cStageChara& o) {
+    w.world.Objects().m_lChara.ForEach([&](cStageChara& o) {
       if (&o != &w.chara) w.world.scene.EraseCharaNode(o);
     });
     w.world.scene.Objects().Sweep();
@@ -206,7 +212,7 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
     s.m_byLayerMode = static_cast<uint8_t>(c.mode);
     s.m_bReverseFacing = static_cast<uint8_t>(c.reverse);
     CmdSummonChara(w.world.scene, w.chara, state, s);
-    std::vector<cStageChara*> made = CharasOtherThan(w.chara);
+    std::vector<cStageChara*> made = CharasOtherThan(w, w.chara);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(w.world.scene.m_nNextId, firstId + 2);
     for (size_t i = 0; i < made.size(); ++i) {
@@ -219,12 +225,12 @@ TEST_P(ShotCommands, CharacterSummonOnlyComputerCharactersWithTheirSideAndFacing
       EXPECT_TRUE(InDrawList(w.world.scene, *made[i]));
     }
   }
-  const size_t before = CharasOtherThan(w.chara).size();
+  const size_t before = CharasOtherThan(w, w.chara).size();
   s.m_sSummonIndex = static_cast<int16_t>(n - 1);
   CmdSummonChara(w.world.scene, w.chara, state, s);
   s.m_sSummonIndex = static_cast<int16_t>(n);
   CmdSummonChara(w.world.scene, w.chara, state, s);
-  EXPECT_EQ(CharasOtherThan(w.chara).size(), before);
+  EXPECT_EQ(CharasOtherThan(w, w.chara).size(), before);
 }
 
 TEST_P(ShotCommands, CharacterSummonIntoAWallIsNotKeptButUsesItsId) {
@@ -239,14 +245,14 @@ TEST_P(ShotCommands, CharacterSummonIntoAWallIsNotKeptButUsesItsId) {
   cCmdState state;
   // Without a lifetime the summoned character lives on.
   CmdSummonChara(w.world.scene, w.chara, state, s);
-  ASSERT_EQ(CharasOtherThan(w.chara).size(), 1u);
-  EXPECT_EQ(CharasOtherThan(w.chara)[0]->m_nLife, LIFETIME_UNLIMITED);
+  ASSERT_EQ(CharasOtherThan(w, w.chara).size(), 1u);
+  EXPECT_EQ(CharasOtherThan(w, w.chara)[0]->m_nLife, LIFETIME_UNLIMITED);
   cEdShot block = s;
   block.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vBlock.size() - 1);
   CmdSummonBlock(w.world.scene, w.chara, state, block);
   const int id = w.world.scene.m_nNextId;
   CmdSummonChara(w.world.scene, w.chara, state, s);
-  EXPECT_EQ(CharasOtherThan(w.chara).size(), 1u);
+  EXPECT_EQ(CharasOtherThan(w, w.chara).size(), 1u);
   EXPECT_EQ(w.world.scene.m_nNextId, id + 1);
 }
 
@@ -262,11 +268,11 @@ TEST_P(ShotCommands, ItemSummonFromThePalette) {
   s.m_bLifetime = 1;
   s.m_sLifetime = 2;
   cCmdState state;
-  const size_t before = g_lItem().Count();
+  const size_t before = w.world.Objects().m_lItem.Count();
   const int firstId = w.world.scene.m_nNextId;
   CmdSummonItem(w.world.scene, w.chara, state, s);
   std::vector<cItem*> items;
-  g_lItem().ForEach([&](cItem& i) { items.push_back(&i); });
+  w.world.Objects().m_lItem.ForEach([&](cItem& i) { items.push_back(&i); });
   ASSERT_EQ(items.size(), before + 3);
   EXPECT_EQ(w.world.scene.m_nNextId, firstId + 3);
   // Explosion from the centre: 32 x 32 cells at the user's centre less 16; the item's graphic
@@ -300,8 +306,8 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
   g_StageData.m_vItem.push_back(fixture::Item(6));
   const cCharaData idle = fixture::Chara(5);
   // Room for two more characters and one more item.
-  while (g_lChara().Stored() < MAX_STAGE_CHARAS - 2) w.world.AddChara(idle, 5, 5);
-  while (g_lItem().Stored() < MAX_STAGE_ITEMS - 1) w.world.AddItem(fixture::Item(6), 6, 6);
+  while (w.world.Objects().m_lChara.Stored() < MAX_STAGE_CHARAS - 2) w.world.AddChara(idle, 5, 5);
+  while (w.world.Objects().m_lItem.Stored() < MAX_STAGE_ITEMS - 1) w.world.AddItem(fixture::Item(6), 6, 6);
   cEdShot explosion;
   explosion.m_byFormation = 4;
   explosion.m_byCount = 5;
@@ -327,13 +333,13 @@ TEST(ObjectsAtTheLimit, NothingIsMadeAndOnlyAFormationWithObjectsReportsTheRefus
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vChara.size() - 1);
          CmdSummonChara(w.world.scene, w.chara, state, s);
        },
-       [] { return g_lChara().Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
+       [&] { return w.world.Objects().m_lChara.Stored(); }, 2, MAX_STAGE_CHARAS, "characters held"},
       {"items",
        [&](cEdShot s) {
          s.m_sSummonIndex = static_cast<int16_t>(g_StageData.m_vItem.size() - 1);
          CmdSummonItem(w.world.scene, w.chara, state, s);
        },
-       [] { return g_lItem().Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
+       [&] { return w.world.Objects().m_lItem.Stored(); }, 1, MAX_STAGE_ITEMS, "items held"},
   };
   cPlayer& hero = w.world.AddHero(fixture::Hero(2), 8, 8);
   for (const Kind& k : kinds) {

@@ -299,8 +299,8 @@ TEST_F(VanishTest, DescendantsAndTheirShotsByMode) {
     EXPECT_EQ(kidShot.m_bRemoved, r.kidShotGone ? 1 : 0);
     EXPECT_EQ(grandKidShot.m_bRemoved, r.grandKidShotGone ? 1 : 0);
     // The next row starts from a clean family.
-    g_lChara().Remove(kid);
-    g_lChara().Remove(grandKid);
+    w.world.Objects().m_lChara.Remove(kid);
+    w.world.Objects().m_lChara.Remove(grandKid);
     cObjectList<cShot>::Remove(ownShot);
     cObjectList<cShot>::Remove(kidShot);
     cObjectList<cShot>::Remove(grandKidShot);

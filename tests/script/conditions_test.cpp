@@ -176,7 +176,7 @@ TEST_F(Conditions, OnceLatchOfAppearance) {
 // Without a hero, a chip's or an item's list that needs a test fails (nothing to test it
 // against); an empty or latched once-flagged list still holds.
 TEST_F(Conditions, AppearanceWithoutAHero) {
-  ASSERT_TRUE(g_vPlayer().empty());
+  ASSERT_TRUE(w.world.Objects().m_vPlayer.empty());
   cPlayScene& s = w.world.scene;
   MapChip chip;
   chip.m_vCond = {Var(1, 1, 0, 0)};

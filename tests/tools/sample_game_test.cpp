@@ -359,7 +359,7 @@ class SampleStagePlay {
     scene.Update();
     AdvanceTestClock(16);
   }
-  cPlayer& Hero() { return g_vPlayer().CheckedAt(0); }
+  cPlayer& Hero() { return session.Objects().m_vPlayer.CheckedAt(0); }
 
   bool loaded = false;
   cPlaySession session;
@@ -398,7 +398,7 @@ TEST_F(SampleGame, EveryCharacterStartsInItsCellAndEveryHeroStandsAliveWithoutIn
       if (placed.m_byControl != 1) continue;
       const double left = (placed.m_wHeadA + 10) * 32.0;
       const double top = (placed.m_wHeadB + 10) * 32.0;
-      const bool inCell = g_lChara().Find([&](cStageChara& c) {
+      const bool inCell = play.session.Objects().m_lChara.Find([&](cStageChara& c) {
         const double middle = (c.m_dX + c.m_dFarX) / 2;
         return middle >= left && middle < left + 32 && c.m_dFarY >= top && c.m_dFarY < top + 32;
       }) != nullptr;
@@ -886,8 +886,8 @@ TEST_F(SampleGame, TheBossFallsAndItsFireballsGoBeforeTheStageClears) {
   ASSERT_TRUE(play.loaded);
   play.Play(0, 0);
   ASSERT_EQ(play.scene.m_nState, 2);
-  auto boss = [] {
-    return g_lChara().Find([](cStageChara& c) { return c.m_Data.m_strName == "Garm"; });
+  auto boss = [&play] {
+    return play.session.Objects().m_lChara.Find([](cStageChara& c) { return c.m_Data.m_strName == "Garm"; });
   };
   ASSERT_NE(boss(), nullptr);
   int frame = 0, fell = -1, gone = -1;
