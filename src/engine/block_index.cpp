@@ -4,16 +4,11 @@
 
 namespace {
 
-// The moves of block characters' bodies since the start; the game thread alone moves bodies.
-uint64_t g_nBlockCharaMoves = 0;
-
 bool SameBox(const cBoxGrid::Box& a, const cBoxGrid::Box& b) {
   return a.dLeft == b.dLeft && a.dTop == b.dTop && a.dRight == b.dRight && a.dBottom == b.dBottom;
 }
 
 }  // namespace
-
-void NoteBlockCharaMoved() { ++g_nBlockCharaMoves; }
 
 cBoxGrid::Box cBlockCharaIndex::BodyOf(const cStageChara& c) { return {c.m_dX, c.m_dY, c.m_dFarX, c.m_dFarY}; }
 
@@ -21,6 +16,7 @@ bool cBlockCharaIndex::IsRemoved(const cStageChara& c) { return c.m_bRemoved != 
 
 void cBlockCharaIndex::Take(cStageChara& c) {
   if (!c.m_Data.m_bBlockChara || c.m_bRemoved) return;
+  c.m_BlockIndex.Set(this);
   m_vBlocks.push_back(&c);
   m_vBodies.push_back(BodyOf(c));
 }
@@ -37,7 +33,7 @@ void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
     list.ForEach([this](cStageChara& c) { Take(c); });
     m_Stamp.Mark(list);
     m_nSubStep = subStep;
-    m_nMoves = g_nBlockCharaMoves;
+    m_nMovesRead = m_nMoves;
     m_bGridStale = true;
   } else if (const size_t appended = m_Stamp.Appended(list); appended != 0) {
     // Only appended elements are new: the block characters among them join at the end. (With
@@ -53,9 +49,9 @@ void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
 
 void cBlockCharaIndex::RefreshGrid() {
   bool grid = m_bGridStale;
-  if (m_nMoves != g_nBlockCharaMoves) {
+  if (m_nMoves != m_nMovesRead) {
     for (size_t i = 0; i < m_vBlocks.size(); ++i) m_vBodies[i] = BodyOf(*m_vBlocks[i]);
-    m_nMoves = g_nBlockCharaMoves;
+    m_nMovesRead = m_nMoves;
     grid = true;
   }
   if (m_bVerifying) {

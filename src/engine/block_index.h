@@ -6,10 +6,10 @@
 // rectangle in the same order as a walk of the list that skips the others.
 //
 // An index of one list, made and given up with it. What it holds is kept in step with the list:
-// it is built again when the list freed
-// elements or a new sub-step began, takes in the block characters among elements appended since,
-// and its grid is built again when a block character's body moved (every move of a stage
-// character's body places its boxes, which tells the index). A character's definition, which says
+// it is built again when the list freed elements or a new sub-step began, takes in the block
+// characters among elements appended since, and its grid is built again when the body of a block
+// character it holds moved (every move of a stage character's body places its boxes, which tells
+// the index the character was taken into: cBlockIndexLink). A character's definition, which says
 // whether it is a block, is set before it joins the list and stays.
 #pragma once
 
@@ -23,10 +23,24 @@
 #include "platform/thread.h"
 
 class cStageChara;
+class cBlockCharaIndex;
 
-// A block character's body moved: the grids of the block characters are built again at their
-// next use.
-void NoteBlockCharaMoved();
+// The index a block character was taken into, as the character holds it: told of every move of
+// the character's body. A copy of the character is in no index. (The characters of the objects
+// go after their index at the session's end, and no body moves as they go.)
+class cBlockIndexLink {
+ public:
+  cBlockIndexLink() = default;
+  cBlockIndexLink(const cBlockIndexLink&) {}
+  cBlockIndexLink& operator=(const cBlockIndexLink&) { return *this; }
+
+  void Set(cBlockCharaIndex* lpIndex) { m_lpIndex = lpIndex; }
+  // The body moved: the index builds its grid again at its next use.
+  inline void NoteMoved() const;
+
+ private:
+  cBlockCharaIndex* m_lpIndex = nullptr;
+};
 
 class cBlockCharaIndex {
  public:
@@ -71,6 +85,9 @@ class cBlockCharaIndex {
   void SetVerifying(bool verifying) { m_bVerifying = verifying; }
   size_t StaleUses() const { return m_nStaleUses; }
 
+  // The body of a block character taken in moved (cBlockIndexLink).
+  void NoteMoved() { ++m_nMoves; }
+
  private:
   // Calls stop(c) on the block characters that can touch r, in list order, until it returns true.
   template <class S>
@@ -104,7 +121,10 @@ class cBlockCharaIndex {
 
   cObjectList<cStageChara>& m_lList;
   cListStamp<cStageChara> m_Stamp;
+  // The moves of the bodies of the block characters taken in, and their count when the bodies
+  // were last read.
   uint64_t m_nMoves = 0;
+  uint64_t m_nMovesRead = 0;
   int32_t m_nSubStep = 0;
   bool m_bGridStale = false;
   std::vector<cStageChara*> m_vBlocks;
@@ -115,3 +135,7 @@ class cBlockCharaIndex {
   bool m_bVerifying = false;
   size_t m_nStaleUses = 0;
 };
+
+void cBlockIndexLink::NoteMoved() const {
+  if (m_lpIndex) m_lpIndex->NoteMoved();
+}

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "engine/block_index.h"
 #include "engine/effect.h"
 #include "engine/item.h"
 #include "engine/object_limits.h"
@@ -458,7 +457,6 @@ void cChara::RestorePosition() {
   m_dY = m_dPrev[1];
   m_dFarX = m_dPrev[2];
   m_dFarY = m_dPrev[3];
-  if (m_Data.m_bBlockChara) NoteBlockCharaMoved();
 }
 
 void cChara::ClearPressed() { m_bPressLeft = m_bPressRight = m_bPressTop = m_bPressBottom = 0; }

@@ -2,10 +2,11 @@
 // time keeping need of it: the two scroll axes, the time limit and play time, the stage
 // result, the deferred hit-point check, the running effects, the id counter, and the map-chip
 // collision of the hero and the stage characters over the scroll axes and the objects' map grid
-// (engine/map_collision.h). The contacts with block characters are made for each use over the
-// objects (engine/contacts.h). The scene's states, frame, set-up, drawing
-// and menus come with the play scene itself. The objects it plays are its session's
-// (engine/play_objects.h): the passes of a sub-step are handed them.
+// (engine/map_collision.h). The contacts with block characters are made for each use in the
+// scene (engine/contacts.h). The scene's states, frame, set-up, drawing and menus come with the
+// play scene itself. The objects it plays are its session's (engine/play_objects.h): its own
+// members reach them through m_Objects, and it hands itself (and through Objects() them) to what
+// acts in play: the command handlers, the flows, the characters' acts, events and deaths.
 #pragma once
 
 #include <atomic>
@@ -61,7 +62,7 @@ class cPlayScene {
   cPlayScene& operator=(const cPlayScene&) = delete;
   ~cPlayScene();
 
-  // The objects it plays.
+  // The objects it plays, for what the scene is handed to.
   cPlayObjects& Objects() const { return m_Objects; }
 
  private:

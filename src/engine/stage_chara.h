@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/safe_container.h"
+#include "engine/block_index.h"
 #include "engine/chara.h"
 #include "engine/item.h"
 #include "engine/object_list.h"
@@ -30,6 +31,8 @@ class cStageChara : public cChara {
   int32_t m_bFreeY = 0;
   int32_t m_bActivated = 0;
   int32_t m_nIconCount = 0;
+  // The index of the block characters that took this one in, told of the moves of its body.
+  cBlockIndexLink m_BlockIndex;
   // The item handed to the hero when the character dies; its carried flag tells whether there
   // is one. Last: the passes of a sub-step read the fields above with the character's own.
   cItem m_DropItem;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
@@ -386,6 +387,46 @@ TEST_F(StageChara, TheDropIconShowsForThirtyTwoOfEveryNinetySixFrames) {
   cStageChara& none = Place(5, 5);
   EXPECT_EQ(none.GetDropItem(), nullptr);
   for (int frame = 0; frame < 96; ++frame) EXPECT_EQ(none.StepDropIcon(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A block character that the index of the block characters has taken in tells it of every move
+// of its body, so the next query finds it where it stands now; a copy of it is in no index, so a
+// copy that outlives the play objects moves without reaching them.
+TEST(BlockCharaIndex, ATakenBlockCharacterTellsItsIndexOfItsMovesAndACopyTellsNone) {
+  std::optional<cStageChara> copy;
+  {
+    playkit::PlayWorld world(fixture::Stage(20, 15));
+    cCharaData def = fixture::Chara(1);
+    def.m_bBlockChara = 1;
+    cStageChara& block = world.AddChara(def, 4, 4);
+    cBlockCharaIndex& index = world.Objects().m_BlockCharas;
+    index.SetVerifying(true);
+    const int32_t subStep = world.scene.m_nSubStepCount;
+    ASSERT_TRUE(index.Any(subStep));
+    auto met = [&] {
+      int n = 0;
+      index.ForEachTouching(subStep, {block.m_dX, block.m_dY, block.m_dFarX, block.m_dFarY},
+                            [&](cStageChara& c) { n += &c == &block ? 1 : 0; });
+      return n;
+    };
+    EXPECT_EQ(met(), 1);
+    // Three cells to the right, then three down, each well away from where the grid had it.
+    block.m_dX += 96;
+    block.ClampX(2);
+    EXPECT_EQ(met(), 1);
+    block.m_dY += 96;
+    block.ClampY(2);
+    EXPECT_EQ(met(), 1);
+    EXPECT_EQ(index.StaleUses(), 0u);
+    copy.emplace(block);
+  }
+  copy->m_dX += 96;
+  copy->ClampX(2);
+  EXPECT_EQ(copy->m_dFarX, copy->m_dX + copy->m_nWidth - 1);
 }
 
 }  // namespace
