@@ -203,6 +203,22 @@ TEST_F(Shots, AimOnceWithoutChangeDistanceAimsOnTheFirstSubStep) {
   EXPECT_EQ(s.m_bTrajDone, 1);
 }
 
+TEST_F(Shots, AimOnceAtAHeroTakenOutOfPlayFliesOn) {
+  // The hero taken out of play is no aim: the shot keeps its speed, and its aim is spent.
+  cEdShot d;
+  d.m_byTrajectory = 1;
+  d.m_sSpeed = 20;
+  hero_->CalcScreenRect();
+  int x = hero_->CenterX() + TruncPos(world_->scene.m_ScrollX.m_dPos) - 8;
+  int y = hero_->CenterY() + TruncPos(world_->scene.m_ScrollY.m_dPos) - 8 - 96;
+  hero_->m_bRemoved = 1;
+  cShot s = Make(d, -2, 0, x, y);
+  s.Move(world_->scene);
+  EXPECT_DOUBLE_EQ(s.m_dSpeedX, -2.0 / k_);
+  EXPECT_EQ(s.m_dSpeedY, 0);
+  EXPECT_EQ(s.m_bTrajDone, 1);
+}
+
 TEST_F(Shots, AimOnceAfterTheChangeDistance) {
   cEdShot d;
   d.m_byTrajectory = 1;

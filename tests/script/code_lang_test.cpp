@@ -346,6 +346,21 @@ TEST_F(CodeLang, CharacterFieldsAreClampedAndCutToTheirWidth) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(CodeLang, TheHerosSightSetByCodeSetsItsRangeInDots) {
+  // The hero's sight range is kept in dots beside the setting (16 a unit): set through "pl" or
+  // "my" of the hero it follows; another character's setting has no range to follow.
+  cPlayer& hero = w.world.AddHero(fixture::Chara(3), 1, 1);
+  EXPECT_EQ(Run("pl.sight = 3"), 1);
+  EXPECT_EQ(hero.m_Data.m_bySight, 3);
+  EXPECT_EQ(hero.m_nSight, 48);
+  EXPECT_EQ(ExecCode(w.world.scene, "my.sight = 5", hero), 1);
+  EXPECT_EQ(hero.m_nSight, 80);
+  EXPECT_EQ(Run("my.sight = 7"), 1);
+  EXPECT_EQ(me.m_Data.m_bySight, 7);
+  EXPECT_EQ(hero.m_nSight, 80);
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CodeLang, HitPointAssignments) {
   // Another character left without hit points asks for the death pass; the running one not.
   EXPECT_EQ(Run("tg.hp = 1"), 1);

@@ -243,6 +243,37 @@ TEST_F(Conditions, StatusComparisons) {
   EXPECT_EQ(Check(c), 1);
 }
 
+TEST_F(Conditions, TheHerosSightAndPlaceOnTheScreenAreReadOfTheHero) {
+  // The sight range compares for the hero, on either side; "on the screen" is the hero's place
+  // in the view now, another character's flag as its last pass left it.
+  cPlayer& hero = w.world.AddHero(fixture::Chara(3), 1, 1);
+  hero.m_Data.m_bySight = 4;
+  me.SetTarget(0, &hero);
+  EXPECT_EQ(Check(Status(1, 8, 0, 4)), 1);
+  EXPECT_EQ(Check(Status(1, 8, 0, 5)), 0);
+  cCond c = Status(0, 9, 0, 0);
+  me.m_Data.m_nPower = 4;
+  c.m_byRightType = 2;
+  c.m_byRightOwner = 1;
+  c.m_byRightStatus = 8;
+  EXPECT_EQ(Check(c), 1);
+  me.SetTarget(0, &other);
+  other.m_Data.m_bySight = 4;
+  EXPECT_EQ(Check(c), 0);
+  // Kind 6, status 3: on the screen.
+  cCond onScreen = Var(6, 0, 0, 0);
+  onScreen.m_byLeftStatus = 3;
+  onScreen.m_byLeftOwner = 1;
+  me.SetTarget(0, &hero);
+  hero.m_bOnScreen = 0;
+  EXPECT_EQ(Check(onScreen), 1);
+  me.SetTarget(0, &other);
+  other.m_bOnScreen = 0;
+  EXPECT_EQ(Check(onScreen), 0);
+  other.m_bOnScreen = 1;
+  EXPECT_EQ(Check(onScreen), 1);
+}
+
 TEST_F(Conditions, SystemValues) {
   cPlayScene& s = w.world.scene;
   s.m_bTimeStop = 1;

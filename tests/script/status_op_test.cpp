@@ -79,10 +79,11 @@ class StatusCommand : public ::testing::Test {
     me.m_Data.m_nMaxHp = 100;
     me.m_nHp = 50;
   }
-  void Run(const std::vector<std::pair<int, int>>& params) {
+  void Run(const std::vector<std::pair<int, int>>& params) { RunOn(me, params); }
+  void RunOn(cChara& chara, const std::vector<std::pair<int, int>>& params) {
     cFlowCmd cmd = StatusCmd(params);
     ASSERT_NE(g_apfnCmdImpl[CMD_STATUS], nullptr);
-    g_apfnCmdImpl[CMD_STATUS](w.world.scene, me, cmd);
+    g_apfnCmdImpl[CMD_STATUS](w.world.scene, chara, cmd);
   }
 
   ScriptWorld w;
@@ -167,6 +168,26 @@ TEST_F(StatusCommand, FieldsVariablesAndSystemValues) {
   w.world.scene.m_nTime = 10;
   Run({{3, 5}, {4, 0}, {5, 3}, {7, 1000}});
   EXPECT_EQ(w.world.scene.m_nTime, 999);
+}
+
+TEST_F(StatusCommand, TheSightRangeIsTheHerosAlone) {
+  // Set on the hero, the sight follows in dots (16 a unit); set on another character, nothing
+  // changes. Read as an operand, the hero's counts and another's leaves the operation undone.
+  cPlayer& hero = w.world.AddHero(fixture::Chara(3), 1, 1);
+  RunOn(hero, {{4, 8}, {5, 0}, {7, 5}});
+  EXPECT_EQ(hero.m_Data.m_bySight, 5);
+  EXPECT_EQ(hero.m_nSight, 80);
+  me.m_Data.m_bySight = 2;
+  Run({{4, 8}, {5, 0}, {7, 5}});
+  EXPECT_EQ(me.m_Data.m_bySight, 2);
+  // C3 = the sight of target slot 1: the hero, then the other character.
+  me.SetTarget(0, &hero);
+  Run({{0, 1}, {1, 0}, {2, 3}, {5, 0}, {6, 2}, {12, 1}, {13, 8}});
+  EXPECT_EQ(g_SaveData.m_vCommonVar[3], 5);
+  me.SetTarget(0, &other);
+  other.m_Data.m_bySight = 9;
+  Run({{0, 1}, {1, 0}, {2, 3}, {5, 0}, {6, 2}, {12, 1}, {13, 8}});
+  EXPECT_EQ(g_SaveData.m_vCommonVar[3], 5);
 }
 
 }  // namespace
