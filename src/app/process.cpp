@@ -155,9 +155,10 @@ void TellNotedFailure(bool bNoted, const char* lpszLogPrefix) {
 // A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
 std::atomic<bool> s_bOwnFailure{false};
 
-// A report of the display (a request it refused, or another program destroyed the window):
-// logged, and the program closes in order, once. A lost connection to the display leaves no window to close: the
-// program ends at once, before the X library's exit() takes the objects from under its threads.
+// A report of the display (a request it refused, or another program destroyed the window): logged,
+// and the program closes in order, once. A lost connection to the display leaves no window to
+// close: the program ends at once, before the X library's exit() takes the objects from under its
+// threads.
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);

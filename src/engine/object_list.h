@@ -8,10 +8,10 @@
 // The list makes its objects in room of its own (engine/object_pool.h), one after another in the
 // order they are made; an object's room never moves while it lives.
 //
-// A walk or a search is a stop point of its thread at its first object and at every 64th after
-// it (cStopPoints): a frame that holds thousands of objects meets no wait for a long time, and the close
-// request must reach it; a check at every object would cost more than the walks of the objects
-// that have nothing to do.
+// A walk or a search is a stop point of its thread at its first object and at every 64th after it
+// (cStopPoints): a frame that holds thousands of objects meets no wait for a long time, and the
+// close request must reach it; a check at every object would cost more than the walks of the
+// objects that have nothing to do.
 #pragma once
 
 #include <algorithm>
@@ -102,12 +102,11 @@ class cObjectList {
   }
   // The same walk with hints (core/prefetch.h) that run ahead of it, so that a walk over objects
   // the caches do not hold waits for memory once for many objects (a walk of a list shorter than
-  // kPrefetchFrom gives none): the first hint is given the
-  // element kPrefetchAhead places ahead of the one fn is given, the next one half as far ahead, and so
-  // on (removed elements too). The first asks for the lines of the fields fn will read and
-  // reads nothing (they are not in the caches yet); each later hint may read what the one
-  // before asked for, to ask for what it points to (the heap room of a vector member, the
-  // objects that room points to).
+  // kPrefetchFrom gives none): the first hint is given the element kPrefetchAhead places ahead of
+  // the one fn is given, the next one half as far ahead, and so on (removed elements too). The
+  // first asks for the lines of the fields fn will read and reads nothing (they are not in the
+  // caches yet); each later hint may read what the one before asked for, to ask for what it points
+  // to (the heap room of a vector member, the objects that room points to).
   template <class F, class... H>
   void ForEach(F fn, H... hints) {
     ForEachAhead(HintDistance(kPrefetchAhead), fn, hints...);
@@ -244,9 +243,10 @@ class cObjectList {
 };
 
 // What an index of a list last saw of it: the list's counts of elements added and freed (a list
-// that takes the place of another counts on from that one's, so an index may follow both). The index holds exactly the list's elements while both counts
-// stay; while only the added count has grown, the newest elements are the new ones; once the
-// list freed elements, the index must be built again.
+// that takes the place of another counts on from that one's, so an index may follow both). The
+// index holds exactly the list's elements while both counts stay; while only the added count has
+// grown, the newest elements are the new ones; once the list freed elements, the index must be
+// built again.
 template <class T>
 class cListStamp {
  public:

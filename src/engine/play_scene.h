@@ -252,13 +252,13 @@ class cPlayScene {
   int SubStep(int i);
 
  private:
-  // SubStep's steps. The characters' activation (bActivate: UpdateAppearance left it to this
-  // step), lifetimes, pauses, pressed flags and positions before the move, the items' lifetimes
-  // and the hero's pauses and saved state. The block characters (bBlockCharas) or the other characters
-  // walked: each acts, moves and is defeated, taken out of play or has its knock-back decay;
-  // 1 when a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame
-  // ends. The shots and swords moved (bRangeStep: those beyond their side's removal range go);
-  // the characters and items beyond the removal range taken out of play.
+  // SubStep's steps. The characters' activation (bActivate: UpdateAppearance left it to this step),
+  // lifetimes, pauses, pressed flags and positions before the move, the items' lifetimes and the
+  // hero's pauses and saved state. The block characters (bBlockCharas) or the other characters
+  // walked: each acts, moves and is defeated, taken out of play or has its knock-back decay; 1 when
+  // a result ended the frame. The hero's act, moves and deadly tests: 1 when the frame ends. The
+  // shots and swords moved (bRangeStep: those beyond their side's removal range go); the characters
+  // and items beyond the removal range taken out of play.
   void StartCharas(cPlayer& hero, bool bActivate);
   int StepCharas(int bBlockCharas);
   void MoveBlockChara(cStageChara& c, int& remove, int& death);

@@ -12,9 +12,9 @@ class cPlayScene;
 
 // Clears the tested and started flags of every run and the started flag of every group.
 void ClearFlowFrameFlags(cChara& chara);
-// Starts the flows of a trigger on a character in the scene. partner (or null) is the other party of the
-// event and goes into the target slot of flows that take it; idFilter 0 admits every flow, else
-// only the flows of that ID.
+// Starts the flows of a trigger on a character in the scene. partner (or null) is the other party
+// of the event and goes into the target slot of flows that take it; idFilter 0 admits every flow,
+// else only the flows of that ID.
 void FireFlowEvent(cPlayScene& scene, cChara& chara, int trigger, cObject* lpPartner, int idFilter);
 
 // The bit of a trigger in a character's set of run triggers: bit t for trigger t, bit 63 for
