@@ -14,12 +14,10 @@ namespace {
 
 // Run by the dynamic loader before any library's initialisers and the program's own: a SIGTERM
 // or Ctrl+C that comes while they run waits for the signal watcher instead of ending the
-// process by the signal's default action, and a write to a broken pipe fails without ending it.
-void BlockCloseSignalsFirst(int, char**, char**) {
-  BlockCloseSignals();
-  IgnoreBrokenPipes();
-}
-__attribute__((section(".preinit_array"), used)) void (*const s_lpfnPreInit)(int, char**, char**) = &BlockCloseSignalsFirst;
+// process by the signal's default action, a write to a broken pipe fails without ending it, and
+// a fault or an abort in an initialiser ends the program with its line.
+void PrepareFirst(int, char**, char**) { PrepareProcessStart(); }
+__attribute__((section(".preinit_array"), used)) void (*const s_lpfnPreInit)(int, char**, char**) = &PrepareFirst;
 
 // The program with its global objects, from its arguments.
 int Run(int argc, char** argv) {

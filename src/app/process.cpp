@@ -1,5 +1,6 @@
 #include "app/process.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -437,6 +438,26 @@ void NoteProgramFailure(const char* format, ...) {
 }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
+
+void KeepStandardStreamsOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest number free is this one: the ones below it are open by now.
+    const int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened != fd && opened >= 0) close(opened);
+  }
+}
+
+void PrepareProcessStart() {
+  KeepStandardStreamsOpen();
+  BlockCloseSignals();
+  IgnoreBrokenPipes();
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // A sanitizer's run-time may not have started yet here, and it owns the fault signals.
+  PrepareThisThread();
+  EndFaultsAsFailures();
+#endif
+}
 
 const char* ProgramFailure() { return s_Failure.Text(); }
 

@@ -35,6 +35,19 @@ void BlockCloseSignals();
 // process. Done before main by the player's entry, and by RunPlayer.
 void IgnoreBrokenPipes();
 
+// Opens /dev/null in place of a standard stream (input, output, error) that the program was
+// started without: otherwise the first file the program opens takes that number, and every line
+// meant for standard error is written into it (the instance lock over its process id, the
+// report log).
+void KeepStandardStreamsOpen();
+
+// What the player's entry does before any library's initialiser runs: the standard streams kept
+// open, the close signals held back, broken pipes ignored, and (where no sanitizer owns the
+// fault signals) the main thread's alternate stack and the fault end in place, so that a fault,
+// an abort or a trap in a library's initialiser (memory refused while it starts) ends the
+// program with status 1 and its line.
+void PrepareProcessStart();
+
 // The program: changes into the project folder and runs WinMain; the exit code, 0 only after a
 // normal close. Otherwise the reason the program noted is written to standard error as one line.
 int RunPlayer(const PlayerArgs& args);

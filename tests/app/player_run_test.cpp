@@ -428,6 +428,29 @@ TEST(PlayerRun, MissingStageIsReportedAndTheProgramRuns) {
   EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
 }
 
+// Started without standard error (a launcher that closed it), the program's lines go nowhere:
+// not into the first file it opens, the instance lock, whose process id a second copy reads, nor
+// into the report log.
+TEST(PlayerRun, StartedWithoutStandardErrorItsLinesGoNowhereElse) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  SpawnSpec spec;
+  // A stage that is not there: a line for standard error.
+  spec.args = {"tessellwhirl", "--project", project, "data\\stg4\\none.stg4"};
+  spec.closeErr = true;
+  const pid_t pid = SpawnProgram(TW_PLAYER_EXE, spec);
+  ASSERT_GT(pid, 0);
+  EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find("data\\stg4\\none.stg4") != std::string::npos; },
+                      LoadStretchedMs(20000)))
+      << ReportOf(project);
+  EXPECT_TRUE(WaitStarted(project, pid));
+  EXPECT_EQ(ReadFileBytes(project + "/.tessellwhirl.lock"), std::to_string(pid) + "\n");
+  EXPECT_EQ(LinesStartingWith(ReportOf(project), "tessellwhirl: "), std::vector<std::string>{}) << ReportOf(project);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
+}
+
 // The sample game's first stage with its music, an Ogg file, claiming a rate of 2,147,483,647
 // frames a second (the rate in its header rewritten, the page's checksum made again): that
 // music does not play, the report log names it, and SIGTERM ends the program in order within

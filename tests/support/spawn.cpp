@@ -29,7 +29,9 @@ pid_t SpawnProgram(const char* exe, const SpawnSpec& spec) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!spec.out.empty()) posix_spawn_file_actions_addopen(&actions, 1, spec.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (spec.errFd >= 0) {
+  if (spec.closeErr) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else if (spec.errFd >= 0) {
     posix_spawn_file_actions_adddup2(&actions, spec.errFd, 2);
   } else if (!spec.err.empty() && spec.err == spec.out) {
     posix_spawn_file_actions_adddup2(&actions, 1, 2);

@@ -15,6 +15,7 @@ struct SpawnSpec {
   std::string out;  // standard output goes to this file when given
   std::string err;  // standard error likewise; the same file as out takes both
   int errFd = -1;   // standard error to this descriptor of the test's when not -1 (in place of err)
+  bool closeErr = false;  // the program started without standard error (in place of the above)
 };
 
 // The process id, or -1 when the program cannot be started.
