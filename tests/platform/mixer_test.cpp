@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -211,7 +212,10 @@ TEST(AudioOutput, WithoutADeviceItRunsSilentlyAndSaysSoOnce) {
 // own), off it adds nothing and says so; with `tail` it says so but still adds a little, as a
 // synthesizer's echo does after its last note.
 struct Switched : AudioSource {
-  static float At(uint64_t frame) { return 0.25f + static_cast<float>(frame % 1000) / 4000.0f; }
+  // Exact in a float, and the frame (modulo kPeriod) read back from it by ClockOf.
+  static constexpr uint64_t kPeriod = 65536;
+  static float At(uint64_t frame) { return 0.25f + static_cast<float>(frame % kPeriod) / 262144.0f; }
+  static uint64_t ClockOf(float v) { return static_cast<uint64_t>(std::lround((v - 0.25f) * 262144.0f)) % kPeriod; }
   void Mix(float* out, int frames, uint64_t clock) override {
     if (!on && !tail) return;
     for (int i = 0; i < frames; ++i) {
@@ -311,13 +315,31 @@ TEST(AudioOutput, AfterARestTheSoundGoesOnFromWhereItStood) {
   float pair[2];
   while (in.read(reinterpret_cast<char*>(pair), sizeof pair)) frames.insert(frames.end(), pair, pair + 2);
   ASSERT_GT(frames.size() / 2, rested + 2 * 512);
+  // The device may write silence of its own (while it starts, for one), so the frames of the file
+  // are told by the clock each carries: every frame is silence or the source's own for its clock;
+  // the source's frames follow one another, and after the rest they go on at the clock where it
+  // stood.
   size_t before = 0, after = 0;
+  bool any = false, gap = false, resumed = false;
+  uint64_t last = 0;
   for (size_t i = 0; i < frames.size() / 2; ++i) {
     const float l = frames[2 * i], r = frames[2 * i + 1];
-    const bool silent = l == 0.0f && r == 0.0f;
-    const bool own = l == Switched::At(i) && r == Switched::At(i);
-    ASSERT_TRUE(silent || own) << "frame " << i << ": " << l << ", " << r;
-    if (own) ++(i < rested ? before : after);
+    if (l == 0.0f && r == 0.0f) {
+      gap = any;
+      continue;
+    }
+    const uint64_t clock = Switched::ClockOf(l);
+    ASSERT_TRUE(l == Switched::At(clock) && r == l) << "frame " << i << ": " << l << ", " << r;
+    const bool next = clock == (last + 1) % Switched::kPeriod;
+    if (gap && !resumed && clock == rested % Switched::kPeriod) {
+      resumed = true;
+    } else if (any) {
+      ASSERT_TRUE(next) << "frame " << i << ": the sound went on at clock " << clock << ", not " << last + 1;
+    }
+    any = true;
+    gap = false;
+    last = clock;
+    ++(resumed ? after : before);
   }
   EXPECT_GE(before, 2u * 512);
   EXPECT_GE(after, 2u * 512);
