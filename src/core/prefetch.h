@@ -39,3 +39,6 @@ template <class... P>
 inline void PrefetchFields(const P*... fields) {
   (PrefetchLine(fields), ...);
 }
+
+// PrefetchFields as a function object, for the lists of fields the classes name for their walks.
+inline constexpr auto kPrefetch = [](const auto*... fields) { PrefetchFields(fields...); };

@@ -5,8 +5,11 @@
 // collision and the jumps share.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
+#include "core/prefetch.h"
 #include "core/safe_container.h"
 #include "defs/block_data.h"
 #include "defs/chara_data.h"
@@ -134,6 +137,33 @@ class cChara : public cObject {
   cSafeList<cRunningAnime> m_lAnime;
   cCharaEffectState m_Effect;
   int32_t m_nSight = 0;
+
+  // The fields of the group below (with the search key and the flow runs' triggers) that the
+  // walks over the characters read, for their hints: see cObject::AppearanceFields. The
+  // appearance walk: the conditions and the act group (the definition), the search key; the
+  // activation: the act group and rule, the motion flags that keep a character out of range
+  // active; the steps that begin a sub-step (SubStepFields, beside the activation's lines): the
+  // far edges, where the body is saved, the pauses; the act and move: the definition's kind,
+  // knock-back, the motion and contact flags, hit points, the boxes, the flow runs' triggers.
+  template <class F>
+  void AppearanceFields(F fn) const {
+    cObject::AppearanceFields(fn);
+    fn(&m_Data.m_vCond, &m_Data.m_wActGroup, &m_SearchKey);
+  }
+  template <class F>
+  void ActivationFields(F fn) const {
+    cObject::ActivationFields(fn);
+    fn(&m_Data.m_byActRule, &m_bAirborne);
+  }
+  template <class F>
+  void SubStepFields(F fn) const {
+    fn(&m_dFarY, &m_dPrev, &m_lPartnerPause);
+  }
+  template <class F>
+  void ActAndMoveFields(F fn) const {
+    cObject::ActAndMoveFields(fn);
+    fn(&m_Data.m_bBlockChara, &m_dKnockX, &m_bDead, &m_nHp, &m_BoxA, &m_BoxB, &m_nRunTriggers);
+  }
 
   // Read by the passes of every sub-step.
   cCharaData m_Data;
@@ -317,6 +347,11 @@ class cChara : public cObject {
  public:
   // Flow runs: one run per flow of m_Data.m_vFlow, in the same order.
   cSafeVector<cFlowRun> m_vFlowRun;
+  // The hint for the room of the first `most` runs (at most their number): a hint given after
+  // the one for the character's own fields, which has brought m_vFlowRun in.
+  void PrefetchFlowRuns(size_t most) const {
+    PrefetchSpan(m_vFlowRun.data(), std::min(m_vFlowRun.size(), most) * sizeof(cFlowRun));
+  }
   // The triggers of the runs' flows, a bit each (TriggerBit): an event whose trigger no run has
   // is passed by at once, which a character fired on thousands of times a frame (a pile of
   // characters touching each other) would otherwise walk its runs for every time. Every edit of

@@ -80,6 +80,25 @@ class cObject {
   int32_t m_nWidth = 0;
   int32_t m_nHeight = 0;
   cAnimSeq m_Anime;
+  // The fields above that the walks over the characters read, for their hints (core/prefetch.h;
+  // cStageChara puts a walk's hint together from these, its base's and its own): fn is given a
+  // pointer to a field of each line the walk reads, and the other fields it reads lie on the same
+  // lines (tests/engine/field_order_test.cpp holds that). The appearance walk reads the flags and
+  // the latch, the screen rectangle and the body; the activation the flags, the screen rectangle
+  // and the body it is made from; the act and move the flags, the body and its speeds, the
+  // animation.
+  template <class F>
+  void AppearanceFields(F fn) const {
+    fn(&m_bRemoved, &m_rcScreen, &m_dFarY);
+  }
+  template <class F>
+  void ActivationFields(F fn) const {
+    fn(&m_bRemoved, &m_rcScreen);
+  }
+  template <class F>
+  void ActAndMoveFields(F fn) const {
+    fn(&m_bRemoved, &m_dX, &m_dVX, &m_Anime);
+  }
   // Read seldom.
   double m_dFriction = 0;
   int16_t m_sTag = 0;

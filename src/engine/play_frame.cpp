@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/log.h"
-#include "core/prefetch.h"
 #include "core/shell_link.h"
 #include "core/sound_request.h"
 #include "defs/def_context.h"
@@ -199,12 +198,6 @@ void cPlayScene::UpdateAppearance(bool bActivate) {
     hero.NoteSearchKey();
   }
   m_vRangeFlag.assign(60, 0);
-  // The flags and the latch, the screen rectangle and the body, the conditions and the act group
-  // (the definition), the range and the search key: the lines these lie in, and no other.
-  const auto ahead = [](const cStageChara& c) {
-    PrefetchFields(&c.m_bRemoved, &c.m_byAppearLatch, &c.m_rcScreen, &c.m_dY, &c.m_dFarY, &c.m_Data.m_vCond,
-                   &c.m_Data.m_bCondOnce, &c.m_Data.m_wActGroup, &c.m_SearchKey, &c.m_bInRange, &c.m_bFreeY);
-  };
   m_Objects.m_lChara.ForEach(
       [&](cStageChara& c) {
         if (CheckCharaConds(c)) {
@@ -217,15 +210,10 @@ void cPlayScene::UpdateAppearance(bool bActivate) {
         }
         c.NoteSearchKey();
       },
-      ahead);
-  // The activation reads the flags, the act group, the body, the range and what lets a
-  // character out of range stay active.
+      [](const cStageChara& c) { c.PrefetchForAppearance(); });
   if (bActivate) {
     m_Objects.m_lChara.ForEach([&](cStageChara& c) { c.m_bInRange = c.m_bActive ? c.TestActivation(m_vRangeFlag) : 0; },
-                             [](const cStageChara& c) {
-                               PrefetchFields(&c.m_bRemoved, &c.m_rcScreen, &c.m_dY, &c.m_Data.m_byActRule, &c.m_bAirborne,
-                                              &c.m_bJumpStartB, &c.m_bInRange, &c.m_bActivated);
-                             });
+                               [](const cStageChara& c) { c.PrefetchForActivation(); });
   }
   m_Objects.m_lItem.ForEach([&](cItem& item) {
     item.m_bActive = CheckItemConds(item) ? 1 : 0;

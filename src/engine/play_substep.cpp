@@ -7,7 +7,6 @@
 #include <climits>
 
 #include "core/log.h"
-#include "core/prefetch.h"
 #include "core/sound_request.h"
 #include "engine/contacts.h"
 #include "engine/map_collision.h"
@@ -91,10 +90,7 @@ void cPlayScene::StartCharas(cPlayer& hero, bool bActivate) {
         c.ClearPressed();
         c.SavePosition();
       },
-      [](const cStageChara& c) {
-        PrefetchFields(&c.m_bRemoved, &c.m_dX, &c.m_dFarX, &c.m_Data.m_bActGroup, &c.m_bDead, &c.m_dPrev,
-                       &c.m_lPartnerPause, &c.m_bInRange);
-      });
+      [](const cStageChara& c) { c.PrefetchForSubStepStart(); });
   if (age) {
     m_Objects.m_lItem.ForEach([](cItem& item) {
       if (item.m_nLife == LIFETIME_UNLIMITED) return;
@@ -111,16 +107,9 @@ void cPlayScene::StartCharas(cPlayer& hero, bool bActivate) {
 int cPlayScene::StepCharas(int bBlockCharas) {
   // Set when a result ends the frame: the rest of the walk passes its characters by.
   bool end = false;
-  // The lines that a character's act and move read (the tests that pass it by, the flags, the body
-  // and its speeds, the animation, the definition's kind, knock-back, motion and contact flags,
-  // hit points, the boxes, the flow runs, the range), and no other; then the flow runs' own.
-  const auto object = [](const cStageChara& c) {
-    PrefetchFields(&c.m_bRemoved, &c.m_dX, &c.m_dVX, &c.m_Anime, &c.m_Data.m_bBlockChara, &c.m_dKnockX, &c.m_bDead,
-                   &c.m_nHp, &c.m_BoxA, &c.m_BoxB, &c.m_nRunTriggers, &c.m_bInRange);
-  };
-  const auto runs = [](const cStageChara& c) {
-    PrefetchSpan(c.m_vFlowRun.data(), std::min(c.m_vFlowRun.size(), kHintedRuns) * sizeof(cFlowRun));
-  };
+  // The lines that a character's act and move read, and no other; then the flow runs' own.
+  const auto object = [](const cStageChara& c) { c.PrefetchForActAndMove(); };
+  const auto runs = [](const cStageChara& c) { c.PrefetchFlowRuns(kHintedRuns); };
   m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (end || (c.m_Data.m_bBlockChara != 0) != (bBlockCharas != 0) || c.m_bDead || !c.m_bActive || !c.m_bInRange)
       return;

@@ -31,6 +31,36 @@ class cStageChara : public cChara {
   int32_t m_bFreeY = 0;
   int32_t m_bActivated = 0;
   int32_t m_nIconCount = 0;
+
+  // The hints of the play scene's walks over the stage characters (core/prefetch.h), each put
+  // together from what its walk reads in each class (cObject::AppearanceFields and on): a field
+  // of each line it reads, and no other line. The fields above lie on the line of the search key.
+  template <class F>
+  void AppearanceFields(F fn) const {
+    cChara::AppearanceFields(fn);
+    fn(&m_bInRange);
+  }
+  // What TestActivation reads, the screen rectangle it makes included.
+  template <class F>
+  void ActivationFields(F fn) const {
+    cChara::ActivationFields(fn);
+    fn(&m_bInRange);
+  }
+  // The walk that begins a sub-step: the activation, the lifetime, the pauses, the saved position.
+  template <class F>
+  void SubStepStartFields(F fn) const {
+    ActivationFields(fn);
+    cChara::SubStepFields(fn);
+  }
+  template <class F>
+  void ActAndMoveFields(F fn) const {
+    cChara::ActAndMoveFields(fn);
+    fn(&m_bInRange);
+  }
+  void PrefetchForAppearance() const { AppearanceFields(kPrefetch); }
+  void PrefetchForActivation() const { ActivationFields(kPrefetch); }
+  void PrefetchForSubStepStart() const { SubStepStartFields(kPrefetch); }
+  void PrefetchForActAndMove() const { ActAndMoveFields(kPrefetch); }
   // The index of the block characters that took this one in, told of the moves of its body.
   cBlockIndexLink m_BlockIndex;
   // The item handed to the hero when the character dies; its carried flag tells whether there
