@@ -289,10 +289,12 @@ void TellStartFailure(const StartStep& step, const StartUp& s) {
   TellFatalLine(line.c_str());
 }
 
-// A data file of the game cannot be read: the step fails on it, with its problem.
-StepEnd CannotRead(StartUp& s, const char* lpszFile) {
+// A data file of the game cannot be read: the step fails on it, with its problem: the one its
+// load found (lpszWhy), or, where the load gave none, the one the file shows when opened again. A
+// load that failed for want of memory is not to be told as the file's fault.
+StepEnd CannotRead(StartUp& s, const char* lpszFile, const char* lpszWhy = "") {
   s.file = lpszFile;
-  s.why = RecordFileProblem(lpszFile);
+  s.why = *lpszWhy ? lpszWhy : RecordFileProblem(lpszFile);
   return StepEnd::kFailed;
 }
 
@@ -327,10 +329,11 @@ StepEnd MakeDataFolders(StartUp&) {
 
 StepEnd LoadGameData(StartUp& s) {
   const char* file = "";
-  switch (LoadPlayData(&file)) {
+  std::string problem;
+  switch (LoadPlayData(&file, &problem)) {
     case PLAYDATA_DATABASE:
       ReportErrorBox("データベースの読み込みに失敗…");
-      return CannotRead(s, file);
+      return CannotRead(s, file, problem.c_str());
     case PLAYDATA_SYSTEM_DATA:
       ReportErrorBox("%s の読み込みに失敗…", file);
       return CannotRead(s, file);

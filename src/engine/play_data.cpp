@@ -10,11 +10,11 @@
 #include "project/system_data.h"
 #include "script/cmd_param_def.h"
 
-int LoadPlayData(const char** lplpszFile) {
+int LoadPlayData(const char** lplpszFile, std::string* lpstrProblem) {
   g_nDataVersion = DATA_VERSION;
   BuildCommandParamTable();
   g_bStripCR = 1;
-  if (!g_Database.LoadAll(lplpszFile)) return PLAYDATA_DATABASE;
+  if (!g_Database.LoadAll(lplpszFile, lpstrProblem)) return PLAYDATA_DATABASE;
   g_Database.CopyEffectLists();
   BuildAnimeStepTable(g_Database, g_vAnimeSteps);
   BuildEffectStepTable(g_Database, g_vEffectSteps);

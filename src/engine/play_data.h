@@ -6,6 +6,8 @@
 // from them.
 #pragma once
 
+#include <string>
+
 // What could not be read.
 enum ePlayDataFailure {
   PLAYDATA_LOADED = 0,
@@ -14,5 +16,6 @@ enum ePlayDataFailure {
 };
 
 // Reads and prepares the data in the working folder (the project folder). PLAYDATA_LOADED, or
-// what failed with the file's name in *lplpszFile; the loader has shown its own message.
-int LoadPlayData(const char** lplpszFile);
+// what failed with the file's name in *lplpszFile; the loader has shown its own message. A
+// database file that failed puts why in *lpstrProblem, when asked (cDatabase::LoadAll).
+int LoadPlayData(const char** lplpszFile, std::string* lpstrProblem = nullptr);

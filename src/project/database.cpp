@@ -25,9 +25,11 @@ void PadToDefaults(cSafeVector<T>& list, const cSafeVector<T>& defaults, const c
 }
 
 template <class T>
-int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T>& defaults) {
+int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T>& defaults,
+                     std::string* lpstrProblem) {
   cRecordReader in;
   if (!in.OpenRecordFileRead(path)) {
+    if (lpstrProblem) *lpstrProblem = in.Problem();
     ReportDatabaseLoadError(path, in.TooNew());
     return 0;
   }
@@ -37,6 +39,7 @@ int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T
   const bool ok = !in.Failed();
   PadToDefaults(list, defaults, path);
   if (!ok) {
+    if (lpstrProblem) *lpstrProblem = in.Problem();
     ReportDatabaseLoadError(path, false);
     return 0;
   }
@@ -82,28 +85,28 @@ void cDatabase::SetDefault() {
   m_vScrEffectCopy.clear();
 }
 
-int cDatabase::LoadList(eDbList list, const char* path) {
+int cDatabase::LoadList(eDbList list, const char* path, std::string* lpstrProblem) {
   const cDatabase defaults;
   switch (list) {
-    case DBLIST_ANIMESET: return ReadDatabaseList(m_vAnimeSet, path, defaults.m_vAnimeSet);
-    case DBLIST_ANIME: return ReadDatabaseList(m_vAnime, path, defaults.m_vAnime);
-    case DBLIST_BMP_CHARAEXC: return ReadDatabaseList(m_vBmpCharaExc, path, defaults.m_vBmpCharaExc);
-    case DBLIST_SWORDTYPE: return ReadDatabaseList(m_vSwordType, path, defaults.m_vSwordType);
-    case DBLIST_EFFECT: return ReadDatabaseList(m_vEffect, path, defaults.m_vEffect);
-    case DBLIST_CHARAEFFECT: return ReadDatabaseList(m_vCharaEffect, path, defaults.m_vCharaEffect);
-    case DBLIST_SCREFFECT: return ReadDatabaseList(m_vScrEffect, path, defaults.m_vScrEffect);
-    case DBLIST_PICTURE: return ReadDatabaseList(m_vPicture, path, defaults.m_vPicture);
-    case DBLIST_SOUND: return ReadDatabaseList(m_vSound, path, defaults.m_vSound);
-    case DBLIST_BGM: return ReadDatabaseList(m_vBgm, path, defaults.m_vBgm);
+    case DBLIST_ANIMESET: return ReadDatabaseList(m_vAnimeSet, path, defaults.m_vAnimeSet, lpstrProblem);
+    case DBLIST_ANIME: return ReadDatabaseList(m_vAnime, path, defaults.m_vAnime, lpstrProblem);
+    case DBLIST_BMP_CHARAEXC: return ReadDatabaseList(m_vBmpCharaExc, path, defaults.m_vBmpCharaExc, lpstrProblem);
+    case DBLIST_SWORDTYPE: return ReadDatabaseList(m_vSwordType, path, defaults.m_vSwordType, lpstrProblem);
+    case DBLIST_EFFECT: return ReadDatabaseList(m_vEffect, path, defaults.m_vEffect, lpstrProblem);
+    case DBLIST_CHARAEFFECT: return ReadDatabaseList(m_vCharaEffect, path, defaults.m_vCharaEffect, lpstrProblem);
+    case DBLIST_SCREFFECT: return ReadDatabaseList(m_vScrEffect, path, defaults.m_vScrEffect, lpstrProblem);
+    case DBLIST_PICTURE: return ReadDatabaseList(m_vPicture, path, defaults.m_vPicture, lpstrProblem);
+    case DBLIST_SOUND: return ReadDatabaseList(m_vSound, path, defaults.m_vSound, lpstrProblem);
+    case DBLIST_BGM: return ReadDatabaseList(m_vBgm, path, defaults.m_vBgm, lpstrProblem);
     case DBLIST_COUNT: break;
   }
   return 0;
 }
 
-int cDatabase::LoadAll(const char** lplpszFailed) {
+int cDatabase::LoadAll(const char** lplpszFailed, std::string* lpstrProblem) {
   int ok = 1;
   for (int i = 0; ok && i < DBLIST_COUNT; ++i) {
-    ok = LoadList(static_cast<eDbList>(i), g_lpszDatabaseFile[i]);
+    ok = LoadList(static_cast<eDbList>(i), g_lpszDatabaseFile[i], lpstrProblem);
     if (!ok && lplpszFailed) *lplpszFailed = g_lpszDatabaseFile[i];
   }
   if (ok) ResetFirstEntries();

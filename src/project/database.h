@@ -5,6 +5,8 @@
 // in the layout of the file's version; there is no top-level record body.
 #pragma once
 
+#include <string>
+
 #include "core/anim_seq.h"
 #include "core/save_record.h"
 #include "defs/anime.h"
@@ -55,14 +57,17 @@ class cDatabase : public cSaveRecord {
   // that cannot be read, with its message (1 when all were read; 0 with its name in
   // *lplpszFailed when asked); lists read before it keep their new contents, it and the later
   // ones keep theirs. Then the first entries are reset (after a complete load only) and the
-  // database is put in g_DefContext (SetDefContext).
-  int LoadAll(const char** lplpszFailed = nullptr);
+  // database is put in g_DefContext (SetDefContext). Why the file failed, as its reader found it
+  // (cRecordReader::Problem: "out of memory" where the system could not give the memory to open
+  // it), goes in *lpstrProblem when asked.
+  int LoadAll(const char** lplpszFailed = nullptr, std::string* lpstrProblem = nullptr);
   // Reads one database file into one list: the count, then the records read over the entries
   // the list already holds (missing ones start as default records, surplus ones are removed).
   // A list left shorter than its defaults is padded with them, with a line in the report log.
   // A file that is missing, newer than the program, or damaged (a count it cannot hold, a
-  // record that ends early) gives the message of ReportDatabaseLoadError and 0.
-  int LoadList(eDbList list, const char* path);
+  // record that ends early) gives the message of ReportDatabaseLoadError and 0, and the reader's
+  // reason in *lpstrProblem when asked.
+  int LoadList(eDbList list, const char* path, std::string* lpstrProblem = nullptr);
 
   // Entry 0 of the character-effect and screen-effect lists becomes kind 0 (no effect).
   void ResetFirstEntries();

@@ -5,6 +5,9 @@
 //                              to SIZE bytes, as another program would cut it;
 //   TW_LOAD_FAULT_NO_MAP=1     every mapping of the file is refused (ENOMEM), as an address-space
 //                              limit refuses it;
+//   TW_LOAD_FAULT_NO_RECORD=N  the file's N-th open as a C stream (fdopen; 1 the first) is refused
+//                              (ENOMEM), as the C library refuses it when the memory for the
+//                              stream's record is refused: once, the later opens work;
 //   TW_LOAD_FAULT_NO_THREAD=1  once the file was mapped, or read after a mapping was refused, the
 //                              next thread start is refused (EAGAIN), as the system refuses a
 //                              thread whose stack it cannot give.
@@ -29,7 +32,9 @@ int g_nCutAt = 0;
 long long g_nCutTo = -1;
 bool g_bNoMap = false;
 bool g_bNoThread = false;
+int g_nNoRecordAt = 0;
 std::atomic<int> g_nMappings{0};
+std::atomic<int> g_nStreams{0};
 std::atomic<bool> g_bThreadRefusable{false};
 
 __attribute__((constructor)) void ReadSettings() {
@@ -43,6 +48,7 @@ __attribute__((constructor)) void ReadSettings() {
   }
   const char* noMap = getenv("TW_LOAD_FAULT_NO_MAP");
   g_bNoMap = noMap && *noMap == '1';
+  if (const char* noRecord = getenv("TW_LOAD_FAULT_NO_RECORD")) g_nNoRecordAt = atoi(noRecord);
   const char* noThread = getenv("TW_LOAD_FAULT_NO_THREAD");
   g_bNoThread = noThread && *noThread == '1';
 }
@@ -60,6 +66,7 @@ bool IsTheFile(int fd) {
 }
 
 using MmapFn = void* (*)(void*, size_t, int, int, int, off_t);
+using FdopenFn = FILE* (*)(int, const char*);
 using ThreadFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
 }  // namespace
@@ -87,4 +94,13 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, voi
   static const ThreadFn next = reinterpret_cast<ThreadFn>(dlsym(RTLD_NEXT, "pthread_create"));
   if (g_bThreadRefusable.exchange(false)) return EAGAIN;
   return next(thread, attr, start, arg);
+}
+
+extern "C" FILE* fdopen(int fd, const char* mode) {
+  static const FdopenFn next = reinterpret_cast<FdopenFn>(dlsym(RTLD_NEXT, "fdopen"));
+  if (IsTheFile(fd) && g_nStreams.fetch_add(1) + 1 == g_nNoRecordAt) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return next(fd, mode);
 }

@@ -1082,6 +1082,47 @@ TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
   }
 }
 
+// A database file that the system cannot give the memory to open at start-up (the C library's
+// record of the open refused, once: opened again afterwards, the file reads whole) ends start-up
+// as out of memory, never as a damaged file; a file cut short is still damaged. Status 1, one
+// line, the same line in the report log.
+TEST(PlayerRun, ADatabaseFileNotOpenedForWantOfMemoryIsNotCalledDamaged) {
+  const struct {
+    const char* file;  // in data/database
+    bool cut;          // the file cut short, else its open refused
+    const char* why;
+  } cases[] = {
+      {"Anime.dat", false, "out of memory"},     {"Bmp_CharaExc.dat", false, "out of memory"},
+      {"SwordType.dat", false, "out of memory"}, {"Effect.dat", false, "out of memory"},
+      {"Effect.dat", true, "damaged or cut short"},
+  };
+  std::vector<TempDir> dirs(std::size(cases));
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    const std::string project = dirs[i] / "game";
+    ASSERT_TRUE(appfixture::WriteProject(project));
+    const std::string file = project + "/data/database/" + cases[i].file;
+    // Its version and half of its count.
+    if (cases[i].cut) WriteFileBytes(file, std::string("\x16\x03\0\0\x04\0", 6));
+    const std::string refused = cases[i].cut ? "0" : "1";
+    pids.push_back(SpawnWithLoadFaults(TW_PLAYER_EXE, project, "data\\stg4\\free.stg4", dirs[i] / "err.txt",
+                                       {"TW_LOAD_FAULT_FILE=" + file, "TW_LOAD_FAULT_NO_RECORD=" + refused}));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].file);
+    ASSERT_GT(pids[i], 0);
+    EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
+    const std::string line =
+        std::string("start-up failed: data\\database\\") + cases[i].file + " cannot be read: " + cases[i].why;
+    EXPECT_EQ(ProgramLines(ReadFileBytes(dirs[i] / "err.txt")), std::vector<std::string>{"tessellwhirl: " + line})
+        << ReadFileBytes(dirs[i] / "err.txt");
+    const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
+    EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << report;
+  }
+}
+
 // A failure in play (the hero's flow shows a picture whose file is not there, in the first frame
 // of a stage named at start, windowed): status 1, the line, the line in the report log, and
 // nothing under user_data changed: the close that follows the failure does not save the window's

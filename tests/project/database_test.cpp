@@ -152,15 +152,18 @@ TEST_F(DatabaseTest, AFileThatCannotBeReadStopsTheLoad) {
     eDbList list;
     std::string bytes;  // empty: the file is missing
     std::string message;
+    const char* problem;  // why, as the load tells it
   } cases[] = {
-      {"missing", DBLIST_EFFECT, "", "data\\database\\Effect.dat の読み込みに失敗しました！"},
+      {"missing", DBLIST_EFFECT, "", "data\\database\\Effect.dat の読み込みに失敗しました！", "No such file or directory"},
       {"newer", DBLIST_EFFECT, DatabaseFile(791, {}),
-       "data\\database\\Effect.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。"},
+       "data\\database\\Effect.dat の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。",
+       "made by a newer version of the program"},
       {"count the file cannot hold", DBLIST_EFFECT, ByteWriter().I32(790).U32(1000).Zeros(16).str(),
-       "data\\database\\Effect.dat の読み込みに失敗しました！"},
+       "data\\database\\Effect.dat の読み込みに失敗しました！", "damaged or cut short"},
       {"record cut short", DBLIST_EFFECT, DatabaseFile(790, {Body({0, 32, 32, 0}, {"a", "b"})}).substr(0, 30),
-       "data\\database\\Effect.dat の読み込みに失敗しました！"},
-      {"first file missing", DBLIST_ANIMESET, "", "data\\database\\AnimeSet.dat の読み込みに失敗しました！"},
+       "data\\database\\Effect.dat の読み込みに失敗しました！", "damaged or cut short"},
+      {"first file missing", DBLIST_ANIMESET, "", "data\\database\\AnimeSet.dat の読み込みに失敗しました！",
+       "No such file or directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,7 +179,11 @@ TEST_F(DatabaseTest, AFileThatCannotBeReadStopsTheLoad) {
 
     const size_t boxes = env.Boxes().size();
     cDatabase db;
-    EXPECT_EQ(db.LoadAll(), 0);
+    const char* failed = "";
+    std::string problem;
+    EXPECT_EQ(db.LoadAll(&failed, &problem), 0);
+    EXPECT_STREQ(failed, g_lpszDatabaseFile[c.list]);
+    EXPECT_EQ(problem, c.problem);
     ASSERT_EQ(env.Boxes().size(), boxes + 1);
     EXPECT_EQ(env.Boxes().back().text, c.message);
     EXPECT_EQ(env.Boxes().back().caption, "エラー");
