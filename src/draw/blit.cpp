@@ -12,6 +12,7 @@
 #include "draw/present.h"
 #include "draw/surface.h"
 #include "platform/spans.h"
+#include "platform/thread_scratch.h"
 
 namespace {
 
@@ -193,6 +194,9 @@ int SourceAt(int k, bool unscaled, float f, int start, int size, int limit) {
   return v < 0 || v >= limit ? -1 : v;
 }
 
+// The source columns of a blit's destination columns, kept per thread.
+cThreadScratch<std::vector<int>> s_sourceColumns;
+
 // A blit between locked surfaces: a destination that is not a render target, or a source
 // texture in system memory. Row by row, each destination pixel written once.
 void PixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src, int sx, int sy, int sw, int sh,
@@ -212,7 +216,7 @@ void PixelBlt(DDSURFACEDATA* dst, int x, int y, int w, int h, DDSURFACEDATA* src
   // that lie on the source are drawn.
   const int j0 = std::max(0, -x), j1 = std::min(w, d.m_nWidth - x);
   if (j0 >= j1) return;
-  thread_local std::vector<int> cols;
+  std::vector<int>& cols = s_sourceColumns.Get();
   cols.resize(static_cast<size_t>(j1 - j0));
   for (int j = j0; j < j1; ++j) cols[static_cast<size_t>(j - j0)] = SourceAt(j, unscaled, fx, sx, sw, s.m_nWidth);
   struct Stretch {

@@ -6,6 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/spans.h"
+#include "platform/thread_scratch.h"
 
 // Our own identifier of the interface; only compared for equality.
 const GUID IID_IDirectDraw7 = {0x7D0D0007u, 0x0007, 0x0001, {'d', 'd', 'r', 'a', 'w', '7', 0, 0}};
@@ -100,6 +101,9 @@ void CopyRow(uint8_t* out, const uint8_t* in, const int* cols, int n, bool useKe
   }
 }
 
+// The source columns of a scaled copy, kept per thread (they only grow).
+cThreadScratch<std::vector<int>> s_columnTables;
+
 // Copies src rectangle s onto dst rectangle d (same format), scaling by the pixel under each
 // destination pixel centre, leaving out keyed pixels when useKey. Only the part of d inside
 // clip is written.
@@ -116,7 +120,7 @@ void CopyScaled(gfx::PixelBuffer& dst, const RECT& d, const gfx::PixelBuffer& sr
   const bool unscaled = dw == sw;
   // Unscaled rows start at the column under the first pixel and run on side by side; scaled
   // ones take their columns from a table kept per thread (it only grows).
-  thread_local std::vector<int> table;
+  std::vector<int>& table = s_columnTables.Get();
   const int firstCol = static_cast<int>(s.left + ((2 * (x0 - d.left) + 1) * sw) / (2 * dw));
   if (!unscaled) {
     if (table.size() < static_cast<size_t>(n)) table.resize(static_cast<size_t>(n));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/spans.h"
+#include "platform/thread_scratch.h"
 
 namespace gfx {
 namespace {
@@ -213,6 +214,8 @@ const StageClass& ClassifyStage(const RasterState& st, uint32_t diffuse, bool ha
     bool hasTexture = false;
     StageClass result;
   };
+  // Nothing to destroy: the C library registers no destructor, which would take memory.
+  static_assert(std::is_trivially_destructible_v<Entry>);
   thread_local Entry last;
   const bool same = last.valid && last.diffuse == diffuse && last.hasTexture == hasTexture &&
                     last.st.colorOp == st.colorOp && last.st.colorArg1 == st.colorArg1 &&
@@ -469,19 +472,16 @@ class AxisTable {
   std::vector<int> spare_;  // the grown indices of a slot are built here, then swapped in
 };
 
-AxisTable& ColumnTable() {
-  thread_local AxisTable t;
-  return t;
-}
-AxisTable& RowTable() {
-  thread_local AxisTable t;
-  return t;
-}
+cThreadScratch<AxisTable> s_columnTables;
+cThreadScratch<AxisTable> s_rowTables;
+AxisTable& ColumnTable() { return s_columnTables.Get(); }
+AxisTable& RowTable() { return s_rowTables.Get(); }
 
 // The indices 0, 1, 2, ... up to at least end, kept per thread (they only grow): a run of texel
 // indices that step by one from f is the table from f on.
+cThreadScratch<std::vector<int>> s_ramps;
 const int* Ramp(int end) {
-  thread_local std::vector<int> t;
+  std::vector<int>& t = s_ramps.Get();
   if (t.size() < static_cast<size_t>(end)) {
     const int from = static_cast<int>(t.size());
     t.resize(static_cast<size_t>(end));
@@ -491,16 +491,12 @@ const int* Ramp(int end) {
 }
 
 // The copy of a target that is also the texture of its draw, kept per thread.
-PixelBuffer& Snapshot() {
-  thread_local PixelBuffer t;
-  return t;
-}
+cThreadScratch<PixelBuffer> s_snapshots;
+PixelBuffer& Snapshot() { return s_snapshots.Get(); }
 
 // A row of stage outputs, kept per thread (it only grows).
-std::vector<uint8_t>& OutputRow() {
-  thread_local std::vector<uint8_t> t;
-  return t;
-}
+cThreadScratch<std::vector<uint8_t>> s_outputRows;
+std::vector<uint8_t>& OutputRow() { return s_outputRows.Get(); }
 
 // The axis-aligned rectangle of a quad (two triangles (a, b, c), (b, c, d) sharing the diagonal
 // b–c) whose texture coordinate u follows x only and v follows y only, with one colour.
@@ -1233,10 +1229,8 @@ class RepeatedQuads {
   uint64_t m_nLeftOut = 0;
 };
 
-RepeatedQuads& Repeats() {
-  thread_local RepeatedQuads repeats;
-  return repeats;
-}
+cThreadScratch<RepeatedQuads> s_repeats;
+RepeatedQuads& Repeats() { return s_repeats.Get(); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -777,21 +778,22 @@ ATOM RegisterClassExA(const WNDCLASSEXA* lpwcx) {
 
 namespace {
 
-// Why this thread's last CreateWindowExA failed.
-thread_local std::string t_creationError;
+// Why this thread's last CreateWindowExA failed, kept in storage that needs no destructor
+// (a thread_local one would have the C library take memory at the thread's first use).
+thread_local char t_szCreationError[512];
 
-HWND CreationFailed(const std::string& reason) {
-  t_creationError = reason;
+HWND CreationFailed(const char* reason) {
+  std::snprintf(t_szCreationError, sizeof t_szCreationError, "%s", reason ? reason : "");
   return nullptr;
 }
 
 }  // namespace
 
-const char* WindowCreationError() { return t_creationError.c_str(); }
+const char* WindowCreationError() { return t_szCreationError; }
 
 HWND CreateWindowExA(DWORD dwExStyle, const char* lpClassName, const char* lpWindowName, DWORD dwStyle, int X, int Y,
                      int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, void* lpParam) {
-  t_creationError.clear();
+  t_szCreationError[0] = '\0';
   WNDCLASSEXA wc{};
   {
     std::lock_guard<std::mutex> lock(g_mutex);

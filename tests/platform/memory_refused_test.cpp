@@ -7,13 +7,17 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/message.h"
+#include "platform/raster.h"
 #include "platform/thread.h"
+#include "platform/thread_scratch.h"
+#include "platform/window.h"
 #include "support/refusing_new.h"
 #include "support/test_thread.h"
 
@@ -145,6 +149,100 @@ TEST(MemoryRefused, AThreadsFirstMessageCallRegistersNothingForItsEnd) {
       std::thread(firstUse).join();
     }
     EXPECT_EQ(registered, 0);
+  }
+}
+
+// A scratch object that counts its ends.
+std::atomic<int> g_nScratchesEnded{0};
+struct CountedScratch {
+  std::vector<int> values;
+  ~CountedScratch() { ++g_nScratchesEnded; }
+};
+cThreadScratch<CountedScratch> s_countedScratch;
+
+// Runs fn on a thread of its own; how many thread-end destructors it registered.
+template <class Fn>
+int RegistrationsOnAFreshThread(Fn fn) {
+  int registered = -1;
+  std::thread([&] {
+    const int before = g_nThreadExitRegistrations.load();
+    fn();
+    registered = g_nThreadExitRegistrations.load() - before;
+  }).join();
+  return registered;
+}
+
+// A thread's scratch object: refused memory at its first use, the thread sees bad_alloc and may
+// ask again; once made, the thread has the same object at each use, and it ends with the thread.
+// Nothing is registered for the thread's end.
+TEST(MemoryRefused, AThreadsScratchIsMadeAtItsFirstUseAndEndsWithIt) {
+  const int endedBefore = g_nScratchesEnded.load();
+  bool refused = false;
+  bool same = false;
+  int values = -1;
+  const int registered = RegistrationsOnAFreshThread([&] {
+    RefuseThisThreadsAllocations(true);
+    try {
+      s_countedScratch.Get();
+    } catch (const std::bad_alloc&) {
+      refused = true;
+    }
+    RefuseThisThreadsAllocations(false);
+    CountedScratch& first = s_countedScratch.Get();
+    first.values.assign(3, 7);
+    CountedScratch& again = s_countedScratch.Get();
+    same = &first == &again;
+    values = static_cast<int>(again.values.size());
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(values, 3);
+  EXPECT_EQ(g_nScratchesEnded.load() - endedBefore, 1);
+  EXPECT_EQ(registered, 0);
+}
+
+// The first uses of the per-thread state of drawing and of window creation register nothing
+// for the thread's end: a scaled quad drawn from its own target (the copy of the target, the
+// column and row tables, the repeated quads, the row of outputs), an unscaled one (the ramp of
+// indices), a lone triangle; a window of a class nobody registered, and its reason.
+TEST(MemoryRefused, FirstUsesOfDrawingAndWindowStateRegisterNothingForTheThreadsEnd) {
+  const struct {
+    const char* what;
+    void (*use)();
+  } cases[] = {
+      {"quads and a triangle drawn",
+       [] {
+         gfx::PixelBuffer target;
+         ASSERT_TRUE(target.Allocate(gfx::PixelFormat::kA8R8G8B8, 32, 32));
+         gfx::RasterState st;
+         st.colorOp = gfx::kTopModulate;
+         st.colorArg2 = gfx::kTaDiffuse;
+         const gfx::Vertex scaled[4] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                        {0, 32, 0, 1, 0xFFFFFFFFu, 0, 0.5f},
+                                        {32, 0, 0, 1, 0xFFFFFFFFu, 0.5f, 0},
+                                        {32, 32, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f}};
+         gfx::DrawTriangleStrip(target, &target, st, scaled, 2);
+         const gfx::Vertex unscaled[4] = {{0, 0, 0, 1, 0xFFFFFFFFu, 0, 0},
+                                          {0, 16, 0, 1, 0xFFFFFFFFu, 0, 0.5f},
+                                          {16, 0, 0, 1, 0xFFFFFFFFu, 0.5f, 0},
+                                          {16, 16, 0, 1, 0xFFFFFFFFu, 0.5f, 0.5f}};
+         gfx::PixelBuffer texture = target;
+         gfx::DrawTriangleStrip(target, &texture, st, unscaled, 2);
+         const gfx::Vertex triangle[3] = {{1, 2, 0, 1, 0x80FFFFFFu, 0, 0},
+                                          {30, 5, 0, 1, 0x80FFFFFFu, 1, 0},
+                                          {7, 29, 0, 1, 0x80FFFFFFu, 0, 1}};
+         gfx::DrawTriangleStrip(target, &texture, st, triangle, 1);
+       }},
+      {"a window of an unknown class",
+       [] {
+         EXPECT_EQ(CreateWindowExA(0, "no such class", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+                   nullptr);
+         EXPECT_STREQ(WindowCreationError(), "the window class is not registered");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(RegistrationsOnAFreshThread(c.use), 0);
   }
 }
 
