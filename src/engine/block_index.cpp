@@ -4,13 +4,13 @@
 
 namespace {
 
-bool SameBox(const cBoxGrid::Box& a, const cBoxGrid::Box& b) {
+bool SameBox(const cBox& a, const cBox& b) {
   return a.dLeft == b.dLeft && a.dTop == b.dTop && a.dRight == b.dRight && a.dBottom == b.dBottom;
 }
 
 }  // namespace
 
-cBoxGrid::Box cBlockCharaIndex::BodyOf(const cStageChara& c) { return {c.m_dX, c.m_dY, c.m_dFarX, c.m_dFarY}; }
+cBox cBlockCharaIndex::BodyOf(const cStageChara& c) { return {c.m_dX, c.m_dY, c.m_dFarX, c.m_dFarY}; }
 
 bool cBlockCharaIndex::IsRemoved(const cStageChara& c) { return c.m_bRemoved != 0; }
 

@@ -51,7 +51,7 @@ class cBlockCharaIndex {
   // Calls fn on every block character of the list that is not removed and whose body can touch
   // r (inclusive edges), in list order. fn must not add to the list.
   template <class F>
-  void ForEachTouching(int32_t subStep, const cBoxGrid::Box& r, F fn) {
+  void ForEachTouching(int32_t subStep, const cBox& r, F fn) {
     Visit(subStep, r, [&](cStageChara& c) {
       fn(c);
       return false;
@@ -60,7 +60,7 @@ class cBlockCharaIndex {
   // The first block character (in list order) that is not removed, whose body can touch r and
   // that passes pred; null when none.
   template <class P>
-  cStageChara* FindTouching(int32_t subStep, const cBoxGrid::Box& r, P pred) {
+  cStageChara* FindTouching(int32_t subStep, const cBox& r, P pred) {
     cStageChara* found = nullptr;
     Visit(subStep, r, [&](cStageChara& c) {
       if (!pred(c)) return false;
@@ -91,7 +91,7 @@ class cBlockCharaIndex {
  private:
   // Calls stop(c) on the block characters that can touch r, in list order, until it returns true.
   template <class S>
-  void Visit(int32_t subStep, const cBoxGrid::Box& r, S stop) {
+  void Visit(int32_t subStep, const cBox& r, S stop) {
     RefreshMembers(subStep);
     RefreshGrid();
     std::vector<uint32_t> found;
@@ -117,7 +117,7 @@ class cBlockCharaIndex {
   void RefreshGrid();
   void Take(cStageChara& c);
   static bool IsRemoved(const cStageChara& c);
-  static cBoxGrid::Box BodyOf(const cStageChara& c);
+  static cBox BodyOf(const cStageChara& c);
 
   cObjectList<cStageChara>& m_lList;
   cListStamp<cStageChara> m_Stamp;
@@ -128,7 +128,7 @@ class cBlockCharaIndex {
   int32_t m_nSubStep = 0;
   bool m_bGridStale = false;
   std::vector<cStageChara*> m_vBlocks;
-  std::vector<cBoxGrid::Box> m_vBodies;
+  std::vector<cBox> m_vBodies;
   cBoxGrid m_Grid;
   std::vector<uint32_t> m_vFound;
   bool m_bExhaustive = false;

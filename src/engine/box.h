@@ -1,26 +1,16 @@
-// The contact boxes of the hero and the stage characters: set, scaled by the zoom, placed at
-// the body's position, and box A chosen by the definition's contact-box choice.
+// A box in stage dots by its four edges, which belong to it (inclusive): a body, a contact box,
+// the cells of the broad phase. Two boxes overlap when they share a dot or an edge; a box of
+// width or height 0 is a line, which still meets what it touches.
 #pragma once
 
-#include "engine/chara.h"
-
-// Offset and size, scaled and at zoom 1 alike.
-void SetBox(cBox& box, int ox, int oy, int w, int h);
-// A box of w × h centred in the 32-dot graphic cell whose body offset is (gx, gy).
-void CentreBox(cBox& box, int w, int h, int gx, int gy);
-// Offsets and sizes = zoom × their values at zoom 1.
-void ScaleBox(cBox& box, int zoom);
-// Left and right (top and bottom) from the truncated body position p.
-void PlaceBoxX(cBox& box, int p);
-void PlaceBoxY(cBox& box, int p);
-
-// The sizes a box A may take: the contact size with its bottom anchor, the size against shots,
-// the shot's size.
-struct cBoxSizes {
-  int bottom, contactW, contactH;
-  int shotHitW, shotHitH;
-  int shotW, shotH;
+struct cBox {
+  double dLeft = 0;
+  double dTop = 0;
+  double dRight = 0;
+  double dBottom = 0;
 };
-// Box A by choice 0 contact size, 1 the size against shots, 2 the shot's size, 3 32 × 32
-// (centred but for choice 0); another choice leaves it as it is.
-void ChooseBoxA(cChara& chara, int choice, const cBoxSizes& sizes);
+
+// Inclusive edges on both axes. Any edge that is not a number makes it false.
+inline bool Overlaps(const cBox& a, const cBox& b) {
+  return a.dLeft <= b.dRight && a.dRight >= b.dLeft && a.dTop <= b.dBottom && a.dBottom >= b.dTop;
+}

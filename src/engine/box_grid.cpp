@@ -13,13 +13,13 @@ constexpr int kMostSide = 4096;
 // The smallest cell, in dots.
 constexpr double kLeastCell = 16;
 
-bool Finite(const cBoxGrid::Box& b) {
+bool Finite(const cBox& b) {
   return std::isfinite(b.dLeft) && std::isfinite(b.dTop) && std::isfinite(b.dRight) && std::isfinite(b.dBottom);
 }
 
 // A box whose edges are given the wrong way round still overlaps boxes that cover it from edge
 // to edge: its extent is taken between the smaller and the larger edge.
-cBoxGrid::Box Extent(const cBoxGrid::Box& b) {
+cBox Extent(const cBox& b) {
   return {std::min(b.dLeft, b.dRight), std::min(b.dTop, b.dBottom), std::max(b.dLeft, b.dRight),
           std::max(b.dTop, b.dBottom)};
 }
@@ -38,7 +38,7 @@ void cBoxGrid::Span(double lo, double hi, double origin, int cells, int& first, 
   last = cell(hi);
 }
 
-void cBoxGrid::Build(const std::vector<Box>& boxes) {
+void cBoxGrid::Build(const std::vector<cBox>& boxes) {
   m_nCount = boxes.size();
   m_vEverywhere.clear();
   m_vEntry.clear();
@@ -51,9 +51,9 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
   // The extent of the finite boxes.
   bool any = false;
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  for (const Box& raw : boxes) {
+  for (const cBox& raw : boxes) {
     if (!Finite(raw)) continue;
-    const Box b = Extent(raw);
+    const cBox b = Extent(raw);
     if (!any) {
       minX = b.dLeft, minY = b.dTop, maxX = b.dRight, maxY = b.dBottom;
       any = true;
@@ -94,7 +94,7 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
       m_vEverywhere.push_back(i);
       continue;
     }
-    const Box b = Extent(boxes[i]);
+    const cBox b = Extent(boxes[i]);
     Span(b.dLeft, b.dRight, m_dOriginX, m_nCols, s.x0, s.x1);
     Span(b.dTop, b.dBottom, m_dOriginY, m_nRows, s.y0, s.y1);
     if (static_cast<long long>(s.x1 - s.x0 + 1) * (s.y1 - s.y0 + 1) > kMostCells) {
@@ -119,7 +119,7 @@ void cBoxGrid::Build(const std::vector<Box>& boxes) {
   }
 }
 
-void cBoxGrid::Query(const Box& q, uint32_t from, std::vector<uint32_t>& out) {
+void cBoxGrid::Query(const cBox& q, uint32_t from, std::vector<uint32_t>& out) {
   out.clear();
   if (from >= m_nCount) return;
   auto all = [&] {
@@ -129,7 +129,7 @@ void cBoxGrid::Query(const Box& q, uint32_t from, std::vector<uint32_t>& out) {
     all();
     return;
   }
-  const Box b = Extent(q);
+  const cBox b = Extent(q);
   // Beyond the extent of the boxes in the cells it meets none of them (the edge cells, which
   // hold the boxes clamped into them, would give their every object).
   if (b.dRight < m_dOriginX || b.dLeft > m_dEndX || b.dBottom < m_dOriginY || b.dTop > m_dEndY) {

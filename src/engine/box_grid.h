@@ -12,21 +12,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/box.h"
+
 class cBoxGrid {
  public:
-  // Inclusive edges, in stage dots.
-  struct Box {
-    double dLeft = 0;
-    double dTop = 0;
-    double dRight = 0;
-    double dBottom = 0;
-  };
-
   // The grid over the boxes; box i is the object at position i of the list.
-  void Build(const std::vector<Box>& boxes);
+  void Build(const std::vector<cBox>& boxes);
   // The positions of the objects whose box can overlap q, ascending, each once; `from` and the
   // positions above it only.
-  void Query(const Box& q, uint32_t from, std::vector<uint32_t>& out);
+  void Query(const cBox& q, uint32_t from, std::vector<uint32_t>& out);
   size_t Size() const { return m_nCount; }
   // The most entries of one cell: a cell holds about one box where they are spread, and a pile
   // where many lie on one spot.

@@ -14,6 +14,7 @@
 #include "defs/block_data.h"
 #include "defs/chara_data.h"
 #include "engine/chara_effect.h"
+#include "engine/contact_box.h"
 #include "engine/link_list.h"
 #include "engine/object.h"
 #include "engine/partner_pause.h"
@@ -74,22 +75,6 @@ struct cRunningAnime {
   int32_t bEnd = 0;
   // 1 for the animations the flows attach to their commands, 0 for the animation command's.
   int32_t bFlowStarted = 0;
-};
-
-// A contact box in stage coordinates, with its offset and size scaled and at zoom 1.
-struct cBox {
-  double dLeft = 0;
-  double dTop = 0;
-  double dRight = 0;
-  double dBottom = 0;
-  int32_t nOffsetX = 0;
-  int32_t nOffsetY = 0;
-  int32_t nWidth = 0;
-  int32_t nHeight = 0;
-  int32_t nBaseOffsetX = 0;
-  int32_t nBaseOffsetY = 0;
-  int32_t nBaseWidth = 0;
-  int32_t nBaseHeight = 0;
 };
 
 constexpr int FLOW_GROUPS = 27;
@@ -204,8 +189,8 @@ class cChara : public cObject {
   cPartnerPauses m_lPartnerPause;
   int32_t m_bRemoveNow = 0;
   // A: the contact box; B: the damage box against shots.
-  cBox m_BoxA;
-  cBox m_BoxB;
+  cContactBox m_BoxA;
+  cContactBox m_BoxB;
 
   cChara() = default;
   // A copy never owns the links it copied: they stay the original's, and destroying the copy

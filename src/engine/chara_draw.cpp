@@ -261,7 +261,7 @@ void cPlayer::DrawBoxes(DDSURFACEDATA* surface, int hold) {
   const bool fixedColours = DDBpp == 8 && g_SystemData.m_bPaletteAnim;
   for (cBoxDisplay& e : m_vBoxDisplay) {
     if (e.nMode == 0) continue;
-    const cBox* box = e.nType == 1 ? &m_BoxA : e.nType == 2 ? &m_BoxC : e.nType == 3 ? &m_BoxB : nullptr;
+    const cContactBox* box = e.nType == 1 ? &m_BoxA : e.nType == 2 ? &m_BoxC : e.nType == 3 ? &m_BoxB : nullptr;
     e.nX = m_rcScreen.left + m_nGraphicX + (box ? box->nOffsetX : 0);
     e.nY = m_rcScreen.top + m_nGraphicY + (box ? box->nOffsetY : 0);
     const DWORD colour = static_cast<DWORD>(fixedColours ? e.nColor : e.nColor + (e.nCycle >> 3));

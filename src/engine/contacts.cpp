@@ -20,18 +20,8 @@ constexpr int UNSTICK_STEPS = 15;
 constexpr double UNSTICK_DOTS = 0.1;
 constexpr double RIDE_STRIP = 5;
 
-struct cRect {
-  double l, t, r, b;
-};
-
-cRect BodyOf(const cObject& o) { return {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY}; }
-cRect PrevOf(const cChara& c) { return {c.m_dPrev[0], c.m_dPrev[1], c.m_dPrev[2], c.m_dPrev[3]}; }
-
-// Inclusive edges; a rectangle of width 0 is an edge.
-bool Touches(const cRect& a, const cRect& b) { return a.l <= b.r && a.r >= b.l && a.t <= b.b && a.b >= b.t; }
-
-// The rectangle as the index of the block characters takes it.
-cBoxGrid::Box GridBox(const cRect& r) { return {r.l, r.t, r.r, r.b}; }
+cBox BodyOf(const cObject& o) { return {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY}; }
+cBox PrevOf(const cChara& c) { return {c.m_dPrev[0], c.m_dPrev[1], c.m_dPrev[2], c.m_dPrev[3]}; }
 
 struct cOverlap {
   double w = 0, h = 0;
@@ -39,11 +29,11 @@ struct cOverlap {
 
 // The overlap of a with b: measured from the edge of b that lies inside a, else from a's own
 // near edge; 0 × 0 when they do not touch.
-cOverlap OverlapOf(const cRect& a, const cRect& b) {
-  if (!Touches(a, b)) return {};
+cOverlap OverlapOf(const cBox& a, const cBox& b) {
+  if (!Overlaps(a, b)) return {};
   cOverlap o;
-  o.w = (a.r >= b.l && b.l > a.l) ? a.r - b.l + 1 : b.r - a.l + 1;
-  o.h = (a.b >= b.t && b.t > a.t) ? a.b - b.t + 1 : b.b - a.t + 1;
+  o.w = (a.dRight >= b.dLeft && b.dLeft > a.dLeft) ? a.dRight - b.dLeft + 1 : b.dRight - a.dLeft + 1;
+  o.h = (a.dBottom >= b.dTop && b.dTop > a.dTop) ? a.dBottom - b.dTop + 1 : b.dBottom - a.dTop + 1;
   return o;
 }
 
@@ -67,7 +57,7 @@ struct cCandidate {
 };
 
 struct cLines {
-  cRect top, bottom, left, right;
+  cBox top, bottom, left, right;
 };
 
 // The four sides of the body without their corners, as the free-flying contact tests them.
@@ -81,22 +71,22 @@ cLines InnerLines(const cObject& o) {
 // A block character b against the inner lines of a free body along one axis: the pressed
 // flags, and the corrections out of b (low: down or right of it, high: up or left of it).
 void OfferLines(cChara& o, cChara& b, const cLines& lines, bool vertical, cCandidate& low, cCandidate& high) {
-  const cRect r = BodyOf(b);
+  const cBox r = BodyOf(b);
   if (vertical) {
-    if (Touches(lines.top, r)) {
+    if (Overlaps(lines.top, r)) {
       o.m_bPressTop = 1;
       low.Offer(b.m_dFarY + 1, b, 1);
     }
-    if (Touches(lines.bottom, r)) {
+    if (Overlaps(lines.bottom, r)) {
       o.m_bPressBottom = 1;
       high.Offer(b.m_dY - o.m_nHeight, b, -1);
     }
   } else {
-    if (Touches(lines.left, r)) {
+    if (Overlaps(lines.left, r)) {
       o.m_bPressLeft = 1;
       low.Offer(b.m_dFarX + 1, b, 1);
     }
-    if (Touches(lines.right, r)) {
+    if (Overlaps(lines.right, r)) {
       o.m_bPressRight = 1;
       high.Offer(b.m_dX - o.m_nWidth, b, -1);
     }
@@ -125,55 +115,55 @@ void HangUnder(cChara& o, cChara& b) {
 }  // namespace
 
 int cObject::OverlapsRect(double x1, double y1, double x2, double y2) const {
-  return Touches(BodyOf(*this), {x1, y1, x2, y2}) ? 1 : 0;
+  return Overlaps(BodyOf(*this), {x1, y1, x2, y2}) ? 1 : 0;
 }
 
 int cContacts::OverlapsBlockChara(cObject& object, int excludedId) {
-  const cRect body = BodyOf(object);
-  cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(body), [&](cStageChara& c) {
-    return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Touches(body, BodyOf(c));
+  const cBox body = BodyOf(object);
+  cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, body, [&](cStageChara& c) {
+    return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Overlaps(body, BodyOf(c));
   });
   return b ? 1 : 0;
 }
 
 namespace {
 
-cRect FeetStrip(const cChara& o) { return {o.m_dX, o.m_dFarY, o.m_dFarX, o.m_dFarY + RIDE_STRIP}; }
+cBox FeetStrip(const cChara& o) { return {o.m_dX, o.m_dFarY, o.m_dFarX, o.m_dFarY + RIDE_STRIP}; }
 
 }  // namespace
 
 int cContacts::IsStillRiding(cChara& object) {
-  const cRect carrier = {object.m_dCarrier[0], object.m_dCarrier[1], object.m_dCarrier[2], object.m_dCarrier[3]};
-  return Touches(FeetStrip(object), carrier) ? 1 : 0;
+  const cBox carrier = {object.m_dCarrier[0], object.m_dCarrier[1], object.m_dCarrier[2], object.m_dCarrier[3]};
+  return Overlaps(FeetStrip(object), carrier) ? 1 : 0;
 }
 
 cChara* cContacts::FindCarrier(cChara& object) {
-  const cRect strip = FeetStrip(object);
-  return m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(strip), [&](cStageChara& c) {
-    return IsSolidFor(c, object.m_nId) && Touches(strip, BodyOf(c));
+  const cBox strip = FeetStrip(object);
+  return m_Objects.m_BlockCharas.FindTouching(m_nSubStep, strip, [&](cStageChara& c) {
+    return IsSolidFor(c, object.m_nId) && Overlaps(strip, BodyOf(c));
   });
 }
 
 int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
-  const cRect now = BodyOf(object);
-  const cRect then = {saved[0], saved[1], saved[2], saved[3]};
-  auto sides = [](const cRect& r) {
-    return std::array<cRect, 4>{cRect{r.l, r.t, r.l, r.b}, cRect{r.r, r.t, r.r, r.b}, cRect{r.l, r.t, r.r, r.t},
-                                cRect{r.l, r.b, r.r, r.b}};
+  const cBox now = BodyOf(object);
+  const cBox then = {saved[0], saved[1], saved[2], saved[3]};
+  auto sides = [](const cBox& r) {
+    return std::array<cBox, 4>{cBox{r.dLeft, r.dTop, r.dLeft, r.dBottom}, cBox{r.dRight, r.dTop, r.dRight, r.dBottom},
+                               cBox{r.dLeft, r.dTop, r.dRight, r.dTop}, cBox{r.dLeft, r.dBottom, r.dRight, r.dBottom}};
   };
   // One block character holds the whole side.
-  auto covers = [](const cRect& b, const cRect& side) {
-    return b.l <= side.l && b.r >= side.r && b.t <= side.t && b.b >= side.b;
+  auto covers = [](const cBox& b, const cBox& side) {
+    return b.dLeft <= side.dLeft && b.dRight >= side.dRight && b.dTop <= side.dTop && b.dBottom >= side.dBottom;
   };
   const auto a = sides(now);
   const auto b = sides(then);
   for (size_t i = 0; i < 4; ++i) {
     // A block that holds either side touches the rectangle around both.
-    const cRect both = {std::min(a[i].l, b[i].l), std::min(a[i].t, b[i].t), std::max(a[i].r, b[i].r),
-                        std::max(a[i].b, b[i].b)};
-    cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, GridBox(both), [&](cStageChara& c) {
+    const cBox both = {std::min(a[i].dLeft, b[i].dLeft), std::min(a[i].dTop, b[i].dTop), std::max(a[i].dRight, b[i].dRight),
+                       std::max(a[i].dBottom, b[i].dBottom)};
+    cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, both, [&](cStageChara& c) {
       if (!IsSolidFor(c, object.m_nId)) return false;
-      const cRect r = BodyOf(c);
+      const cBox r = BodyOf(c);
       return covers(r, a[i]) || covers(r, b[i]);
     });
     if (!cover) return 0;
@@ -182,13 +172,13 @@ int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
 }
 
 void cContacts::PushOut(cChara& object, int vertical) {
-  const cRect body = BodyOf(object);
+  const cBox body = BodyOf(object);
   const cLines lines = InnerLines(object);
   cCandidate low, high;
-  m_Objects.m_BlockCharas.ForEachTouching(m_nSubStep, GridBox(body), [&](cStageChara& b) {
+  m_Objects.m_BlockCharas.ForEachTouching(m_nSubStep, body, [&](cStageChara& b) {
     if (!IsSolidFor(b, object.m_nId)) return;
-    const cRect r = BodyOf(b);
-    if (!Touches(body, r) || OverlapOf(body, r).w == 0) return;
+    const cBox r = BodyOf(b);
+    if (!Overlaps(body, r) || OverlapOf(body, r).w == 0) return;
     OfferLines(object, b, lines, vertical != 0, low, high);
   });
   for (const cCandidate* c : {&low, &high}) {
@@ -212,13 +202,13 @@ struct cContactState {
 // the smaller overlap. Block mode 2: any push is a deadly contact.
 int ResolveFreeContacts(cContacts& contacts, cChara& o) {
   cContactState s;
-  const cRect body = BodyOf(o);
+  const cBox body = BodyOf(o);
   const cLines lines = InnerLines(o);
-  contacts.Objects().m_BlockCharas.ForEachTouching(contacts.SubStep(), GridBox(body), [&](cStageChara& b) {
+  contacts.Objects().m_BlockCharas.ForEachTouching(contacts.SubStep(), body, [&](cStageChara& b) {
     if (!IsSolidFor(b, o.m_nId)) return;
-    const cRect r = BodyOf(b);
+    const cBox r = BodyOf(b);
     const cOverlap ov = OverlapOf(body, r);
-    if (!Touches(body, r) || ov.w == 0) return;
+    if (!Overlaps(body, r) || ov.w == 0) return;
     s.contact = true;
     // Wider than high: met from above or below.
     const bool vertical = ov.w > ov.h;
@@ -264,7 +254,7 @@ class cGravityContacts {
         upper{o.m_dX, o.m_dY, o.m_dFarX, o.m_dY + h / 2},
         lower{o.m_dX + 1, o.m_dFarY - h / 3, o.m_dFarX - 1, o.m_dFarY},
         prev(PrevOf(o)),
-        mixed{prev.l, o.m_dY, prev.r, o.m_dFarY},
+        mixed{prev.dLeft, o.m_dY, prev.dRight, o.m_dFarY},
         upperLeft{o.m_dX, o.m_dY, o.m_dX, o.m_dY + h / 2},
         upperRight{o.m_dFarX, o.m_dY, o.m_dFarX, o.m_dY + h / 2},
         sideLeft{o.m_dX, o.m_dY, o.m_dX, o.m_dFarY},
@@ -276,10 +266,10 @@ class cGravityContacts {
     // unsticking from the map and the carrier that a rider has lost.
     const bool blocks = m_Objects.m_BlockCharas.Any(m_Contacts.SubStep());
     if (blocks) {
-      m_Objects.m_BlockCharas.ForEachTouching(m_Contacts.SubStep(), GridBox(body), [&](cStageChara& b) {
+      m_Objects.m_BlockCharas.ForEachTouching(m_Contacts.SubStep(), body, [&](cStageChara& b) {
         if (!IsSolidFor(b, m_O.m_nId)) return;
-        const cRect r = BodyOf(b);
-        if (!Touches(body, r)) return;
+        const cBox r = BodyOf(b);
+        if (!Overlaps(body, r)) return;
         s.contact = true;
         const cOverlap u = OverlapOf(upper, r);
         if (u.w != 0)
@@ -322,38 +312,38 @@ class cGravityContacts {
 
   // b overlaps the upper half of the body (by u): landed on after falling through its top
   // within one sub-step, met from below, or met at a side (the side the body moves to first).
-  void OfferAtUpperHalf(cChara& b, const cRect& r, const cOverlap& u) {
+  void OfferAtUpperHalf(cChara& b, const cBox& r, const cOverlap& u) {
     cChara& o = m_O;
     const double wp = OverlapOf(prev, r).w;
     const double wm = OverlapOf(mixed, PrevOf(b)).w;
-    if (o.m_dVY > 2 / k && wm != 0 && prev.t < b.m_dPrev[1]) {
+    if (o.m_dVY > 2 / k && wm != 0 && prev.dTop < b.m_dPrev[1]) {
       // Fell through the top of b within one sub-step: it still lands.
       ErrorLog("D Hit");
       if (b.m_dVY < 0) o.m_bPressBottom = 1;
       OfferBottom(b);
-    } else if ((u.w - u.h > 0.4 / k && o.m_dFarY > b.m_dFarY) || (wm != 0 && prev.t > b.m_dPrev[1] && wp == 0)) {
+    } else if ((u.w - u.h > 0.4 / k && o.m_dFarY > b.m_dFarY) || (wm != 0 && prev.dTop > b.m_dPrev[1] && wp == 0)) {
       if (b.m_dVY > 0) o.m_bPressTop = 1;
       s.top.Offer(b.m_dFarY + 1, b, 1);
       if (o.m_bRiding && o.m_dVY < 0) o.m_bPressBottom = 1;
     } else {
       const bool leftFirst = o.m_dVX < 0;
-      const cRect& first = leftFirst ? upperLeft : upperRight;
-      const cRect& second = leftFirst ? upperRight : upperLeft;
-      if (Touches(first, r)) {
+      const cBox& first = leftFirst ? upperLeft : upperRight;
+      const cBox& second = leftFirst ? upperRight : upperLeft;
+      if (Overlaps(first, r)) {
         leftFirst ? OfferLeft(b) : OfferRight(b);
-      } else if (Touches(second, r)) {
+      } else if (Overlaps(second, r)) {
         leftFirst ? OfferRight(b) : OfferLeft(b);
       }
     }
   }
 
   // b touches the body below its upper half: higher than wide, a side; else under the feet.
-  void OfferBelowUpperHalf(cChara& b, const cRect& r) {
+  void OfferBelowUpperHalf(cChara& b, const cBox& r) {
     const cOverlap f = OverlapOf(body, r);
     if (f.h > f.w) {
-      if (Touches(sideRight, r)) OfferRight(b);
-      if (Touches(sideLeft, r)) OfferLeft(b);
-    } else if (Touches(lower, r)) {
+      if (Overlaps(sideRight, r)) OfferRight(b);
+      if (Overlaps(sideLeft, r)) OfferLeft(b);
+    } else if (Overlaps(lower, r)) {
       if (b.m_dVY < 0) m_O.m_bPressBottom = 1;
       OfferBottom(b);
     }
@@ -361,8 +351,8 @@ class cGravityContacts {
 
   // The first block character over the upper half of the body.
   cChara* FirstOverUpper() {
-    return m_Objects.m_BlockCharas.FindTouching(m_Contacts.SubStep(), GridBox(upper), [&](cStageChara& b) {
-      return IsSolidFor(b, m_O.m_nId) && Touches(upper, BodyOf(b));
+    return m_Objects.m_BlockCharas.FindTouching(m_Contacts.SubStep(), upper, [&](cStageChara& b) {
+      return IsSolidFor(b, m_O.m_nId) && Overlaps(upper, BodyOf(b));
     });
   }
 
@@ -511,7 +501,7 @@ class cGravityContacts {
   const double saved[4];
   // The parts of the body the proposals are told apart by (mixed: the previous sub-step's
   // columns at the current rows).
-  const cRect body, upper, lower, prev, mixed, upperLeft, upperRight, sideLeft, sideRight;
+  const cBox body, upper, lower, prev, mixed, upperLeft, upperRight, sideLeft, sideRight;
 };
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <list>
 #include <utility>
 #include <vector>
@@ -81,7 +82,7 @@ class cHitIndex {
       for (; k < g.members.size(); ++k) {
         from = g.positions[k] + 1;
         // Copied: a build inside fn replaces the arrays.
-        const cBoxGrid::Box box = g.boxes[k];
+        const cBox box = g.boxes[k];
         if (!fn(*g.members[k], box)) return;
         if (Stale(g, list)) {
           again = true;
@@ -104,7 +105,7 @@ class cHitIndex {
                       const std::list<cChara*>& inner, K keep, cStopPoints& stops, F fn) {
     const int kind = damageBox ? 1 : 0;
     bool goOn = true;
-    WalkMembers(damageBox, outerLayer, outer, keep, [&](cChara& w, const cBoxGrid::Box& heldBox) {
+    WalkMembers(damageBox, outerLayer, outer, keep, [&](cChara& w, const cBox& heldBox) {
       stops.Next();
       bool held = true;
       auto box = [&] {
@@ -161,8 +162,8 @@ class cHitIndex {
     std::vector<T*> members;
     // Each member's position in the list, ascending.
     std::vector<uint32_t> positions;
-    std::vector<cBoxGrid::Box> boxes;
-    std::vector<cBoxGrid::Box> lastBoxes;
+    std::vector<cBox> boxes;
+    std::vector<cBox> lastBoxes;
     bool built = false;
     std::vector<uint32_t> found;
     // The grid's answers to the boxes asked again and again (the piles'), as they meet the boxes.
@@ -177,8 +178,8 @@ class cHitIndex {
   static bool Member(const cChara&, int) { return true; }
   static bool Member(const cShot& shot, int kind);
   static bool InPlay(const cShot& shot);
-  static cBoxGrid::Box BoxOf(const cChara& chara, int kind);
-  static cBoxGrid::Box BoxOf(const cShot& shot, int kind);
+  static cBox BoxOf(const cChara& chara, int kind);
+  static cBox BoxOf(const cShot& shot, int kind);
   // Asks for the lines that Member, keep and BoxOf of the kind will read of an object (a hint,
   // core/prefetch.h).
   static void Ahead(const cChara& chara, int kind);
@@ -196,15 +197,22 @@ class cHitIndex {
     return g.list != &list || g.listSize != list.size() || g.epoch != m_nEpoch;
   }
 
-  // Inclusive edges, each box taken between its smaller and its larger edge (as the grid takes
-  // it); false only when both are finite and apart, so that every pair whose boxes overlap, or
-  // whose edges are not numbers, is kept.
-  static bool MayOverlap(const cBoxGrid::Box& a, const cBoxGrid::Box& b) {
-    const auto apart = [](double aLo, double aHi, double bLo, double bHi) {
-      if (!std::isfinite(aLo) || !std::isfinite(aHi) || !std::isfinite(bLo) || !std::isfinite(bHi)) return false;
-      return std::max(aLo, aHi) < std::min(bLo, bHi) || std::max(bLo, bHi) < std::min(aLo, aHi);
-    };
-    return !apart(a.dLeft, a.dRight, b.dLeft, b.dRight) && !apart(a.dTop, a.dBottom, b.dTop, b.dBottom);
+  // The dots a box may cover, as the grid takes it: on each axis from its smaller to its larger
+  // edge, or the whole axis when one of the two is not a finite number. Two boxes may overlap
+  // when their reaches overlap (inclusive edges): every pair whose boxes overlap is kept, and
+  // so is every pair along an axis where an edge is not a number.
+  static cBox Reach(const cBox& b) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    cBox r{-inf, -inf, inf, inf};
+    if (std::isfinite(b.dLeft) && std::isfinite(b.dRight)) {
+      r.dLeft = std::min(b.dLeft, b.dRight);
+      r.dRight = std::max(b.dLeft, b.dRight);
+    }
+    if (std::isfinite(b.dTop) && std::isfinite(b.dBottom)) {
+      r.dTop = std::min(b.dTop, b.dBottom);
+      r.dBottom = std::max(b.dTop, b.dBottom);
+    }
+    return r;
   }
 
   // Walks from list position `from` on: after a build that an event inside the walk asked for,
@@ -224,7 +232,8 @@ class cHitIndex {
       const auto first =
           from == 0 ? 0u
                     : static_cast<uint32_t>(std::lower_bound(g.positions.begin(), g.positions.end(), from) - g.positions.begin());
-      cBoxGrid::Box box{};
+      cBox box{};
+      cBox reach{};
       // Whether found holds only the members whose box meets the query's.
       bool meeting = false;
       if (m_bExhaustive) {
@@ -233,6 +242,7 @@ class cHitIndex {
         meeting = true;
       } else {
         box = query();
+        reach = Reach(box);
         // A walk from the list's start over a grid that holds piles asks the memo; one that
         // goes on after a build asks the grid from where it stands.
         const bool memo = first == 0 && g.grid.MostInCell() >= kPile;
@@ -240,8 +250,8 @@ class cHitIndex {
         if (!meeting) {
           g.grid.Query(box, first, found);
           if (memo && g.memo.Note(box)) {
-            found.erase(std::remove_if(found.begin(), found.end(), [&](uint32_t i) { return !MayOverlap(g.boxes[i], box); }),
-                        found.end());
+            auto apart = [&](uint32_t i) { return !Overlaps(Reach(g.boxes[i]), reach); };
+            found.erase(std::remove_if(found.begin(), found.end(), apart), found.end());
             g.memo.Keep(box, found);
             meeting = true;
           }
@@ -249,7 +259,7 @@ class cHitIndex {
       }
       bool again = false;
       for (uint32_t i : found) {
-        if (!meeting && !MayOverlap(g.boxes[i], box)) continue;
+        if (!meeting && !Overlaps(Reach(g.boxes[i]), reach)) continue;
         if (!fn(*g.members[i])) break;
         from = g.positions[i] + 1;
         if (epoch != m_nEpoch || list.size() != g.listSize) {
@@ -290,7 +300,7 @@ class cHitIndex {
     // The grid is made from the boxes alone: the same boxes, bit for bit (objects that stood
     // still since the last build, the same ones kept), give the same cells.
     const bool same = g.built && g.boxes.size() == g.lastBoxes.size() &&
-                      (g.boxes.empty() || std::memcmp(g.boxes.data(), g.lastBoxes.data(), g.boxes.size() * sizeof(cBoxGrid::Box)) == 0);
+                      (g.boxes.empty() || std::memcmp(g.boxes.data(), g.lastBoxes.data(), g.boxes.size() * sizeof(cBox)) == 0);
     if (!same) {
       g.grid.Build(g.boxes);
       g.memo.Clear();

@@ -24,11 +24,6 @@ constexpr int EV_TOUCHED_CHARA = 4;
 constexpr int EV_HIT_BY_SHOT = 7;
 constexpr int EV_ATTACK_HIT = 20;
 
-// Inclusive edges on both axes.
-bool BoxesOverlap(const cBox& a, const cBox& b) {
-  return a.dLeft <= b.dRight && a.dRight >= b.dLeft && a.dTop <= b.dBottom && a.dBottom >= b.dTop;
-}
-
 // Takes part in the damage pass: in play, active, alive, and on screen when the stage hits
 // only there.
 bool InPlay(const cChara& c) {
@@ -100,7 +95,7 @@ int Settle(cPlayScene& scene, cChara& victim, bool dead, cChara& attacker) {
 // that is not paused for the other is touched by it, and hurt by it when it attacks. 0, or the
 // result that ends the pass (1, 2).
 int CharasMeet(cPlayScene& scene, cChara& w, cChara& y, bool legacyA) {
-  if (!CanMeet(y) || !BoxesOverlap(w.m_BoxA, y.m_BoxA)) return 0;
+  if (!CanMeet(y) || !Overlaps(w.m_BoxA, y.m_BoxA)) return 0;
   const bool wCan = !w.IsPausedFor(y.m_nId);
   const bool yCan = !y.IsPausedFor(w.m_nId);
   if (wCan) Touch(scene, w, y);
@@ -133,7 +128,7 @@ int CharasMeet(cPlayScene& scene, cChara& w, cChara& y, bool legacyA) {
 // the result that ends the pass: a kill (1, 2) or the item given to the hero.
 int ShotMeetsChara(cPlayScene& scene, cHitIndex& index, cShot& shot, cChara& chara, bool legacyB) {
   if (!InPlay(chara) || chara.m_Data.m_byInvincible == 2) return 0;
-  if (!BoxesOverlap(chara.m_BoxB, shot.m_Box) || HasHit(shot, chara.m_nId)) return 0;
+  if (!Overlaps(chara.m_BoxB, shot.m_Box) || HasHit(shot, chara.m_nId)) return 0;
   const bool powered = IsPowered(shot);
   if (powered && chara.IsPaused()) return 0;
   chara.FireEventEx(scene, EV_HIT_BY_SHOT, shot.m_lpOwner, 0);
@@ -257,7 +252,7 @@ void cPlayScene::CancelShots() {
         bool removeP = false;
         // A pair meets only when one of the two cancels shots: a shot that does not meets only
         // the cancelling shots of the other list.
-        auto body = [p] { return cBoxGrid::Box{p->m_dX, p->m_dY, p->m_dFarX, p->m_dFarY}; };
+        auto body = [p] { return cBox{p->m_dX, p->m_dY, p->m_dFarX, p->m_dFarY}; };
         m_Objects.m_HitIndex.WalkShots(true, !cancels(*p), k, m_Objects.m_vShotDrawList[k], body, [&](cShot& other) {
           cShot* q = &other;
           if (q->m_bRemoved || (!cancels(*p) && !cancels(*q)) || !p->OverlapsRect(q->m_dX, q->m_dY, q->m_dFarX, q->m_dFarY))

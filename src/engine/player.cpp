@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/sound_request.h"
-#include "engine/box.h"
+#include "engine/contact_box.h"
 #include "engine/flow_seam.h"
 #include "engine/play_scene.h"
 #include "engine/play_session.h"

@@ -53,7 +53,7 @@ class cPlayer : public cChara {
   // The ids of the repeatable items that box C overlaps now.
   std::list<int32_t> m_lItemContact;
   // Box C: the item pick-up box.
-  cBox m_BoxC;
+  cContactBox m_BoxC;
   cSafeVector<cBoxDisplay> m_vBoxDisplay;
 
   // Hero jump flags. The jump step reads and clears them; other steps set them.

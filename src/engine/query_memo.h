@@ -20,7 +20,7 @@ class cQueryMemo {
   void Clear() { ++m_nGeneration; }
 
   // The answer kept for the box, into out; false when none is kept.
-  bool Find(const cBoxGrid::Box& box, std::vector<uint32_t>& out) const {
+  bool Find(const cBox& box, std::vector<uint32_t>& out) const {
     if (m_vSlots.empty()) return false;
     const Slot* s = Holding(SetOf(box), box);
     if (!s || !s->answered) return false;
@@ -29,7 +29,7 @@ class cQueryMemo {
   }
   // Notes a query of the box that Find did not answer: true when its answer is to be kept
   // (Keep), which is at its second query while its note stands.
-  bool Note(const cBoxGrid::Box& box) {
+  bool Note(const cBox& box) {
     if (m_vSlots.empty()) m_vSlots.resize(kSets * kWays);
     const size_t set = SetOf(box);
     if (Holding(set, box)) return true;
@@ -51,7 +51,7 @@ class cQueryMemo {
     return false;
   }
   // Keeps the answer of a box that Note asked for.
-  void Keep(const cBoxGrid::Box& box, const std::vector<uint32_t>& answer) {
+  void Keep(const cBox& box, const std::vector<uint32_t>& answer) {
     Slot* s = Holding(SetOf(box), box);
     if (!s) return;
     s->answer.assign(answer.begin(), answer.end());
@@ -66,7 +66,7 @@ class cQueryMemo {
   static constexpr size_t kWays = 2;
 
   struct Slot {
-    cBoxGrid::Box box;
+    cBox box;
     uint64_t generation = 0;
     bool answered = false;
     // The next slot of the set to give up, in the set's first slot.
@@ -74,19 +74,19 @@ class cQueryMemo {
     std::vector<uint32_t> answer;
   };
 
-  const Slot* Holding(size_t set, const cBoxGrid::Box& box) const {
+  const Slot* Holding(size_t set, const cBox& box) const {
     const Slot* way = &m_vSlots[set * kWays];
     for (size_t w = 0; w < kWays; ++w)
       if (way[w].generation == m_nGeneration && Same(way[w].box, box)) return &way[w];
     return nullptr;
   }
-  Slot* Holding(size_t set, const cBoxGrid::Box& box) {
+  Slot* Holding(size_t set, const cBox& box) {
     return const_cast<Slot*>(static_cast<const cQueryMemo&>(*this).Holding(set, box));
   }
 
   // The same bits: a box whose edges are not numbers is the same box as itself.
-  static bool Same(const cBoxGrid::Box& a, const cBoxGrid::Box& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-  static size_t SetOf(const cBoxGrid::Box& box) {
+  static bool Same(const cBox& a, const cBox& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  static size_t SetOf(const cBox& box) {
     uint64_t w[4];
     static_assert(sizeof w == sizeof box);
     std::memcpy(w, &box, sizeof w);

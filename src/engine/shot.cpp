@@ -167,7 +167,7 @@ int cShot::SetData(const cPlayScene& scene, int id, cChara& owner, int kind, con
     m_nLayer = owner.m_nLayer;
     m_Shot.m_byLayer = static_cast<uint8_t>(owner.m_nLayer);
   }
-  m_Box = cBox();
+  m_Box = cContactBox();
   if (sword) {
     m_Box.nBaseWidth = m_Box.nWidth = w;
     m_Box.nBaseHeight = m_Box.nHeight = h;

@@ -79,7 +79,7 @@ class cShot : public cObject {
   // The wave's amplitude in dots.
   int32_t m_nWaveAmplitude = 0;
   int32_t m_nVolley = 0;
-  cBox m_Box;
+  cContactBox m_Box;
   // The command's shot data: power, impact, hit effect, zoom.
   cEdShot m_Shot;
   // The character aimed at and the one that fired it; cleared when they go.

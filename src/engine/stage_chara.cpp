@@ -2,7 +2,7 @@
 
 #include "core/sound_request.h"
 #include "defs/flow_cmd.h"
-#include "engine/box.h"
+#include "engine/contact_box.h"
 #include "engine/play_scene.h"
 #include "project/stage.h"
 #include "project/system_data.h"
@@ -34,7 +34,7 @@ void cStageChara::Place(int id, const cCharaData& def, const cItem* lpDrop, cons
        32, m_Data.m_byDirection, m_Data.m_byFlying, tag);
   m_nZoom = 1;
   if (block) {
-    m_BoxA = cBox();
+    m_BoxA = cContactBox();
     SetBox(m_BoxB, 0, 0, 32, 32);
   } else {
     if (m_bFree)

@@ -14,17 +14,10 @@
 
 namespace {
 
-using Box = cBoxGrid::Box;
-
-// The overlap the damage pass tests: inclusive edges on both axes.
-bool Overlaps(const Box& a, const Box& b) {
-  return a.dLeft <= b.dRight && a.dRight >= b.dLeft && a.dTop <= b.dBottom && a.dBottom >= b.dTop;
-}
-
 // Checks one query against the definition: ascending, each once, from `from` on, and, of what
 // it gives, the boxes that overlap q (in either order of the two) are exactly those a filter of
 // every box from `from` on finds, in the same order.
-void ExpectQuery(cBoxGrid& grid, const std::vector<Box>& boxes, const Box& q, uint32_t from) {
+void ExpectQuery(cBoxGrid& grid, const std::vector<cBox>& boxes, const cBox& q, uint32_t from) {
   std::vector<uint32_t> got;
   grid.Query(q, from, got);
   for (size_t k = 1; k < got.size(); ++k) ASSERT_LT(got[k - 1], got[k]);
@@ -45,7 +38,7 @@ void ExpectQuery(cBoxGrid& grid, const std::vector<Box>& boxes, const Box& q, ui
 TEST(BoxGrid, EdgesThatTouchMeetAndEdgesOneApartDoNot) {
   // A row of 32 × 32 boxes 32 dots apart: each shares its right edge with its neighbour's left
   // edge only when they touch. Queries on every edge and a hundredth beside it.
-  std::vector<Box> boxes;
+  std::vector<cBox> boxes;
   for (int i = 0; i < 40; ++i) boxes.push_back({i * 33.0, 0, i * 33.0 + 32, 32});
   cBoxGrid grid;
   grid.Build(boxes);
@@ -64,7 +57,7 @@ TEST(BoxGrid, EdgesThatTouchMeetAndEdgesOneApartDoNot) {
     }
   }
   // A query between two boxes, one hundredth from each, overlaps neither.
-  std::vector<Box> two = {{0, 0, 10, 10}, {10.02, 0, 20, 10}};
+  std::vector<cBox> two = {{0, 0, 10, 10}, {10.02, 0, 20, 10}};
   grid.Build(two);
   std::vector<uint32_t> got;
   grid.Query({10.01, 0, 10.01, 10}, 0, got);
@@ -94,7 +87,7 @@ TEST(BoxGrid, QueriesHoldEveryOverlapForCrowdsSpreadsAndOddBoxes) {
     std::uniform_real_distribution<double> side(0, c.size);
     std::uniform_int_distribution<int> pick(0, 9);
     auto randomBox = [&]() {
-      Box b{at(rng), at(rng), 0, 0};
+      cBox b{at(rng), at(rng), 0, 0};
       b.dRight = b.dLeft + side(rng);
       b.dBottom = b.dTop + side(rng);
       if (c.odd) {
@@ -109,14 +102,14 @@ TEST(BoxGrid, QueriesHoldEveryOverlapForCrowdsSpreadsAndOddBoxes) {
       }
       return b;
     };
-    std::vector<Box> boxes;
+    std::vector<cBox> boxes;
     for (int i = 0; i < c.count; ++i) boxes.push_back(randomBox());
     cBoxGrid grid;
     grid.Build(boxes);
     EXPECT_EQ(grid.Size(), boxes.size());
     std::uniform_int_distribution<uint32_t> from(0, static_cast<uint32_t>(c.count));
     for (int q = 0; q < 300; ++q) {
-      const Box query = randomBox();
+      const cBox query = randomBox();
       ExpectQuery(grid, boxes, query, q % 3 == 0 ? from(rng) : 0);
       if (HasFatalFailure()) return;
     }
@@ -138,7 +131,7 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
   std::uniform_real_distribution<double> unit(0, 1);
   struct Case {
     const char* name;
-    std::vector<Box> boxes;
+    std::vector<cBox> boxes;
   };
   std::vector<Case> cases;
   {
@@ -159,7 +152,7 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
     // One box repeated, and a few others among the copies.
     Case c{"duplicates", {}};
     for (int i = 0; i < 700; ++i)
-      c.boxes.push_back(i % 50 == 0 ? Box{i * 3.0, 5, i * 3.0 + 8, 13} : Box{100, 100, 131, 131});
+      c.boxes.push_back(i % 50 == 0 ? cBox{i * 3.0, 5, i * 3.0 + 8, 13} : cBox{100, 100, 131, 131});
     cases.push_back(c);
   }
   {
@@ -176,7 +169,7 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
     Case c{"sparse, with huge values", {}};
     for (int i = 0; i < 3000; ++i) {
       const double x = (unit(rng) - 0.5) * 1e6, y = (unit(rng) - 0.5) * 1e6;
-      c.boxes.push_back(i % 97 == 0 ? Box{x, y, x + 1e300, y + 1} : Box{x, y, x + 40, y + 40});
+      c.boxes.push_back(i % 97 == 0 ? cBox{x, y, x + 1e300, y + 1} : cBox{x, y, x + 40, y + 40});
     }
     cases.push_back(c);
   }
@@ -194,7 +187,7 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
     // Queries from a point to most of the stage, and ones that are not finite.
     for (const double side : {0.0, 1.0, 33.0, 500.0, 5000.0, 1e7}) {
       for (int k = 0; k < 20; ++k) {
-        const Box& at = c.boxes[rng() % n];
+        const cBox& at = c.boxes[rng() % n];
         const double x = std::isfinite(at.dLeft) ? at.dLeft : 0, y = std::isfinite(at.dTop) ? at.dTop : 0;
         ExpectQuery(grid, c.boxes, {x - side / 2, y - side / 2, x + side / 2, y + side / 2}, static_cast<uint32_t>(rng() % n));
         if (HasFatalFailure()) return;
@@ -210,7 +203,7 @@ TEST(BoxGrid, AdversarialSetsGiveExactlyTheOverlapsInOrder) {
 // edge gives nothing but the boxes given to every query; on the edge it gives the pile there.
 TEST(BoxGrid, AQueryBeyondTheOuterEdgesGivesNoneOfTheEdgePiles) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  std::vector<Box> boxes;
+  std::vector<cBox> boxes;
   for (int i = 0; i < 50; ++i) {
     boxes.push_back({100, 200, 111, 215});
     boxes.push_back({300, 400, 311, 415});
@@ -224,7 +217,7 @@ TEST(BoxGrid, AQueryBeyondTheOuterEdgesGivesNoneOfTheEdgePiles) {
   first.push_back(100);
   second.push_back(100);
   struct Case {
-    Box q;
+    cBox q;
     const std::vector<uint32_t>* expected;  // null: only the box that is not finite
   };
   const Case cases[] = {
@@ -256,13 +249,13 @@ namespace {
 // A pile fills one cell; spread boxes lie one to a cell; building again counts afresh.
 TEST(BoxGrid, MostInCellCountsThePileOnOneSpot) {
   cBoxGrid grid;
-  std::vector<Box> pile(16, Box{5, 5, 20, 20});
+  std::vector<cBox> pile(16, cBox{5, 5, 20, 20});
   grid.Build(pile);
   EXPECT_EQ(grid.MostInCell(), 16u);
-  std::vector<Box> spread;
+  std::vector<cBox> spread;
   for (int i = 0; i < 16; ++i) {
     const double x = (i % 4) * 100.0, y = (i / 4) * 100.0;
-    spread.push_back(Box{x, y, x + 1, y + 1});
+    spread.push_back(cBox{x, y, x + 1, y + 1});
   }
   grid.Build(spread);
   EXPECT_EQ(grid.MostInCell(), 1u);

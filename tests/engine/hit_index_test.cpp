@@ -14,8 +14,6 @@
 
 namespace {
 
-using Box = cBoxGrid::Box;
-
 class HitIndex : public ::testing::Test {
  protected:
   // A character whose box A is (l, t, r, b), appended to the list.
@@ -34,7 +32,7 @@ class HitIndex : public ::testing::Test {
     c.m_BoxA.dBottom = b;
   }
   // The ids a walk of the list gives for the box q, keep taking those not dead.
-  std::vector<int> Given(const Box& q) {
+  std::vector<int> Given(const cBox& q) {
     std::vector<int> ids;
     index_.WalkCharas(
         false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
@@ -46,7 +44,7 @@ class HitIndex : public ::testing::Test {
   }
 
   // The ids a walk for the box q gives, the index invalidated after the n-th.
-  std::vector<int> GivenInvalidatingAfter(const Box& q, size_t n) {
+  std::vector<int> GivenInvalidatingAfter(const cBox& q, size_t n) {
     std::vector<int> ids;
     index_.WalkCharas(
         false, 2, list_, [](const cChara& c) { return c.m_bDead == 0; }, [q] { return q; },
@@ -135,7 +133,7 @@ TEST_F(HitIndex, MembersComeWithTheirBoxesAndAreReadAgainAfterAnInvalidation) {
     double left;
   };
   std::vector<Seen> seen;
-  index_.WalkMembers(false, 2, list_, [](const cChara& o) { return o.m_bDead == 0; }, [&](cChara& o, const Box& box) {
+  index_.WalkMembers(false, 2, list_, [](const cChara& o) { return o.m_bDead == 0; }, [&](cChara& o, const cBox& box) {
     seen.push_back({o.m_nId, box.dLeft});
     if (&o == &b) {
       Place(c, 100, 0, 109, 9);
@@ -155,7 +153,7 @@ TEST_F(HitIndex, MembersComeWithTheirBoxesAndAreReadAgainAfterAnInvalidation) {
   }
   // fn's false ends the walk.
   int calls = 0;
-  index_.WalkMembers(false, 2, list_, [](const cChara&) { return true; }, [&](cChara&, const Box&) { return ++calls < 2; });
+  index_.WalkMembers(false, 2, list_, [](const cChara&) { return true; }, [&](cChara&, const cBox&) { return ++calls < 2; });
   EXPECT_EQ(calls, 2);
 }
 
@@ -169,7 +167,7 @@ TEST_F(HitIndex, ABoxAskedAgainAndAgainIsAnsweredFromTheBoxesAsTheyStand) {
     Add(14, 0, 25, 15);  // beside the pile, in its cells, apart from it
   }
   cChara& mover = Add(40, 40, 51, 55);
-  const Box q{0, 0, 11, 15};
+  const cBox q{0, 0, 11, 15};
   for (int ask = 0; ask < 5; ++ask) EXPECT_EQ(Given(q), pile) << "query " << ask;
 
   // Moved onto the pile (one dot of overlap): in the answer, at its place in the list.

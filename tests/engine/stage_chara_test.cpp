@@ -81,7 +81,7 @@ TEST_F(StageChara, ABlockCharactersBoxesCoverItsWholeBodyAfterAZoom) {
       d.m_byZoom = static_cast<uint8_t>(z);
     });
     EXPECT_EQ(c.m_nWidth, 32 * zoom);
-    for (const cBox* b : {&c.m_BoxA, &c.m_BoxB}) {
+    for (const cContactBox* b : {&c.m_BoxA, &c.m_BoxB}) {
       EXPECT_EQ(b->nOffsetX, 0);
       EXPECT_EQ(b->nOffsetY, 0);
       EXPECT_EQ(b->nWidth, 32 * zoom);
