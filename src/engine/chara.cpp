@@ -265,12 +265,10 @@ void cChara::StartSpGaugeAnim(int delta) { StartGauge(m_SpGauge, delta, m_nSp, m
 
 namespace {
 
-cEffectBox BoxOf(const cBox& b) { return {b.dLeft, b.dTop, b.dRight, b.dBottom}; }
-
 void AddHitEffect(cPlayScene& scene, int effect, const cBox& attacker, const cBox& victim, int zoom) {
   if (effect == 0) return;
   cEffect e;
-  if (e.StartHit(effect, BoxOf(attacker), BoxOf(victim), zoom) && RoomForObject(LIMIT_EFFECTS, scene.m_lEffect.size()))
+  if (e.StartHit(effect, attacker, victim, zoom) && RoomForObject(LIMIT_EFFECTS, scene.m_lEffect.size()))
     scene.m_lEffect.push_back(e);
 }
 

@@ -44,7 +44,7 @@ int cEffect::Start(int effect, double x, double y, int width, int height, int al
   return 1;
 }
 
-int cEffect::StartHit(int effect, const cEffectBox& attacker, const cEffectBox& victim, int zoom) {
+int cEffect::StartHit(int effect, const cBox& attacker, const cBox& victim, int zoom) {
   const cEffectData* entry = EffectEntry(effect);
   if (!entry) return 0;
   m_nEffect = static_cast<int16_t>(effect);

@@ -7,17 +7,10 @@
 #include <cstdint>
 
 #include "core/anim_seq.h"
+#include "engine/box.h"
 
 struct DDSURFACEDATA;
 class cPlayScene;
-
-// {left, top, right, bottom} in stage dots.
-struct cEffectBox {
-  double dLeft = 0;
-  double dTop = 0;
-  double dRight = 0;
-  double dBottom = 0;
-};
 
 class cEffect {
  public:
@@ -39,7 +32,7 @@ class cEffect {
   int Start(int effect, double x, double y, int width, int height, int alwaysAnimate);
   // The hit spark, centred on the overlap of the two boxes with a random jitter. 0 (nothing
   // stored) for effect 0.
-  int StartHit(int effect, const cEffectBox& attacker, const cEffectBox& victim, int zoom);
+  int StartHit(int effect, const cBox& attacker, const cBox& victim, int zoom);
   // The sequencer holds the entry's step list alone, from its first step.
   void SetFrames(int effect);
   // The pattern to draw this frame, or ANIM_END when the effect has finished (the drawing
