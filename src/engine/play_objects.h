@@ -102,6 +102,8 @@ class cPlayObjects {
   // make it ends the program.)
   void ReleaseAttempt() noexcept;
 
+  // Player 1's hero; null when there is none.
+  cPlayer* Hero() { return m_vPlayer.empty() ? nullptr : &m_vPlayer[0]; }
   // The hero of player 1, then the stage characters; null when absent or removed.
   cChara* FindObject(int id);
   // The first stage character (in list order) with the id that is not removed; null when none.

@@ -27,12 +27,6 @@ constexpr int STATE_SCROLL_SYNC = 6;
 constexpr int ZOOM_MIN = 1;
 constexpr int ZOOM_MAX = 10;
 
-// Player 1's hero, or null.
-cPlayer* HeroOf(cPlayScene& scene) {
-  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
-  return heroes.empty() ? nullptr : &heroes[0];
-}
-
 bool InPlay(const cObject& o) { return o.m_bActive && !o.m_bRemoved; }
 
 // The characters of a side: the objects' list of that collision layer (null for a side outside
@@ -79,7 +73,7 @@ void SetZoomState(cPlayScene& scene, cChara& c, int value) {
   c.SetZoom(zoom, c.m_nZoom);
   c.m_nZoom = zoom;
   c.m_Data.m_byZoom = static_cast<uint8_t>(zoom);
-  cPlayer* hero = HeroOf(scene);
+  cPlayer* hero = scene.Objects().Hero();
   if (&c == hero) hero->BuildBoxDisplay();
 }
 
@@ -108,7 +102,7 @@ int CmdStatusOperation2(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
     case STATE_FIXED_FACING: c->m_Data.m_bFixedFacing = static_cast<uint8_t>(value); break;
     case STATE_FLYING:
       // Stage characters keep their flying state.
-      if (cPlayer* hero = HeroOf(scene); c == hero) hero->ApplyPlacement(value, 1);
+      if (cPlayer* hero = scene.Objects().Hero(); c == hero) hero->ApplyPlacement(value, 1);
       break;
     case STATE_INVINCIBLE: c->m_Data.m_byInvincible = static_cast<uint8_t>(value); break;
     case STATE_ZOOM: SetZoomState(scene, *c, value); break;

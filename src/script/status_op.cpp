@@ -34,12 +34,6 @@ long long Operate(long long v, long long b, int op) {
 long long Clamp(long long v, long long low, long long high) { return v < low ? low : (v > high ? high : v); }
 int ToInt(long long v) { return static_cast<int>(Clamp(v, INT_MIN, INT_MAX)); }
 
-// Player 1's hero, or null.
-cPlayer* HeroOf(cPlayScene& scene) {
-  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
-  return heroes.empty() ? nullptr : &heroes[0];
-}
-
 int32_t* Variable(cPlayScene& scene, int bank, int index) {
   if (bank == 0) return &g_SaveData.m_vCommonVar.CheckedAt(index);
   if (bank == 1) return &scene.m_vStageVar.CheckedAt(index);
@@ -63,7 +57,7 @@ bool Operand(cPlayScene& scene, cChara& chara, const cFlowCmd& cmd, int& b) {
       }
       cChara* owner = object >= 1 && object <= 4 ? chara.Target(object - 1) : &chara;
       if (!owner) return false;
-      if (index == 8 && owner != HeroOf(scene)) return false;
+      if (index == 8 && owner != scene.Objects().Hero()) return false;
       int width = 4;
       if (!ReadCharaStatus(scene, *owner, index, cmd.Param(11), b, width)) b = 0;
       return true;
@@ -151,7 +145,7 @@ void CharaTarget(cPlayScene& scene, cChara& running, const cFlowCmd& cmd, cChara
     case 6: OpByte(cmd, d.m_byZ, b, 0, 7); break;
     case 7: OpWord(cmd, d.m_wMark, b, 0, 119); break;
     case 8: {
-      cPlayer* hero = HeroOf(scene);
+      cPlayer* hero = scene.Objects().Hero();
       if (&c != hero) return;
       OpByte(cmd, d.m_bySight, b, 0, 40);
       hero->UpdateSight(scene);
