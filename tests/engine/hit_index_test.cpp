@@ -103,6 +103,10 @@ TEST_F(HitIndex, BoxesTheWrongWayRoundOrNotNumbersAreGivenToTheQueriesTheyMayMee
   EXPECT_EQ(Given({100, 5, 110, 8}), std::vector<int>{notNumber});
   // Below both: neither.
   EXPECT_EQ(Given({5, 16, 8, 20}), std::vector<int>{});
+  // A height that is not a number: given below the others, and not far to the right.
+  const int notNumberDown = Add(0, 0, 11, nan).m_nId;
+  EXPECT_EQ(Given({5, 16, 8, 20}), std::vector<int>{notNumberDown});
+  EXPECT_EQ(Given({100, 5, 110, 8}), std::vector<int>{notNumber});
 }
 
 TEST_F(HitIndex, AListWithoutAKeptCharacterHoldsNothingToWalk) {
