@@ -10,7 +10,11 @@ struct cBox {
   double dBottom = 0;
 };
 
+// Whether two spans along one axis, each from its low to its high edge, share a point
+// (inclusive edges). An edge that is not a number makes it false.
+inline bool SpansMeet(double aLo, double aHi, double bLo, double bHi) { return aLo <= bHi && aHi >= bLo; }
+
 // Inclusive edges on both axes. Any edge that is not a number makes it false.
 inline bool Overlaps(const cBox& a, const cBox& b) {
-  return a.dLeft <= b.dRight && a.dRight >= b.dLeft && a.dTop <= b.dBottom && a.dBottom >= b.dTop;
+  return SpansMeet(a.dLeft, a.dRight, b.dLeft, b.dRight) && SpansMeet(a.dTop, a.dBottom, b.dTop, b.dBottom);
 }

@@ -214,6 +214,15 @@ class cHitIndex {
     }
     return r;
   }
+  // Whether box b may overlap a box whose reach is given: Overlaps(Reach(b), reach), an axis at a
+  // time, so that the other axis of a box apart along the first is not read.
+  static bool MayOverlap(const cBox& b, const cBox& reach) {
+    const auto meets = [](double lo, double hi, double rLo, double rHi) {
+      if (!std::isfinite(lo) || !std::isfinite(hi)) return true;
+      return SpansMeet(std::min(lo, hi), std::max(lo, hi), rLo, rHi);
+    };
+    return meets(b.dLeft, b.dRight, reach.dLeft, reach.dRight) && meets(b.dTop, b.dBottom, reach.dTop, reach.dBottom);
+  }
 
   // Walks from list position `from` on: after a build that an event inside the walk asked for,
   // the walk goes on after the last object it gave, whatever the new grid holds. The grid's
@@ -242,15 +251,16 @@ class cHitIndex {
         meeting = true;
       } else {
         box = query();
-        reach = Reach(box);
         // A walk from the list's start over a grid that holds piles asks the memo; one that
         // goes on after a build asks the grid from where it stands.
         const bool memo = first == 0 && g.grid.MostInCell() >= kPile;
         meeting = memo && g.memo.Find(box, found);
         if (!meeting) {
+          // Only the members the grid gives are filtered (a memo's answer is filtered already).
+          reach = Reach(box);
           g.grid.Query(box, first, found);
           if (memo && g.memo.Note(box)) {
-            auto apart = [&](uint32_t i) { return !Overlaps(Reach(g.boxes[i]), reach); };
+            auto apart = [&](uint32_t i) { return !MayOverlap(g.boxes[i], reach); };
             found.erase(std::remove_if(found.begin(), found.end(), apart), found.end());
             g.memo.Keep(box, found);
             meeting = true;
@@ -259,7 +269,7 @@ class cHitIndex {
       }
       bool again = false;
       for (uint32_t i : found) {
-        if (!meeting && !Overlaps(Reach(g.boxes[i]), reach)) continue;
+        if (!meeting && !MayOverlap(g.boxes[i], reach)) continue;
         if (!fn(*g.members[i])) break;
         from = g.positions[i] + 1;
         if (epoch != m_nEpoch || list.size() != g.listSize) {
