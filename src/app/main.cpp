@@ -9,6 +9,7 @@
 #include "app/global_data.h"
 #include "app/process.h"
 #include "platform/disk_name.h"
+#include "platform/thread.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argc, argv);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tessellwhirl: the program cannot start: %s\n", e.what());
+    std::fprintf(stderr, "tessellwhirl: the program cannot start: %s\n", EscapedExceptionText(e));
     return 1;
   }
 }
