@@ -13,6 +13,15 @@
 // SIGTERM and SIGINT.
 sigset_t CloseSignals();
 
+// What the program's entry does before any library's initialiser runs: until a watcher runs, the
+// close signals are taken by a handler. A close that comes then is asked for by the watcher as it
+// starts; a start that does not reach the watcher within one and a half seconds of the signal (a
+// library's initialiser that never returns, as one that waits on itself when memory is refused)
+// ends there with status 0: before the watcher runs nothing of the program's own has been read or written.
+// The program's own threads hold the signals back (main does so first); a thread that a library
+// started before that takes a signal into the handler, which hands it on to the watcher.
+void TakeCloseSignalsUntilWatched();
+
 class cCloseWatch {
  public:
   // The close is asked for by lpfnAskClose, on the watcher's thread: false when it could not be

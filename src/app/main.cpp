@@ -14,8 +14,8 @@
 namespace {
 
 // Run by the dynamic loader before any library's initialisers and the program's own: a SIGTERM
-// or Ctrl+C that comes while they run waits for the signal watcher instead of ending the
-// process by the signal's default action, a write to a broken pipe fails without ending it, and
+// or Ctrl+C that comes while they run is a close (it waits for the signal watcher, or ends a
+// start that never reaches it) instead of ending the process by the signal's default action, a write to a broken pipe fails without ending it, and
 // a fault or an abort in an initialiser ends the program with its line.
 void PrepareFirst(int, char**, char**) { PrepareProcessStart(); }
 __attribute__((section(".preinit_array"), used)) void (*const s_lpfnPreInit)(int, char**, char**) = &PrepareFirst;
@@ -53,8 +53,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A SIGTERM or Ctrl+C from here on is a close, whenever it comes (the loader has blocked them
-  // already; this keeps it so for any way the program is linked).
+  // A SIGTERM or Ctrl+C from here on waits for the signal watcher, whenever it comes.
   BlockCloseSignals();
   // An error before the program's own run (memory that runs out for the global objects or the
   // arguments) ends it as a failure; the run itself ends every error as one (RunPlayer).

@@ -450,7 +450,7 @@ void KeepStandardStreamsOpen() {
 
 void PrepareProcessStart() {
   KeepStandardStreamsOpen();
-  BlockCloseSignals();
+  TakeCloseSignalsUntilWatched();
   IgnoreBrokenPipes();
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // A sanitizer's run-time may not have started yet here, and it owns the fault signals.

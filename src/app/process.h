@@ -26,8 +26,8 @@ struct PlayerArgs {
 
 // Holds SIGTERM and SIGINT back from the calling thread and from every thread it starts after:
 // they wait until the program's signal watcher takes them as a close. The first thing main
-// does, so that no signal ends the process by its default action before the watcher runs;
-// RunPlayer does it too (harmless when done twice).
+// does (before it, the handler the entry set takes them: close_watch.h); RunPlayer does it too
+// (harmless when done twice).
 void BlockCloseSignals();
 
 // Ignores SIGPIPE: a write to a pipe whose reader has gone (standard error handed over by a
@@ -42,7 +42,7 @@ void IgnoreBrokenPipes();
 void KeepStandardStreamsOpen();
 
 // What the player's entry does before any library's initialiser runs: the standard streams kept
-// open, the close signals held back, broken pipes ignored, and (where no sanitizer owns the
+// open, the close signals taken as a close (close_watch.h), broken pipes ignored, and (where no sanitizer owns the
 // fault signals) the main thread's alternate stack and the fault end in place, so that a fault,
 // an abort or a trap in a library's initialiser (memory refused while it starts) ends the
 // program with status 1 and its line.

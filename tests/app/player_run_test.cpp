@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@
 #include "support/settled.h"
 #include "support/spawn.h"
 #include "support/temp_dir.h"
+#include "support/thread_wakeups.h"
 #include "support/wait.h"
 
 namespace {
@@ -205,17 +207,25 @@ std::string AsanOptionsWithPreload() {
 }
 
 // A close signal while the system's libraries start, before any code of the program's own but
-// the first it runs (a library's initialiser holds the start there): SIGTERM and Ctrl+C wait
-// for the program's signal watcher and end the program as a close, status 0 and nothing on
-// standard error, not by the signal's default action. The close is found before the window is
-// made: a start for test play tells the editing program of no start.
+// the first it runs (a library's initialiser holds the start there): SIGTERM and Ctrl+C end the
+// program as a close, status 0 and nothing on standard error, not by the signal's default
+// action. A start let go on after the signal waits for the program's signal watcher: the close
+// is found before the window is made (a start for test play tells the editing program of no
+// start). A start that never goes on (an initialiser that waits for ever, as one does that waits
+// on itself when memory is refused) ends 1.5 s after the signal, having written nothing.
 TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
+  struct Row {
+    int sig;
+    bool released;  // the initialiser goes on after the signal
+  };
+  const Row rows[] = {{SIGTERM, true}, {SIGINT, true}, {SIGTERM, false}, {SIGINT, false}};
   TempDir dir;
   const std::string project = dir / "game";
   ASSERT_TRUE(appfixture::WriteProject(project));
-  for (const int sig : {SIGTERM, SIGINT}) {
-    SCOPED_TRACE(SignalName(sig));
-    const std::string hold = dir / (std::string("hold") + std::to_string(sig));
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(SignalName(row.sig)) + (row.released ? ", the start let go on" : ", the start held for ever"));
+    const std::string hold = dir / ("hold" + std::to_string(n++));
     ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
     const std::string err = dir / "err.txt";
     std::remove((project + "/Report_Game.txt").c_str());
@@ -230,24 +240,57 @@ TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
           return writer >= 0;
         },
         LoadStretchedMs(20000));
-    kill(pid, sig);
-    if (held) {
+    kill(pid, row.sig);
+    if (held && row.released) {
       // A program that the signal ended has closed the FIFO: the write fails, it does not end the test.
       void (*const before)(int) = signal(SIGPIPE, SIG_IGN);
       EXPECT_EQ(write(writer, "x", 1), 1);
       signal(SIGPIPE, before);
-      close(writer);
     }
-    // The end comes as in the first second of any start (the processor's clock is not awaited).
-    const CloseClock close(500);
+    // Let go on, the end comes as in the first second of any start (the processor's clock is not
+    // awaited); held, 1.5 s after the signal, within the two seconds of any close.
+    const CloseClock clock(row.released ? 500 : 2000);
     const int code = WaitExit(pid, ExitWaitMs());
+    if (writer >= 0) close(writer);
     ASSERT_TRUE(held) << "the start was never held";
     EXPECT_EQ(code, 0) << ReadFileBytes(err);
     EXPECT_EQ(ReadFileBytes(err), "");
-    EXPECT_TRUE(close.WithinLimit("closing on a signal taken while the libraries started"));
+    EXPECT_TRUE(clock.WithinLimit("closing on a signal taken while the libraries started"));
     const std::string report = ReportOf(project);
-    EXPECT_EQ(report.rfind("App : ver 790\n", 0), 0u) << report;
-    EXPECT_EQ(report.find("NotifyEditorStart"), std::string::npos) << report;
+    if (row.released) {
+      EXPECT_EQ(report.rfind("App : ver 790\n", 0), 0u) << report;
+      EXPECT_EQ(report.find("NotifyEditorStart"), std::string::npos) << report;
+    } else {
+      EXPECT_EQ(report, "") << "the held start wrote its report log";
+      EXPECT_GE(clock.ElapsedMs(), 1000) << "the held start ended before it had its time to go on";
+    }
+  }
+}
+
+// A close signal sent to a thread that a library started before the program's own code ran (it
+// takes the signals the program's threads hold back), while the program plays: the program
+// closes, status 0 and nothing on standard error, as if the signal had come to any other thread.
+TEST(PlayerRun, ACloseSignalTakenByALibrarysOwnThreadIsAClose) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  for (const int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(SignalName(sig));
+    const std::string err = dir / "err.txt";
+    const pid_t pid = Spawn({"tessellwhirl", "--project", project}, err,
+                            {std::string("LD_PRELOAD=") + TW_HOLD_START_LIB, "TW_HOLD_START_THREAD=1", AsanOptionsWithPreload()});
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+    pid_t held = 0;
+    for (const pid_t tid : ThreadsOf(pid)) {
+      if (ThreadName(pid, tid) == "held thread") held = tid;
+    }
+    ASSERT_NE(held, 0) << "the library's thread is not there";
+    ASSERT_EQ(syscall(SYS_tgkill, pid, held, sig), 0);
+    const CloseClock clock;
+    EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
+    EXPECT_TRUE(clock.WithinLimit("closing on a signal a library's thread took"));
+    EXPECT_EQ(ReadFileBytes(err), "");
   }
 }
 
