@@ -289,19 +289,19 @@ void TellStartFailure(const StartStep& step, const StartUp& s) {
   TellFatalLine(line.c_str());
 }
 
-// A data file of the game cannot be read: the step fails on it, with its problem: the one its
-// load found (lpszWhy), or, where the load gave none, the one the file shows when opened again. A
-// load that failed for want of memory is not to be told as the file's fault.
-StepEnd CannotRead(StartUp& s, const char* lpszFile, const char* lpszWhy = "") {
+// A data file of the game cannot be read: the step fails on it, with the problem its load found
+// (not the one the file shows when opened again: a load that failed for want of memory is not to
+// be told as the file's fault).
+StepEnd CannotRead(StartUp& s, const char* lpszFile, const std::string& strWhy) {
   s.file = lpszFile;
-  s.why = *lpszWhy ? lpszWhy : RecordFileProblem(lpszFile);
+  s.why = strWhy;
   return StepEnd::kFailed;
 }
 
 // The same, after its box.
-StepEnd CannotLoad(StartUp& s, const char* lpszFile) {
+StepEnd CannotLoad(StartUp& s, const char* lpszFile, const std::string& strWhy) {
   ReportErrorBox("%s のロードに失敗！", lpszFile);
-  return CannotRead(s, lpszFile);
+  return CannotRead(s, lpszFile, strWhy);
 }
 
 StepEnd BeginStartUp(StartUp&) {
@@ -333,10 +333,10 @@ StepEnd LoadGameData(StartUp& s) {
   switch (LoadPlayData(&file, &problem)) {
     case PLAYDATA_DATABASE:
       ReportErrorBox("データベースの読み込みに失敗…");
-      return CannotRead(s, file, problem.c_str());
+      return CannotRead(s, file, problem);
     case PLAYDATA_SYSTEM_DATA:
       ReportErrorBox("%s の読み込みに失敗…", file);
-      return CannotRead(s, file);
+      return CannotRead(s, file, problem);
     default:
       return StepEnd::kDone;
   }
@@ -505,8 +505,10 @@ StepEnd OpenSound(StartUp&) {
 StepEnd LoadWorldMap(StartUp& s) {
   ErrorLog("DSCreate");
   DSCreate(&g_vSeSlot, &g_vSeDef, SeAttenuation(g_OptionData.m_nSeVolume));
-  if (!g_WorldMap.LoadFile("data\\WorldMap.dat")) return CannotLoad(s, "data\\WorldMap.dat");
-  if (!g_CommonPalette.LoadFile("data\\CommonPalette.cplt4")) return CannotLoad(s, "data\\CommonPalette.cplt4");
+  std::string problem;
+  if (!g_WorldMap.LoadFile("data\\WorldMap.dat", &problem)) return CannotLoad(s, "data\\WorldMap.dat", problem);
+  if (!g_CommonPalette.LoadFile("data\\CommonPalette.cplt4", &problem))
+    return CannotLoad(s, "data\\CommonPalette.cplt4", problem);
   ErrorLog("4");
   return StepEnd::kDone;
 }

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -525,13 +526,24 @@ void cSaveRecord::StripCR() {
   }
 }
 
-int cSaveRecord::LoadFile(const char* path) {
+int cSaveRecord::LoadFile(const char* path, std::string* lpstrProblem) {
   cRecordReader in;
-  if (!in.OpenRecordFileRead(path)) return 0;
-  // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
-  // reader gives back the file's bytes then too.
-  Load(in);
-  return in.Failed() || in.CutShort() ? 0 : 1;
+  bool read = false;
+  try {
+    // A thread asked to stop leaves a long read at one of its stop points, by an exception: the
+    // reader gives back the file's bytes then too.
+    if (in.OpenRecordFileRead(path)) {
+      Load(in);
+      read = !in.Failed() && !in.CutShort();
+    }
+  } catch (const std::bad_alloc&) {
+    if (!lpstrProblem) throw;
+    *lpstrProblem = kOutOfMemoryProblem;
+    return 0;
+  }
+  if (read) return 1;
+  if (lpstrProblem) *lpstrProblem = in.Problem();
+  return 0;
 }
 
 int cSaveRecord::SaveFile(const char* path) {

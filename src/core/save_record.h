@@ -104,7 +104,12 @@ class cSaveRecord {
   // the program gives 0 and leaves the record as it was; one that ends early, holds counts it
   // cannot hold, or was cut shorter while it was read (cRecordReader::CutShort) reads as far as
   // it goes and gives 0.
-  int LoadFile(const char* path);
+  // Asked why (lpstrProblem), a load that gives 0 puts there its reader's reason
+  // (cRecordReader::Problem), and memory that runs out while the record is read (std::bad_alloc)
+  // is one of them: 0 and "out of memory", the record's members each whole (a copy, a write and
+  // its end are safe) as far as the read came, but not made complete by its own load, so that a
+  // caller going on with it sets it again. Not asked, std::bad_alloc passes to the caller.
+  int LoadFile(const char* path, std::string* lpstrProblem = nullptr);
   int SaveFile(const char* path);
 
   // Makes the record describe its members as files of that version hold them: it takes its kind's
@@ -154,7 +159,8 @@ class cSaveRecord {
 // found when opened again (cRecordReader::Problem): the system's reason it does not open ("No
 // such file or directory", "out of memory" when it cannot be held), "not a file" (a folder,
 // FIFO, device or socket under its name), "made by a newer version of the program", or
-// "damaged or cut short".
+// "damaged or cut short". For a place that has only the file's name: a load that failed knows
+// its own reason (LoadFile), which a second open may not find again (memory that ran out).
 std::string RecordFileProblem(const char* path);
 // Creates the file and writes g_nDataVersion. The bytes go to a temporary file in the file's
 // folder, the first free name ".record-N.tmp" (N = 0, 1, ...) created exclusively, which

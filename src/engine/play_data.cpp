@@ -20,7 +20,7 @@ int LoadPlayData(const char** lplpszFile, std::string* lpstrProblem) {
   BuildEffectStepTable(g_Database, g_vEffectSteps);
   BuildCharaEffectTables(g_vCharaEffectTemplate, g_vCharaEffectTemplateRev);
   BuildScrEffectTables(g_vScrEffectTemplate, g_vScrEffectTemplateRev);
-  if (!g_SystemData.LoadFile(g_PathTable[PATH_SYSTEM])) {
+  if (!g_SystemData.LoadFile(g_PathTable[PATH_SYSTEM], lpstrProblem)) {
     if (lplpszFile) *lplpszFile = g_PathTable[PATH_SYSTEM];
     return PLAYDATA_SYSTEM_DATA;
   }

@@ -16,6 +16,7 @@ enum ePlayDataFailure {
 };
 
 // Reads and prepares the data in the working folder (the project folder). PLAYDATA_LOADED, or
-// what failed with the file's name in *lplpszFile; the loader has shown its own message. A
-// database file that failed puts why in *lpstrProblem, when asked (cDatabase::LoadAll).
+// what failed with the file's name in *lplpszFile; the loader has shown its own message. The
+// file that failed puts why in *lpstrProblem, when asked (cDatabase::LoadAll,
+// cSaveRecord::LoadFile: "out of memory" for memory that ran out while it was read).
 int LoadPlayData(const char** lplpszFile, std::string* lpstrProblem = nullptr);

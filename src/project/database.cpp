@@ -1,6 +1,7 @@
 #include "project/database.h"
 
 #include <cstdint>
+#include <new>
 
 #include "core/log.h"
 #include "project/db_record.h"
@@ -33,13 +34,21 @@ int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T
     ReportDatabaseLoadError(path, in.TooNew());
     return 0;
   }
-  uint32_t n = 0;
-  // Carriage returns (g_bStripCR) are removed by the record base as each record loads.
-  if (in.ReadCount(n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, in);
-  const bool ok = !in.Failed();
+  // Memory that runs out while the records are made (a list or a text larger than the system
+  // gives) ends the read there: the file is not read, for that reason, and the list keeps every
+  // record whole as far as it came.
+  const char* problem = "";
+  try {
+    uint32_t n = 0;
+    // Carriage returns (g_bStripCR) are removed by the record base as each record loads.
+    if (in.ReadCount(n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, in);
+    if (in.Failed()) problem = in.Problem();
+  } catch (const std::bad_alloc&) {
+    problem = kOutOfMemoryProblem;
+  }
   PadToDefaults(list, defaults, path);
-  if (!ok) {
-    if (lpstrProblem) *lpstrProblem = in.Problem();
+  if (*problem) {
+    if (lpstrProblem) *lpstrProblem = problem;
     ReportDatabaseLoadError(path, false);
     return 0;
   }

@@ -57,16 +57,18 @@ class cDatabase : public cSaveRecord {
   // that cannot be read, with its message (1 when all were read; 0 with its name in
   // *lplpszFailed when asked); lists read before it keep their new contents, it and the later
   // ones keep theirs. Then the first entries are reset (after a complete load only) and the
-  // database is put in g_DefContext (SetDefContext). Why the file failed, as its reader found it
-  // (cRecordReader::Problem: "out of memory" where the system could not give the memory to open
-  // it), goes in *lpstrProblem when asked.
+  // database is put in g_DefContext (SetDefContext). Why the file failed (LoadList) goes in
+  // *lpstrProblem when asked.
   int LoadAll(const char** lplpszFailed = nullptr, std::string* lpstrProblem = nullptr);
   // Reads one database file into one list: the count, then the records read over the entries
   // the list already holds (missing ones start as default records, surplus ones are removed).
   // A list left shorter than its defaults is padded with them, with a line in the report log.
   // A file that is missing, newer than the program, or damaged (a count it cannot hold, a
   // record that ends early) gives the message of ReportDatabaseLoadError and 0, and the reader's
-  // reason in *lpstrProblem when asked.
+  // reason in *lpstrProblem when asked (cRecordReader::Problem: "out of memory" where the system
+  // could not give the memory to open it). Memory that runs out while the records are made
+  // (std::bad_alloc) fails the file the same way, as "out of memory": the list keeps its records
+  // as far as the read came, each whole, and is padded as above.
   int LoadList(eDbList list, const char* path, std::string* lpstrProblem = nullptr);
 
   // Entry 0 of the character-effect and screen-effect lists becomes kind 0 (no effect).

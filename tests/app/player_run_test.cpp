@@ -1125,19 +1125,34 @@ TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
   }
 }
 
-// A database file that the system cannot give the memory to open at start-up (the C library's
-// record of the open refused, once: opened again afterwards, the file reads whole) ends start-up
-// as out of memory, never as a damaged file; a file cut short is still damaged. Status 1, one
-// line, the same line in the report log.
-TEST(PlayerRun, ADatabaseFileNotOpenedForWantOfMemoryIsNotCalledDamaged) {
+// A data file read at start-up for which memory runs out ends start-up as out of memory, never
+// as a damaged file, though the file opens and reads whole when it is opened again: the C
+// library's record of its open refused once, or a text in it longer than the memory the player
+// may take at once (the refusing player's operator new, with a text of 9 MiB). A file cut short
+// is still damaged. Status 1, one line that names the file, the same line in the report log.
+TEST(PlayerRun, ADataFileReadWithoutMemoryAtStartUpIsNotCalledDamaged) {
+  enum How { kOpenRefused, kTextTooLong, kCut };
+  const std::string longText(size_t{9} << 20, 't');
   const struct {
-    const char* file;  // in data/database
-    bool cut;          // the file cut short, else its open refused
+    const char* file;  // as the line names it, under the project
+    How how;
     const char* why;
   } cases[] = {
-      {"Anime.dat", false, "out of memory"},     {"Bmp_CharaExc.dat", false, "out of memory"},
-      {"SwordType.dat", false, "out of memory"}, {"Effect.dat", false, "out of memory"},
-      {"Effect.dat", true, "damaged or cut short"},
+      {"data\\database\\Anime.dat", kOpenRefused, "out of memory"},
+      {"data\\database\\Bmp_CharaExc.dat", kOpenRefused, "out of memory"},
+      {"data\\database\\SwordType.dat", kOpenRefused, "out of memory"},
+      {"data\\database\\Effect.dat", kOpenRefused, "out of memory"},
+      {"data\\database\\Sound.dat", kTextTooLong, "out of memory"},
+      {"data\\database\\Effect.dat", kCut, "damaged or cut short"},
+      {"data\\System.dat", kOpenRefused, "out of memory"},
+      {"data\\System.dat", kTextTooLong, "out of memory"},
+      {"data\\System.dat", kCut, "damaged or cut short"},
+      {"data\\WorldMap.dat", kOpenRefused, "out of memory"},
+      {"data\\WorldMap.dat", kTextTooLong, "out of memory"},
+      {"data\\WorldMap.dat", kCut, "damaged or cut short"},
+      {"data\\CommonPalette.cplt4", kOpenRefused, "out of memory"},
+      {"data\\CommonPalette.cplt4", kTextTooLong, "out of memory"},
+      {"data\\CommonPalette.cplt4", kCut, "damaged or cut short"},
   };
   std::vector<TempDir> dirs(std::size(cases));
   std::vector<pid_t> pids;
@@ -1145,21 +1160,45 @@ TEST(PlayerRun, ADatabaseFileNotOpenedForWantOfMemoryIsNotCalledDamaged) {
     SCOPED_TRACE(cases[i].file);
     const std::string project = dirs[i] / "game";
     ASSERT_TRUE(appfixture::WriteProject(project));
-    const std::string file = project + "/data/database/" + cases[i].file;
-    // Its version and half of its count.
-    if (cases[i].cut) WriteFileBytes(file, std::string("\x16\x03\0\0\x04\0", 6));
-    const std::string refused = cases[i].cut ? "0" : "1";
+    std::string file = project + "/" + cases[i].file;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    const std::string name = cases[i].file;
+    if (cases[i].how == kTextTooLong) {
+      fixture::Project files(project);
+      bool written = false;
+      if (name == "data\\database\\Sound.dat") {
+        files.database.m_vSound[1].m_strFile = longText;
+        written = files.WriteDatabase();
+      } else if (name == "data\\System.dat") {
+        files.systemData.m_strTitle = longText;
+        written = files.WriteSystemData();
+      } else if (name == "data\\WorldMap.dat") {
+        files.worldMap.m_strName = longText;
+        written = files.WriteWorldMap();
+      } else {
+        files.commonPalette.m_vBlock[0].m_strName = longText;
+        written = files.WriteCommonPalette();
+      }
+      ASSERT_TRUE(written);
+      ASSERT_GT(ReadFileBytes(file).size(), longText.size());
+      pids.push_back(SpawnRefusing(project, "data\\stg4\\free.stg4", dirs[i] / "err.txt", {"TW_REFUSE_ABOVE_MB=8"}));
+      continue;
+    }
+    // Its version and half of a count.
+    if (cases[i].how == kCut) WriteFileBytes(file, std::string("\x16\x03\0\0\x04\0", 6));
+    const std::string refused = cases[i].how == kOpenRefused ? "1" : "0";
     pids.push_back(SpawnWithLoadFaults(TW_PLAYER_EXE, project, "data\\stg4\\free.stg4", dirs[i] / "err.txt",
                                        {"TW_LOAD_FAULT_FILE=" + file, "TW_LOAD_FAULT_NO_RECORD=" + refused}));
   }
   for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].file);
+    SCOPED_TRACE(std::string(cases[i].file) + ": " + cases[i].why);
     ASSERT_GT(pids[i], 0);
     EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
-    const std::string line =
-        std::string("start-up failed: data\\database\\") + cases[i].file + " cannot be read: " + cases[i].why;
-    EXPECT_EQ(ProgramLines(ReadFileBytes(dirs[i] / "err.txt")), std::vector<std::string>{"tessellwhirl: " + line})
-        << ReadFileBytes(dirs[i] / "err.txt");
+    const std::string line = std::string("start-up failed: ") + cases[i].file + " cannot be read: " + cases[i].why;
+    const std::string err = ReadFileBytes(dirs[i] / "err.txt");
+    EXPECT_EQ(ProgramLines(err), std::vector<std::string>{"tessellwhirl: " + line}) << err;
+    // The record left by the read that ran out of memory is let go at the close as any other.
+    EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
     const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
     EXPECT_NE(report.find("\nFailure : " + line + "\n"), std::string::npos) << report;
     EXPECT_EQ(report.find("\nFailure : "), report.rfind("\nFailure : ")) << report;

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -337,6 +339,86 @@ TEST_F(RecordFileTest, HostileCountsAreRefused) {
   EXPECT_EQ(p.LoadFile(Path("neg.dat").c_str()), 1);
   EXPECT_EQ(p.m_n, 3);
   EXPECT_EQ(env.TakeCloseRequests(), 0);
+}
+
+// A cTestRec whose own part, after the registered members, is a list that the memory cannot hold
+// when its count passes kHeld (std::bad_alloc, as a refused allocation throws it), or that meets
+// another error (a thread asked to stop unwinds by an exception of its own).
+class cGreedy : public cTestRec {
+ public:
+  static constexpr uint32_t kHeld = 1000;
+  bool m_bOtherError = false;
+  void Load(cRecordReader& in) override {
+    cSaveRecord::Load(in);
+    uint32_t n = 0;
+    if (!in.ReadValue(n)) return;
+    if (n > kHeld) {
+      if (m_bOtherError) throw std::runtime_error("stopped");
+      throw std::bad_alloc();
+    }
+    m_vList.assign(n, 7);
+  }
+};
+
+// Asked why, a load that fails gives its reader's reason. Memory that runs out while the record is
+// read is one: 0 and "out of memory", the members read so far kept whole and the record described
+// for the program's version again (an older file's read does not leave it at the file's), so that
+// it copies and writes as any record; not asked, the std::bad_alloc reaches the caller as it did.
+// Any other error passes either way.
+TEST_F(RecordFileTest, ALoadAskedWhyGivesItsReadersReasonAndTellsMemoryThatRanOut) {
+  std::filesystem::create_directory(Path("folder.dat"));
+  WriteFileBytes(Path("new.dat"), ByteWriter().I32(791).I32(0).I32(0).str());
+  WriteFileBytes(Path("cut.dat"), ByteWriter().I32(790).I32(6).I32(1).str());
+  WriteFileBytes(Path("whole.dat"), ByteWriter().I32(790).I32(1).I32(5).I32(0).str());
+  const struct {
+    const char* file;
+    int loaded;
+    const char* why;
+  } cases[] = {
+      {"missing.dat", 0, "No such file or directory"},
+      {"folder.dat", 0, "not a file"},
+      {"new.dat", 0, "made by a newer version of the program"},
+      {"cut.dat", 0, "damaged or cut short"},
+      {"whole.dat", 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    cPlain p;
+    std::string problem;
+    EXPECT_EQ(p.LoadFile(Path(c.file).c_str(), &problem), c.loaded);
+    EXPECT_EQ(problem, c.why);
+  }
+
+  // An older file (without the field of 790), its fields and strings whole, then a list too long.
+  ByteWriter w;
+  w.I32(789).Bytes(TestFields(789, 1, 2, 3, 4, 5, 0).str()).I32(2).I32(5).Bytes(std::string("name", 5));
+  w.I32(5).Bytes(std::string("text", 5)).U32(cGreedy::kHeld + 1);
+  WriteFileBytes(Path("greedy.dat"), w.str());
+  cGreedy r;
+  r.m_nNew = 9;
+  r.m_vList = {3};
+  std::string problem = "before";
+  EXPECT_EQ(r.LoadFile(Path("greedy.dat").c_str(), &problem), 0);
+  EXPECT_EQ(problem, "out of memory");
+  EXPECT_EQ(r.m_nA, 1);
+  EXPECT_EQ(r.m_anArr[0], 5);
+  EXPECT_EQ(r.m_nNew, 9);
+  EXPECT_EQ(r.m_strText, "text");
+  EXPECT_EQ(r.m_vList, (cSafeVector<int32_t>{3}));
+  EXPECT_EQ(r.GetFieldCount(), 6);
+  cGreedy copy;
+  copy.CopyFrom(r);
+  EXPECT_EQ(copy.m_nNew, 9);
+  ASSERT_EQ(r.SaveFile(Path("again.dat").c_str()), 1);
+  cTestRec back;
+  ASSERT_EQ(back.LoadFile(Path("again.dat").c_str()), 1);
+  EXPECT_EQ(back.m_nNew, 9);
+  EXPECT_EQ(back.m_strName, "name");
+
+  EXPECT_THROW(r.LoadFile(Path("greedy.dat").c_str()), std::bad_alloc);
+  EXPECT_EQ(r.GetFieldCount(), 6);
+  r.m_bOtherError = true;
+  EXPECT_THROW(r.LoadFile(Path("greedy.dat").c_str(), &problem), std::runtime_error);
 }
 
 // A list count is taken only when the bytes after it could hold that many elements of the
