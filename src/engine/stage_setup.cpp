@@ -255,8 +255,9 @@ void cPlayScene::LoadWorkingStage() {
     const std::string path = g_StageData.m_strPath;
     cStage scratch;
     // The reader has shown its box; a replay that cannot be played ends the program as a failure.
-    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData))
-      ReportFatalLine(("the replay file " + path + " cannot be read: " + RecordFileProblem(path.c_str())).c_str());
+    std::string problem;
+    if (!ReadReplayFile(g_Replay, path.c_str(), g_StageData, scratch, g_SaveData, &problem))
+      ReportFatalLine(("the replay file " + path + " cannot be read: " + problem).c_str());
   }
   g_StageData.CopyHeaderFrom(g_StageInit);
 }

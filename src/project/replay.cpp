@@ -167,15 +167,15 @@ int WriteReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& he
 
 namespace {
 
-// Reads the three parts of a replay file into records of their own; false when the file is
-// missing, too new (tooNew set), damaged (a part that ends early, a stage without its trailer,
-// channels whose lists do not match), or cut shorter while it was read.
-bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress,
-                     bool& tooNew) {
+// Reads the three parts of a replay file into records of their own; "" when they were read, else
+// why not: the file is missing, too new (tooNew set), damaged (a part that ends early, a stage
+// without its trailer, channels whose lists do not match), or cut shorter while it was read.
+const char* ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData& progress, bool& hasProgress,
+                            bool& tooNew) {
   cRecordReader in;
   const bool opened = in.OpenRecordFileRead(path);
   tooNew = in.TooNew();
-  if (!opened) return false;
+  if (!opened) return in.Problem();
   const int version = in.Version();
   image.Load(in);
   bool ok = !in.Failed() && image.m_nTrailerRead == STAGE_TRAILER;
@@ -190,12 +190,14 @@ bool ReadReplayParts(const char* path, cStage& image, cReplay& replay, cSaveData
     ok = !in.Failed();
   }
   // Nothing read from bytes the file lost meanwhile (cut inside its last page, they read as zeros).
-  return ok && !in.CutShort();
+  if (const char* problem = in.Problem(); *problem) return problem;
+  return ok ? "" : "damaged or cut short";
 }
 
 }  // namespace
 
-int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out, cSaveData& progress) {
+int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out, cSaveData& progress,
+                   std::string* lpstrProblem) {
   const std::string file = path ? path : "";
   auto image = std::make_unique<cStage>();
   cReplay recording;
@@ -203,7 +205,8 @@ int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out
   start.ResetGameData();
   bool hasProgress = false;
   bool tooNew = false;
-  if (!ReadReplayParts(file.c_str(), *image, recording, start, hasProgress, tooNew)) {
+  if (const char* problem = ReadReplayParts(file.c_str(), *image, recording, start, hasProgress, tooNew); *problem) {
+    if (lpstrProblem) *lpstrProblem = problem;
     if (tooNew)
       ErrorBoxF("リプレイファイル %s の読み込みに失敗しました！\nソフトより上位のバージョンのファイルは使用できません。",
                 file.c_str());
@@ -285,4 +288,6 @@ int SaveAttemptReplay(int nAttempt, const char* path) {
   return WriteReplayFile(g_PrevReplay, path, g_StageData, g_StageInit, g_PrevReplaySaveData);
 }
 
-int LoadReplayForPlayback(const char* path) { return ReadReplayFile(g_Replay, path, g_StageData, g_StageInit, g_SaveData); }
+int LoadReplayForPlayback(const char* path, std::string* lpstrProblem) {
+  return ReadReplayFile(g_Replay, path, g_StageData, g_StageInit, g_SaveData, lpstrProblem);
+}

@@ -81,8 +81,11 @@ int WriteReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& he
 // file path becomes path), out its header copy without objects, replay the recording with its
 // position zeroed, and progress the file's progress (files of data version 172 and older hold
 // none: progress stays). 0 after an error box when the file cannot be opened, is too new or is
-// damaged; every record is then as it was.
-int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out, cSaveData& progress);
+// damaged; every record is then as it was, and why it failed goes in *lpstrProblem when asked:
+// its reader's reason (cRecordReader::Problem), or "damaged or cut short" for a stage without its
+// trailer or a recording whose lists do not match.
+int ReadReplayFile(cReplay& replay, const char* path, cStage& stage, cStage& out, cSaveData& progress,
+                   std::string* lpstrProblem = nullptr);
 
 // The name proposed for saving a replay of the stage name (the progress's m_strStage): its file
 // part with the progress's condition suffix, "_ij" and the replay extension, the first i, j in
@@ -105,8 +108,9 @@ int RequestReplayLoad();
 // replay of attempt 0 (current) or 1 (previous) with its progress snapshot, written with the
 // working stage and the stage as loaded; a replay read into g_Replay, g_StageData, g_StageInit
 // and g_SaveData for playback. Both answer 1 or 0 after their error box; the program goes on.
+// Why the replay did not read goes in *lpstrProblem when asked (ReadReplayFile).
 int SaveAttemptReplay(int nAttempt, const char* path);
-int LoadReplayForPlayback(const char* path);
+int LoadReplayForPlayback(const char* path, std::string* lpstrProblem = nullptr);
 
 // The recordings of the current and of the previous attempt (defined with the other global data
 // objects).

@@ -64,9 +64,10 @@ void AnswerReplayLoadRequest(HWND hOwner, int english) {
   }
   // A replay that cannot be read closes the program; the requester is told it did not load, so
   // that it does not go into playback.
-  const bool loaded = LoadReplayForPlayback(path.c_str());
+  std::string problem;
+  const bool loaded = LoadReplayForPlayback(path.c_str(), &problem);
   if (!loaded) {
-    const std::string line = "the replay file " + path + " cannot be read: " + RecordFileProblem(path.c_str());
+    const std::string line = "the replay file " + path + " cannot be read: " + problem;
     ReportFatalLine(line.c_str());
   }
   g_StageData.m_strPath = path;

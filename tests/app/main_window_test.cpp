@@ -255,7 +255,9 @@ TEST_F(MainWindowTest, ReplayReadFailureClosesAndAnswersZero) {
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(g_bRequestDone.load(), 1);
   ASSERT_EQ(g_dialogs.size(), 1u);
-  ExpectFailureTold(env, "Failure : the replay file user_data\\rpl4\\bad.rpl4_790 cannot be read: ");
+  // "not " read as its data version is far above the program's.
+  ExpectFailureTold(env, "Failure : the replay file user_data\\rpl4\\bad.rpl4_790 cannot be read: made by a newer "
+                         "version of the program");
 }
 
 std::string g_playRankName;

@@ -208,28 +208,34 @@ TEST_F(ReplayFileTest, AFileThatIsNotWholeIsRefusedBeforeAnythingLiveChanges) {
   std::string badTrailer = good;
   badTrailer[replayAt - 1] ^= 1;
   const std::string head = ByteWriter().I32(1).I32(5).I32(0).str();
+  const char* const damaged = "damaged or cut short";
   struct Case {
     const char* what;
     std::string bytes;
+    const char* why;
   } cases[] = {
-      {"the stage trailer is damaged", badTrailer},
+      {"the stage trailer is damaged", badTrailer, damaged},
       {"more values than runs", withRecording(head + ByteWriter().U32(2).U16(0).U16(1).U32(1).U16(0).U32(1).U32(3)
-                                                    .U32(1).U32(1).str())},
+                                                    .U32(1).U32(1).str()), damaged},
       {"a run of 0 frames", withRecording(head + ByteWriter().U32(1).U16(0).U32(1).U16(0).U32(1).U32(0).U32(1)
-                                                 .U32(1).str())},
-      {"the recording ends early", good.substr(0, replayAt + 20)},
-      {"the progress ends early", good.substr(0, good.size() - 9)},
-      {"a newer data version", ByteWriter().I32(791).str() + good.substr(4)},
-      {"an empty file", ""},
+                                                 .U32(1).str()), damaged},
+      {"the recording ends early", good.substr(0, replayAt + 20), damaged},
+      {"the progress ends early", good.substr(0, good.size() - 9), damaged},
+      {"a newer data version", ByteWriter().I32(791).str() + good.substr(4), "made by a newer version of the program"},
+      {"an empty file", "", damaged},
   };
   for (const Case& c : cases) {
     FillLiveRecords();
     WriteFileBytes("user_data/rpl4/bad.rpl4_790", c.bytes);
-    EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\bad.rpl4_790"), 0) << c.what;
+    std::string problem;
+    EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\bad.rpl4_790", &problem), 0) << c.what;
+    EXPECT_EQ(problem, c.why) << c.what;
     ExpectLiveRecordsUntouched(c.what);
   }
   FillLiveRecords();
-  EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\missing.rpl4_790"), 0);
+  std::string problem;
+  EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\missing.rpl4_790", &problem), 0);
+  EXPECT_EQ(problem, "No such file or directory");
   ExpectLiveRecordsUntouched("a missing file");
 
   // Each refusal is shown, and the program goes on.
@@ -242,8 +248,9 @@ TEST_F(ReplayFileTest, AFileThatIsNotWholeIsRefusedBeforeAnythingLiveChanges) {
 }
 
 // A replay file that another program cuts while it is read, by its last byte (inside the page read
-// last, where the bytes lost read as zeros without any sign), is refused as one that is not whole:
-// the cut comes as the stage image's character with a sword command is read.
+// last, where the bytes lost read as zeros without any sign), is refused as one that is not whole,
+// and said to be cut while it was read (opened again, it would only look damaged): the cut comes
+// as the stage image's character with a sword command is read.
 std::string g_replayCutFile;
 bool g_replayCut = false;
 cSafeVector<int32_t> CuttingSwingWaits(int) {
@@ -271,7 +278,9 @@ TEST_F(ReplayFileTest, AFileCutWhileItIsReadIsRefused) {
   g_DefContext.lpfnSwordSwingWaits = &CuttingSwingWaits;
   g_replayCut = false;
   FillLiveRecords();
-  EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\cut.rpl4_790"), 0);
+  std::string problem;
+  EXPECT_EQ(LoadReplayForPlayback("user_data\\rpl4\\cut.rpl4_790", &problem), 0);
+  EXPECT_EQ(problem, "cut short while it was read");
   g_DefContext.lpfnSwordSwingWaits = saved;
   g_replayCutFile.clear();
   EXPECT_TRUE(g_replayCut) << "the read came to the cut";

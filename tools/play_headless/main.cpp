@@ -277,12 +277,12 @@ std::string NextStageReport(const cPlayScene& scene) {
 // the reason; the loaders' own messages have gone to standard error before.
 bool LoadProject() {
   const char* file = "";
-  if (LoadPlayData(&file) == PLAYDATA_LOADED) {
+  std::string problem;
+  if (LoadPlayData(&file, &problem) == PLAYDATA_LOADED) {
     file = g_PathTable[PATH_COMMON_PALETTE];
-    if (g_CommonPalette.LoadFile(file)) return true;
+    if (g_CommonPalette.LoadFile(file, &problem)) return true;
   }
-  std::fprintf(stderr, "play_headless: cannot load the project: %s: %s\n", SjisToUtf8(file).c_str(),
-               RecordFileProblem(file).c_str());
+  std::fprintf(stderr, "play_headless: cannot load the project: %s: %s\n", SjisToUtf8(file).c_str(), problem.c_str());
   return false;
 }
 
@@ -371,9 +371,10 @@ int main(int argc, char** argv) {
   if (!o.replayFile.empty()) {
     g_nPlayMode = PLAYMODE_REPLAY;
     g_nGameMode = GAMEMODE_REPLAY;
-    if (!LoadReplayForPlayback(o.replayFile.c_str())) {
+    std::string problem;
+    if (!LoadReplayForPlayback(o.replayFile.c_str(), &problem)) {
       std::fprintf(stderr, "play_headless: cannot read the replay %s: %s\n", SjisToUtf8(o.replayFile).c_str(),
-                   RecordFileProblem(o.replayFile.c_str()).c_str());
+                   problem.c_str());
       return 1;
     }
   } else {
