@@ -117,6 +117,11 @@ bool AskClose() {
 // Set while the program runs, between the start of RunPlayer and its orderly end.
 std::atomic<bool> s_bRunning{false};
 
+// The lead of a failure's line in the report log where it is not the failure the run is told of
+// (one told before it, or noted before it and told at the end, stands): the log's one
+// "Failure : " line is the line on standard error.
+constexpr const char* kAlsoLead = "Also : ";
+
 // The report log as a path on disk, for the end below, which may use nothing that has a
 // destructor (the exit may already have run it).
 char s_szExitReport[4096] = "";
@@ -129,29 +134,36 @@ char s_szExitReport[4096] = "";
 void EndAtOnceWhileRunning() {
   if (!s_bRunning.load()) return;
   static const char kWhy[] = "the program was ended from outside its shutdown";
-  AppendWholeLine(s_szExitReport, "Exit : ", kWhy);
-  // A failure told already keeps its line alone.
-  if (TakeFailureLine()) WriteWholeLine(2, "tessellwhirl: ", kWhy);
+  // A failure told already keeps its line alone: this one is only kept in the log.
+  if (!TakeFailureLine()) {
+    AppendWholeLine(s_szExitReport, kAlsoLead, kWhy);
+  } else {
+    AppendWholeLine(s_szExitReport, "Failure : ", kWhy);
+    WriteWholeLine(2, "tessellwhirl: ", kWhy);
+  }
   std::_Exit(1);
 }
 
 // Why the program fails.
 cFailureNote s_Failure;
 
-// Tells the failure once in the run (failure_line.h): "Failure : <line>" in the report log where
-// lpszLogPrefix is given, then the line on standard error. Only system calls on plain buffers:
-// memory may be what ran out.
-void TellFailureLine(const char* lpszText, const char* lpszLogPrefix) {
-  if (!TakeFailureLine()) return;
-  if (lpszLogPrefix) AppendWholeLine(s_szExitReport, lpszLogPrefix, lpszText);
+// Tells the failure once in the run (failure_line.h): the first call takes the line, and writes
+// "Failure : <lpszLogText>" in the report log where lpszLogText is given, then "tessellwhirl:
+// <lpszText>" on standard error. Whether it took the line. Where memory has run out the lines
+// are written from buffers on the stack.
+bool TellFailureLine(const char* lpszText, const char* lpszLogText) {
+  if (!TakeFailureLine()) return false;
+  if (lpszLogText) ReportLogLine("Failure : ", lpszLogText);
   WriteWholeLine(2, "tessellwhirl: ", lpszText);
+  return true;
 }
 
 // A failure of the program noted (no later note takes its place) is told at once, before any
 // teardown begins: what a library does on the way out (an abort, a fault) cannot then take its
-// line, and adds none. lpszLogPrefix as above.
-void TellNotedFailure(bool bNoted, const char* lpszLogPrefix) {
-  if (bNoted && s_Failure.Final()) TellFailureLine(s_Failure.Text(), lpszLogPrefix);
+// line, and adds none. The report log has lpszLogText, or where none is given the note's text.
+// Whether it was told.
+bool TellNotedFailure(bool bNoted, const char* lpszLogText = nullptr) {
+  return bNoted && s_Failure.Final() && TellFailureLine(s_Failure.Text(), lpszLogText ? lpszLogText : s_Failure.Text());
 }
 // A failure of the program's own was told while it ran (ReportFatal), not only one of the display.
 std::atomic<bool> s_bOwnFailure{false};
@@ -163,10 +175,10 @@ std::atomic<bool> s_bOwnFailure{false};
 void OnDisplayError(const char* lpszText, int nKind) {
   static std::atomic<int> s_nLogged{0};
   if (s_nLogged.fetch_add(1) < 16) ReportLog("Display : %s", lpszText);
-  TellNotedFailure(s_Failure.NoteDisplayFailure(lpszText, nKind), "Failure : ");
+  TellNotedFailure(s_Failure.NoteDisplayFailure(lpszText, nKind));
   if (nKind == DISPLAY_LOST) {
     // Whatever stands is told (a refusal noted before the loss).
-    TellFailureLine(ProgramFailure(), "Failure : ");
+    TellFailureLine(ProgramFailure(), ProgramFailure());
     std::fflush(nullptr);
     std::_Exit(1);
   }
@@ -177,23 +189,6 @@ void OnDisplayError(const char* lpszText, int nKind) {
 // A failure that the program closes on in order, told on standard error as it happens.
 void TellFailureOnStandardError(const char* lpszText) {
   std::fprintf(stderr, "tessellwhirl: %s\n", SjisToUtf8(lpszText).c_str());
-}
-
-// A failure that ends the program (core/log.h's ReportFatal), from any thread: noted for the
-// exit status and the line on standard error at the end. Returns whether it is the program's
-// first failure, the one whose box is shown.
-// Memory may have run out: the line is then noted as it is.
-// Its "Failure : " line is in the report log already (core/log.h).
-bool NoteFatalFailure(const char* lpszLine) {
-  const bool first = !s_bOwnFailure.exchange(true);
-  bool noted = false;
-  try {
-    noted = s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
-  } catch (const std::bad_alloc&) {
-    noted = s_Failure.Note(cFailureNote::kOther, lpszLine);
-  }
-  TellNotedFailure(noted, nullptr);
-  return first;
 }
 
 // A message handled on the window thread. An error that escapes its handling (memory that ran
@@ -219,15 +214,9 @@ void HandleWindowMessage(const MSG& msg) {
 [[noreturn]] void EndOnWindowThreadError(const char* lpszWhat) {
   char line[512];
   std::snprintf(line, sizeof line, "the window thread ended on an error: %s", lpszWhat);
-  int logged = 0;
-  try {
-    logged = ReportLog("Failure : %s", line);
-  } catch (const std::exception&) {
-  }
-  if (!logged) AppendWholeLine(s_szExitReport, "Failure : ", line);
   NoteFatalFailure(line);
   // A failure noted before, not told yet (a refused request of the display), is told now.
-  TellFailureLine(ProgramFailure(), "Failure : ");
+  TellFailureLine(ProgramFailure(), ProgramFailure());
   std::fflush(nullptr);
   std::_Exit(1);
 }
@@ -434,7 +423,20 @@ void NoteProgramFailure(const char* format, ...) {
   va_start(ap, format);
   std::vsnprintf(line, sizeof line, format, ap);
   va_end(ap);
-  TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line), "Failure : ");
+  if (!TellNotedFailure(s_Failure.Note(cFailureNote::kOther, line))) ReportLogLine(kAlsoLead, line);
+}
+
+bool NoteFatalFailure(const char* lpszLine) {
+  const bool first = !s_bOwnFailure.exchange(true);
+  bool noted = false;
+  try {
+    noted = s_Failure.Note(cFailureNote::kOther, SjisToUtf8(lpszLine).c_str());
+  } catch (const std::bad_alloc&) {
+    // Memory has run out: the line is noted as it is.
+    noted = s_Failure.Note(cFailureNote::kOther, lpszLine);
+  }
+  if (!TellNotedFailure(noted, lpszLine)) ReportLogLine(kAlsoLead, lpszLine);
+  return first;
 }
 
 void IgnoreBrokenPipes() { signal(SIGPIPE, SIG_IGN); }
@@ -483,7 +485,7 @@ int RunPlayer(const PlayerArgs& args) {
   gfx::UseTextEngine();
   SetDisplayErrorHandler(&OnDisplayError);
   SetFailureTeller(&TellFailureOnStandardError);
-  SetFatalTeller(&NoteFatalFailure);
+  SetFatalTeller(&NoteFatalFailure, true);
   static int s_nInstance = 0;
   s_bRunning = true;
   int code = 1;
@@ -504,7 +506,8 @@ int RunPlayer(const PlayerArgs& args) {
   SetFatalTeller(nullptr);
   // A failure told as it was noted has its line already.
   if (code != 0) {
-    TellFailureLine(ProgramFailure()[0] ? ProgramFailure() : "failed", "Failure : ");
+    const char* line = ProgramFailure()[0] ? ProgramFailure() : "failed";
+    TellFailureLine(line, line);
   } else if (ClosedFromOutside()) {
     TellFailureLine(ProgramFailure(), nullptr);
   }

@@ -56,8 +56,17 @@ int RunPlayer(const PlayerArgs& args);
 // ReportFatal, ReportFatalLine or TellFatalLine tells it (a game folder without a report log):
 // one line of UTF-8 for standard error; the first note of a run stands, and is told at once,
 // before any teardown: "tessellwhirl: <line>" on standard error and "Failure : <line>" in the
-// report log (once there is one).
+// report log (once there is one); a later note is only kept in the log, as "Also : <line>".
 void NoteProgramFailure(const char* format, ...) TW_PRINTF(1, 2);
+// The teller of the failures that end the program (core/log.h's ReportFatal), which RunPlayer
+// sets, writing the report log's line itself: from any thread, the failure is noted for the exit
+// status and, where it is the failure the run is told of, told at once, before any teardown:
+// "Failure : <line>" in the report log (the line as given, Shift-JIS as the rest of the log) and
+// "tessellwhirl: <line>" on standard error (UTF-8). Any other (a failure told or noted before it
+// stands) is kept in the log as "Also : <line>". Returns whether it is the program's first
+// failure, the one whose box is shown. Where memory has run out, it is noted and told all the
+// same, from buffers on the stack.
+bool NoteFatalFailure(const char* lpszLine);
 // Why the program ends other than by a normal close (a failed start-up, the window lost), for
 // standard error: the first failure told or noted, or the display's report; empty while there is
 // none.

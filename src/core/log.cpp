@@ -145,37 +145,37 @@ int ReportErrorBox(const char* format, ...) {
   return ReportErrorText(buf, true);
 }
 
-namespace {
-std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
-std::atomic<bool (*)(const char*)> g_lpfnFatalTeller{nullptr};
-
-// "Failure : <line>" in the report log; whether it was written. Where memory has run out the
-// log cannot be opened as a C library file (its record takes memory): the line is then appended
-// by a system call from a buffer on the stack, to the log's path on disk, so that the log holds
-// the same line as standard error. A log that is not there is not made.
-int LogFailureLine(const char* line) {
+int ReportLogLine(const char* lpszPrefix, const char* lpszText) {
+  const char* prefix = lpszPrefix ? lpszPrefix : "";
+  const char* text = lpszText ? lpszText : "";
   int logged = 0;
   try {
-    logged = ReportLog("Failure : %s", line);
+    logged = ReportLog("%s%s", prefix, text);
   } catch (const std::bad_alloc&) {
   }
   if (logged) return 1;
   std::lock_guard<std::mutex> lock(g_ReportLogMutex);
-  return g_szReportLog[0] && AppendWholeLine(g_szReportLogOnDisk, "Failure : ", line) ? 1 : 0;
+  return g_szReportLog[0] && AppendWholeLine(g_szReportLogOnDisk, prefix, text) ? 1 : 0;
 }
+
+namespace {
+std::atomic<void (*)(const char*)> g_lpfnFailureTeller{nullptr};
+std::atomic<bool (*)(const char*)> g_lpfnFatalTeller{nullptr};
+std::atomic<bool> g_bFatalTellerWritesLog{false};
 
 // The failure told as one that ends the program (before any box, which waits for the person:
 // a close meanwhile must not end the program as if nothing had failed). Returns whether its box
 // is to be shown: the teller says whether this is the first failure of the run (a failure that
 // follows from it, such as memory running out on another thread too, adds no box over the
-// first); without a teller every failure has its box. `written`, when given: whether the log's
-// line was written.
+// first); without a teller every failure has its box. The report log's line "Failure : <line>"
+// comes first, unless the teller writes the log's line itself. `written`, when given: whether
+// the log's line was written here.
 bool TellFatal(const char* lpszLine, int* written = nullptr) {
   const char* line = lpszLine ? lpszLine : "";
-  const int logged = LogFailureLine(line);
+  bool (*tell)(const char*) = g_lpfnFatalTeller.load();
+  const int logged = tell && g_bFatalTellerWritesLog.load() ? 0 : ReportLogLine("Failure : ", line);
   if (written) *written = logged;
-  if (bool (*tell)(const char*) = g_lpfnFatalTeller.load()) return tell(line);
-  return true;
+  return tell ? tell(line) : true;
 }
 }  // namespace
 
@@ -210,7 +210,11 @@ int TellFatalLine(const char* lpszLine) {
   return written;
 }
 
-void SetFatalTeller(bool (*lpfnTell)(const char*)) { g_lpfnFatalTeller = lpfnTell; }
+void SetFatalTeller(bool (*lpfnTell)(const char*), bool bWritesLog) {
+  g_lpfnFatalTeller = nullptr;
+  g_bFatalTellerWritesLog = bWritesLog;
+  g_lpfnFatalTeller = lpfnTell;
+}
 
 int ReportFailure(const char* format, ...) {
   FORMAT_1024(buf, format);

@@ -37,19 +37,27 @@ int ReportLog(const char* format, ...) TW_PRINTF(1, 2);
 // then ends with status 1 and writes the line on standard error); the "Failure" line is written
 // where memory has run out too, without taking any. The teller returns whether the
 // failure is the run's first: only the first shows its box (one failure, such as memory running
-// out, can reach several threads). The teller and the close come even when the report log cannot
-// be opened, and then without a box.
+// out, can reach several threads). A teller set with bWritesLog writes the report log's line
+// itself, in place of the "Failure" line written here (the player's: its run has one failure
+// line, the same on standard error and in the log, and writes a later failure under a lead of
+// its own). The teller and the close come even when the report log cannot be opened, and then
+// without a box.
 // ReportFatalLine tells a failure whose box the called function has shown already (a loader's
 // own message): the failure told and the close, no other line and no box. TellFatalLine tells
 // it without the close, for the process entry and start-up, which end the program themselves
 // before it runs. Results: 1 when the text's line (ReportFatalLine, TellFatalLine: the
-// "Failure" line) was written, else 0.
+// "Failure" line) was written here, else 0 (also where the teller writes the log's line).
 int ReportErrorLog(const char* format, ...) TW_PRINTF(1, 2);
 int ReportErrorBox(const char* format, ...) TW_PRINTF(1, 2);
 int ReportFatal(const char* lpszLine, const char* format, ...) TW_PRINTF(2, 3);
 int ReportFatalLine(const char* lpszLine);
 int TellFatalLine(const char* lpszLine);
-void SetFatalTeller(bool (*lpfnTell)(const char* lpszLine));
+void SetFatalTeller(bool (*lpfnTell)(const char* lpszLine), bool bWritesLog = false);
+
+// "<lpszPrefix><lpszText>" as a line of the report log, also where memory has run out: the log
+// is then appended to by one system call from a buffer on the stack (cut to 1,100 bytes), so
+// that a failure's line is kept. A log that is not there is not made. Whether it was written.
+int ReportLogLine(const char* lpszPrefix, const char* lpszText);
 
 // A failure the person must hear of while the run goes on (a stage named at start that is not
 // there, after which the title menu opens): a line in the report log, and the same line

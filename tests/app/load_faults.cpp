@@ -11,6 +11,11 @@
 //   TW_LOAD_FAULT_NO_THREAD=1  once the file was mapped, or read after a mapping was refused, the
 //                              next thread start is refused (EAGAIN), as the system refuses a
 //                              thread whose stack it cannot give.
+// And with or without a file:
+//   TW_LOAD_FAULT_EXIT=1       the process is ended through exit(1), as a library that gives up
+//                              ends it, on the thread that does the first of these: the file's
+//                              mapping, or the program's write of a line on standard error that
+//                              begins "tessellwhirl: " (after the write).
 // Built without the sanitizers (it is loaded before their runtime); what it interposes it hands
 // on to the next definition (theirs, then the C library's).
 #include <dlfcn.h>
@@ -37,7 +42,11 @@ std::atomic<int> g_nMappings{0};
 std::atomic<int> g_nStreams{0};
 std::atomic<bool> g_bThreadRefusable{false};
 
+std::atomic<bool> g_bExit{false};
+
 __attribute__((constructor)) void ReadSettings() {
+  const char* exitNow = getenv("TW_LOAD_FAULT_EXIT");
+  g_bExit = exitNow && *exitNow == '1';
   const char* file = getenv("TW_LOAD_FAULT_FILE");
   if (!file || !*file || !realpath(file, g_szFile)) {
     g_szFile[0] = '\0';
@@ -68,6 +77,12 @@ bool IsTheFile(int fd) {
 using MmapFn = void* (*)(void*, size_t, int, int, int, off_t);
 using FdopenFn = FILE* (*)(int, const char*);
 using ThreadFn = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+
+// The exit asked for, once.
+void ExitIfAsked() {
+  if (g_bExit.exchange(false)) exit(1);
+}
 
 }  // namespace
 
@@ -81,6 +96,7 @@ extern "C" void* mmap(void* addr, size_t length, int prot, int flags, int fd, of
   }
   void* p = next(addr, length, prot, flags, fd, offset);
   if (p == MAP_FAILED) return p;
+  ExitIfAsked();
   g_bThreadRefusable = g_bNoThread;
   if (g_nMappings.fetch_add(1) + 1 == g_nCutAt) {
     const int error = errno;
@@ -103,4 +119,12 @@ extern "C" FILE* fdopen(int fd, const char* mode) {
     return nullptr;
   }
   return next(fd, mode);
+}
+
+extern "C" ssize_t write(int fd, const void* buffer, size_t size) {
+  static const WriteFn next = reinterpret_cast<WriteFn>(dlsym(RTLD_NEXT, "write"));
+  const ssize_t written = next(fd, buffer, size);
+  static const char kLead[] = "tessellwhirl: ";
+  if (fd == 2 && size >= sizeof kLead - 1 && memcmp(buffer, kLead, sizeof kLead - 1) == 0) ExitIfAsked();
+  return written;
 }

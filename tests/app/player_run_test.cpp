@@ -1125,6 +1125,57 @@ TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
   }
 }
 
+// A library that ends the program through exit() while it runs, as one that gives up does (the
+// preloaded library calls it): the program ends at once, status 1, with one line on standard
+// error and the same words as the report log's one "Failure : " line. Where the exit comes first
+// (the named stage's first mapping), it is the failure told; where it comes after a failure was
+// told (a picture of the start-up missing, right after its line), that failure's line stands
+// alone and the exit is kept in the log under "Also".
+TEST(PlayerRun, AnExitFromALibraryEndsTheProgramWithOneFailureLine) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the preloaded library that fails a load does not start under ThreadSanitizer";
+#endif
+  const std::string exitLine = "the program was ended from outside its shutdown";
+  const struct {
+    const char* what;
+    bool first;  // the exit comes first, at the stage's mapping; else after the picture's failure
+    std::string line;
+    std::vector<std::string> also;
+  } cases[] = {
+      {"the exit first", true, exitLine, {}},
+      {"the exit after a failure was told", false, "the picture bmp\\Debug.bmp cannot be loaded: No such file or directory",
+       {"Also : " + exitLine}},
+  };
+  std::vector<TempDir> dirs(std::size(cases));
+  std::vector<pid_t> pids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const std::string project = dirs[i] / "game";
+    ASSERT_TRUE(appfixture::WriteProject(project));
+    std::vector<std::string> env = {"TW_LOAD_FAULT_EXIT=1"};
+    if (cases[i].first) {
+      cStage stage = fixture::Stage(30, 15);
+      fixture::Place(stage, fixture::Block(1), 0, 14);
+      fixture::Place(stage, fixture::Hero(2), 2, 13);
+      ASSERT_TRUE(fixture::Project(project).WriteStage(stage, "s"));
+      env.push_back("TW_LOAD_FAULT_FILE=" + project + "/data/stg4/s.stg4_000");
+    } else {
+      std::filesystem::remove(project + "/bmp/Debug.bmp");
+    }
+    pids.push_back(SpawnWithLoadFaults(TW_PLAYER_EXE, project, "data\\stg4\\s.stg4", dirs[i] / "err.txt", env));
+  }
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    ASSERT_GT(pids[i], 0);
+    const std::string err = ReadFileBytes(dirs[i] / "err.txt");
+    EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1) << err;
+    EXPECT_EQ(ReadFileBytes(dirs[i] / "err.txt"), "tessellwhirl: " + cases[i].line + "\n");
+    const std::string report = ReadFileBytes(dirs[i] / "game/Report_Game.txt");
+    EXPECT_EQ(LinesStartingWith(report, "Failure : "), std::vector<std::string>{"Failure : " + cases[i].line}) << report;
+    EXPECT_EQ(LinesStartingWith(report, "Also : "), cases[i].also) << report;
+  }
+}
+
 // A data file read at start-up for which memory runs out ends start-up as out of memory, never
 // as a damaged file, though the file opens and reads whole when it is opened again: the C
 // library's record of its open refused once, or a text in it longer than the memory the player
@@ -1248,8 +1299,9 @@ TEST(PlayerRun, AFailureInPlayChangesNothingUnderUserData) {
 // its picture is not there, and its menu, one entry named with 1,100 characters, is wider than
 // any surface (32 x 1,100 + 34 pixels, past 32,768). Each failure comes with a box when it comes
 // alone; here only the first one's is shown (without a display a box is kept in the report log,
-// "[caption] text"). Both are in the report log as failures; the program ends with status 1 and
-// the first one's line alone on standard error.
+// "[caption] text"). Both are in the report log, the first one's as the run's one "Failure" line
+// and the second under "Also"; the program ends with status 1 and the first one's line alone on
+// standard error.
 TEST(PlayerRun, TwoFailuresInOneRunShowOneBox) {
   TempDir dir;
   const std::string project = dir / "game";
@@ -1268,8 +1320,8 @@ TEST(PlayerRun, TwoFailuresInOneRunShowOneBox) {
   const std::string first = "the picture bmp\\Title.bmp cannot be loaded: No such file or directory";
   EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{"tessellwhirl: " + first}) << ReadFileBytes(err);
   const std::string report = ReportOf(project);
-  EXPECT_NE(report.find("\nFailure : " + first + "\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("\nFailure : the title menu's panel cannot be made: out of memory\n"), std::string::npos)
+  EXPECT_EQ(LinesStartingWith(report, "Failure : "), std::vector<std::string>{"Failure : " + first}) << report;
+  EXPECT_NE(report.find("\nAlso : the title menu's panel cannot be made: out of memory\n"), std::string::npos)
       << "the second failure did not come: " << report;
   EXPECT_EQ(LinesStartingWith(report, "[エラー] "), std::vector<std::string>{"[エラー] bmp\\Title.bmp の読み込みに失敗！"})
       << report;
@@ -1389,7 +1441,8 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
 // memory) as well as operator new, from the 1st, 3rd and 1,000th call after a SIGUSR1 on (the
 // copy of the player whose malloc refuses, support/refusing_malloc.cpp): whichever thread fails
 // first, the program ends as a failure, status 1, with one whole line on standard error that names
-// memory running out, and the same line as "Failure : ..." in the report log.
+// memory running out, and the same line as the one "Failure : ..." line of the report log (the
+// failures of the other threads it reaches come under "Also : ...").
 TEST(PlayerRun, MallocRefusedOnEveryThreadEndsWithTheFailureLineInBothPlaces) {
 #if defined(__SANITIZE_THREAD__)
   // ThreadSanitizer's run-time, while it starts, looks up symbols, which takes memory from
@@ -1417,8 +1470,8 @@ TEST(PlayerRun, MallocRefusedOnEveryThreadEndsWithTheFailureLineInBothPlaces) {
     ASSERT_EQ(lines.size(), 1u) << errText;
     EXPECT_NE(errText.find(lines[0] + "\n"), std::string::npos) << errText;
     EXPECT_NE(lines[0].find("out of memory"), std::string::npos) << lines[0];
-    EXPECT_NE(ReportOf(project).find("\nFailure : " + lines[0].substr(std::string("tessellwhirl: ").size()) + "\n"),
-              std::string::npos)
+    EXPECT_EQ(LinesStartingWith(ReportOf(project), "Failure : "),
+              std::vector<std::string>{"Failure : " + lines[0].substr(std::string("tessellwhirl: ").size())})
         << ReportOf(project);
   }
 }
