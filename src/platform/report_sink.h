@@ -1,7 +1,8 @@
 // Where the platform layer's report lines go: its own (no sound device, the soundfont used, a
 // music file that does not play, a font face replaced) and the messages of the libraries under
-// it (the sound library, the synthesizer and the GLib libraries under it, fontconfig), each line
-// led by its source ("Audio : ", "Midi : ", "Ogg : ", "Font : "). The program sets one sink for
+// it (the sound library, the synthesizer and the GLib libraries under it, fontconfig, the Wayland
+// client library), each line led by its source ("Audio : ", "Midi : ", "Ogg : ", "Font : ",
+// "Video : "). The program sets one sink for
 // all of them from above: its report log.
 #pragma once
 

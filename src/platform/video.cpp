@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/wayland_messages.h"
+
 namespace {
 
 bool ShowsNothing(const std::string& driver) {
@@ -54,6 +56,8 @@ bool StartX11() {
 
 bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // SDL looks for a Wayland display too, whose library would write on standard error.
+  RouteWaylandMessages();
   const char* display = NamedX11Display();
   if (display) {
     bool started = StartX11();
