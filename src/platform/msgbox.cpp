@@ -331,11 +331,15 @@ int MessageBoxA(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType
       return MessageBoxQuitAnswer(uType);
   }
   if (answer > 0) return answer;
-  // No window could be made: SDL's own box, and failing that standard error.
+  // No window could be made: SDL's own box, and failing that the log. A box that asks (its
+  // answer is then taken for the person) is also written on standard error; one that only tells
+  // is not: the program's failures, which such boxes tell, have their own line there.
   if (DisplayAvailable()) {
     if (const int r = ShowSdlBox(lpText, lpCaption, uType)) return r;
   }
-  std::fprintf(stderr, "%s: %s\n", SjisToUtf8(box->caption).c_str(), SjisToUtf8(box->text).c_str());
+  if (MessageBoxButtons(uType).size() > 1) {
+    std::fprintf(stderr, "%s: %s\n", SjisToUtf8(box->caption).c_str(), SjisToUtf8(box->text).c_str());
+  }
   return HeadlessAnswer(lpText, lpCaption, uType);
 }
 

@@ -24,7 +24,10 @@
 // and gives MessageBoxQuitAnswer. Run without a display on purpose (SDL_VIDEODRIVER names a driver
 // that shows nothing, as the tests do) the text goes to the message-box log and the configured
 // headless answer is returned. Where no window can be made at all, SDL's own box is tried, and
-// failing that the text goes to standard error and the log, answered as headless.
+// failing that the text goes to the log, answered as headless; the text of a box that asks (more
+// than one button) goes to standard error too, as "<caption>: <text>" in UTF-8, since its answer
+// is taken for the person. A box that only tells (MB_OK) writes nothing there: the failures that
+// such boxes tell have the program's own line on standard error.
 int MessageBoxA(HWND hWnd, const char* lpText, const char* lpCaption, UINT uType);
 
 // A button of a box: its id (the answer it gives) and its label (Shift-JIS).

@@ -631,7 +631,8 @@ namespace {
 std::vector<std::string> ProgramLines(const std::string& err) { return LinesStartingWith(err, "tessellwhirl: "); }
 
 // A start-up that fails ends with status 1 and one line on standard error naming the failure,
-// the same line in the report log as "Failure : ...".
+// and nothing else there (also where no display shows the failure's box), the same line in the
+// report log as "Failure : ...".
 TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
   struct Case {
     const char* what;
@@ -719,6 +720,8 @@ TEST(PlayerRun, FailedStartUpsEndWithAFailureAndNameIt) {
     // Every program is waited for, whatever one of them wrote.
     EXPECT_EQ(lines.size(), 1u) << err;
     if (lines.size() != 1) continue;
+    // Nothing else: the box of the failure, where no display shows it, is not written there.
+    EXPECT_EQ(err, lines[0] + "\n");
     if (cases[i].reason) {
       EXPECT_EQ(lines[0].rfind(cases[i].line, 0), 0u) << lines[0];
       EXPECT_NE(lines[0].find(cases[i].reason, std::strlen(cases[i].line)), std::string::npos) << lines[0];

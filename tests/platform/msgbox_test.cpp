@@ -15,6 +15,7 @@
 #include "platform/file_chooser.h"
 #include "platform/gdi.h"
 #include "platform/message.h"
+#include "platform/report_sink.h"
 #include "platform/text_engine.h"
 #include "platform/thread.h"
 #include "platform/window.h"
@@ -40,6 +41,31 @@ TEST(MessageBox, HeadlessBoxesAreLoggedAndAnswered) {
   SetHeadlessMessageBoxAnswer(0);
   SetMessageBoxLogger(nullptr);
   EXPECT_EQ(g_logged, (std::vector<std::string>{"cap|text", "cap|q", "cap|q"}));
+}
+
+// A box that only tells and one that asks, with no display at all (no video driver named, no X
+// or Wayland display); exits with 0 when both were answered as headless and logged.
+[[noreturn]] void AskAndTellWithoutAnyDisplay() {
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  // The display libraries' own messages, as the program's report log takes them.
+  SetReportSink([](const char*) {});
+  g_logged.clear();
+  SetMessageBoxLogger(&Logger);
+  const int told = MessageBoxA(nullptr, "the window cannot be made", "cap", MB_OK);
+  const int asked = MessageBoxA(nullptr, "restart?", "cap", MB_YESNO);
+  const bool logged = g_logged == std::vector<std::string>{"cap|the window cannot be made", "cap|restart?"};
+  std::_Exit(told == IDOK && asked == IDYES && logged ? 0 : 3);
+}
+
+// Where no display can show a box at all, a box that asks is written on standard error as
+// "caption: text", its answer being taken for the person; one that only tells is not (the
+// failures such boxes tell have the program's own line there). Both are logged and answered as
+// headless. In a process of its own, whose video has never started.
+TEST(MessageBoxDeathTest, WithNoDisplayOnlyAQuestionIsWrittenOnStandardError) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(AskAndTellWithoutAnyDisplay(), testing::ExitedWithCode(0), "^cap: restart\\?\n$");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 TEST(MessageBox, HookTakesEveryBox) {
