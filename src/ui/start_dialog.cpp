@@ -43,8 +43,6 @@ T* FindById(std::vector<T>& list, int id) {
 
 }  // namespace
 
-cStartSettings::cStartSettings() { SetDefault(); }
-
 void cStartSettings::RegisterFields(int) {
   AddField(&m_nMode);
   AddField(&m_bDontAsk);

@@ -14,7 +14,10 @@ class cStartSettings : public cSaveRecord {
   uint32_t m_nMode = 1;
   uint32_t m_bDontAsk = 0;
 
-  cStartSettings();
+  // The defaults, by the members' own: the record's layout, which takes memory, is taken at its
+  // first use, not here (the object is made before the program's entry, where an allocation
+  // refused could not be told as the program's failure).
+  cStartSettings() = default;
   void RegisterFields(int version) override;
   // The defaults: Direct3D, ask again.
   void SetDefault();
