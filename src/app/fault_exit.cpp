@@ -32,7 +32,9 @@ const char* FaultReason(int sig) {
 
 void EndOnFault(int sig) {
   if (TakeFailureLine()) {
-    const char* reason = FaultReason(sig);
+    // A library that gave its reason before it stopped the program is told by it.
+    const char* given = GivenStopLine();
+    const char* reason = given ? given : FaultReason(sig);
     if (s_bReportLogSet.load(std::memory_order_acquire)) AppendWholeLine(s_szReportLog, "Failure : ", reason);
     WriteWholeLine(2, "tessellwhirl: ", reason);
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -27,6 +28,11 @@ bool g_bFaultOwnerIn = false;
 
 // The thread that runs the end (0 while none does).
 std::atomic<pid_t> g_faultEnding{0};
+
+// The line of the first StopWithLine: taken by the first, given once it is whole.
+char g_szStopLine[1024] = "";
+std::atomic<bool> g_bStopLineTaken{false};
+std::atomic<bool> g_bStopLineGiven{false};
 
 const struct sigaction* PreviousFaultHandler(int sig) {
   for (size_t i = 0; i < sizeof kFaultSignals / sizeof kFaultSignals[0]; ++i) {
@@ -165,6 +171,18 @@ void SetFaultEnd(FaultEnd end) {
   InstallFaultOwner();
   g_faultEnd.store(end, std::memory_order_release);
 }
+
+void StopWithLine(const char* lpszLine) {
+  if (!g_bStopLineTaken.exchange(true)) {
+    size_t n = 0;
+    for (const char* p = lpszLine ? lpszLine : ""; *p && n + 1 < sizeof g_szStopLine; ++p) g_szStopLine[n++] = *p;
+    g_szStopLine[n] = '\0';
+    g_bStopLineGiven.store(true, std::memory_order_release);
+  }
+  abort();
+}
+
+const char* GivenStopLine() { return g_bStopLineGiven.load(std::memory_order_acquire) ? g_szStopLine : nullptr; }
 
 bool PrepareFaultStack() {
   const size_t size = FaultStackSize();

@@ -33,6 +33,18 @@ bool AddFaultGuard(FaultGuard guard);
 // time.
 void SetFaultEnd(FaultEnd end);
 
+// Stops the program as a library that gives up stops it (abort()), for a library that gives its
+// reason first, through the handler of its messages the program set (GLib's fatal message): the
+// end runs as for that abort and finds the line (cut to 1,023 bytes) through GivenStopLine, to
+// tell in place of the abort's own. Without an end the abort takes its course. Only what a signal
+// handler may do, and no memory taken: memory may be what ran out.
+[[noreturn]] void StopWithLine(const char* lpszLine);
+
+// The line StopWithLine gave (the first one, once whole); null while none was given (a fault or
+// a signal that came of itself). For the end, in the signal handler: a library that stops with
+// its reason is ending the program, whichever thread's signal runs the end.
+const char* GivenStopLine();
+
 // Gives the calling thread an alternate signal stack of its own, unless it has one already (of
 // at least the size the handler needs), released when the thread ends. False when the memory for
 // it cannot be had: the thread goes on without.

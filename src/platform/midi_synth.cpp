@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault_signals.h"
 #include "platform/report_sink.h"
 
 namespace {
@@ -50,13 +51,23 @@ void FluidLog(int level, const char* message, void*) {
 // The messages of the libraries under FluidSynth that log through GLib (the soundfont reader's
 // "CRITICAL" assertions, where a soundfont is damaged or memory runs out): reported as the
 // synthesizer's own, in place of GLib's default handler. The levels GLib shows by default only
-// (error, critical, warning, message); its info and debug chatter nowhere. GLib is reached by
-// name in the process, where FluidSynth brought it; its header is not needed for one call.
+// (error, critical, warning, message); its info and debug chatter nowhere. A message after which
+// GLib gives up (an error, or one it was told to take as fatal: g_malloc refused inside
+// FluidSynth's set-up) stops the program as a failure with its line, through the fault signals'
+// end (platform/fault_signals.h), before GLib's own abort: built on the stack, as memory may be
+// what ran out. GLib is reached by name in the process, where FluidSynth brought it; its header
+// is not needed for one call.
 void GLibLog(const char* domain, int level, const char* message, void*) {
+  constexpr int kFatal = (1 << 1) | (1 << 2);                               // G_LOG_FLAG_FATAL, error
   constexpr int kShownLevels = (1 << 2) | (1 << 3) | (1 << 4) | (1 << 5);  // error .. message
-  if ((level & kShownLevels) == 0) return;
+  if ((level & (kShownLevels | kFatal)) == 0) return;
   char line[512];
   std::snprintf(line, sizeof line, "%s: %s", domain && *domain ? domain : "GLib", message ? message : "");
+  if (level & kFatal) {
+    char stop[sizeof line + 64];
+    std::snprintf(stop, sizeof stop, "the sound library stopped on an error: %s", line);
+    StopWithLine(stop);
+  }
   g_GLibReport.Write(line);
 }
 

@@ -1,5 +1,5 @@
 // A fault of the processor, an abort or a trap ends the program as a failure: status 1, one line on
-// standard error that names it, and the same reason in the report log after what the log held;
+// standard error that names it (a library that gives its reason as it stops the program, by that), and the same reason in the report log after what the log held;
 // also when the stack overflowed, when several threads fault at once (one line, whole), and never
 // a second line after the program told its failure's line. A file cut shorter under a view is no
 // fault, whichever of the view and the fault end came first.
@@ -20,6 +20,7 @@
 
 #include "app/failure_line.h"
 #include "app/process.h"
+#include "platform/fault_signals.h"
 #include "platform/file_view.h"
 #include "platform/thread.h"
 #include "platform/whole_line.h"
@@ -86,6 +87,9 @@ TEST_F(FaultExitDeathTest, AFaultAnAbortOrATrapEndsAsAFailureToldOnStandardError
       {"SIGFPE sent", [] { raise(SIGFPE); }, "the program stopped on a fault (SIGFPE, an arithmetic error)"},
       {"abort()", [] { std::abort(); }, kAbort},
       {"SIGTRAP sent", [] { raise(SIGTRAP); }, "the program stopped on a trap (SIGTRAP, a library stopped on an error)"},
+      {"a library's stop with its own line",
+       [] { StopWithLine("the sound library stopped on an error: GLib: failed to allocate 1568 bytes"); },
+       "the sound library stopped on an error: GLib: failed to allocate 1568 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);

@@ -1,5 +1,6 @@
 // The owner of the fault signals: a guard is asked before the program's end, whichever was put in
-// first; a fault inside the end itself still ends the process with status 1; and each thread's
+// first; a fault inside the end itself still ends the process with status 1; a library's stop
+// with its line reaches the end with that line; and each thread's
 // alternate signal stack is made when it has none fit for the handler, and goes with the thread.
 #include "platform/fault_signals.h"
 
@@ -29,6 +30,17 @@ void EndThree(int sig) {
   line[4] = static_cast<char>('0' + sig / 10);
   line[5] = static_cast<char>('0' + sig % 10);
   (void)!write(2, line, sizeof line - 1);
+  _exit(3);
+}
+
+// Writes the line given with the stop ("none" where none was) and ends the process with status 3.
+void EndWithGivenLine(int) {
+  const char* given = GivenStopLine();
+  char line[1100];
+  size_t n = 0;
+  for (const char* p = given ? given : "none"; *p && n + 1 < sizeof line; ++p) line[n++] = *p;
+  line[n++] = '\n';
+  (void)!write(2, line, n);
   _exit(3);
 }
 
@@ -77,6 +89,32 @@ TEST_F(FaultSignalsDeathTest, AFaultInsideTheEndEndsTheProcessWithStatusOne) {
         _exit(0);
       },
       testing::ExitedWithCode(1), "");
+}
+
+// A library that stops the program with its reason: the end runs as for an abort, and finds the
+// line given (cut to 1,023 bytes); an abort that comes of itself has none. Without an end the
+// abort takes its course.
+TEST_F(FaultSignalsDeathTest, AStopWithALineRunsTheEndWithThatLine) {
+  const std::string longLine(3000, 'x');
+  EXPECT_EXIT(
+      {
+        SetFaultEnd(&EndWithGivenLine);
+        StopWithLine("the library stopped on an error: out of memory");
+      },
+      testing::ExitedWithCode(3), "^the library stopped on an error: out of memory\n$");
+  EXPECT_EXIT(
+      {
+        SetFaultEnd(&EndWithGivenLine);
+        StopWithLine(longLine.c_str());
+      },
+      testing::ExitedWithCode(3), "^x{1023}\n$");
+  EXPECT_EXIT(
+      {
+        SetFaultEnd(&EndWithGivenLine);
+        std::abort();
+      },
+      testing::ExitedWithCode(3), "^none\n$");
+  EXPECT_EXIT(StopWithLine("no end"), testing::KilledBySignal(SIGABRT), "");
 }
 
 // Whether the page at `at` is mapped.
