@@ -42,7 +42,9 @@ int ReadDatabaseList(cSafeVector<T>& list, const char* path, const cSafeVector<T
     uint32_t n = 0;
     // Carriage returns (g_bStripCR) are removed by the record base as each record loads.
     if (in.ReadCount(n, MIN_RECORD_BYTES)) ReadRecordsOver(list, n, in);
-    if (in.Failed()) problem = in.Problem();
+    // A file cut inside the page read last gave zeros for the bytes it lost, without failing the
+    // reader: what was read is not the file's.
+    if (in.Failed() || in.CutShort()) problem = in.Problem();
   } catch (const std::bad_alloc&) {
     problem = kOutOfMemoryProblem;
   }

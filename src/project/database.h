@@ -63,10 +63,11 @@ class cDatabase : public cSaveRecord {
   // Reads one database file into one list: the count, then the records read over the entries
   // the list already holds (missing ones start as default records, surplus ones are removed).
   // A list left shorter than its defaults is padded with them, with a line in the report log.
-  // A file that is missing, newer than the program, or damaged (a count it cannot hold, a
-  // record that ends early) gives the message of ReportDatabaseLoadError and 0, and the reader's
-  // reason in *lpstrProblem when asked (cRecordReader::Problem: "out of memory" where the system
-  // could not give the memory to open it). Memory that runs out while the records are made
+  // A file that is missing, newer than the program, damaged (a count it cannot hold, a record
+  // that ends early), or cut shorter by another program while it was read (cRecordReader::
+  // CutShort, wherever the cut fell) gives the message of ReportDatabaseLoadError and 0, and the
+  // reader's reason in *lpstrProblem when asked (cRecordReader::Problem: "out of memory" where
+  // the system could not give the memory to open it, "cut short while it was read"). Memory that runs out while the records are made
   // (std::bad_alloc) fails the file the same way, as "out of memory": the list keeps its records
   // as far as the read came, each whole, and is padded as above.
   int LoadList(eDbList list, const char* path, std::string* lpstrProblem = nullptr);

@@ -1183,14 +1183,27 @@ TEST(PlayerRun, AnExitFromALibraryEndsTheProgramWithOneFailureLine) {
 // as a damaged file, though the file opens and reads whole when it is opened again: the C
 // library's record of its open refused once, or a text in it longer than the memory the player
 // may take at once (the refusing player's operator new, with a text of 9 MiB). A file cut short
-// is still damaged. Status 1, one line that names the file, the same line in the report log.
+// is still damaged. A file that another program cuts right after the player has mapped it is cut
+// short while it was read: inside the page it reads last, whose lost bytes read as zeros without
+// any sign (a list of one page cut in half; Sound.dat of four pages, by a text of 12 KiB, cut
+// half-way into its last page), or at 100 bytes, where its touch of the lost pages is signalled.
+// Status 1, one line that names the file, the same line in the report log.
 TEST(PlayerRun, ADataFileReadWithoutMemoryAtStartUpIsNotCalledDamaged) {
-  enum How { kOpenRefused, kTextTooLong, kCut };
+  enum How { kOpenRefused, kTextTooLong, kCut, kCutWhileRead };
   const std::string longText(size_t{9} << 20, 't');
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  // Half-way into the page that holds the file's last byte.
+  const auto InsideTheLastPage = [](size_t size, size_t page) -> size_t {
+    const size_t last = (size - 1) / page * page;
+    return last + (size - last) / 2;
+  };
+  const auto At100Bytes = [](size_t, size_t) -> size_t { return 100; };
   const struct {
     const char* file;  // as the line names it, under the project
     How how;
     const char* why;
+    size_t (*cutTo)(size_t size, size_t page) = nullptr;  // kCutWhileRead: the size the file is cut to
+    size_t minPages = 0;                                  // kCutWhileRead: the pages the file holds at least
   } cases[] = {
       {"data\\database\\Anime.dat", kOpenRefused, "out of memory"},
       {"data\\database\\Bmp_CharaExc.dat", kOpenRefused, "out of memory"},
@@ -1198,9 +1211,14 @@ TEST(PlayerRun, ADataFileReadWithoutMemoryAtStartUpIsNotCalledDamaged) {
       {"data\\database\\Effect.dat", kOpenRefused, "out of memory"},
       {"data\\database\\Sound.dat", kTextTooLong, "out of memory"},
       {"data\\database\\Effect.dat", kCut, "damaged or cut short"},
+      {"data\\database\\Anime.dat", kCutWhileRead, "cut short while it was read", InsideTheLastPage, 1},
+      {"data\\database\\Effect.dat", kCutWhileRead, "cut short while it was read", InsideTheLastPage, 1},
+      {"data\\database\\Sound.dat", kCutWhileRead, "cut short while it was read", InsideTheLastPage, 4},
+      {"data\\database\\Sound.dat", kCutWhileRead, "cut short while it was read", At100Bytes, 4},
       {"data\\System.dat", kOpenRefused, "out of memory"},
       {"data\\System.dat", kTextTooLong, "out of memory"},
       {"data\\System.dat", kCut, "damaged or cut short"},
+      {"data\\System.dat", kCutWhileRead, "cut short while it was read", InsideTheLastPage, 1},
       {"data\\WorldMap.dat", kOpenRefused, "out of memory"},
       {"data\\WorldMap.dat", kTextTooLong, "out of memory"},
       {"data\\WorldMap.dat", kCut, "damaged or cut short"},
@@ -1210,13 +1228,32 @@ TEST(PlayerRun, ADataFileReadWithoutMemoryAtStartUpIsNotCalledDamaged) {
   };
   std::vector<TempDir> dirs(std::size(cases));
   std::vector<pid_t> pids;
+  std::vector<std::string> paths;
+  std::vector<size_t> sizes;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].file);
     const std::string project = dirs[i] / "game";
     ASSERT_TRUE(appfixture::WriteProject(project));
     std::string file = project + "/" + cases[i].file;
     std::replace(file.begin(), file.end(), '\\', '/');
+    paths.push_back(file);
+    sizes.push_back(0);
     const std::string name = cases[i].file;
+    if (cases[i].how == kCutWhileRead) {
+      if (cases[i].minPages > 1) {
+        fixture::Project game(project);
+        game.database.m_vSound[1].m_strFile.assign(size_t{12} << 10, 's');
+        ASSERT_TRUE(game.WriteDatabase());
+      }
+      const size_t size = ReadFileBytes(file).size();
+      ASSERT_GT(size, (cases[i].minPages - 1) * page);
+      sizes.back() = cases[i].cutTo(size, page);
+      ASSERT_LT(sizes.back(), size);
+      pids.push_back(SpawnWithLoadFaults(TW_PLAYER_EXE, project, "data\\stg4\\free.stg4", dirs[i] / "err.txt",
+                                         {"TW_LOAD_FAULT_CUT=1:" + std::to_string(sizes.back()),
+                                          "TW_LOAD_FAULT_FILE=" + file}));
+      continue;
+    }
     if (cases[i].how == kTextTooLong) {
       fixture::Project files(project);
       bool written = false;
@@ -1248,6 +1285,9 @@ TEST(PlayerRun, ADataFileReadWithoutMemoryAtStartUpIsNotCalledDamaged) {
     SCOPED_TRACE(std::string(cases[i].file) + ": " + cases[i].why);
     ASSERT_GT(pids[i], 0);
     EXPECT_EQ(WaitExit(pids[i], LoadStretchedMs(20000)), 1);
+    if (cases[i].how == kCutWhileRead) {
+      EXPECT_EQ(ReadFileBytes(paths[i]).size(), sizes[i]) << "the cut was made";
+    }
     const std::string line = std::string("start-up failed: ") + cases[i].file + " cannot be read: " + cases[i].why;
     const std::string err = ReadFileBytes(dirs[i] / "err.txt");
     EXPECT_EQ(ProgramLines(err), std::vector<std::string>{"tessellwhirl: " + line}) << err;
