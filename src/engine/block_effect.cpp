@@ -40,10 +40,6 @@ MapChip EmptyChip() {
   return MapChip(empty);
 }
 
-bool Covers(const cObject& o, double x0, double y0, double x1, double y1) {
-  return o.m_dX <= x1 && o.m_dFarX >= x0 && o.m_dY <= y1 && o.m_dFarY >= y0;
-}
-
 bool SolidFor(MapChip& chip, int layer) {
   int hit = chip.GetHitType(layer);
   return hit == 1 || hit == 2;
@@ -169,21 +165,20 @@ void cPlayScene::SummonBlock(double x, double y, const cSummonBlockParams& param
 
 int cPlayScene::FlagBlockOverlaps(int cell, int column, int row, const cSummonBlockParams& params) {
   MapChip& chip = m_Objects.m_MapGrid.Chip(static_cast<size_t>(cell));
-  double x0 = column * 32.0;
-  double y0 = row * 32.0;
-  double x1 = x0 + 32 - 0.1;
-  double y1 = y0 + 32 - 0.1;
+  const double x0 = column * 32.0;
+  const double y0 = row * 32.0;
+  const cBox cellBox = {x0, y0, x0 + 32 - 0.1, y0 + 32 - 0.1};
   int result = 0;
   if (!m_Objects.m_vPlayer.empty()) {
     cPlayer& hero = m_Objects.m_vPlayer[0];
-    if (!hero.m_bDead && SolidFor(chip, hero.m_nLayer) && Covers(hero, x0, y0, x1, y1)) {
+    if (!hero.m_bDead && SolidFor(chip, hero.m_nLayer) && Overlaps(hero.Body(), cellBox)) {
       hero.m_nModeCountdown = 2;
       if (params.bCheckHero) result = 1;
     }
   }
   m_Objects.m_lChara.ForEach([&](cStageChara& c) {
     if (c.m_bDead || !c.m_bActive) return;
-    if (SolidFor(chip, c.m_nLayer) && Covers(c, x0, y0, x1, y1)) {
+    if (SolidFor(chip, c.m_nLayer) && Overlaps(c.Body(), cellBox)) {
       c.m_nModeCountdown = 2;
       if (params.bCheckCharas) result = 1;
     }

@@ -20,7 +20,6 @@ constexpr int UNSTICK_STEPS = 15;
 constexpr double UNSTICK_DOTS = 0.1;
 constexpr double RIDE_STRIP = 5;
 
-cBox BodyOf(const cObject& o) { return {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY}; }
 cBox PrevOf(const cChara& c) { return {c.m_dPrev[0], c.m_dPrev[1], c.m_dPrev[2], c.m_dPrev[3]}; }
 
 struct cOverlap {
@@ -71,7 +70,7 @@ cLines InnerLines(const cObject& o) {
 // A block character b against the inner lines of a free body along one axis: the pressed
 // flags, and the corrections out of b (low: down or right of it, high: up or left of it).
 void OfferLines(cChara& o, cChara& b, const cLines& lines, bool vertical, cCandidate& low, cCandidate& high) {
-  const cBox r = BodyOf(b);
+  const cBox r = b.Body();
   if (vertical) {
     if (Overlaps(lines.top, r)) {
       o.m_bPressTop = 1;
@@ -115,13 +114,13 @@ void HangUnder(cChara& o, cChara& b) {
 }  // namespace
 
 int cObject::OverlapsRect(double x1, double y1, double x2, double y2) const {
-  return Overlaps(BodyOf(*this), {x1, y1, x2, y2}) ? 1 : 0;
+  return Overlaps(Body(), {x1, y1, x2, y2}) ? 1 : 0;
 }
 
 int cContacts::OverlapsBlockChara(cObject& object, int excludedId) {
-  const cBox body = BodyOf(object);
+  const cBox body = object.Body();
   cChara* b = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, body, [&](cStageChara& c) {
-    return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Overlaps(body, BodyOf(c));
+    return IsSolidFor(c, object.m_nId) && c.m_nId != excludedId && Overlaps(body, c.Body());
   });
   return b ? 1 : 0;
 }
@@ -140,12 +139,12 @@ int cContacts::IsStillRiding(cChara& object) {
 cChara* cContacts::FindCarrier(cChara& object) {
   const cBox strip = FeetStrip(object);
   return m_Objects.m_BlockCharas.FindTouching(m_nSubStep, strip, [&](cStageChara& c) {
-    return IsSolidFor(c, object.m_nId) && Overlaps(strip, BodyOf(c));
+    return IsSolidFor(c, object.m_nId) && Overlaps(strip, c.Body());
   });
 }
 
 int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
-  const cBox now = BodyOf(object);
+  const cBox now = object.Body();
   const cBox then = {saved[0], saved[1], saved[2], saved[3]};
   auto sides = [](const cBox& r) {
     return std::array<cBox, 4>{cBox{r.dLeft, r.dTop, r.dLeft, r.dBottom}, cBox{r.dRight, r.dTop, r.dRight, r.dBottom},
@@ -163,7 +162,7 @@ int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
                        std::max(a[i].dBottom, b[i].dBottom)};
     cChara* cover = m_Objects.m_BlockCharas.FindTouching(m_nSubStep, both, [&](cStageChara& c) {
       if (!IsSolidFor(c, object.m_nId)) return false;
-      const cBox r = BodyOf(c);
+      const cBox r = c.Body();
       return covers(r, a[i]) || covers(r, b[i]);
     });
     if (!cover) return 0;
@@ -172,12 +171,12 @@ int cContacts::IsSqueezed(cChara& object, const double saved[4]) {
 }
 
 void cContacts::PushOut(cChara& object, int vertical) {
-  const cBox body = BodyOf(object);
+  const cBox body = object.Body();
   const cLines lines = InnerLines(object);
   cCandidate low, high;
   m_Objects.m_BlockCharas.ForEachTouching(m_nSubStep, body, [&](cStageChara& b) {
     if (!IsSolidFor(b, object.m_nId)) return;
-    const cBox r = BodyOf(b);
+    const cBox r = b.Body();
     if (!Overlaps(body, r) || OverlapOf(body, r).w == 0) return;
     OfferLines(object, b, lines, vertical != 0, low, high);
   });
@@ -202,11 +201,11 @@ struct cContactState {
 // the smaller overlap. Block mode 2: any push is a deadly contact.
 int ResolveFreeContacts(cContacts& contacts, cChara& o) {
   cContactState s;
-  const cBox body = BodyOf(o);
+  const cBox body = o.Body();
   const cLines lines = InnerLines(o);
   contacts.Objects().m_BlockCharas.ForEachTouching(contacts.SubStep(), body, [&](cStageChara& b) {
     if (!IsSolidFor(b, o.m_nId)) return;
-    const cBox r = BodyOf(b);
+    const cBox r = b.Body();
     const cOverlap ov = OverlapOf(body, r);
     if (!Overlaps(body, r) || ov.w == 0) return;
     s.contact = true;
@@ -250,7 +249,7 @@ class cGravityContacts {
         k(SubStepsReal()),
         startX(o.m_dX),
         saved{o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY},
-        body(BodyOf(o)),
+        body(o.Body()),
         upper{o.m_dX, o.m_dY, o.m_dFarX, o.m_dY + h / 2},
         lower{o.m_dX + 1, o.m_dFarY - h / 3, o.m_dFarX - 1, o.m_dFarY},
         prev(PrevOf(o)),
@@ -268,7 +267,7 @@ class cGravityContacts {
     if (blocks) {
       m_Objects.m_BlockCharas.ForEachTouching(m_Contacts.SubStep(), body, [&](cStageChara& b) {
         if (!IsSolidFor(b, m_O.m_nId)) return;
-        const cBox r = BodyOf(b);
+        const cBox r = b.Body();
         if (!Overlaps(body, r)) return;
         s.contact = true;
         const cOverlap u = OverlapOf(upper, r);
@@ -352,7 +351,7 @@ class cGravityContacts {
   // The first block character over the upper half of the body.
   cChara* FirstOverUpper() {
     return m_Objects.m_BlockCharas.FindTouching(m_Contacts.SubStep(), upper, [&](cStageChara& b) {
-      return IsSolidFor(b, m_O.m_nId) && Overlaps(upper, BodyOf(b));
+      return IsSolidFor(b, m_O.m_nId) && Overlaps(upper, b.Body());
     });
   }
 

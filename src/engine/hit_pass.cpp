@@ -252,7 +252,7 @@ void cPlayScene::CancelShots() {
         bool removeP = false;
         // A pair meets only when one of the two cancels shots: a shot that does not meets only
         // the cancelling shots of the other list.
-        auto body = [p] { return cBox{p->m_dX, p->m_dY, p->m_dFarX, p->m_dFarY}; };
+        auto body = [p] { return p->Body(); };
         m_Objects.m_HitIndex.WalkShots(true, !cancels(*p), k, m_Objects.m_vShotDrawList[k], body, [&](cShot& other) {
           cShot* q = &other;
           if (q->m_bRemoved || (!cancels(*p) && !cancels(*q)) || !p->OverlapsRect(q->m_dX, q->m_dY, q->m_dFarX, q->m_dFarY))

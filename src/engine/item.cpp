@@ -61,9 +61,7 @@ int cPlayScene::PickUpItems(cPlayer& hero) {
     if (result != 0 || item.m_bRemoved) return;
     if (!item.m_bActive || item.m_bCarried || item.m_Data.m_byTakeRule == 2 || item.m_bHidden) return;
     int rule = item.m_Data.m_byTakeRule;
-    const cBox& c = hero.m_BoxC;
-    bool overlap = c.dLeft <= item.m_dFarX && c.dRight >= item.m_dX && c.dTop <= item.m_dFarY && c.dBottom >= item.m_dY;
-    if (!overlap) {
+    if (!Overlaps(hero.m_BoxC, item.Body())) {
       if (rule == 1) hero.ForgetItemContact(item.m_nId);
       return;
     }

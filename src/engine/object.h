@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/anim_seq.h"
+#include "engine/box.h"
 #include "platform/wintypes.h"
 
 class cRemovalRule;
@@ -195,6 +196,8 @@ class cObject {
   void UpdateFarY();
 
   // Contacts
+  // The body as a box: its corner and far edges.
+  cBox Body() const { return {m_dX, m_dY, m_dFarX, m_dFarY}; }
   // 1 when the body overlaps the rectangle x1, y1 .. x2, y2 (edges included).
   int OverlapsRect(double x1, double y1, double x2, double y2) const;
 

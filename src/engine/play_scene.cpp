@@ -34,10 +34,9 @@ int cPlayScene::IsPlaceBlocked(cObject& o) {
   cMapCollision& map = m_MapCollision;
   if (map.HitType(map.PickCornerCell(o.m_nCellX, o.m_nCellY, o.m_nFarCellX, o.m_nFarCellY, o.m_nLayer), o.m_nLayer) != 0)
     return 1;
-  const cBox body = {o.m_dX, o.m_dY, o.m_dFarX, o.m_dFarY};
+  const cBox body = o.Body();
   cChara* block = m_Objects.m_BlockCharas.FindTouching(m_nSubStepCount, body, [&](cStageChara& c) {
-    return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && c.m_dX <= o.m_dFarX &&
-           o.m_dX <= c.m_dFarX && c.m_dY <= o.m_dFarY && o.m_dY <= c.m_dFarY;
+    return c.m_Data.m_bBlockChara && c.m_bActive && !c.m_bDead && &c != &o && Overlaps(body, c.Body());
   });
   return block ? 1 : 0;
 }
