@@ -240,10 +240,9 @@ void FormSpread(Frame& f) {
 
 // The aim object of thunder and encirclement: the target in the aim slot, player 1 or the user.
 cChara* AimObject(cPlayScene& scene, cChara& user, const cEdShot& shot) {
-  cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
   switch (shot.m_byAimOrigin) {
     case 0: return user.Target(shot.m_byAimSlot);
-    case 1: return heroes.empty() ? nullptr : &heroes[0];
+    case 1: return scene.Objects().Hero();
     case 2: return &user;
     default: return nullptr;
   }

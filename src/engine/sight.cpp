@@ -23,7 +23,7 @@ bool IsForwardSight(int shape) { return shape == 2 || shape == 4; }
 void cPlayScene::MakeSightMask(DDSURFACEDATA* lpMask, DDSURFACEDATA* lpWindow) {
   DDReleaseSurface(lpMask);
   DDReleaseSurface(lpWindow);
-  const cPlayer* hero = m_Objects.m_vPlayer.empty() ? nullptr : &m_Objects.m_vPlayer[0];
+  const cPlayer* hero = m_Objects.Hero();
   const int r = hero ? std::max(hero->m_nSight, 0) : 0;
   const int w = 2 * VIEW_WIDTH + 2 * r, h = 2 * VIEW_HEIGHT + 2 * r;
   if (!DDCreateSurface(lpMask, w, h, 1, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {

@@ -96,7 +96,7 @@ cChara* LastChild(const cChara& chara) {
 cChara* Select(cPlayObjects& objects, cChara& chara, const cFlowCmd& cmd) {
   const int select = cmd.Param(1);
   switch (select) {
-    case SELECT_HERO: return objects.m_vPlayer.empty() ? nullptr : &objects.m_vPlayer[0];
+    case SELECT_HERO: return objects.Hero();
     case SELECT_SELF: return &chara;
     case SELECT_NEAREST: return Nearest(objects, chara, cmd, FilterOf(chara, cmd));
     case SELECT_BY_ID: return FirstById(objects, cmd, FilterOf(chara, cmd));

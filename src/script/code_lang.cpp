@@ -67,8 +67,7 @@ cChara* OwnerOf(cPlayScene& scene, int object, cChara& chara, bool& missing) {
   if (object >= 1 && object <= 5) {
     owner = chara.Target(object == 1 ? 0 : object - 2);
   } else if (object == 6) {
-    cSafeVector<cPlayer>& heroes = scene.Objects().m_vPlayer;
-    owner = heroes.empty() ? nullptr : &heroes[0];
+    owner = scene.Objects().Hero();
   } else {
     return nullptr;
   }

@@ -290,7 +290,7 @@ int cPlayScene::CheckFlowConds(cFlowRun& run, cChara& chara) {
 }
 
 int cPlayScene::CheckBlockConds(MapChip& chip) {
-  cChara* hero = m_Objects.m_vPlayer.empty() ? nullptr : &m_Objects.m_vPlayer[0];
+  cChara* hero = m_Objects.Hero();
   int r = CheckLatchedConds(chip.m_vCond, chip.m_byCondRule, chip.m_bCondOnce, chip.m_bConditionLatch, hero);
   if (r == 2) chip.m_bConditionLatch = 1;
   return r != 0;
@@ -304,7 +304,7 @@ int cPlayScene::CheckCharaConds(cChara& chara) {
 }
 
 int cPlayScene::CheckItemConds(cItem& item) {
-  cChara* hero = m_Objects.m_vPlayer.empty() ? nullptr : &m_Objects.m_vPlayer[0];
+  cChara* hero = m_Objects.Hero();
   const cItemData& def = item.m_Data;
   int r = CheckLatchedConds(def.m_vCond, def.m_byCondRule, def.m_bCondOnce, item.m_byAppearLatch, hero);
   if (r == 2) item.m_byAppearLatch = 1;
