@@ -10,15 +10,13 @@ bool SameBox(const cBox& a, const cBox& b) {
 
 }  // namespace
 
-cBox cBlockCharaIndex::BodyOf(const cStageChara& c) { return {c.m_dX, c.m_dY, c.m_dFarX, c.m_dFarY}; }
-
 bool cBlockCharaIndex::IsRemoved(const cStageChara& c) { return c.m_bRemoved != 0; }
 
 void cBlockCharaIndex::Take(cStageChara& c) {
   if (!c.m_Data.m_bBlockChara || c.m_bRemoved) return;
   c.m_BlockIndex.Set(this);
   m_vBlocks.push_back(&c);
-  m_vBodies.push_back(BodyOf(c));
+  m_vBodies.push_back(c.Body());
 }
 
 void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
@@ -50,13 +48,13 @@ void cBlockCharaIndex::RefreshMembers(int32_t subStep) {
 void cBlockCharaIndex::RefreshGrid() {
   bool grid = m_bGridStale;
   if (m_nMoves != m_nMovesRead) {
-    for (size_t i = 0; i < m_vBlocks.size(); ++i) m_vBodies[i] = BodyOf(*m_vBlocks[i]);
+    for (size_t i = 0; i < m_vBlocks.size(); ++i) m_vBodies[i] = m_vBlocks[i]->Body();
     m_nMovesRead = m_nMoves;
     grid = true;
   }
   if (m_bVerifying) {
     for (size_t i = 0; i < m_vBlocks.size(); ++i) {
-      if (SameBox(m_vBodies[i], BodyOf(*m_vBlocks[i]))) continue;
+      if (SameBox(m_vBodies[i], m_vBlocks[i]->Body())) continue;
       ++m_nStaleUses;
       break;
     }

@@ -117,7 +117,6 @@ class cBlockCharaIndex {
   void RefreshGrid();
   void Take(cStageChara& c);
   static bool IsRemoved(const cStageChara& c);
-  static cBox BodyOf(const cStageChara& c);
 
   cObjectList<cStageChara>& m_lList;
   cListStamp<cStageChara> m_Stamp;

@@ -24,5 +24,5 @@ void cHitIndex::Ahead(const cShot& shot, int kind) {
 
 cBox cHitIndex::BoxOf(const cShot& shot, int kind) {
   if (kind < 2) return shot.m_Box;
-  return {shot.m_dX, shot.m_dY, shot.m_dFarX, shot.m_dFarY};
+  return shot.Body();
 }
