@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "engine/map_grid.h"
 #include "engine/play_objects.h"
@@ -307,6 +308,59 @@ TEST_F(SummonedBlocks, APutOverACharacterIsRefusedWhenCharactersAreTested) {
   Scene().SummonBlock(Dot(8), Dot(5), put, Solid());
   EXPECT_EQ(Chip(8, 5).m_wGraphic, 9);
   EXPECT_EQ(c.m_nModeCountdown, 0);
+}
+
+TEST_F(SummonedBlocks, ABodyIsCoveredUpToTheCellsEdgesAndNoFurther) {
+  // Cell (8, 5) spans x0 .. x0 + 31.9 across and y0 .. y0 + 31.9 down: the last tenth of a dot
+  // before the next cell is not its own. A body on each side of it, level with it on the other
+  // axis, touching its edge or a step beyond; the hero, then a character.
+  const double x0 = Dot(8), y0 = Dot(5);
+  struct Case {
+    const char* name;
+    double x;  // the body's left edge, or its right edge when farX
+    bool farX;
+    double y;  // its top edge, or its bottom edge when farY
+    bool farY;
+    bool covered;
+  };
+  const Case cases[] = {
+      {"left, touching", x0, true, y0, false, true},
+      {"left, half a dot apart", x0 - 0.5, true, y0, false, false},
+      {"right, touching", x0 + 32 - 0.1, false, y0, false, true},
+      {"right, in the next cell", x0 + 32, false, y0, false, false},
+      {"above, touching", x0, false, y0, true, true},
+      {"above, half a dot apart", x0, false, y0 - 0.5, true, false},
+      {"below, touching", x0, false, y0 + 32 - 0.1, false, true},
+      {"below, in the next cell", x0, false, y0 + 32, false, false},
+  };
+  cStageChara& chara = world_->PlaceChara(fixture::Chara(2), 12, 5);
+  for (bool tested : {true, false}) {
+    cChara& body = tested ? static_cast<cChara&>(*hero_) : chara;
+    cSummonBlockParams put;
+    put.bCheckHero = tested ? 1 : 0;
+    put.bCheckCharas = tested ? 0 : 1;
+    const double w = body.m_dFarX - body.m_dX, h = body.m_dFarY - body.m_dY;
+    const double homeX = body.m_dX, homeY = body.m_dY;
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(tested ? "hero, " : "character, ") + k.name);
+      body.m_dX = k.farX ? k.x - w : k.x;
+      body.m_dY = k.farY ? k.y - h : k.y;
+      body.UpdateFarX();
+      body.UpdateFarY();
+      ASSERT_EQ(k.farX ? body.m_dFarX : body.m_dX, k.x);
+      ASSERT_EQ(k.farY ? body.m_dFarY : body.m_dY, k.y);
+      body.m_nModeCountdown = 0;
+      Chip(8, 5) = MapChip(cBlockData());
+      Scene().SummonBlock(x0, y0, put, Solid());
+      EXPECT_EQ(Chip(8, 5).m_wGraphic, k.covered ? 0 : 9);
+      EXPECT_EQ(body.m_nModeCountdown, k.covered ? 2 : 0);
+    }
+    // Back to its own cell, away from the cell summoned.
+    body.m_dX = homeX;
+    body.m_dY = homeY;
+    body.UpdateFarX();
+    body.UpdateFarY();
+  }
 }
 
 TEST_F(SummonedBlocks, ProtectedChipsUnderBothSettingsOfTheSummonSwitch) {

@@ -143,32 +143,40 @@ TEST_F(Items, GraphicZeroFiresTheEventButIsNotTakenAndATransparentItemIs) {
 }
 
 TEST_F(Items, BoxCTouchesAtItsEdgesInclusive) {
+  // The item is 28 x 20 dots: its far edges lie 27 and 19 dots from its corner. On each side of
+  // box C, level with it on the other axis: an item touching the edge is taken, one a dot
+  // further out is not.
   cItem& item = Put(9, 1, 1);
   const cBox& c = hero_->m_BoxC;
   struct Case {
-    double left;
+    const char* name;
+    double left, top;
     bool taken;
   };
-  for (Case k : {Case{c.dRight, true}, Case{c.dRight + 1, false}}) {
-    SCOPED_TRACE(k.left);
+  const Case cases[] = {
+      {"right, touching", c.dRight, c.dTop, true},
+      {"right, a dot apart", c.dRight + 1, c.dTop, false},
+      {"left, touching", c.dLeft - 27, c.dTop, true},
+      {"left, a dot apart", c.dLeft - 28, c.dTop, false},
+      {"below, touching", c.dLeft, c.dBottom, true},
+      {"below, a dot apart", c.dLeft, c.dBottom + 1, false},
+      {"above, touching", c.dLeft, c.dTop - 19, true},
+      {"above, a dot apart", c.dLeft, c.dTop - 20, false},
+      {"corner, touching", c.dRight, c.dBottom, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
     lists_.taken.clear();
     hero_->m_lItemContact.clear();
     item.m_dX = k.left;
-    item.m_dY = c.dTop;
+    item.m_dY = k.top;
     item.UpdateFarX();
     item.UpdateFarY();
+    ASSERT_EQ(item.m_dFarX, k.left + 27);
+    ASSERT_EQ(item.m_dFarY, k.top + 19);
     Pass();
     EXPECT_EQ(lists_.taken.size(), k.taken ? 1u : 0u);
   }
-  // The bottom edge of box C against the top of the item.
-  lists_.taken.clear();
-  hero_->m_lItemContact.clear();
-  item.m_dX = c.dLeft;
-  item.m_dY = c.dBottom;
-  item.UpdateFarX();
-  item.UpdateFarY();
-  Pass();
-  EXPECT_EQ(lists_.taken.size(), 1u);
 }
 
 TEST_F(Items, AResultEndsThePassAtOnce) {

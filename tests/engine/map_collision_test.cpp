@@ -2,6 +2,7 @@
 // chips, probes, screen edges, the placement test, and probes at and beyond the grid border.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/map_grid.h"
@@ -534,6 +535,40 @@ TEST_F(MapCollision, PlacementTestCornersAndBlockCharacters) {
   EXPECT_FALSE(beside.CornerBlocked(Scene().MapCollision()));
   beside.UpdateFarX();
   EXPECT_TRUE(beside.CornerBlocked(Scene().MapCollision()));
+}
+
+TEST_F(MapCollision, APlaceMeetsABlockCharacterUpToItsEdges) {
+  // A block character on each side of the body, level with it on the other axis, touching its
+  // edge or a dot beyond; found through the grid of the block characters and through a walk of
+  // them all (the grid's check), which must agree.
+  Build({});
+  cChara& body = Chara(Dot(6), Dot(5));
+  cChara& block = Chara(Dot(12), Dot(5));
+  block.m_Data.m_bBlockChara = 1;
+  const double w = block.m_dFarX - block.m_dX, h = block.m_dFarY - block.m_dY;
+  struct Case {
+    const char* name;
+    double x, y;  // the block character's corner
+    bool blocked;
+  };
+  const Case cases[] = {
+      {"right, touching", body.m_dFarX, body.m_dY, true},
+      {"right, a dot apart", body.m_dFarX + 1, body.m_dY, false},
+      {"left, touching", body.m_dX - w, body.m_dY, true},
+      {"left, a dot apart", body.m_dX - w - 1, body.m_dY, false},
+      {"below, touching", body.m_dX, body.m_dFarY, true},
+      {"below, a dot apart", body.m_dX, body.m_dFarY + 1, false},
+      {"above, touching", body.m_dX, body.m_dY - h, true},
+      {"above, a dot apart", body.m_dX, body.m_dY - h - 1, false},
+  };
+  for (bool whole : {false, true}) {
+    Scene().Objects().m_BlockCharas.SetExhaustive(whole);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(whole ? "every block character, " : "through the grid, ") + k.name);
+      Put(block, k.x, k.y);
+      EXPECT_EQ(Scene().IsPlaceBlocked(body), k.blocked ? 1 : 0);
+    }
+  }
 }
 
 TEST_F(MapCollision, ScreenEdgesKeepTheHeroInAnAutoScrollingView) {
