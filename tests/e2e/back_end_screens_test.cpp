@@ -163,8 +163,7 @@ class Game {
     const fs::path project = dir / (direct3D ? "d3d" : "ddraw");
     std::error_code ec;
     fs::create_directories(dir, ec);
-    fs::copy(TW_SAMPLE_GAME_DIR, project, fs::copy_options::recursive, ec);
-    EXPECT_FALSE(ec) << ec.message();
+    CopySampleGame(project.string());
     // The sample's own settings, but the back-end.
     std::string ini = "Direct3D=" + std::to_string(direct3D) + "\nWindowMode=1\nVSync=1\nShowFps=0\nEnglish=1\nExit\n";
     FILE* f = std::fopen((project / "System.ini").c_str(), "wb");

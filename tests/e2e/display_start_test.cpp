@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -96,9 +95,7 @@ TEST(DisplayStart, ConnectionsTheServerRefusesAreTriedAgain) {
   ASSERT_TRUE(refusing.Arm(2));
   TempDir dir;
   const std::string project = dir / "game";
-  std::error_code ec;
-  std::filesystem::copy(TW_SAMPLE_GAME_DIR, project, std::filesystem::copy_options::recursive, ec);
-  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_NO_FATAL_FAILURE(CopySampleGame(project));
   Player player(display.Name(), project, dir / "player.log", "", kDesktopRenderer);
   ASSERT_GT(player.Pid(), 0);
   const unsigned long window = display.WaitWindow(player.Pid(), {}, LoadStretchedMs(30000));
@@ -132,9 +129,7 @@ TEST(DisplayStart, ACloseInTheFirstSecondShowsNoWindow) {
   ASSERT_TRUE(display.Start(&error, LoadStretchedMs(10000))) << error;
   TempDir dir;
   const std::string project = dir / "game";
-  std::error_code ec;
-  std::filesystem::copy(TW_SAMPLE_GAME_DIR, project, std::filesystem::copy_options::recursive, ec);
-  ASSERT_FALSE(ec) << ec.message();
+  ASSERT_NO_FATAL_FAILURE(CopySampleGame(project));
   const struct {
     int sig;
     int delayMs;

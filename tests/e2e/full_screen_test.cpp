@@ -10,7 +10,6 @@
 #include <poll.h>
 
 #include <atomic>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -21,8 +20,6 @@
 #include "support/wait.h"
 #include "window_kit.h"
 #include "x_display.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -205,9 +202,7 @@ class FullScreen : public testing::TestWithParam<FullScreenCase> {
     StartTestDisplay(display_);
     if (IsSkipped() || HasFatalFailure()) return;
     project_ = dir_ / "game";
-    std::error_code ec;
-    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+    ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
     // The sample's own settings, but the back-end and full screen (at the game's own depth).
     WriteFileBytes(project_ + "/System.ini", "Direct3D=" + std::to_string(GetParam().direct3D) +
                                                  "\nWindowMode=0\nVSync=1\nShowFps=0\nEnglish=1\nExit\n");

@@ -35,9 +35,7 @@ class ModalBox : public testing::Test {
     StartTestDisplay(display_);
     if (IsSkipped() || HasFatalFailure()) return;
     project_ = dir_ / "game";
-    std::error_code ec;
-    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+    ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
   }
 
   // Starts the player (on a stage named at start, when given) and waits for its window, focused.

@@ -74,9 +74,7 @@ class PlayerWindow : public testing::Test {
     StartTestDisplay(display_);
     if (IsSkipped() || HasFatalFailure()) return;
     project_ = dir_ / "game";
-    std::error_code ec;
-    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+    ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
     ASSERT_TRUE(ReadBmp8(TW_SAMPLE_GAME_DIR "/bmp/Title.bmp", &title_));
     ASSERT_EQ(title_.w, 640);
     ASSERT_EQ(title_.h, 480);

@@ -10,7 +10,6 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -28,8 +27,6 @@
 #include "support/wait.h"
 #include "window_kit.h"
 #include "x_display.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,9 +86,7 @@ class StoppedGame : public testing::Test {
   // The sample game at its title menu, in front.
   void StartTitle() {
     project_ = dir_ / "game";
-    std::error_code ec;
-    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+    ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
     ASSERT_NO_FATAL_FAILURE(Start("", [](const Shot& s) { return TitleCursorRow(s) != -1; }, "no title menu"));
   }
 
@@ -304,9 +299,7 @@ TEST_P(StoppedClose, EndsTheProgramInOrderWithinTheLimit) {
     case StoppedState::kHeld: ASSERT_NO_FATAL_FAILURE(StartHeld()); break;
     case StoppedState::kStage: {
       project_ = dir_ / "game";
-      std::error_code ec;
-      fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-      ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+      ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
       // The stage shows (a picture of more than one colour, not the title's menu).
       ASSERT_NO_FATAL_FAILURE(Start("data\\stg4\\c01-1.stg4_000", [](const Shot& s) {
         return s.w == 640 && s.h == 480 && TitleCursorRow(s) == -1 && OffTheSky(s, 0, 0, 640, 480) > 0;

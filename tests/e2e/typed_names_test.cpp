@@ -11,7 +11,6 @@
 #include <X11/keysym.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +23,6 @@
 #include "window_kit.h"
 #include "x_display.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -140,9 +138,7 @@ class TypedNames : public testing::Test {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(BindKeysym(display_.Connection(), XK_eacute, XK_Eacute)) << "no free key for é";
     project_ = dir_ / "game";
-    std::error_code ec;
-    fs::copy(TW_SAMPLE_GAME_DIR, project_, fs::copy_options::recursive, ec);
-    ASSERT_FALSE(ec) << "cannot copy the sample game: " << ec.message();
+    ASSERT_NO_FATAL_FAILURE(CopySampleGame(project_));
   }
 
   // Starts the player and waits for its window, focused, and for the title menu's cursor.

@@ -123,6 +123,12 @@ void StartTestDisplay(XDisplay& display) {
   ASSERT_TRUE(display.Start(&error, LoadStretchedMs(10000))) << error;
 }
 
+void CopySampleGame(const std::string& project) {
+  std::error_code ec;
+  std::filesystem::copy(TW_SAMPLE_GAME_DIR, project, std::filesystem::copy_options::recursive, ec);
+  ASSERT_FALSE(ec) << "cannot copy the sample game to " << project << ": " << ec.message();
+}
+
 namespace {
 
 // Writes the shot to the folder of TW_E2E_SHOTS, when set.

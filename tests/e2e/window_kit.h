@@ -101,6 +101,11 @@ bool SampleHeroAtStart(const Shot& shot);
 // then (IsSkipped, HasFatalFailure).
 void StartTestDisplay(XDisplay& display);
 
+// Copies the sample game, as the build wrote it, into the folder `project` (in a folder that
+// exists): a game of the test's own to play and change. A copy that fails fails the test; the
+// caller returns then (HasFatalFailure).
+void CopySampleGame(const std::string& project);
+
 // The window's pixels (0: the whole screen); a failed capture fails the test. With TW_E2E_SHOTS
 // set to a folder, each shot is also written there as a PNG file numbered in order and named by
 // the test, for a person to look at.
