@@ -422,6 +422,10 @@ TEST(BlockCharaIndex, ATakenBlockCharacterTellsItsIndexOfItsMovesAndACopyTellsNo
     block.ClampY(2);
     EXPECT_EQ(met(), 1);
     EXPECT_EQ(index.StaleUses(), 0u);
+    // A body changed without a move that tells the index: the next use finds it stale.
+    block.m_dY += 32;
+    met();
+    EXPECT_EQ(index.StaleUses(), 1u);
     copy.emplace(block);
   }
   copy->m_dX += 96;
