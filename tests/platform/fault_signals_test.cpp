@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -117,11 +120,26 @@ TEST_F(FaultSignalsDeathTest, AStopWithALineRunsTheEndWithThatLine) {
   EXPECT_EXIT(StopWithLine("no end"), testing::KilledBySignal(SIGABRT), "");
 }
 
-// Whether the page at `at` is mapped.
-bool Mapped(const void* at) {
-  const uintptr_t page = reinterpret_cast<uintptr_t>(at) & ~uintptr_t{4095};
-  return msync(reinterpret_cast<void*>(page), 4096, MS_ASYNC) == 0;
+// A word written into a stack while it is in place. A mapping made later at the same addresses
+// (the release lets the system hand them out again at once: ThreadSanitizer's join maps the
+// joining thread's signal state there on its first blocking call) starts out as zeros, or holds
+// what its owner writes there, so the mark tells a stack still in place from whatever came to its
+// addresses since.
+constexpr uint64_t kStackMark = 0x6d61726b'73746b31;
+
+// The word at `at`, read through the system (process_vm_readv): nothing where no readable page is.
+// Read so, a page that another mapped meanwhile, a sanitizer's own memory among them, is read
+// without a report.
+std::optional<uint64_t> WordAt(const void* at) {
+  uint64_t word = 0;
+  iovec local{&word, sizeof word};
+  iovec remote{const_cast<void*>(at), sizeof word};
+  if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(sizeof word)) return std::nullopt;
+  return word;
 }
+
+// Whether the mapping written with the mark at `at` is still there.
+bool Marked(const void* at) { return WordAt(at) == kStackMark; }
 
 // The thread's alternate stack: made where it had none or one too small for the handler, kept
 // where it had one large enough; the one made released as the thread ends, any other left alone.
@@ -138,10 +156,12 @@ std::string MadeKeptAndReleased() {
     stack_t made{};
     bool prepared = false;
     bool again = false;
+    bool marked = false;
     std::thread([&] {
       stack_t set{};
       if (c.size) {
         before = mmap(nullptr, c.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        *static_cast<uint64_t*>(before) = kStackMark;
         set.ss_sp = before;
         set.ss_size = c.size;
       } else {
@@ -155,14 +175,20 @@ std::string MadeKeptAndReleased() {
       stack_t now{};
       sigaltstack(nullptr, &now);
       again = now.ss_sp == made.ss_sp;
+      if (prepared && !(made.ss_flags & SS_DISABLE)) {
+        // At the lowest address, the last a handler's frames would reach.
+        *static_cast<uint64_t*>(made.ss_sp) = kStackMark;
+        marked = Marked(made.ss_sp);
+      }
     }).join();
     const std::string name = std::string(c.before) + ": ";
     if (!prepared || (made.ss_flags & SS_DISABLE)) problems += name + "no stack\n";
     if (!again) problems += name + "made again\n";
     if (c.kept && made.ss_sp != before) problems += name + "not kept\n";
     if (!c.kept && (made.ss_sp == before || made.ss_size < 64 * 1024)) problems += name + "not made\n";
-    if (!c.kept && Mapped(made.ss_sp)) problems += name + "the stack made not released with the thread\n";
-    if (before && !Mapped(before)) problems += name + "a stack the platform did not make was released\n";
+    if (!marked) problems += name + "the stack in place not read back through the system\n";
+    if (!c.kept && marked && Marked(made.ss_sp)) problems += name + "the stack made not released with the thread\n";
+    if (before && !Marked(before)) problems += name + "a stack the platform did not make was released\n";
     if (before) munmap(before, c.size);
   }
   return problems;
@@ -182,12 +208,16 @@ std::string NotReleasedTwice() {
     sigaltstack(&off, nullptr);
     munmap(made.ss_sp, made.ss_size);
     since = mmap(made.ss_sp, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    if (since == MAP_FAILED) since = nullptr;
+    if (since == MAP_FAILED) {
+      since = nullptr;
+      return;
+    }
+    *static_cast<uint64_t*>(since) = kStackMark;
   }).join();
   if (!since) return "no mapping at the stack's addresses\n";
-  const bool mapped = Mapped(since);
+  const bool kept = Marked(since);
   munmap(since, 4096);
-  return mapped ? "" : "the stack's addresses released a second time\n";
+  return kept ? "" : "the stack's addresses released a second time\n";
 }
 
 // In a process of its own without the sanitizer's alternate stacks, which it makes and releases
