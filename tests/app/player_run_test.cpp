@@ -74,16 +74,24 @@ int WaitExit(pid_t pid, int ms) {
 
 std::string ReportOf(const std::string& project) { return ReadFileBytes(project + "/Report_Game.txt"); }
 
-// Until the program's drawing device runs (the display lines in the report log), well into its
-// start-up, and then until it has loaded the fonts, the sound and the title, the world map or the
-// stage after them and plays: the program writes nothing when they are done, but its threads
-// settle into their frames. That takes a fraction of a second; a program that has not settled
-// within 2.5 s stretched by the load is told on the output, and the test goes on.
-bool WaitStarted(const std::string& project, pid_t pid) {
-  const bool made =
-      WaitFor([&] { return ReportOf(project).find("\nBpp : ") != std::string::npos; }, LoadStretchedMs(20000));
-  if (made && !WaitSettled(pid, LoadStretchedMs(2500))) std::printf("the program had not settled into its frames\n");
-  return made;
+// Until the program's start-up has ended, which the game thread ("GameLoop") tells: the program
+// starts it once start-up is done and closes in order from then on (a close that comes before
+// ends the start-up, and saves nothing). Then until it has loaded the title, the world map or the
+// stage and plays: the program writes nothing when that is done, but its threads settle into
+// their frames. That takes a fraction of a second; a program that has not settled within 2.5 s
+// stretched by the load is told on the output, and the test goes on. Settling alone does not tell
+// the start-up's end: its threads can look quiet in the middle of a step (support/settled.h), and
+// a close sent then found the start-up still loading the sound.
+bool WaitStarted(pid_t pid) {
+  const auto gameThread = [pid] {
+    for (const pid_t tid : ThreadsOf(pid)) {
+      if (ThreadName(pid, tid) == "GameLoop") return true;
+    }
+    return false;
+  };
+  const bool started = WaitFor(gameThread, LoadStretchedMs(20000));
+  if (started && !WaitSettled(pid, LoadStretchedMs(2500))) std::printf("the program had not settled into its frames\n");
+  return started;
 }
 
 // Starts the program on the project with a stage, lets it run, ends it with the signal (SIGTERM
@@ -92,7 +100,7 @@ bool WaitStarted(const std::string& project, pid_t pid) {
 int RunAndTerminate(const std::string& project, const char* stage, bool* inTime = nullptr, int sig = SIGTERM) {
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, stage});
   if (pid <= 0) return -2;
-  const bool started = WaitStarted(project, pid);
+  const bool started = WaitStarted(pid);
   kill(pid, sig);
   const CloseClock close;
   const int code = WaitExit(pid, ExitWaitMs());
@@ -124,7 +132,7 @@ TEST(PlayerRun, CtrlCInPlayClosesInOrder) {
   const std::string err = dir / "err.txt";
   const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\free.stg4"}, err);
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitStarted(project, pid));
+  ASSERT_TRUE(WaitStarted(pid));
   kill(pid, SIGINT);
   const CloseClock close;
   EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
@@ -280,7 +288,7 @@ TEST(PlayerRun, ACloseSignalTakenByALibrarysOwnThreadIsAClose) {
     const pid_t pid = Spawn({"tessellwhirl", "--project", project}, err,
                             {std::string("LD_PRELOAD=") + TW_HOLD_START_LIB, "TW_HOLD_START_THREAD=1", AsanOptionsWithPreload()});
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+    EXPECT_TRUE(WaitStarted(pid)) << ReadFileBytes(err);
     pid_t held = 0;
     for (const pid_t tid : ThreadsOf(pid)) {
       if (ThreadName(pid, tid) == "held thread") held = tid;
@@ -447,7 +455,7 @@ TEST(PlayerRun, AFolderOrFifoNamedLikeANewerVersionHidesNotTheStage) {
     const std::string err = dir / "err.txt";
     const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\c01-1.stg4"}, err);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitStarted(project, pid));
+    ASSERT_TRUE(WaitStarted(pid));
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
     EXPECT_EQ(LinesStartingWith(ReadFileBytes(err), "tessellwhirl: "), std::vector<std::string>{});
@@ -466,7 +474,7 @@ TEST(PlayerRun, MissingStageIsReportedAndTheProgramRuns) {
   EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find("data\\stg4\\none.stg4") != std::string::npos; },
                       LoadStretchedMs(20000)))
       << ReportOf(project);
-  EXPECT_TRUE(WaitStarted(project, pid));
+  EXPECT_TRUE(WaitStarted(pid));
   kill(pid, SIGTERM);
   EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
 }
@@ -487,7 +495,7 @@ TEST(PlayerRun, StartedWithoutStandardErrorItsLinesGoNowhereElse) {
   EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find("data\\stg4\\none.stg4") != std::string::npos; },
                       LoadStretchedMs(20000)))
       << ReportOf(project);
-  EXPECT_TRUE(WaitStarted(project, pid));
+  EXPECT_TRUE(WaitStarted(pid));
   EXPECT_EQ(ReadFileBytes(project + "/.tessellwhirl.lock"), std::to_string(pid) + "\n");
   EXPECT_EQ(LinesStartingWith(ReportOf(project), "tessellwhirl: "), std::vector<std::string>{}) << ReportOf(project);
   kill(pid, SIGTERM);
@@ -582,7 +590,7 @@ TEST(PlayerRun, SecondStartEndsTheFirst) {
   ASSERT_TRUE(appfixture::WriteProject(project));
   const pid_t first = Spawn({"tessellwhirl", "--project", project});
   ASSERT_GT(first, 0);
-  ASSERT_TRUE(WaitStarted(project, first));
+  ASSERT_TRUE(WaitStarted(first));
   // Without a display the question takes its first answer, "yes".
   const pid_t second = Spawn({"tessellwhirl", "--project", project});
   ASSERT_GT(second, 0);
@@ -1011,7 +1019,7 @@ TEST(PlayerRun, AStageWhoseNamesCannotBeHadOrRunPastItsEndEndsAsAFailure) {
     const pid_t pid = SpawnRefusing(project, stage.c_str(), err, {std::string("TW_REFUSE_ABOVE_MB=") + c.refused});
     ASSERT_GT(pid, 0);
     if (!c.failure) {
-      EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+      EXPECT_TRUE(WaitStarted(pid)) << ReadFileBytes(err);
       kill(pid, SIGTERM);
       EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0) << ReadFileBytes(err);
       EXPECT_EQ(ProgramLines(ReadFileBytes(err)), std::vector<std::string>{}) << ReadFileBytes(err);
@@ -1389,7 +1397,7 @@ TEST(PlayerRun, ACloseWhileTheSignalWatcherHasNoMemoryIsAClose) {
   const std::string err = dir / "err.txt";
   const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_THREAD_ON_SIGUSR1=close watch"});
   ASSERT_GT(pid, 0);
-  ASSERT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+  ASSERT_TRUE(WaitStarted(pid)) << ReadFileBytes(err);
   kill(pid, SIGUSR1);
   EXPECT_TRUE(WaitFor([&] { return !SignalPending(pid, SIGUSR1); }, LoadStretchedMs(5000)));
   kill(pid, SIGTERM);
@@ -1427,7 +1435,7 @@ TEST(PlayerRun, ABrokenPipeOnStandardErrorChangesNothing) {
     close(ends[1]);
     ASSERT_GT(pid, 0);
     if (c.status == 0) {
-      EXPECT_TRUE(WaitStarted(project, pid));
+      EXPECT_TRUE(WaitStarted(pid));
       kill(pid, SIGTERM);
     }
     EXPECT_EQ(WaitExit(pid, c.status == 0 ? ExitWaitMs() : LoadStretchedMs(20000)), c.status);
@@ -1454,7 +1462,7 @@ TEST(PlayerRun, MemoryRunningOutOnTheWindowThreadEndsTheProgramAsAFailure) {
     const pid_t pid = SpawnRefusing(project, "data\\stg4\\free.stg4", err, {"TW_REFUSE_MAIN_ON_SIGUSR1=1"});
     ASSERT_GT(pid, 0);
     if (inPlay) {
-      EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+      EXPECT_TRUE(WaitStarted(pid)) << ReadFileBytes(err);
     } else {
       EXPECT_TRUE(WaitFor([&] { return !ReportOf(project).empty(); }, LoadStretchedMs(20000), 1));
     }
@@ -1505,7 +1513,7 @@ TEST(PlayerRun, MallocRefusedOnEveryThreadEndsWithTheFailureLineInBothPlaces) {
     spec.err = err;
     const pid_t pid = SpawnProgram(TW_REFUSING_MALLOC_PLAYER_EXE, spec);
     ASSERT_GT(pid, 0);
-    EXPECT_TRUE(WaitStarted(project, pid)) << ReadFileBytes(err);
+    EXPECT_TRUE(WaitStarted(pid)) << ReadFileBytes(err);
     kill(pid, SIGUSR1);
     EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 1) << ReadFileBytes(err);
     const std::string errText = ReadFileBytes(err);
