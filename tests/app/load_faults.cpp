@@ -84,10 +84,28 @@ void ExitIfAsked() {
   if (g_bExit.exchange(false)) exit(1);
 }
 
+// The next definition of a function taken over (the sanitizer's, then the C library's), looked
+// up at its first call. Not kept in a function's static: the guard of its first use calls into
+// ThreadSanitizer's run-time, which records it as a synchronisation and faults doing so while
+// it starts, before its own state is made (its start maps memory through the mmap here).
+template <typename Fn>
+Fn Next(std::atomic<Fn>& slot, const char* name) {
+  Fn fn = slot.load(std::memory_order_acquire);
+  if (!fn) {
+    fn = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+    slot.store(fn, std::memory_order_release);
+  }
+  return fn;
+}
+
+std::atomic<MmapFn> g_nextMmap{nullptr};
+std::atomic<ThreadFn> g_nextThread{nullptr};
+std::atomic<FdopenFn> g_nextFdopen{nullptr};
+
 }  // namespace
 
 extern "C" void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
-  static const MmapFn next = reinterpret_cast<MmapFn>(dlsym(RTLD_NEXT, "mmap"));
+  const MmapFn next = Next(g_nextMmap, "mmap");
   if (!IsTheFile(fd)) return next(addr, length, prot, flags, fd, offset);
   if (g_bNoMap) {
     g_bThreadRefusable = g_bNoThread;
@@ -107,13 +125,13 @@ extern "C" void* mmap(void* addr, size_t length, int prot, int flags, int fd, of
 }
 
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
-  static const ThreadFn next = reinterpret_cast<ThreadFn>(dlsym(RTLD_NEXT, "pthread_create"));
+  const ThreadFn next = Next(g_nextThread, "pthread_create");
   if (g_bThreadRefusable.exchange(false)) return EAGAIN;
   return next(thread, attr, start, arg);
 }
 
 extern "C" FILE* fdopen(int fd, const char* mode) {
-  static const FdopenFn next = reinterpret_cast<FdopenFn>(dlsym(RTLD_NEXT, "fdopen"));
+  const FdopenFn next = Next(g_nextFdopen, "fdopen");
   if (IsTheFile(fd) && g_nStreams.fetch_add(1) + 1 == g_nNoRecordAt) {
     errno = ENOMEM;
     return nullptr;

@@ -1056,11 +1056,6 @@ pid_t SpawnWithLoadFaults(const char* exe, const std::string& project, const cha
 // end mark), or right after the loader has: inside the page it reads last (only the end mark
 // lost, or more), or at 100 bytes.
 TEST(PlayerRun, AStageCutOrNotHeldWhileItLoadsAtStartIsNeverPlayed) {
-#if defined(__SANITIZE_THREAD__)
-  // With the library that takes over the mappings preloaded before it, ThreadSanitizer's
-  // run-time faults (a write to its own shadow memory) before the program's code runs.
-  GTEST_SKIP() << "the preloaded library that fails a load does not start under ThreadSanitizer";
-#endif
   TempDir dir;
   cStage cut = fixture::Stage(40, 15);
   for (int i = 0; i < 300; ++i) fixture::Place(cut, fixture::Block(1), i % 40, 14);
