@@ -233,6 +233,12 @@ TEST(PlayerRun, ACloseSignalWhileTheLibrariesStartIsAClose) {
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(std::string(SignalName(row.sig)) + (row.released ? ", the start let go on" : ", the start held for ever"));
+#if defined(__SANITIZE_THREAD__)
+    // ThreadSanitizer runs the handler of a signal sent to the process only as an intercepted call
+    // returns: the held start's read of the FIFO is restarted by the system and never returns,
+    // so the close's handler never runs and the start is never ended.
+    if (!row.released) GTEST_SKIP() << "ThreadSanitizer holds the close's handler back while the start is held";
+#endif
     const std::string hold = dir / ("hold" + std::to_string(n++));
     ASSERT_EQ(mkfifo(hold.c_str(), 0600), 0);
     const std::string err = dir / "err.txt";
