@@ -403,12 +403,30 @@ void Keyed16Simd(uint8_t* dst, const uint8_t* src, int n, uint16_t key) {
   Keyed16Scalar(dst + 2 * i, src + 2 * i, n - i, key);
 }
 
+// At 32 bits a block holds four pixels, and sixteen make a 64-byte line: the four blocks of a
+// line are taken an iteration, their sources read before the first is stored (the runs do not
+// overlap), then the last blocks and pixels of the run one at a time. The loop is bound by the
+// instructions and taken branches the processor starts a cycle, not by memory: one block an
+// iteration took a fifth more time on a frame of runs of keyed and plain pixels, and half as much
+// again to twice the time on a frame all keyed. Its time also moves with where it lies among the 64-byte blocks the
+// processor fetches (by up to a half, the same code linked after other code): KeyedCopyRun32,
+// into which it is inlined, starts on such a block, so that where it lies is this file's alone.
 void Keyed32Simd(uint8_t* dst, const uint8_t* src, int n, uint32_t key, uint32_t mask) {
   const __m128i k = _mm_set1_epi32(static_cast<int>(key)), m = _mm_set1_epi32(static_cast<int>(mask));
+  const auto keyed = [&](__m128i s) { return _mm_cmpeq_epi32(_mm_and_si128(s, m), k); };
   int i = 0;
+  for (; i + 16 <= n; i += 16) {
+    const uint8_t* const s = src + 4 * i;
+    uint8_t* const d = dst + 4 * i;
+    const __m128i s0 = Load(s), s1 = Load(s + 16), s2 = Load(s + 32), s3 = Load(s + 48);
+    KeyedBlock(d, s0, keyed(s0));
+    KeyedBlock(d + 16, s1, keyed(s1));
+    KeyedBlock(d + 32, s2, keyed(s2));
+    KeyedBlock(d + 48, s3, keyed(s3));
+  }
   for (; i + 4 <= n; i += 4) {
     const __m128i s = Load(src + 4 * i);
-    KeyedBlock(dst + 4 * i, s, _mm_cmpeq_epi32(_mm_and_si128(s, m), k));
+    KeyedBlock(dst + 4 * i, s, keyed(s));
   }
   Keyed32Scalar(dst + 4 * i, src + 4 * i, n - i, key, mask);
 }
@@ -574,7 +592,8 @@ void KeyedCopyRun16(uint8_t* dst, const uint8_t* src, int n, uint16_t key, SpanP
   Simd(path) ? Keyed16Simd(dst, src, n, key) : Keyed16Scalar(dst, src, n, key);
 }
 
-void KeyedCopyRun32(uint8_t* dst, const uint8_t* src, int n, uint32_t key, uint32_t mask, SpanPath path) {
+[[gnu::aligned(64)]] void KeyedCopyRun32(uint8_t* dst, const uint8_t* src, int n, uint32_t key, uint32_t mask,
+                                         SpanPath path) {
   if (n <= 0) return;
   CheckSpan(src, Bytes(n, 4), kRead);
   CheckSpan(dst, Bytes(n, 4), kWrite);

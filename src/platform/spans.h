@@ -49,6 +49,7 @@ void FillRun(uint8_t* dst, uint32_t color, int n, uint32_t orMask, SpanPath path
 void ModulateRun(uint8_t* dst, const uint8_t* src, int n, uint32_t m, SpanPath path = SpanPath::kSimd);
 
 // Copies the pixels whose masked value differs from key; the others keep the target's pixel.
+// The source and target runs do not overlap.
 void KeyedCopyRun8(uint8_t* dst, const uint8_t* src, int n, uint8_t key, SpanPath path = SpanPath::kSimd);
 void KeyedCopyRun16(uint8_t* dst, const uint8_t* src, int n, uint16_t key, SpanPath path = SpanPath::kSimd);
 void KeyedCopyRun32(uint8_t* dst, const uint8_t* src, int n, uint32_t key, uint32_t mask,

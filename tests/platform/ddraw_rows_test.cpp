@@ -4,6 +4,7 @@
 // is the key; a clipper cuts the target rectangle to the surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -159,6 +160,75 @@ TEST_P(DDrawRowsTest, WholeRowsCopyAsOneRunOnlyWhereBothSurfacesAreThatWide) {
       for (IDirectDrawSurface7* surface : surfaces) surface->Release();
       surfaces.clear();
     }
+  }
+}
+
+TEST_P(DDrawRowsTest, KeysAtTheEndsOfEachRowsRunAtOddWidthsAndClipped) {
+  // The keyed pixels of the source include the first and the last of each row's run, and the
+  // rows are odd widths, so that each run ends part-way into a block of pixels; copied whole rows
+  // lie end to end, a key at one row's end beside one at the next row's start. A clipper cuts the
+  // last two to the target, and the keys sit at the ends of what is left of each row.
+  const DWORD bpp = GetParam();
+  const uint32_t keyMask = bpp == 32 ? 0x00FFFFFFu : PixelMask(bpp);
+  const uint32_t key = 0x00050505u & PixelMask(bpp);
+  std::mt19937 rng(bpp + 2);
+  struct Case {
+    int sw, dw;
+    RECT s;
+    int x, y;       // where BltFast puts the rectangle, or the clipped Blt's target corner
+    bool clipped;
+  };
+  const Case cases[] = {
+      {33, 33, {0, 0, 33, 5}, 0, 0, false},   // whole rows: one run
+      {47, 50, {1, 1, 46, 4}, 2, 1, false},   // part of each row, into a wider target
+      {65, 67, {0, 0, 65, 3}, 1, 2, false},   // a run four 16-pixel lines and one pixel long
+      {17, 70, {0, 0, 17, 4}, 53, 0, false},  // against the target's right edge
+      {49, 40, {0, 0, 49, 5}, -5, -2, true},  // over the target's left, top and right edges
+      {49, 40, {2, 1, 49, 5}, 3, 4, true},    // over its right and bottom edges
+  };
+  for (const Case& c : cases) {
+    const int sh = 6, dh = 7;
+    IDirectDrawSurface7* src = Surface(c.sw, sh);
+    IDirectDrawSurface7* dst = Surface(c.dw, dh);
+    ASSERT_TRUE(src && dst);
+    std::vector<uint32_t> s(static_cast<size_t>(c.sw * sh)), d0(static_cast<size_t>(c.dw * dh));
+    // The source columns copied (the clipper may cut the rectangle's).
+    const int first = static_cast<int>(c.s.left) + std::max(0, -c.x);
+    const int last = std::min(static_cast<int>(c.s.right), static_cast<int>(c.s.left) + c.dw - c.x) - 1;
+    const uint32_t keyBytes = bpp == 8 ? 1 : bpp == 16 ? 2 : 3;
+    for (int y = 0; y < sh; ++y) {
+      for (int x = 0; x < c.sw; ++x) {
+        const bool keyed = x == first || x == last || rng() % 3 == 0;
+        // Plain pixels differ from the key in one byte it compares; at 32 bits any pixel has any
+        // fourth byte.
+        const uint32_t plain = key ^ (0x01u << (8 * (rng() % keyBytes)));
+        s[static_cast<size_t>(y * c.sw + x)] = (keyed ? key : plain) | (bpp == 32 ? rng() & 0xFF000000u : 0u);
+      }
+    }
+    for (auto& v : d0) v = rng() & PixelMask(bpp);
+    WriteSurface(src, s);
+    WriteSurface(dst, d0);
+    DDCOLORKEY ck{key, key};
+    ASSERT_EQ(src->SetColorKey(DDCKEY_SRCBLT, &ck), DD_OK);
+    RECT sRect = c.s;
+    const RECT dRect{c.x, c.y, c.x + (sRect.right - sRect.left), c.y + (sRect.bottom - sRect.top)};
+    if (c.clipped) {
+      if (!clipper) {
+        ASSERT_EQ(dd->CreateClipper(0, &clipper, nullptr), DD_OK);
+      }
+      ASSERT_EQ(dst->SetClipper(clipper), DD_OK);
+      RECT d = dRect;
+      ASSERT_EQ(dst->Blt(&d, src, &sRect, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+      ASSERT_EQ(dst->SetClipper(nullptr), DD_OK);
+    } else {
+      ASSERT_EQ(dst->BltFast(static_cast<DWORD>(c.x), static_cast<DWORD>(c.y), src, &sRect, DDBLTFAST_SRCCOLORKEY),
+                DD_OK);
+    }
+    ExpectCopyRule(SurfacePixels(dst), d0, c.dw, dh, s, c.sw, sRect, dRect, true, key, keyMask,
+                   testing::Message() << "source " << c.sw << " wide, target " << c.dw << " wide at (" << c.x << ", "
+                                      << c.y << ")");
+    for (IDirectDrawSurface7* surface : surfaces) surface->Release();
+    surfaces.clear();
   }
 }
 

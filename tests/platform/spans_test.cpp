@@ -375,6 +375,54 @@ TEST(SpanTest, KeyedCopiesOfLongRunsOfKeyedAndPlainPixels) {
   }
 }
 
+TEST(SpanTest, KeyedCopiesAt32BitsOfEveryMixOfBlocksInALine) {
+  // Sixteen pixels from the run's start make a line of four blocks of four, each block plain, all
+  // keyed, or mixed (one keyed pixel, or one plain pixel, at a place that moves from line to
+  // line): a run of all 81 mixes, and runs of every length up to four lines, which end at each
+  // pixel of a line. Keyed pixels carry any fourth byte; plain ones differ from the key in one of
+  // the other three.
+  constexpr uint32_t kKey = 0x00C0FFEEu;
+  constexpr int kMixes = 81;
+  std::mt19937 rng(17);
+  std::vector<uint32_t> px;
+  for (int mix = 0; mix < kMixes; ++mix) {
+    for (int block = 0, kinds = mix; block < 4; ++block, kinds /= 3) {
+      const int kind = kinds % 3;  // 0 plain, 1 keyed, 2 mixed
+      const int odd = (mix + block) % 4;
+      const bool fewKeyed = mix % 2 == 0;
+      for (int p = 0; p < 4; ++p) {
+        const bool keyed = kind == 1 || (kind == 2 && (p == odd) == fewKeyed);
+        const uint32_t plain = kKey ^ (0x01u << (8 * (p % 3)));
+        px.push_back((keyed ? kKey : plain) | (rng() & 0xFF000000u));
+      }
+    }
+  }
+  std::vector<int> lengths{static_cast<int>(px.size()), static_cast<int>(px.size()) - 1};
+  for (int n = 1; n <= 64; ++n) lengths.push_back(n);
+  for (SpanPath path : kPaths) {
+    for (int n : lengths) {
+      for (int offset : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path) << " n " << n << " offset " << offset);
+        const int total = offset + n + 2;
+        std::vector<uint8_t> src(static_cast<size_t>(total) * 4), dst0(src.size());
+        for (auto& x : dst0) x = static_cast<uint8_t>(rng());
+        for (int i = 0; i < total; ++i) {
+          // The pixels on either side of the run are the key's opposite: copied, they would show.
+          const uint32_t v = i >= offset && i < offset + n ? px[static_cast<size_t>(i - offset)] : ~kKey;
+          std::memcpy(src.data() + 4 * i, &v, 4);
+        }
+        std::vector<uint8_t> dst = dst0;
+        gfx::KeyedCopyRun32(dst.data() + 4 * offset, src.data() + 4 * offset, n, kKey | 0x5A000000u, 0x00FFFFFFu,
+                            path);
+        for (int i = 0; i < total; ++i) {
+          const bool copied = i >= offset && i < offset + n && (Word(src, i) & 0x00FFFFFFu) != kKey;
+          ASSERT_EQ(Word(dst, i), copied ? Word(src, i) : Word(dst0, i)) << "pixel " << i - offset << " of the run";
+        }
+      }
+    }
+  }
+}
+
 TEST(SpanTest, SixteenBitPixelsWidenByBitReplicationToOpaqueWords) {
   std::mt19937 rng(3);
   for (SpanPath path : kPaths) {
