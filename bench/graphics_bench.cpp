@@ -3,7 +3,8 @@
 //   - an alpha-blended blit, a Direct3D keyed copy (transparent texels) unscaled and magnified,
 //     a translucent fill and 300 keyed 32 × 32 sprites through the drawing layer's batch,
 //     against pixman's OVER of the same pixels;
-//   - a DirectDraw keyed BltFast at 8, 16 and 32 bits against memcpy of the same bytes;
+//   - a DirectDraw keyed BltFast at 8, 16 and 32 bits against memcpy of the same bytes, and at
+//     32 bits also of a frame with no keyed pixel and of one all keyed;
 //   - converting a 32-bit frame for showing against SDL_ConvertPixels, and the whole present of
 //     a 32-bit frame in a window against SDL's own texture update and present.
 // Each pair is named Path/ours and Path/reference; after the run a table gives ours ÷ reference
@@ -12,6 +13,8 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -194,10 +197,13 @@ BENCHMARK(BM_Sprites_Reference)->Name("Sprites300/reference");
 
 // ---- DirectDraw keyed BltFast ----
 
+// Which pixels of the source are the key: every other run of eight, none, or all.
+enum class Keyed { kRuns, kNone, kAll };
+
 // DirectDraw surfaces at a depth: a keyed source and a destination of the screen's size.
 class DDScene {
  public:
-  explicit DDScene(DWORD bpp) {
+  DDScene(DWORD bpp, Keyed keyed) {
     DirectDrawCreateEx(nullptr, reinterpret_cast<void**>(&dd_), IID_IDirectDraw7, nullptr);
     dd_->SetCooperativeLevel(reinterpret_cast<HWND>(1), DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
     dd_->SetDisplayMode(kW, kH, bpp, 0, 0);
@@ -209,7 +215,8 @@ class DDScene {
     for (int y = 0; y < kH; ++y) {
       uint8_t* row = static_cast<uint8_t*>(d.lpSurface) + y * d.lPitch;
       for (int x = 0; x < kW; ++x) {
-        const uint32_t v = ((x >> 3) & 1) ? 0u : static_cast<uint32_t>(x + y + 1);
+        const bool isKey = keyed == Keyed::kAll || (keyed == Keyed::kRuns && ((x >> 3) & 1));
+        const uint32_t v = isKey ? 0u : static_cast<uint32_t>(x + y + 1);
         std::memcpy(row + x * bytes, &v, static_cast<size_t>(bytes));
       }
     }
@@ -241,24 +248,56 @@ class DDScene {
   IDirectDrawSurface7* dst_ = nullptr;
 };
 
-void BM_DDKeyedBltFast_Ours(benchmark::State& state) {
-  DDScene s(static_cast<DWORD>(state.range(0)));
-  for (auto _ : state) s.dst()->BltFast(0, 0, s.src(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
+// The keyed copy is bound by the processor where memcpy is bound by memory, and on a shared
+// machine its time moves with what other programs do on the core it runs on (by half and more
+// between runs of a few seconds, where memcpy's stays). Each copy is timed by itself too, and
+// the fastest of them is reported ("fastest", in µs): the code's own speed.
+class FastestCopy {
+ public:
+  template <class F>
+  void Time(F&& copy) {
+    const auto start = std::chrono::steady_clock::now();
+    copy();
+    const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
+    fastest_ = std::min(fastest_, took.count());
+  }
+  void Report(benchmark::State& state) const { state.counters["fastest"] = fastest_; }
+
+ private:
+  double fastest_ = 1e300;
+};
+
+void BM_DDKeyedBltFast_Ours(benchmark::State& state, Keyed keyed) {
+  DDScene s(static_cast<DWORD>(state.range(0)), keyed);
+  FastestCopy fastest;
+  for (auto _ : state) {
+    fastest.Time([&] { s.dst()->BltFast(0, 0, s.src(), nullptr, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT); });
+  }
+  fastest.Report(state);
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(BM_DDKeyedBltFast_Ours)->Name("DDKeyedBltFast/ours")->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK_CAPTURE(BM_DDKeyedBltFast_Ours, runs, Keyed::kRuns)->Name("DDKeyedBltFast/ours")->Arg(8)->Arg(16)->Arg(32);
+// Every block of the frame stored whole, or every one left as it is.
+BENCHMARK_CAPTURE(BM_DDKeyedBltFast_Ours, none, Keyed::kNone)->Name("DDKeyedBltFastOpaque/ours")->Arg(32);
+BENCHMARK_CAPTURE(BM_DDKeyedBltFast_Ours, all, Keyed::kAll)->Name("DDKeyedBltFastTransparent/ours")->Arg(32);
 
 void BM_DDKeyedBltFast_Reference(benchmark::State& state) {
   const size_t bytes = static_cast<size_t>(kPixels) * static_cast<size_t>(state.range(0) / 8);
   std::vector<uint8_t> src(bytes, 1), dst(bytes);
+  FastestCopy fastest;
   for (auto _ : state) {
-    std::memcpy(dst.data(), src.data(), bytes);
-    benchmark::DoNotOptimize(dst.data());
-    benchmark::ClobberMemory();
+    fastest.Time([&] {
+      std::memcpy(dst.data(), src.data(), bytes);
+      benchmark::DoNotOptimize(dst.data());
+      benchmark::ClobberMemory();
+    });
   }
+  fastest.Report(state);
   state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(BM_DDKeyedBltFast_Reference)->Name("DDKeyedBltFast/reference")->Arg(8)->Arg(16)->Arg(32);
+BENCHMARK(BM_DDKeyedBltFast_Reference)->Name("DDKeyedBltFastOpaque/reference")->Arg(32);
+BENCHMARK(BM_DDKeyedBltFast_Reference)->Name("DDKeyedBltFastTransparent/reference")->Arg(32);
 
 // ---- frame conversion and presentation ----
 
