@@ -56,16 +56,18 @@ int cChara::RemoveFlowsWhere(bool (*remove)(const cFlowRun& run, int arg), int a
   }
   // Each kept flow and run moves down over the removed ones before it, in order: what erasing
   // them one at a time leaves, with one relink instead of one for each.
+  // The flows stand at their runs' places.
   cSafeVector<cFlow>& flows = m_Data.m_vFlow;
-  size_t keptRuns = static_cast<size_t>(first);
-  size_t keptFlows = std::min(static_cast<size_t>(first), flows.size());
-  for (size_t i = static_cast<size_t>(first); i < marked.size(); ++i) {
+  size_t kept = static_cast<size_t>(first);
+  for (size_t i = kept; i < marked.size(); ++i) {
     if (marked[i]) continue;
-    m_vFlowRun[keptRuns++] = std::move(m_vFlowRun[i]);
-    if (i < flows.size()) flows[keptFlows++] = std::move(flows[i]);
+    m_vFlowRun[kept] = std::move(m_vFlowRun[i]);
+    flows.CheckedAt(static_cast<int>(kept)) = std::move(flows.CheckedAt(static_cast<int>(i)));
+    ++kept;
   }
-  m_vFlowRun.erase(m_vFlowRun.begin() + static_cast<long>(keptRuns), m_vFlowRun.end());
-  if (flows.size() <= marked.size()) flows.erase(flows.begin() + static_cast<long>(keptFlows), flows.end());
+  m_vFlowRun.erase(m_vFlowRun.begin() + static_cast<long>(kept), m_vFlowRun.end());
+  const size_t end = std::min(marked.size(), flows.size());
+  flows.erase(flows.begin() + static_cast<long>(std::min(kept, end)), flows.begin() + static_cast<long>(end));
   RelinkFlowRuns();
   return first;
 }

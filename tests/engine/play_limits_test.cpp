@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "defs/cmd_kind.h"
+#include "engine/flow_scope.h"
 #include "engine/play_objects.h"
 #include "engine/player.h"
 #include "fixture/fixture.h"
@@ -110,6 +111,23 @@ TEST(PlayLimits, FlowsGivenTakeTheirCopiesFromTheFramesBudget) {
   }
   EXPECT_EQ(CountOf(env.ReportText(), "an item command list is not run"), 0u);
   EXPECT_EQ(CountOf(env.ReportText(), "the flows of an item list are not given"), 1u) << env.ReportText();
+}
+
+TEST(PlayLimits, AFlowChangeKeptForTheEndOfTheHerosTurnTakesItsCopyFromTheBudget) {
+  // Taken while the hero's flows step, the command is kept with its flow of one command: 3
+  // records, 3 × 64 = 192 units. With one unit less left it is not kept.
+  for (const int64_t short_by : {0, 1}) {
+    Play p(frameplay::FloorStage(40));
+    ASSERT_TRUE(p.ok);
+    cPlayer& hero = p.t.world.Hero();
+    cWorkBudget& budget = p.Scene().m_Budget;
+    budget.BeginFrame();
+    ASSERT_TRUE(budget.Take(budget.Left() - (192 - short_by), CUT_LIST));
+    const cFlowScope turn = cFlowScope::Chara(p.Scene(), hero);
+    CmdChangeFlow(p.Scene(), hero, GiveFlows(1, 1), 0);
+    EXPECT_EQ(hero.m_vDeferredFlowCmd.size(), short_by ? 0u : 1u);
+    EXPECT_EQ(hero.m_vFlowRun.size(), 0u);
+  }
 }
 
 // The characters made in play (by summons).

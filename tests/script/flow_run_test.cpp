@@ -294,6 +294,25 @@ TEST(BeforeTheStageStarts, AStartTakesTheWorkOfItsCommandsWhileTheBudgetHasIt) {
   }
 }
 
+TEST(BeforeTheStageStarts, AStartCountsEveryCommandItLooksAtAndACodeCommandByItsText) {
+  // A tag that runs at once (1), a wait that does not (1, looked at), and a code command that
+  // runs at once with a text of 7 bytes (1 + 7); the same code command taking time is looked at
+  // only (1).
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  cFlowCmd code = Cmd(CMD_CODE, 0, 1, "S1 = 42");
+  cFlowCmd later = code;
+  later.m_bZeroTime = 0;
+  later.m_sTime = 1;
+  ScriptWorld w(1, {Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_STATUS, 0, 1, "t"), Cmd(CMD_WAIT, 1), code, later})});
+  cWorkBudget& budget = w.world.scene.m_Budget;
+  const int64_t before = budget.Left();
+  Log().clear();
+  w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"t"}));
+  EXPECT_EQ(w.world.scene.m_vStageVar[1], 42);
+  EXPECT_EQ(before - budget.Left(), 1 + 1 + 8 + 1);
+}
+
 TEST(BeforeTheStageStarts, TheStartsOfAFrameShareItsBudgetAndACutIsToldOnceAnAttempt) {
   HandlerSwap status(CMD_STATUS, RecordTick);
   CoreTestEnv env;
