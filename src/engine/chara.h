@@ -357,8 +357,13 @@ class cChara : public cObject {
   void ExecCommand(cPlayScene& scene, cCmdState& state);
   void RelinkFlowRuns();
   void RemoveFlowAt(int index);
+  // The flows whose runs `remove` picks (given `arg`) removed, their runs stopped and their
+  // animations gone, the runs linked again once: the index of the first, -1 when none.
+  int RemoveFlowsWhere(bool (*remove)(const cFlowRun& run, int arg), int arg);
   // Flows of an ID (1..26) removed: the index of the first, -1 when none; 0 removes all.
   int RemoveFlowsById(int id);
+  // The commands of the character's flows.
+  size_t FlowCommands() const;
   void CopyFlowRuns(const cChara& other);
   void RemoveFlowAnims(int runId);
   // The flow part of the character's sub-step turn: its runs stepped in order (only

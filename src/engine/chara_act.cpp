@@ -33,12 +33,7 @@ void cChara::EndFlowTurn(cPlayScene& scene) {
     for (const cFlowCmd& cmd : deferred) CmdChangeFlow(scene, *this, cmd, 1);
   }
   if (m_bAnyDelete) {
-    for (size_t i = 0; i < m_vFlowRun.size();) {
-      if (m_vFlowRun[i].m_bDelete)
-        RemoveFlowAt(static_cast<int>(i));
-      else
-        ++i;
-    }
+    RemoveFlowsWhere([](const cFlowRun& run, int) { return run.m_bDelete != 0; }, 0);
     m_bAnyDelete = 0;
   }
   if (m_bAnyGroupStopped) {

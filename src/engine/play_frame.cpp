@@ -243,6 +243,7 @@ void cPlayScene::StatePlay() {
   }
   if (CheckReplaySaveKeys()) return;
   ++m_nFrame;
+  m_Budget.BeginFrame();
 
   cInput& input = g_vInput.CheckedAt(0);
   cPlayer& hero = m_Objects.m_vPlayer.CheckedAt(0);

@@ -14,6 +14,7 @@
 
 #include "core/safe_container.h"
 #include <list>
+#include <map>
 #include <string>
 
 #include "engine/effect.h"
@@ -24,6 +25,7 @@
 #include "engine/scr_effect.h"
 #include "engine/screen_color.h"
 #include "engine/scroll.h"
+#include "engine/work_budget.h"
 
 class cObject;
 class cPlaySession;
@@ -163,6 +165,18 @@ class cPlayScene {
   cFlowRun* m_pCurRun = nullptr;
   cCmdState* m_pCurCmd = nullptr;
   int32_t m_bListMsgCont = 0;
+  // The script work left to the frame or to the stage's start, the nesting of the work that runs
+  // inside other work, and the limits on what play adds.
+  cWorkBudget m_Budget;
+  // The characters with an id from this one on are made in play (the stage set-up places the
+  // others); the commands their flows hold as last counted, with those made since added; the
+  // budget's epoch of that count.
+  int32_t m_nFirstMadeId = 0;
+  int64_t m_nMadeFlowCmds = 0;
+  uint64_t m_nMadeFlowCmdsCounted = 0;
+  // The commands of a character summoned from a definition, its loops expanded, for each
+  // definition summoned in the attempt.
+  std::map<const cCharaData*, int64_t> m_mSummonFlowCmds;
 
  public:
   // Stage drawing: one frame of the stage into the back buffer (play frame: drawn from the
@@ -322,6 +336,13 @@ class cPlayScene {
   // Summoned characters and items (the summon commands' placements); they use up ids.
   void SummonChara(const cCharaSummon& summon);
   void SummonItem(const cItemSummon& summon);
+  // The commands the flows of a character summoned from the definition hold, their loops
+  // expanded (counted at its first summon in the attempt).
+  int64_t SummonedFlowCommands(const cCharaData& def);
+  // True when the characters made in play may hold n more commands in their flows
+  // (MAX_MADE_FLOW_CMDS in all; they are counted again, once a frame at most, before a refusal);
+  // otherwise the refusal is told once an attempt.
+  bool RoomForMadeFlows(int64_t n);
   // The characters (items) held that count against the limit of what play makes.
   size_t CharasBeyondPlaced() const;
   size_t ItemsBeyondPlaced() const;

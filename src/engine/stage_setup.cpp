@@ -150,6 +150,7 @@ void cPlayScene::SummonChara(const cCharaSummon& summon) {
   ++m_nNextId;
   if (IsPlaceBlocked(*chara)) return;
   cStageChara& placed = m_Objects.m_lChara.Add(std::move(chara));
+  m_nMadeFlowCmds += static_cast<int64_t>(placed.FlowCommands());
   placed.CalcScreenRect();
   placed.LinkInitialTargets(m_Objects, summon.lpUser);
   // The summon's hit event and its flow id: the character's contacts and damage are reported
@@ -190,6 +191,9 @@ int cPlayScene::SetStage(int bLoadStage, int bFirst) {
 int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   ErrorLog("In SetStage bLoadStage = %d", bLoadStage);
   m_nFrame = 0;
+  m_Budget.BeginStageStart();
+  m_mSummonFlowCmds.clear();
+  m_nMadeFlowCmds = 0;
   ClearPlayObjects();
   if (bLoadStage) LoadWorkingStage();
   cStage& st = g_StageData;
@@ -227,6 +231,7 @@ int cPlayScene::BuildStage(int bLoadStage, int bFirst) {
   m_vStageVar.assign(1000, 0);
   ErrorLog("10");
   PlaceStageObjects(st);
+  m_nFirstMadeId = m_nNextId;
 
   AppendToDrawList(*this, hero);
   m_Objects.m_lChara.ForEach([&](cStageChara& c) { AppendToDrawList(*this, c); });

@@ -1,14 +1,20 @@
 #include "engine/summon.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "core/log.h"
 #include "engine/chara.h"
+#include "defs/cmd_kind.h"
+#include "defs/flow.h"
 #include "engine/object_limits.h"
+#include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/shot_formation.h"
 #include "project/common_palette.h"
 #include "project/stage.h"
+#include "script/flow_build.h"
 
 
 namespace {
@@ -49,6 +55,39 @@ bool PassedOverAtLimit(cPlayScene& scene, cChara& user, const cEdShot& shot, Obj
 
 }  // namespace
 
+int64_t cPlayScene::SummonedFlowCommands(const cCharaData& def) {
+  auto found = m_mSummonFlowCmds.find(&def);
+  if (found != m_mSummonFlowCmds.end()) return found->second;
+  int64_t n = 0;
+  for (const cFlow& flow : def.m_vFlow) {
+    if (std::none_of(flow.m_vCmd.begin(), flow.m_vCmd.end(), [](const cFlowCmd& c) { return c.FlowKind() == CMD_LOOP; })) {
+      n += static_cast<int64_t>(flow.m_vCmd.size());
+      continue;
+    }
+    cSafeVector<cFlowCmd> cmds = flow.m_vCmd;
+    ExpandLoops(cmds);
+    n += static_cast<int64_t>(cmds.size());
+  }
+  m_mSummonFlowCmds.emplace(&def, n);
+  return n;
+}
+
+bool cPlayScene::RoomForMadeFlows(int64_t n) {
+  if (m_nMadeFlowCmds + n <= static_cast<int64_t>(MAX_MADE_FLOW_CMDS)) return true;
+  if (m_nMadeFlowCmdsCounted != m_Budget.Epoch()) {
+    // Characters made in play have gone since the last count.
+    m_nMadeFlowCmdsCounted = m_Budget.Epoch();
+    int64_t held = 0;
+    m_Objects.m_lChara.ForEach([&](cStageChara& c) {
+      if (c.m_nId >= m_nFirstMadeId) held += static_cast<int64_t>(c.FlowCommands());
+    });
+    m_nMadeFlowCmds = held;
+    if (held + n <= static_cast<int64_t>(MAX_MADE_FLOW_CMDS)) return true;
+  }
+  m_Budget.Refuse(CUT_SUMMON_LIMIT, m_nMadeFlowCmds);
+  return false;
+}
+
 const cBlockData* SummonBlockDef(const cEdShot& shot) {
   return Entry(g_CommonPalette.m_vBlock, g_StageData.m_vBlock, shot);
 }
@@ -65,9 +104,12 @@ void CmdSummonChara(cPlayScene& scene, cChara& user, cCmdState&, const cEdShot& 
   if (PassedOverAtLimit(scene, user, shot, LIMIT_CHARAS, scene.CharasBeyondPlaced())) return;
   int facing = shot.m_bReverseFacing ? 1 - user.m_nDir : user.m_nDir;
   int layer = shot.m_byLayerMode == 1 ? user.m_nLayer : shot.m_byLayerMode == 2 ? shot.m_byLayer : def->m_byLayer;
+  const int64_t cmds = scene.SummonedFlowCommands(*def);
   for (const cShotSpawn& s : LayOut(scene, user, shot, Zoom(shot) * 32)) {
-    // A member made frees no room: after a refusal the rest would be refused too.
+    // A member made frees no room: after a refusal the rest would be refused too. Its flows are
+    // copied and built: work of the frame, and commands that the characters made in play hold.
     if (!RoomForObject(LIMIT_CHARAS, scene.CharasBeyondPlaced())) break;
+    if (!scene.RoomForMadeFlows(cmds) || !scene.m_Budget.Take(COPY_WORK * (1 + cmds), CUT_SUMMON)) break;
     cCharaSummon c;
     c.nX = s.nX;
     c.nY = s.nY;

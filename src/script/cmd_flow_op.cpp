@@ -105,15 +105,12 @@ int CmdFlowOperation(cPlayScene& scene, cChara& chara, cFlowCmd& cmd) {
       auto matches = [id](const cFlowRun& run) {
         return id != 0 && run.m_pFlow && run.m_pFlow->m_byId == id;
       };
-      if (op == OP_DELETE && owner != &chara && !StartBeforeStageRunning()) {
+      if (op == OP_DELETE && owner != &chara && !StartBeforeStageRunning(scene)) {
         // Another character's flows go at once: none of them is being stepped now (inside a
         // start before the stage one may be starting, and they go at the character's turn).
-        for (size_t i = 0; i < owner->m_vFlowRun.size();) {
-          if (matches(owner->m_vFlowRun[i]))
-            owner->RemoveFlowAt(static_cast<int>(i));
-          else
-            ++i;
-        }
+        owner->RemoveFlowsWhere(
+            [](const cFlowRun& run, int flowId) { return flowId != 0 && run.m_pFlow && run.m_pFlow->m_byId == flowId; },
+            id);
         break;
       }
       for (cFlowRun& run : owner->m_vFlowRun)

@@ -38,6 +38,13 @@ int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
     return 0;
   }
 
+  const int hold = cmd.Param(8);
+  // A window that stays after the command (it does not hold the game) and takes no window's place.
+  if (found == list.end() && hold != 1 && list.size() >= MAX_MESSAGE_WINDOWS) {
+    scene.m_Budget.Refuse(CUT_MESSAGES, static_cast<long long>(list.size()));
+    return 0;
+  }
+
   bool reuse = false;
   if (found != list.end()) {
     std::string text = cmd.m_strText;
@@ -57,7 +64,6 @@ int CmdMessage(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int bChained) {
     anchor = chara.m_nId;
   else if (placement >= 4 && placement <= 6 && !heroes.empty())
     anchor = heroes[0].m_nId;
-  const int hold = cmd.Param(8);
 
   cMessageWindow* window = nullptr;
   if (reuse) {

@@ -14,6 +14,8 @@
 #include "engine/play_objects.h"
 #include "engine/play_scene.h"
 #include "engine/player.h"
+#include "platform/thread.h"
+#include "platform/thread_scratch.h"
 #include "project/save_data.h"
 #include "project/stage.h"
 #include "script/conditions.h"
@@ -415,6 +417,32 @@ void TakeCodeValue(cCodeLevel& l, int value) {
   ++l.count;
 }
 
+// The tokens of the statements, kept from one statement to the next: a statement of a few
+// thousand bytes takes a vector of a hundred kilobytes, which the C library would give back to
+// the system after each statement and take from it again for the next.
+cThreadScratch<std::vector<cCodeToken>> s_keptTokens;
+// Room for more tokens than this is not kept.
+constexpr size_t kKeptTokens = 1 << 16;
+
+// The kept vector, emptied, for the length of a statement's evaluation; a statement evaluated
+// meanwhile (there is none today) would make its own.
+class cStatementTokens {
+ public:
+  cStatementTokens() {
+    tokens.swap(s_keptTokens.Get());
+    tokens.clear();
+  }
+  cStatementTokens(const cStatementTokens&) = delete;
+  cStatementTokens& operator=(const cStatementTokens&) = delete;
+  ~cStatementTokens() {
+    if (tokens.capacity() > kKeptTokens) return;
+    tokens.clear();
+    tokens.swap(s_keptTokens.Get());
+  }
+
+  std::vector<cCodeToken> tokens;
+};
+
 }  // namespace
 
 void cCodeToken::Init(int value, void* storage, int kind) {
@@ -473,13 +501,17 @@ int EvalCodeText(cPlayScene& scene, const std::string& text, cChara& chara) {
 }
 
 int EvalCodeStatement(cPlayScene& scene, const std::string& statement, cChara& chara) {
-  std::vector<cCodeToken> tokens;
+  cStatementTokens kept;
+  std::vector<cCodeToken>& tokens = kept.tokens;
   std::string word;
   int object = 0;
+  // A close reaches a long statement between its tokens.
+  cStopPoints stops;
 
   // Completes the pending word into a token; false when the statement ends.
   auto complete = [&]() -> bool {
     if (word.empty()) return true;
+    stops.Next();
     cCodeToken t;
     int op = FindName(kOperatorName, word);
     if (op >= 0) {

@@ -5,43 +5,9 @@
 #include "engine/chara.h"
 #include "engine/flow_scope.h"
 #include "engine/play_scene.h"
+#include "platform/thread.h"
 
-namespace {
-
-// The starts before the stage whose commands are running now, one inside another; the starts
-// made inside the outermost one so far; the refusals already reported for it.
-int g_nStartDepth = 0;
-int g_nNestedStarts = 0;
-enum { REFUSED_AGAIN = 1, REFUSED_DEEP = 2, REFUSED_MANY = 4 };
-int g_nStartRefusals = 0;
-
-// Whether a start before the stage may run its commands now: the outermost always does; one
-// inside it only within the bounds.
-bool MayStartBeforeStageRun() {
-  if (g_nStartDepth == 0) {
-    g_nNestedStarts = 0;
-    g_nStartRefusals = 0;
-    return true;
-  }
-  if (g_nStartDepth >= MAX_START_DEPTH) {
-    if (!(g_nStartRefusals & REFUSED_DEEP))
-      ReportLog("Flows before the stage started inside their starts %d deep: not started", g_nStartDepth);
-    g_nStartRefusals |= REFUSED_DEEP;
-    return false;
-  }
-  if (g_nNestedStarts >= MAX_NESTED_STARTS) {
-    if (!(g_nStartRefusals & REFUSED_MANY))
-      ReportLog("Flows before the stage started %d flows inside one start: no more are started", g_nNestedStarts);
-    g_nStartRefusals |= REFUSED_MANY;
-    return false;
-  }
-  ++g_nNestedStarts;
-  return true;
-}
-
-}  // namespace
-
-bool StartBeforeStageRunning() { return g_nStartDepth > 0; }
+bool StartBeforeStageRunning(const cPlayScene& scene) { return scene.m_Budget.m_nStartDepth > 0; }
 
 bool IsChainingMessage(const cFlowCmd& cmd) {
   return cmd.FlowKind() == CMD_MESSAGE && cmd.Param(6) == 0 && cmd.Param(15) == 0;
@@ -81,14 +47,37 @@ void cFlowRun::FlagGroupStopped(cChara& owner) const {
   owner.m_bAnyGroupStopped = 1;
 }
 
+namespace {
+
+// A command runs at once in a start before the stage when it is of kind 16 or up and takes no time.
+bool RunsAtStart(const cCmdState& s) {
+  return s.m_pCmd && s.m_pCmd->FlowKind() >= CMD_FLOW_OPERATION && s.m_pCmd->m_bZeroTime;
+}
+
+}  // namespace
+
+int64_t cFlowRun::StartWork() const {
+  int64_t n = 0;
+  for (const cCmdState& s : m_vCmdState) n += RunsAtStart(s) ? cWorkBudget::CommandWork(*s.m_pCmd) : 1;
+  return n;
+}
+
+bool cFlowRun::MayRunAtOnce(cWorkBudget& budget) const {
+  if (budget.m_nStartDepth >= MAX_START_DEPTH) {
+    budget.Refuse(CUT_START_DEPTH, budget.m_nStartDepth);
+    return false;
+  }
+  return budget.Take(StartWork(), CUT_START);
+}
+
 void cFlowRun::Start(cPlayScene& scene, cChara& owner) {
+  cWorkBudget& budget = scene.m_Budget;
   if (m_bStarting) {
-    if (!(g_nStartRefusals & REFUSED_AGAIN)) ReportLog("Flow %d started again while its start runs: not started", m_nRunId);
-    g_nStartRefusals |= REFUSED_AGAIN;
+    budget.Refuse(CUT_START_AGAIN, m_nRunId);
     return;
   }
   const bool runsAtOnce = m_pFlow && !m_vCmdState.empty() && m_pFlow->m_byTrigger == TRIGGER_BEFORE_STAGE;
-  if (runsAtOnce && !MayStartBeforeStageRun()) return;
+  if (runsAtOnce && !MayRunAtOnce(budget)) return;
   m_bRunning = 1;
   m_nCurrent = 0;
   m_nTicks = 0;
@@ -105,21 +94,20 @@ void cFlowRun::Start(cPlayScene& scene, cChara& owner) {
   // Before the stage: the zero-time commands of kind 16 and up run at once, with the owner as
   // the subject; the context of whatever started this run is put back afterwards.
   // The starting flag and the depth of starts go down, after the context is put back, however
-  // the start ends (a command may throw).
+  // the start ends (a command may throw, or the thread unwind on a close).
   m_bStarting = 1;
-  ++g_nStartDepth;
   struct cStarting {
     int32_t& flag;
-    ~cStarting() {
-      flag = 0;
-      --g_nStartDepth;
-    }
+    ~cStarting() { flag = 0; }
   } starting{m_bStarting};
+  const cNestingScope depth(budget.m_nStartDepth);
   const cFlowScope scope = cFlowScope::StartingRun(scene, owner, *this);
   m_bAbort = 0;
   for (size_t i = 0; i < m_vCmdState.size(); ++i) {
+    // A close reaches a long start between its commands.
+    if ((i & 63) == 63) ThreadCheckPoint();
     cCmdState& s = m_vCmdState[i];
-    if (!s.m_pCmd || s.m_pCmd->FlowKind() < CMD_FLOW_OPERATION || !s.m_pCmd->m_bZeroTime) continue;
+    if (!RunsAtStart(s)) continue;
     s.Reset(scene);
     if (!s.Tick(scene)) DebugErrorBoxF("使用時間0なので、ここにくることはあり得ないはず！");
     if (m_bAbort) break;
@@ -133,6 +121,8 @@ int cFlowRun::Step(cPlayScene& scene) {
   m_bAbort = 0;
   if (m_vCmdState.empty()) return 1;
   for (int i = 0; m_nCurrent >= 0 && i <= m_nCurrent; ++i) {
+    // A close reaches a long chain of commands that take no time between its commands.
+    if ((i & 63) == 63) ThreadCheckPoint();
     const int last = static_cast<int>(m_vCmdState.size()) - 1;
     if (i > last) continue;
     cCmdState& s = m_vCmdState[static_cast<size_t>(i)];

@@ -8,6 +8,7 @@
 
 #include "core/safe_container.h"
 #include "defs/flow_cmd.h"
+#include "engine/work_budget.h"
 #include "script/cmd_state.h"
 
 class cChara;
@@ -15,18 +16,10 @@ class cPlayScene;
 class cFlow;
 class cKeyList;
 
-// A flow before the stage runs its commands as it starts, and they may start other such flows,
-// whose commands run at once too: these starts nest at most MAX_START_DEPTH deep (the outermost
-// counted), and inside one outermost start at most MAX_NESTED_STARTS of them run (flows that
-// start each other would otherwise try every order of them). A start beyond either is not made;
-// each kind of refusal is written to the report log once for the outermost start.
-constexpr int MAX_START_DEPTH = 16;
-constexpr int MAX_NESTED_STARTS = 1024;
-
 // Whether the commands of a start before the stage are running now. A run of any character may
 // then be in use further up (a start of another character's flow runs inside it), so a command
 // takes no run away and adds none at once: it leaves that to the character's turn.
-bool StartBeforeStageRunning();
+bool StartBeforeStageRunning(const cPlayScene& scene);
 
 // An animation a command of the run starts at a given tick of the run.
 struct cAnimSchedule {
@@ -77,7 +70,8 @@ class cFlowRun {
 
   // Starts at the first command. The group flags go to the owner; a before-the-stage flow runs
   // its zero-time commands (kinds 16 and up) at once in the scene and ends stopped (a start of
-  // such a flow from inside its own start, or beyond the bounds above, is not made).
+  // such a flow from inside its own start, deeper than MAX_START_DEPTH or beyond the scene's
+  // work budget is not made).
   void Start(cPlayScene& scene, cChara& owner);
   // One sub-step in the scene; 1 when the last command has finished.
   int Step(cPlayScene& scene);
@@ -89,6 +83,12 @@ class cFlowRun {
  private:
   void FlagGroupStopped(cChara& owner) const;
   void ClearRemaining();
+  // The work of a start before the stage: every command looked at, the code commands that run
+  // by their text.
+  int64_t StartWork() const;
+  // Whether a start before the stage may run its commands: within the depth of starts and the
+  // work left (taken).
+  bool MayRunAtOnce(cWorkBudget& budget) const;
 };
 
 // A message command (kind 19) that waits for the key (display mode 0) and chains on to the

@@ -7,43 +7,17 @@
 #include "script/cmd_dispatch.h"
 #include "script/flow_edit.h"
 #include "script/flow_run.h"
+#include "platform/thread.h"
 
 namespace {
 
-// Depth of item lists running inside item lists (an item taken by a list); the commands of the
-// lists run inside the outermost one so far; whether its cuts have been reported.
-int g_nListDepth = 0;
-long long g_nNestedListCmds = 0;
-bool g_bDepthCutReported = false;
-bool g_bCountCutReported = false;
-
-// One list running: the depth goes down again however the list ends (a command may throw).
-struct cListDepthScope {
-  cListDepthScope() { ++g_nListDepth; }
-  ~cListDepthScope() { --g_nListDepth; }
-};
-
-// Whether a list of n commands may run at the current depth; a list inside another is counted.
-bool ListMayRun(size_t n) {
-  if (g_nListDepth == 0) {
-    g_nNestedListCmds = 0;
-    g_bDepthCutReported = false;
-    g_bCountCutReported = false;
-    return true;
-  }
-  if (g_nListDepth >= MAX_ITEM_LIST_DEPTH) {
-    if (!g_bDepthCutReported) ReportLog("Item command lists nested %d deep: the list is not run", g_nListDepth);
-    g_bDepthCutReported = true;
+// Whether a list may run: within the depth of lists and the work left (taken).
+bool ListMayRun(cWorkBudget& budget, const cSafeVector<cFlowCmd>& cmds) {
+  if (budget.m_nListDepth >= MAX_ITEM_LIST_DEPTH) {
+    budget.Refuse(CUT_LIST_DEPTH, budget.m_nListDepth);
     return false;
   }
-  if (static_cast<long long>(n) > MAX_NESTED_LIST_CMDS - g_nNestedListCmds) {
-    if (!g_bCountCutReported)
-      ReportLog("Item command lists run by one list reached %d commands: the list is not run", MAX_NESTED_LIST_CMDS);
-    g_bCountCutReported = true;
-    return false;
-  }
-  g_nNestedListCmds += static_cast<long long>(n);
-  return true;
+  return budget.Take(cWorkBudget::ListWork(cmds), CUT_LIST);
 }
 
 int RunImpl(cPlayScene& scene, cChara& chara, cFlowCmd& cmd, int flowKind) {
@@ -107,11 +81,13 @@ const ListCmdHandler g_apfnListCmdHandler[LISTCMD_KIND_COUNT] = {
 };
 
 int RunCommandList(cPlayScene& scene, cChara& hero, cSafeVector<cFlowCmd>& cmds) {
-  if (!ListMayRun(cmds.size())) return 0;
-  const cListDepthScope depth;
+  if (!ListMayRun(scene.m_Budget, cmds)) return 0;
+  const cNestingScope depth(scene.m_Budget.m_nListDepth);
   scene.m_bListMsgCont = 0;
   int result = 0;
   for (size_t i = 0; i < cmds.size(); ++i) {
+    // A close reaches a long list between its commands.
+    if ((i & 63) == 63) ThreadCheckPoint();
     cFlowCmd& cmd = cmds[i];
     const int kind = cmd.m_byKind;
     if (kind != LISTCMD_FIRST_SHARED + (CMD_ARRANGE - CMD_STAGE_CLEAR)) ApplyPlayerArranges(scene, hero, cmd);

@@ -4,6 +4,7 @@
 
 #include "core/safe_container.h"
 #include "defs/cmd_kind.h"
+#include "engine/work_budget.h"
 
 class cChara;
 class cPlayScene;
@@ -12,13 +13,7 @@ class cFlowCmd;
 using ListCmdHandler = int (*)(cPlayScene& scene, cChara& chara, cFlowCmd& cmd);
 extern const ListCmdHandler g_apfnListCmdHandler[LISTCMD_KIND_COUNT];
 
-// Lists taking items whose lists take items again are cut at this depth.
-constexpr int MAX_ITEM_LIST_DEPTH = 16;
-// The lists run inside one list (taken by its commands, at any depth) hold this many commands in
-// all at most: a list that takes its item more than once would otherwise run its copies in
-// numbers that grow as that count to the power of the depth. A list that would go beyond is not
-// run. Each kind of cut is written to the report log once for the outermost list.
-constexpr int MAX_NESTED_LIST_CMDS = 65536;
-
-// 0, 1 when the stage was cleared, 2 when the hero's hit points are 0.
+// Runs a list on the hero: 0, 1 when the stage was cleared, 2 when the hero's hit points are 0.
+// A list nested deeper than MAX_ITEM_LIST_DEPTH, or whose work (cWorkBudget::ListWork) is more
+// than the scene's work budget has left, is not run (0).
 int RunCommandList(cPlayScene& scene, cChara& hero, cSafeVector<cFlowCmd>& cmds);

@@ -32,6 +32,7 @@
 #include "defs/cmd_kind.h"
 #include "defs/flow.h"
 #include "fixture/crowd_stages.h"
+#include "fixture/hostile_stages.h"
 #include "project/palette_list.h"
 #include "project/stage.h"
 #include "sample_game.h"
@@ -530,6 +531,34 @@ TEST(PlayerRun, MusicAtAnAbsurdRateHoldsNotTheClose) {
   const CloseClock close;
   EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
   EXPECT_TRUE(close.WithinLimit("closing on a signal")) << "closing ends the process within two seconds";
+}
+
+// A flying character takes, every frame, a stage item whose list takes the item three times over
+// and then runs a code text of 4,000 bytes: unbounded, one frame would run for a minute. Each
+// frame stops at the frame's budget of work, which the report log tells, and SIGTERM while such
+// frames run ends the program in order within the close limit. Nothing in the stage plays a
+// sound (a request to the window thread, where the game thread would meet a wait).
+TEST(PlayerRun, ACloseWhileEveryFrameSpendsItsWholeBudgetOfWorkEndsInTime) {
+  TempDir dir;
+  const std::string project = dir / "game";
+  ASSERT_TRUE(appfixture::WriteProject(project));
+  {
+    cStage stage = fixture::SelfTakingStage(1, fixture::ListCode(fixture::LongSum(4000)));
+    fixture::Project files(project);
+    ASSERT_TRUE(files.WriteStage(stage, "takecode"));
+  }
+  const pid_t pid = Spawn({"tessellwhirl", "--project", project, "data\\stg4\\takecode.stg4"});
+  ASSERT_GT(pid, 0);
+  const char* line = "Script work of a frame of play reached its budget of 1048576: an item command list is not run";
+  EXPECT_TRUE(WaitFor([&] { return ReportOf(project).find(line) != std::string::npos; }, LoadStretchedMs(30000)))
+      << ReportOf(project);
+  kill(pid, SIGTERM);
+  const CloseClock close;
+  EXPECT_EQ(WaitExit(pid, ExitWaitMs()), 0);
+  EXPECT_TRUE(close.WithinLimit("closing on SIGTERM while every frame spends its budget of work"))
+      << "closing ends the process within two seconds";
+  // A close's own work is done: the window's placement saved.
+  EXPECT_EQ(ReadFileBytes(project + "/user_data/Window.dat").size(), 32u);
 }
 
 // An 8-bit RLE picture of side × side pixels in 1,080 bytes: its palette, then at once the end

@@ -1,5 +1,5 @@
 // Taking an item by command (both palettes, the stage result, items that take themselves, the
-// bounds on lists taken by lists), changing the graphic, the basic animation set, and starting an
+// depth of lists taken by lists and the frame's budget of work they share), changing the graphic, the basic animation set, and starting an
 // animation with its owner tag.
 #include <gtest/gtest.h>
 
@@ -105,42 +105,63 @@ size_t CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-TEST_F(TakeItemTest, ListsTakenByAListRunUpToTheBoundOfTheirCommands) {
-  // Item 1 runs 1024 tagged commands; item 0 takes it 64 times (65,536 commands), then once
-  // more: that list is not run.
+const char kListCut[] = "Script work of a frame of play reached its budget of 1048576: an item command list is not run";
+
+TEST_F(TakeItemTest, EveryListOfAFrameTakesItsCommandsFromOneBudget) {
+  // Item 1 runs 1024 tagged commands; item 0 takes it T times. Item 0's own list counts its T
+  // commands, each list of item 1 its 1024: of the frame's 1,048,576 units, T = 1023 leaves room
+  // for every take (1023 + 1023 × 1024 = 1,048,575), T = 1024 for 1023 of them (1024 + 1023 ×
+  // 1024 = 1,048,576), the last one not run.
+  static_assert(FRAME_WORK == 1048576);
   std::vector<cFlowCmd> tags(1024, ItemListRecorder::Tagged(1));
   cItemData many = fixture::Item(1);
   many.m_vCmd.assign(tags.begin(), tags.end());
-  for (const int takes : {MAX_NESTED_LIST_CMDS / 1024, MAX_NESTED_LIST_CMDS / 1024 + 1}) {
+  cWorkBudget& budget = w.world.scene.m_Budget;
+  for (const int takes : {1023, 1024}) {
     SCOPED_TRACE(takes);
     std::vector<cFlowCmd> list(static_cast<size_t>(takes), ListTake(0, 1));
     cItemData taker = fixture::Item(1);
     taker.m_vCmd.assign(list.begin(), list.end());
     g_CommonPalette.m_vItem = {taker, many};
     CoreTestEnv env;
+    budget.BeginStageStart();
+    budget.BeginFrame();
     rec.taken.clear();
     Run(Take(0, 0));
-    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(MAX_NESTED_LIST_CMDS));
-    EXPECT_EQ(CountOf(env.ReportText(), "reached 65536 commands: the list is not run"), takes > 64 ? 1u : 0u)
-        << env.ReportText();
-    // Each item taken from outside the lists starts the count again.
+    EXPECT_EQ(rec.taken.size(), 1023u * 1024u);
+    EXPECT_EQ(budget.Left(), takes == 1023 ? 1 : 0);
+    EXPECT_EQ(CountOf(env.ReportText(), kListCut), takes > 1023 ? 1u : 0u) << env.ReportText();
+    // Another item taken in the same frame finds what is left: item 0's list is not run, and
+    // the cut is told once.
     rec.taken.clear();
     Run(Take(0, 0));
-    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(MAX_NESTED_LIST_CMDS));
+    EXPECT_TRUE(rec.taken.empty());
+    EXPECT_EQ(CountOf(env.ReportText(), kListCut), 1u) << env.ReportText();
+    // The next frame has the budget whole again.
+    budget.BeginFrame();
+    Run(Take(0, 0));
+    EXPECT_EQ(rec.taken.size(), 1023u * 1024u);
   }
 }
 
-TEST_F(TakeItemTest, AnItemThatTakesItselfTwiceStopsAtBothBoundsAndSaysSoOnceATake) {
-  // Depth 16 of a list that takes itself twice would be 65,535 lists; the commands' bound
-  // (two a list) stops them first, after the depth has cut some.
-  g_CommonPalette.m_vItem = {ItemOf({ListTake(0, 0), ListTake(0, 0), ItemListRecorder::Tagged(7)})};
+TEST_F(TakeItemTest, AnItemThatTakesItselfThreeTimesStopsAtTheBudgetAndTheDepthAndSaysSoOnceAnAttempt) {
+  // Depth 16 of a list that takes itself three times would be some 21 million lists; each takes
+  // 4 units (three takes and the tag), so the frame's budget runs 1,048,576 / 4 = 262,144 of
+  // them, after the depth has cut some.
+  g_CommonPalette.m_vItem = {ItemOf({ListTake(0, 0), ListTake(0, 0), ListTake(0, 0), ItemListRecorder::Tagged(7)})};
+  cWorkBudget& budget = w.world.scene.m_Budget;
   CoreTestEnv env;
-  for (size_t take = 1; take <= 2; ++take) {
+  const std::string deep = "nested 16 deep: the list is not run";
+  for (const bool attempt : {false, false, true}) {
+    if (attempt) budget.BeginStageStart();
+    budget.BeginFrame();
     rec.taken.clear();
     Run(Take(0, 0));
-    EXPECT_EQ(rec.taken.size(), static_cast<size_t>(1 + MAX_NESTED_LIST_CMDS / 3));
-    EXPECT_EQ(CountOf(env.ReportText(), "nested 16 deep: the list is not run"), take) << env.ReportText();
-    EXPECT_EQ(CountOf(env.ReportText(), "reached 65536 commands: the list is not run"), take) << env.ReportText();
+    EXPECT_EQ(rec.taken.size(), 262144u);
+    EXPECT_EQ(budget.Left(), 0);
+    const size_t told = attempt ? 2u : 1u;
+    EXPECT_EQ(CountOf(env.ReportText(), deep), told) << env.ReportText();
+    EXPECT_EQ(CountOf(env.ReportText(), kListCut), told) << env.ReportText();
   }
 }
 

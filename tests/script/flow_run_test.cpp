@@ -1,5 +1,5 @@
 // Flow runs: command durations in sub-steps, chains of zero-time commands, the before-the-stage
-// flows and the bounds on their starts inside starts, pause and resume, the permanent stop,
+// flows with the bounds on their starts inside starts and the work they take from the budget, pause and resume, the permanent stop,
 // flows that restart themselves, the group flags of the owner, and a character's flows stepped
 // for some hundred sub-steps against a trace worked out by hand.
 #include <gtest/gtest.h>
@@ -254,44 +254,114 @@ TEST(BeforeTheStageStarts, NestUpToTheDepthBoundAndNoDeeper) {
   }
 }
 
-TEST(BeforeTheStageStarts, OneStartMakesUpToTheBoundOfStartsInsideIt) {
+// Flow 1 starts the four flows of ID 2, each of which only logs its tag and starts the flows of
+// ID 3 (there are none); last, a flow of ID 2 that runs no commands at its start.
+std::vector<cFlow> StarterOfFour() {
+  std::vector<cFlow> list(1, CountingStarter(1, 2));
+  for (int i = 0; i < 4; ++i) list.push_back(CountingStarter(2, 3));
+  list.push_back(Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1)}, 2));
+  return list;
+}
+
+// Leaves `left` units of the budget's work.
+void Leave(cWorkBudget& budget, int64_t left) { ASSERT_TRUE(budget.Take(budget.Left() - left, CUT_LIST)); }
+
+const char kFrameCut[] = "Script work of a frame of play reached its budget of 1048576: a flow before the stage is not started";
+const char kStartCut[] =
+    "Script work of the stage's start reached its budget of 4194304: a flow before the stage is not started";
+
+TEST(BeforeTheStageStarts, AStartTakesTheWorkOfItsCommandsWhileTheBudgetHasIt) {
   HandlerSwap status(CMD_STATUS, RecordTick);
-  for (const int flows : {MAX_NESTED_STARTS, MAX_NESTED_STARTS + 2}) {
-    SCOPED_TRACE(flows);
-    // The first flow starts all the flows of ID 2 (each only logs its tag, and starts the
-    // flows of ID 3, which there are none of), and last a flow of ID 2 that runs no commands at
-    // its start: such a start does not count.
-    std::vector<cFlow> list(1, CountingStarter(1, 2));
-    for (int i = 0; i < flows; ++i) list.push_back(CountingStarter(2, 3));
-    list.push_back(Flow(TRIGGER_NONE, {Cmd(CMD_WAIT, 1)}, 2));
+  // Flow 1 and each flow of ID 2 look at two commands, both run at once: 2 units a start, 10 for
+  // all five. A start that would take more than is left is not made; the flow that runs nothing
+  // at its start takes nothing and starts whenever flow 1 runs.
+  struct Case {
+    int64_t left;
+    size_t tags;
+  };
+  for (const Case c : {Case{10, 5}, Case{9, 4}, Case{2, 1}, Case{1, 0}}) {
+    SCOPED_TRACE(c.left);
     CoreTestEnv env;
-    ScriptWorld w(1, list);
-    for (int start = 1; start <= 2; ++start) {
-      // Each start of flow 1 is an outermost one: the count starts again.
-      Log().clear();
-      w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
-      EXPECT_EQ(Log().size(), static_cast<size_t>(1 + MAX_NESTED_STARTS));
-      EXPECT_EQ(w.chara.m_vFlowRun.back().m_bRunning, 1);
-      w.chara.m_vFlowRun.back().Stop(w.chara);
-      const std::string line = "started 1024 flows inside one start: no more are started";
-      EXPECT_EQ(ReportCount(env, line), flows > MAX_NESTED_STARTS ? static_cast<size_t>(start) : 0u) << env.ReportText();
-    }
+    ScriptWorld w(1, StarterOfFour());
+    cWorkBudget& budget = w.world.scene.m_Budget;
+    Leave(budget, c.left);
+    Log().clear();
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+    EXPECT_EQ(Log().size(), c.tags);
+    EXPECT_EQ(budget.Left(), c.left - 2 * static_cast<int64_t>(c.tags));
+    EXPECT_EQ(w.chara.m_vFlowRun.back().m_bRunning, c.tags > 0 ? 1 : 0);
+    EXPECT_EQ(ReportCount(env, kFrameCut), c.tags < 5 ? 1u : 0u) << env.ReportText();
   }
+}
+
+TEST(BeforeTheStageStarts, AStartCountsEveryCommandItLooksAtAndACodeCommandByItsText) {
+  // A tag that runs at once (1), a wait that does not (1, looked at), and a code command that
+  // runs at once with a text of 7 bytes (1 + 7); the same code command taking time is looked at
+  // only (1).
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  cFlowCmd code = Cmd(CMD_CODE, 0, 1, "S1 = 42");
+  cFlowCmd later = code;
+  later.m_bZeroTime = 0;
+  later.m_sTime = 1;
+  ScriptWorld w(1, {Flow(TRIGGER_BEFORE_STAGE, {Cmd(CMD_STATUS, 0, 1, "t"), Cmd(CMD_WAIT, 1), code, later})});
+  cWorkBudget& budget = w.world.scene.m_Budget;
+  const int64_t before = budget.Left();
+  Log().clear();
+  w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"t"}));
+  EXPECT_EQ(w.world.scene.m_vStageVar[1], 42);
+  EXPECT_EQ(before - budget.Left(), 1 + 1 + 8 + 1);
+}
+
+TEST(BeforeTheStageStarts, TheStartsOfAFrameShareItsBudgetAndACutIsToldOnceAnAttempt) {
+  HandlerSwap status(CMD_STATUS, RecordTick);
+  CoreTestEnv env;
+  ScriptWorld w(1, StarterOfFour());
+  cWorkBudget& budget = w.world.scene.m_Budget;
+  auto start = [&] {
+    Log().clear();
+    w.chara.m_vFlowRun.back().Stop(w.chara);
+    w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+    return Log().size();
+  };
+  // Two starts of flow 1 in one frame: the second finds 2 units of 12 left.
+  Leave(budget, 12);
+  EXPECT_EQ(start(), 5u);
+  EXPECT_EQ(start(), 1u);
+  EXPECT_EQ(ReportCount(env, kFrameCut), 1u);
+  // The next frame has the whole budget again; a cut in it is not told again.
+  budget.BeginFrame();
+  EXPECT_EQ(budget.Left(), FRAME_WORK);
+  EXPECT_EQ(start(), 5u);
+  Leave(budget, 9);
+  EXPECT_EQ(start(), 4u);
+  EXPECT_EQ(ReportCount(env, kFrameCut), 1u);
+  // A new attempt at the stage starts with the start's budget, and tells a cut again.
+  budget.BeginStageStart();
+  EXPECT_EQ(budget.Left(), STAGE_START_WORK);
+  Leave(budget, 9);
+  EXPECT_EQ(start(), 4u);
+  EXPECT_EQ(ReportCount(env, kStartCut), 1u);
+  EXPECT_EQ(ReportCount(env, kFrameCut), 1u);
 }
 
 TEST(BeforeTheStageStarts, AStartOfAFlowWhileItStartsIsRefusedInOneLine) {
   HandlerSwap status(CMD_STATUS, RecordTick);
-  // Flow 1 starts flow 2, which starts flow 1 twice: both refused.
+  // Flow 1 starts flow 2, which starts flow 1 twice: both refused, told once an attempt.
   cFlowCmd again = CmdWith(CMD_FLOW_OPERATION, {0, 2, 1, 0});
   again.m_bZeroTime = 1;
   CoreTestEnv env;
   ScriptWorld w(1, {CountingStarter(1, 2), Flow(TRIGGER_BEFORE_STAGE, {again, again}, 2)});
+  const std::string line = "started again while its start runs: not started";
   for (int start = 1; start <= 2; ++start) {
     Log().clear();
     w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
     EXPECT_EQ(Log(), (std::vector<std::string>{"1"}));
-    EXPECT_EQ(ReportCount(env, "started again while its start runs: not started"), static_cast<size_t>(start));
+    EXPECT_EQ(ReportCount(env, line), 1u);
   }
+  w.world.scene.m_Budget.BeginStageStart();
+  w.chara.m_vFlowRun[0].Start(w.world.scene, w.chara);
+  EXPECT_EQ(ReportCount(env, line), 2u);
 }
 
 // A start before the stage whose command throws leaves the depth of starts as it found it.

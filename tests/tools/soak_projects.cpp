@@ -4,6 +4,7 @@
 // characters and carried items.
 //   write_soak_projects DIR
 //   write_soak_projects --crowds DIR
+//   write_soak_projects --hostile DIR
 // With --crowds it writes instead the test project with the crowded stages of the frame
 // benchmark, for timing play_headless at the most characters a stage holds: "walkers", 4,096
 // characters placed on floors, all in play; "summon255", "summon1" and "summonwalk", a character
@@ -12,13 +13,16 @@
 // the other on one spot, every pair meeting; "pileflows", 256 and 256 with flows for touches
 // and damage; at speed level 10 (ten sub-steps a frame), "summonwalk3", walkers summoning 3
 // copies of themselves a frame, and "piled", 16,384 flying characters piled on 154 cells of the
-// screen.
+// screen. With --hostile it writes the test project with the stages of fixture/hostile_stages.h,
+// whose scripts would make a frame or the stage's start run for minutes, or hold without end
+// what play adds, for timing the player and play_headless on them.
 #include <cstdio>
 #include <string>
 
 #include "app/app_fixture.h"
 #include "fixture/crowd_stages.h"
 #include "fixture/fixture.h"
+#include "fixture/hostile_stages.h"
 #include "project/global_data.h"
 #include "project/stage.h"
 
@@ -77,13 +81,25 @@ int WriteCrowds(const std::string& root) {
   return 0;
 }
 
+int WriteHostile(const std::string& root) {
+  bool ok = appfixture::WriteProject(root);
+  fixture::Project project(root);
+  for (fixture::NamedStage& s : fixture::HostileStages()) ok = ok && project.WriteStage(s.stage, s.name, 0);
+  if (!ok) {
+    std::fprintf(stderr, "write_soak_projects: cannot write %s\n", root.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   cProjectGlobalDataScope globals;
   if (argc == 3 && std::string(argv[1]) == "--crowds") return WriteCrowds(argv[2]);
+  if (argc == 3 && std::string(argv[1]) == "--hostile") return WriteHostile(argv[2]);
   if (argc != 2) {
-    std::fprintf(stderr, "usage: write_soak_projects [--crowds] DIR\n");
+    std::fprintf(stderr, "usage: write_soak_projects [--crowds | --hostile] DIR\n");
     return 2;
   }
   const std::string root = argv[1];
