@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iterator>
+#include <unordered_set>
 
 #include "core/log.h"
 #include "core/shell_link.h"
@@ -27,6 +28,35 @@ cMessageSurfaceOwner::~cMessageSurfaceOwner() {
   DDReleaseSurfaceList(Off_Msg);
   Off_Msg.clear();
   Off_MsgEntry.clear();
+}
+
+void ReleaseWindowSurfaces(cSafeList<cMessageWindow>& windows) {
+  std::unordered_set<const DDSURFACEDATA*> theirs;
+  for (cMessageWindow& window : windows) {
+    if (!window.m_pSurface) continue;
+    theirs.insert(window.m_pSurface);
+    window.m_pSurface = nullptr;
+    window.m_pSurfaceEntry = nullptr;
+  }
+  if (theirs.empty()) return;
+  // The surfaces go to a list of their own (their records stay where they are), each with the
+  // entry at its position while the entries reach that far: removing one at a time keeps the
+  // two lists matched position by position in the same way.
+  cSafeList<DDSURFACEDATA> gone;
+  cSafeList<BitmapEntry> goneEntries;
+  auto entry = Off_MsgEntry.begin();
+  for (auto surface = Off_Msg.begin(); surface != Off_Msg.end();) {
+    const auto nextSurface = std::next(surface);
+    const bool hasEntry = entry != Off_MsgEntry.end();
+    const auto nextEntry = hasEntry ? std::next(entry) : entry;
+    if (theirs.count(&*surface) != 0) {
+      gone.splice(gone.end(), Off_Msg, surface);
+      if (hasEntry) goneEntries.splice(goneEntries.end(), Off_MsgEntry, entry);
+    }
+    surface = nextSurface;
+    entry = nextEntry;
+  }
+  DDReleaseSurfaceList(gone);
 }
 
 // A 16 × 16 picture of a graphic cell, drawn with the character drawing.

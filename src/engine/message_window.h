@@ -27,6 +27,13 @@ struct cMessageSurfaceOwner {
   ~cMessageSurfaceOwner();
 };
 
+class cMessageWindow;
+
+// Removes the surfaces of the windows from Off_Msg, each with the creation entry at its
+// position, and releases them, in one walk over the list: what ReleaseSurface on each window
+// does. The windows are left without surfaces.
+void ReleaseWindowSurfaces(cSafeList<cMessageWindow>& windows);
+
 // The system image that holds the 16 × 16 extra-life picture at (0, 48).
 constexpr int MESSAGE_EXTRA_LIFE_IMAGE = 49;
 

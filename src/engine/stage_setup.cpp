@@ -378,7 +378,7 @@ void cPlayScene::PlaceStageObjects(const cStage& st) {
 
 void cPlayScene::ResetStageState(cStage& st) {
   // The windows, effects and pictures of the previous attempt.
-  for (cMessageWindow& window : m_lMessage) window.ReleaseSurface();
+  ReleaseWindowSurfaces(m_lMessage);
   m_lMessage.clear();
   m_lEffect.clear();
   ClearPictures();
@@ -448,7 +448,7 @@ void cPlayScene::ResetPlayCounters() {
   m_bWaitRelease = 0;
   m_nTime = 0;
   m_bRanked = 0;
-  for (cMessageWindow& window : m_lMessage) window.ReleaseSurface();
+  ReleaseWindowSurfaces(m_lMessage);
   m_lMessage.clear();
   if (!IsReplayPlayback()) {
     g_Replay.Reset();

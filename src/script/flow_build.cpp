@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "core/log.h"
 #include "defs/flow.h"
 #include "engine/chara.h"
+#include "platform/thread.h"
 #include "project/database.h"
 #include "project/system_data.h"
 #include "script/flow_run.h"
@@ -171,12 +173,69 @@ int ExpandFirstLoop(cSafeVector<cFlowCmd>& cmds) {
 }
 
 void ExpandLoops(cSafeVector<cFlowCmd>& cmds) {
+  // The commands before the first loop command stay where they are.
+  const auto first = std::find_if(cmds.begin(), cmds.end(), IsLoop);
+  if (first == cmds.end()) return;
+  // The rest waits on a stack, its next command on top. A loop command on top is replaced there
+  // by its block as often as it repeats, so the loop commands inside the block come up next, as
+  // they would at the front of what is left of the list; a command that is no loop is done and
+  // goes to the end of the list. At every step the list followed by the stack from top to bottom
+  // is what expanding the first loop command again and again holds at that point, so the bound
+  // on the list's size reads the same sizes.
+  std::vector<cFlowCmd> rest;
+  rest.reserve(static_cast<size_t>(cmds.end() - first));
+  for (auto it = cmds.end(); it != first;) rest.push_back(std::move(*--it));
+  cmds.erase(first, cmds.end());
+  cStopPoints stops;
+  long long copied = 0;
   bool cut = false;
-  while (ExpandFirst(cmds, cut)) {
-    if (!cut) continue;
-    // The list is as long as it may grow: the loops left stand for one block each.
-    cmds.erase(std::remove_if(cmds.begin(), cmds.end(), IsLoop), cmds.end());
-    return;
+  while (!rest.empty()) {
+    stops.Next();
+    cFlowCmd& next = rest.back();
+    if (!IsLoop(next)) {
+      cmds.push_back(std::move(next));
+      rest.pop_back();
+      continue;
+    }
+    // Once a loop was cut, the loop commands left stand for one block each.
+    if (cut) {
+      rest.pop_back();
+      continue;
+    }
+    const long long count = next.Param(0);
+    const long long n = std::min<long long>(next.Param(1), static_cast<long long>(rest.size()) - 1);
+    long long copies = 0;
+    if (n > 0 && count > 1) {
+      copies = count - 1;
+      // The copies that fit under the bound on the commands of a list, and under the bound on
+      // the commands one expansion copies (loops that repeat loops without the list growing
+      // would otherwise expand for ever).
+      const long long size = static_cast<long long>(cmds.size() + rest.size());
+      const long long room = std::max<long long>(0, MAX_EXPANDED_CMDS - size);
+      const long long budget = MAX_EXPANSION_COPIES - copied;
+      if (copies * n > std::min(room, budget)) {
+        copies = std::min(room, budget) / n;
+        cut = true;
+        if (room <= budget) {
+          ReportLog("Loop of %lld x %lld commands cut to %lld blocks (at most %d commands)", count, n, copies + 1,
+                    MAX_EXPANDED_CMDS);
+        } else {
+          ReportLog("Loop of %lld x %lld commands cut to %lld blocks (at most %d commands copied in a list)", count,
+                    n, copies + 1, MAX_EXPANSION_COPIES);
+        }
+      }
+    }
+    rest.pop_back();
+    if (copies == 0) continue;
+    // The block is the top n of the stack, its first command on top: the copies go above it.
+    const size_t block = static_cast<size_t>(n);
+    const size_t from = rest.size() - block;
+    const size_t need = rest.size() + static_cast<size_t>(copies) * block;
+    if (need > rest.capacity()) rest.reserve(std::max(need, 2 * rest.capacity()));
+    for (long long c = 0; c < copies; ++c) {
+      for (size_t i = 0; i < block; ++i) rest.push_back(rest[from + i]);
+    }
+    copied += copies * n;
   }
 }
 

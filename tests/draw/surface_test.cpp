@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <list>
 #include <string>
 
 #include "../platform/bmp_builder.h"
@@ -414,6 +415,62 @@ TEST_F(DrawTest, SurfaceVectorsGrowAndReleaseSafely) {
   cSafeVector<DDSURFACEDATA> none;
   DDReleaseSurfaceArray(none);
   EXPECT_EQ(env->TakeCloseRequests(), 0);
+}
+
+// Releasing surfaces takes out of the restore list the entry of every record released and
+// every entry of the texture number of one that held its textures (not of an alias, whose
+// textures are its substitute's), and nothing else: the records not released keep their
+// entries, in their order. A whole list at once does what releasing its records one by one does.
+TEST_F(DrawTest, ReleasingSurfacesTakesOutTheirEntriesAndThoseOfTheirTextureNumbers) {
+  InitOrFail(1, 32, 1);
+  for (const bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "the whole list" : "one by one");
+    cSafeVector<DDSURFACEDATA> kept;
+    cSafeVector<BitmapEntry> keptEntries;
+    kept.reserve(2);
+    ASSERT_TRUE(DDAddSurface(kept, keptEntries, 8, 8, 1, 0, 0, 0));
+    cSafeList<DDSURFACEDATA> released;
+    cSafeList<BitmapEntry> entries;
+    ASSERT_TRUE(DDPushSurface(released, entries, 8, 8, 1, 0, 0, 0));
+    DDSURFACEDATA& owner = released.front();
+    // A second entry of the owner's texture number.
+    DTDATA* twin = new DTDATA;
+    twin->nIndex = owner.lpDT->nIndex;
+    g_RestoreList.push_back(twin);
+    ASSERT_TRUE(DDAddSurface(kept, keptEntries, 8, 8, 1, 0, 0, 0));
+    // An alias of the owner whose part carries the texture number of a record that stays.
+    ASSERT_TRUE(DDPushSurface(released, entries, 8, 8, 1, 0, 0, 1));
+    DDSURFACEDATA& alias = released.back();
+    alias.lpSubstitute = &owner;
+    alias.lpDT->nIndex = kept[0].lpDT->nIndex;
+    g_RestoreList.push_back(alias.lpDT);
+    // What the alias's part points at is its substitute's: not freed with it.
+    BYTE* map = new BYTE[4];
+    alias.lpDT->lpPalIndexMap = map;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(DDPushSurface(released, entries, 4, 4, 0, 0, 0, 0));
+    std::list<DTDATA*> expected = g_RestoreList;
+    for (const DDSURFACEDATA& sd : released) expected.remove(sd.lpDT);
+    expected.remove(twin);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), kept[0].lpDT), 1);
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), kept[1].lpDT), 1);
+
+    if (whole) {
+      DDReleaseSurfaceList(released);
+    } else {
+      for (DDSURFACEDATA& sd : released) DDReleaseSurface(&sd);
+    }
+    EXPECT_EQ(g_RestoreList, expected);
+    for (const DDSURFACEDATA& sd : released) EXPECT_EQ(sd.lpDT, nullptr);
+    EXPECT_EQ(released.size(), 5u);
+    delete twin;
+    delete[] map;
+    // A record alone.
+    cSafeVector<DDSURFACEDATA> one;
+    ASSERT_TRUE(DDAddSurface(one, keptEntries, 8, 8, 1, 0, 0, 0));
+    DDReleaseSurfaceArray(one);
+    EXPECT_EQ(g_RestoreList, expected);
+    DDReleaseSurfaceArray(kept);
+  }
 }
 
 TEST_F(DrawTest, SurfaceListsInsertAndRemove) {

@@ -4,6 +4,8 @@
 // the wait request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -424,6 +426,42 @@ TEST_F(MessageSurfaces, EachTextWindowHasItsSurfaceInTheList) {
   EXPECT_EQ(a.Update(session_.Scene(), &BackBuffer, 0), 1);
   ASSERT_EQ(Off_Msg.size(), 1u);
   EXPECT_EQ(b.m_pSurface, &Off_Msg.front());
+}
+
+// The windows of an attempt let go of their surfaces together (a restart): each surface leaves
+// Off_Msg with the creation entry at its position, also where the windows stand in another order
+// than their surfaces, and is released (its texture out of the restore list); a surface of no
+// window stays, with its entry.
+TEST_F(MessageSurfaces, TheWindowsOfAnAttemptLetGoOfTheirSurfacesTogether) {
+  InitOrFail(1, 32, 1);
+  cSafeList<cMessageWindow> windows;
+  cMessageWindow a = Text("a");
+  cMessageWindow b = Text("bb");
+  ASSERT_TRUE(DDPushSurface(Off_Msg, Off_MsgEntry, 5, 5, 1, 0, 0, 0));
+  DDSURFACEDATA* stranger = &Off_Msg.back();
+  cMessageWindow c = Text("ccc");
+  windows.push_back(c);
+  windows.push_back(a);
+  cMessageWindow timer;
+  timer.Setup(session_.Scene(), MESSAGE_TIMER, "", 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, MESSAGE_TIMED, 5, 0, 0, 1, 0, 0, 0, 0,
+              0, 0, 0);
+  windows.push_back(timer);
+  windows.push_back(b);
+  ASSERT_EQ(Off_Msg.size(), 4u);
+  ASSERT_EQ(Off_MsgEntry.size(), 4u);
+  int mark = 0;
+  for (BitmapEntry& e : Off_MsgEntry) e.nMirrorCellW = ++mark;  // 1 2 3 4: the stranger's is 3
+  std::list<DTDATA*> expected = g_RestoreList;
+  for (const DDSURFACEDATA* sd : {a.m_pSurface, b.m_pSurface, c.m_pSurface}) expected.remove(sd->lpDT);
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), stranger->lpDT), 1);
+
+  ReleaseWindowSurfaces(windows);
+  ASSERT_EQ(Off_Msg.size(), 1u);
+  EXPECT_EQ(&Off_Msg.front(), stranger);
+  ASSERT_EQ(Off_MsgEntry.size(), 1u);
+  EXPECT_EQ(Off_MsgEntry.front().nMirrorCellW, 3);
+  EXPECT_EQ(g_RestoreList, expected);
+  for (const cMessageWindow& w : windows) EXPECT_EQ(w.m_pSurface, nullptr);
 }
 
 TEST_F(MessageSurfaces, ARefreshThatChangesTheSizeKeepsTheSlot) {

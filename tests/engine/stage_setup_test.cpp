@@ -221,6 +221,38 @@ TEST(StageSetUp, ARestartStartsTheIdCountersAgain) {
   EXPECT_EQ(t.Scene().m_nNextId, 1);
 }
 
+// The message windows of an attempt take their surfaces along when a restart or the entry into
+// play ends them, each surface with the creation entry at its place: a surface of no window
+// stays, with its entry.
+TEST(StageSetUp, TheMessageWindowsTakeTheirSurfacesAlongWhenTheyGo) {
+  PlaySceneTest t(HeroStage(20, 15, 1, 13));
+  ASSERT_EQ(t.Scene().SetStage(0, 1), 1);
+  for (const bool restart : {true, false}) {
+    SCOPED_TRACE(restart ? "a restart" : "entering play");
+    // Records of surfaces (no drawing device makes them here), the second of no window.
+    for (int i = 1; i <= 3; ++i) {
+      Off_Msg.emplace_back();
+      Off_MsgEntry.emplace_back().nMirrorCellW = i;
+    }
+    DDSURFACEDATA* stranger = &*std::next(Off_Msg.begin());
+    t.Scene().m_lMessage.emplace_back().m_pSurface = &Off_Msg.back();
+    t.Scene().m_lMessage.emplace_back();
+    t.Scene().m_lMessage.emplace_back().m_pSurface = &Off_Msg.front();
+    if (restart) {
+      ASSERT_EQ(t.Scene().SetStage(1, 0), 1);
+    } else {
+      t.Scene().ResetPlayCounters();
+    }
+    EXPECT_TRUE(t.Scene().m_lMessage.empty());
+    ASSERT_EQ(Off_Msg.size(), 1u);
+    EXPECT_EQ(&Off_Msg.front(), stranger);
+    ASSERT_EQ(Off_MsgEntry.size(), 1u);
+    EXPECT_EQ(Off_MsgEntry.front().nMirrorCellW, 2);
+    Off_Msg.clear();
+    Off_MsgEntry.clear();
+  }
+}
+
 int g_rankingLoads = 0;
 int RankingsAreOn() { return 1; }
 void CountRankingLoad() { ++g_rankingLoads; }

@@ -179,6 +179,47 @@ TEST_F(Chase, HomingWithoutLagFollowsAtOnceAndStopsWhileTheTargetIsDead) {
   EXPECT_EQ(chara_.m_dVX, -2);
 }
 
+// A homing move on one axis in a stage whose two axes scroll by themselves at different speeds
+// (0.5 and 1.5 dots a tick): under the old rule of scroll-bound targets (m_bLegacy214) the step
+// toward a scroll-bound target adds the automatic speed of its own axis, the vertical one for a
+// move that may not move along X, and nothing while that axis stands at a limit.
+TEST_F(Chase, HomingOnOneAxisFollowsTheScrollOfThatAxis) {
+  Fly();
+  cmd_.m_byKind = CMD_MOVE_HOMING;
+  g_SystemData.m_bLegacy214 = 1;
+  cStageChara& t = PlaceTarget(8, 9);  // right of and below the character
+  t.m_bScrollSync = 1;
+  cScroll& sx = world_.scene.m_ScrollX;
+  cScroll& sy = world_.scene.m_ScrollY;
+  sx.m_dAutoSpeed = 0.5;
+  sy.m_dAutoSpeed = 1.5;
+  const struct {
+    const char* what;
+    int noMoveX, noMoveY, pinnedX, pinnedY;
+    double vx, vy;
+  } rows[] = {
+      {"vertical only", 1, 0, 0, 0, 0, 2 + 1.5},
+      {"vertical only, the vertical scroll at a limit", 1, 0, 0, 1, 0, 2},
+      {"vertical only, the horizontal scroll at a limit", 1, 0, 1, 0, 0, 2 + 1.5},
+      {"horizontal only", 0, 1, 0, 0, 2 + 0.5, 0},
+      {"horizontal only, the horizontal scroll at a limit", 0, 1, 1, 0, 2, 0},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    Move().m_bNoMoveX = static_cast<uint8_t>(r.noMoveX);
+    Move().m_bNoMoveY = static_cast<uint8_t>(r.noMoveY);
+    sx.m_bPinned = r.pinnedX;
+    sy.m_bPinned = r.pinnedY;
+    // A fresh run of the command.
+    state_ = cCmdState();
+    state_.m_pCmd = &cmd_;
+    state_.m_dSpeed = 2;
+    Tick(CmdHomingMove);
+    EXPECT_EQ(chara_.m_dVX, r.vx);
+    EXPECT_EQ(chara_.m_dVY, r.vy);
+  }
+}
+
 TEST_F(Chase, HomingOnFootUsesXOnlyAndALockedXStops) {
   cmd_.m_byKind = CMD_MOVE_HOMING;
   PlaceTarget(8, 2);

@@ -336,6 +336,44 @@ TEST_F(Conditions, StateTests) {
   EXPECT_EQ(Check(f), 1);
 }
 
+// A stage that scrolls by itself on one axis only, as its record sets the axes up (the other
+// axis's stored speed is not 0 but its switch is off): the conditions on the horizontal
+// automatic scroll, its switch (kind 5) and its speed (a system value, kind 4), read the
+// horizontal axis, and those on the vertical one the vertical axis. Speeds in tenths of a dot a
+// frame, at 3 sub-steps a frame.
+TEST(AutoScrollConditions, EachAxisIsReadOnItsOwn) {
+  const struct {
+    const char* what;
+    int onX, speedX, onY, speedY;
+  } stages[] = {{"horizontal only", 1, 30, 0, 0}, {"vertical only", 0, 0, 1, -20}};
+  for (const auto& st : stages) {
+    SCOPED_TRACE(st.what);
+    cStage s = fixture::Stage(20, 15);
+    s.m_nSpeedLevel = 3;
+    s.m_nScrollModeX = st.onX;
+    s.m_nAutoSpeedX = st.onX ? st.speedX : 50;
+    s.m_nScrollModeY = st.onY;
+    s.m_nAutoSpeedY = st.onY ? st.speedY : 50;
+    playkit::PlayWorld world(s);
+    cStageChara& me = world.AddChara(fixture::Chara(2), 8, 8);
+    auto check = [&](const cCond& c) { return world.scene.CheckCond(c, me); };
+    for (int axis = 0; axis < 2; ++axis) {
+      SCOPED_TRACE(axis == 0 ? "the horizontal switch" : "the vertical switch");
+      const int on = axis == 0 ? st.onX : st.onY;
+      cCond c = Var(5, on, 0, 0);
+      c.m_byLeftOwner = 5;
+      c.m_byLeftStatus = static_cast<uint8_t>(axis);
+      EXPECT_EQ(check(c), 1);
+      c.m_wIndex = static_cast<int16_t>(1 - on);
+      EXPECT_EQ(check(c), 0);
+    }
+    EXPECT_EQ(check(Status(5, 1, 0, st.speedX)), 1) << "the horizontal speed";
+    EXPECT_EQ(check(Status(5, 2, 0, st.speedY)), 1) << "the vertical speed";
+    EXPECT_EQ(check(Status(5, 1, 0, st.speedY)), 0) << "the horizontal speed";
+    EXPECT_EQ(check(Status(5, 2, 0, st.speedX)), 0) << "the vertical speed";
+  }
+}
+
 TEST_F(Conditions, DistanceShapesAgainstTheFacing) {
   // Both 32 × 32 with the body at the cell's corner; the subject at (100, 100). One half block
   // (16 dots) reaches target cells starting at 53..148 on the tested axis.

@@ -3,7 +3,9 @@
 // latch of added flows.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 #include "defs/anime.h"
 #include "fixture/fixture.h"
@@ -11,6 +13,8 @@
 #include "project/system_data.h"
 #include "script/flow_build.h"
 #include "script_kit.h"
+#include "temp_dir.h"
+#include "test_thread.h"
 
 using namespace scriptkit;
 
@@ -23,6 +27,12 @@ class FlowBuildTest : public ::testing::TestWithParam<int> {
 
 cSafeVector<cFlowCmd> List(std::initializer_list<cFlowCmd> cmds) { return cSafeVector<cFlowCmd>(cmds); }
 cFlowCmd W(const char* tag) { return Cmd(CMD_WAIT, 1, 0, tag); }
+
+size_t Occurrences(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 
 TEST(LoopExpansion, RepeatsBlocksAndExpandsNestedLoops) {
   const struct {
@@ -39,6 +49,15 @@ TEST(LoopExpansion, RepeatsBlocksAndExpandsNestedLoops) {
       // The inner loop stands in both copies of the outer block, and each copy is expanded.
       {List({Loop(2, 3), W("A"), Loop(2, 1), W("B"), W("C")}), "A B B A B B C"},
       {List({Loop(2, 2), W("A"), W("B"), Loop(2, 1), W("C")}), "A B A B C C"},
+      {List({Loop(3, 2), Loop(2, 1), W("A"), W("B")}), "A A A A A A B"},
+      // The inner loop of the first copy takes the first command of the second copy into its
+      // block; the one of the second copy has nothing after it.
+      {List({Loop(2, 2), W("A"), Loop(2, 1)}), "A A A"},
+      {List({Loop(3, -1), W("A")}), "A"},
+      // Loops of count 1 one after another, and one at the end, stand for nothing.
+      {List({Loop(1, 1), Loop(1, 1), W("A"), Loop(1, 1), W("B"), Loop(1, 5)}), "A B"},
+      // Missing parameters read 0: a count without a block leaves the commands once.
+      {List({CmdWith(CMD_LOOP, {}), W("A"), CmdWith(CMD_LOOP, {5}), W("B")}), "A B"},
   };
   for (const auto& c : cases) {
     cSafeVector<cFlowCmd> cmds = c.cmds;
@@ -54,6 +73,7 @@ TEST(LoopExpansion, RepeatsBlocksAndExpandsNestedLoops) {
 }
 
 TEST(LoopExpansion, StoredRepeatCountsCannotGrowAListWithoutBound) {
+  CoreTestEnv env;
   // 3 commands: 9997 more fit under 10000, so 4998 copies of the 2-command block: 4999 blocks.
   cSafeVector<cFlowCmd> cmds = List({Loop(1000000, 2), W("A"), W("B")});
   ExpandLoops(cmds);
@@ -65,6 +85,72 @@ TEST(LoopExpansion, StoredRepeatCountsCannotGrowAListWithoutBound) {
   ASSERT_EQ(nested.size(), 4999u + 1);
   for (size_t i = 0; i < 4999; ++i) EXPECT_EQ(nested[i].m_strText, "A");
   EXPECT_EQ(nested.back().m_strText, "B");
+  const std::string report = env.ReportText();
+  EXPECT_EQ(Occurrences(report, "Loop of 1000000 x 2 commands cut to 4999 blocks (at most 10000 commands)"), 1u);
+  EXPECT_EQ(Occurrences(report, "Loop of 2147483647 x 2 commands cut to 4999 blocks (at most 10000 commands)"), 1u);
+  EXPECT_EQ(Occurrences(report, "Loop of"), 2u) << "once a list";
+}
+
+// Loops that repeat loops can copy without the list ever growing to its bound: a loop of two
+// over a loop of two puts the same two loops back each time. Such an expansion ends where it has
+// copied 100,000 commands: the loop that would copy more is cut, and the loops left stand for
+// one block each.
+TEST(LoopExpansion, LoopsThatRepeatLoopsForEverEndAtTheBoundOnCopies) {
+  CoreTestEnv env;
+  const struct {
+    cSafeVector<cFlowCmd> cmds;
+    const char* expected;
+  } endless[] = {
+      {List({Loop(2, 1), Loop(2, 1), W("A")}), "A"},
+      // Each turn copies two commands and erases two loops.
+      {List({Loop(2, 2), Loop(0, 0), Loop(2, 2), W("A")}), "A"},
+  };
+  for (const auto& c : endless) {
+    cSafeVector<cFlowCmd> cmds = c.cmds;
+    ExpandLoops(cmds);
+    EXPECT_EQ(Tags(cmds), c.expected);
+  }
+  const std::string report = env.ReportText();
+  EXPECT_EQ(Occurrences(report, "Loop of 2 x 1 commands cut to 1 blocks (at most 100000 commands copied in a list)"), 1u);
+  EXPECT_EQ(Occurrences(report, "Loop of 2 x 2 commands cut to 1 blocks (at most 100000 commands copied in a list)"), 1u);
+  EXPECT_EQ(Occurrences(report, "Loop of"), 2u) << "once a list";
+
+  // The bound at its edge: 20 loops of 5001 over a loop that does nothing copy 5000 commands
+  // each, 100,000 in all, and leave nothing. A loop of 2 over A after them would copy one more:
+  // it is cut to one block. With one copy fewer before it, it is expanded.
+  for (int fewer : {0, 1}) {
+    SCOPED_TRACE(fewer);
+    cSafeVector<cFlowCmd> cmds;
+    for (int i = 0; i < 20; ++i) {
+      cmds.push_back(Loop(i == 0 ? 5001 - fewer : 5001, 1));
+      cmds.push_back(Loop(0, 0));
+    }
+    cmds.push_back(Loop(2, 1));
+    cmds.push_back(W("A"));
+    ExpandLoops(cmds);
+    EXPECT_EQ(Tags(cmds), fewer ? "A A" : "A");
+  }
+}
+
+// A close while a flow is built: the game thread, asked to stop as the expansion of a long list
+// of loops begins, ends it at its first stop point instead of going through the list.
+TEST(LoopExpansion, ACloseEndsTheExpansionAtItsFirstStopPoint) {
+  cSafeVector<cFlowCmd> cmds;
+  for (int i = 0; i < 1000; ++i) cmds.push_back(Loop(1, 1));
+  cmds.push_back(W("A"));
+  std::atomic<HANDLE> self{nullptr};
+  std::atomic<bool> returned{false};
+  {
+    TestThread game([&] {
+      while (!self.load()) std::this_thread::yield();
+      TerminateThread(self.load(), 0);
+      ExpandLoops(cmds);
+      returned = true;
+    });
+    self = game.handle();
+    ASSERT_TRUE(game.Join());
+  }
+  EXPECT_FALSE(returned) << "the expansion went on to its end";
 }
 
 TEST_P(FlowBuildTest, DurationsFromTimesAndCloneValue) {
