@@ -132,46 +132,6 @@ void BuildSchedule(cFlowRun& run) {
 
 }  // namespace
 
-namespace {
-
-// Expands the first loop command; bCut is set when the bound cut its copies.
-int ExpandFirst(cSafeVector<cFlowCmd>& cmds, bool& bCut) {
-  auto it = std::find_if(cmds.begin(), cmds.end(), IsLoop);
-  if (it == cmds.end()) return 0;
-  const size_t j = static_cast<size_t>(it - cmds.begin());
-  const long long count = it->Param(0);
-  long long n = std::min<long long>(it->Param(1), static_cast<long long>(cmds.size() - j - 1));
-  if (n > 0 && count > 1) {
-    // The copies that fit under the bound on the commands of a list.
-    const long long room = std::max<long long>(0, MAX_EXPANDED_CMDS - static_cast<long long>(cmds.size()));
-    long long copies = count - 1;
-    if (copies * n > room) {
-      copies = room / n;
-      bCut = true;
-      ReportLog("Loop of %lld x %lld commands cut to %lld blocks (at most %d commands)", count, n, copies + 1,
-                MAX_EXPANDED_CMDS);
-    }
-    if (copies > 0) {
-      const auto from = cmds.begin() + static_cast<long>(j + 1);
-      std::vector<cFlowCmd> block(from, from + static_cast<long>(n));
-      std::vector<cFlowCmd> all;
-      all.reserve(static_cast<size_t>(copies * n));
-      for (long long c = 0; c < copies; ++c) all.insert(all.end(), block.begin(), block.end());
-      cmds.insert(cmds.begin() + static_cast<long>(j + 1), std::make_move_iterator(all.begin()),
-                  std::make_move_iterator(all.end()));
-    }
-  }
-  cmds.erase(cmds.begin() + static_cast<long>(j));
-  return 1;
-}
-
-}  // namespace
-
-int ExpandFirstLoop(cSafeVector<cFlowCmd>& cmds) {
-  bool cut = false;
-  return ExpandFirst(cmds, cut);
-}
-
 void ExpandLoops(cSafeVector<cFlowCmd>& cmds) {
   // The commands before the first loop command stay where they are.
   const auto first = std::find_if(cmds.begin(), cmds.end(), IsLoop);

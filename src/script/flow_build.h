@@ -16,13 +16,10 @@ constexpr int MAX_EXPANDED_CMDS = 10000;
 // is cut there as well.
 constexpr int MAX_EXPANSION_COPIES = 10 * MAX_EXPANDED_CMDS;
 
-// Expands the first loop command of the list (flow kind 39 or list kind 24); 1 when it did,
-// 0 when none is left.
-int ExpandFirstLoop(cSafeVector<cFlowCmd>& cmds);
-// Expands every loop command, nested ones in every copy: the list that expanding the first
-// loop command again and again leaves, made in one walk over the list. Once a bound has cut a
-// loop, the loop commands left are removed unexpanded. The walk is a stop point of the thread
-// between commands.
+// Expands every loop command (flow kind 39 or list kind 24), nested ones in every copy: the
+// list that expanding the first loop command again and again leaves, made in one walk over the
+// list. Once a bound has cut a loop, the loop commands left are removed unexpanded. The walk is a
+// stop point of the thread between commands.
 void ExpandLoops(cSafeVector<cFlowCmd>& cmds);
 
 // The movement set-up of the command kinds at build time.
